@@ -1,0 +1,1 @@
+#include "foundation/Y40ClassBase.h"
