@@ -54,10 +54,14 @@ String DupeString(const String& s, Integer count);
 // Encloses s in quote, doubling each quote inside.
 String AnsiQuotedStr(const String& s, char16_t quote);
 String QuotedStr(const String& s);
-// The inverse: when s starts with quote, the quoted text with doubled quotes undone (up to the
-// closing quote or the end); otherwise s unchanged.
+// The inverse: when s starts with quote, the quoted text with doubled quotes undone, up to the
+// closing quote (text after it is dropped) or up to the end when s ends with quote; otherwise,
+// and when the quoted part is empty but more text follows, s unchanged.
 String AnsiDequotedStr(const String& s, char16_t quote);
 
 // 1-based position of the last character of s that is one of delimiters; 0 when none.
 Integer LastDelimiter(const String& delimiters, const String& s);
 bool IsDelimiter(const String& delimiters, const String& s, Integer index);
+
+// Every lone CR, lone LF and LF CR pair becomes CR LF.
+String AdjustLineBreaks(const String& s);
