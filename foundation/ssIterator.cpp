@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr char16_t kAbstractError[] = u"抽象エラー";
 constexpr char16_t kNotImplemented[] = u" is not implemented";
 
 [[noreturn]] void RaiseNotImplemented(const char16_t* operation) {
@@ -11,9 +10,9 @@ constexpr char16_t kNotImplemented[] = u" is not implemented";
 
 }  // namespace
 
-bool TssIterator::HasNext() { throw EAbstractError(kAbstractError); }
+bool TssIterator::HasNext() { AbstractError(); }
 
-TObject* TssIterator::Next() { throw EAbstractError(kAbstractError); }
+TObject* TssIterator::Next() { AbstractError(); }
 
 bool TssIterator::hasPrev() { RaiseNotImplemented(u"hasPrev"); }
 

@@ -2,12 +2,6 @@
 
 #include <utility>
 
-namespace {
-
-constexpr char16_t kAbstractError[] = u"抽象エラー";
-
-}  // namespace
-
 // TssListCell
 
 TssListCell::TssListCell(TObject* item) : FNextCell(EndMarker()), FItem(item) {}
@@ -109,15 +103,15 @@ TObject* TssCustomList::Prev() {
   return FCurrCell->Item();
 }
 
-void TssCustomList::Add(TObject*) { throw EAbstractError(kAbstractError); }
+void TssCustomList::Add(TObject*) { AbstractError(); }
 
-TObject* TssCustomList::Delete(Integer) { throw EAbstractError(kAbstractError); }
+TObject* TssCustomList::Delete(Integer) { AbstractError(); }
 
-void TssCustomList::Exchange(Integer, Integer) { throw EAbstractError(kAbstractError); }
+void TssCustomList::Exchange(Integer, Integer) { AbstractError(); }
 
-void TssCustomList::Insert(Integer, TObject*) { throw EAbstractError(kAbstractError); }
+void TssCustomList::Insert(Integer, TObject*) { AbstractError(); }
 
-void TssCustomList::Move(Integer, Integer) { throw EAbstractError(kAbstractError); }
+void TssCustomList::Move(Integer, Integer) { AbstractError(); }
 
 TObject* TssCustomList::Remove(TObject* item) {
   Integer index;

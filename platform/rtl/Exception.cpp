@@ -12,3 +12,5 @@ void Exception::SetMessage(String message) {
 }
 
 const char* Exception::what() const noexcept { return FWhat.c_str(); }
+
+void AbstractError() { throw EAbstractError(u"抽象エラー"); }

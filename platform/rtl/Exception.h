@@ -42,6 +42,8 @@ class ECodedException : public Exception {
 RTL_EXCEPTION(EAbort, Exception);
 RTL_EXCEPTION(EConvertError, Exception);
 RTL_EXCEPTION(EAbstractError, Exception);
+// Raised by a virtual operation that a class declares but leaves to its descendants.
+[[noreturn]] void AbstractError();
 RTL_EXCEPTION(EInvalidCast, Exception);
 RTL_EXCEPTION(EAssertionFailed, Exception);
 RTL_EXCEPTION(EArgumentException, Exception);
