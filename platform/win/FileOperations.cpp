@@ -1,0 +1,268 @@
+#include "platform/win/FileOperations.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "platform/win/FileAttributes.h"
+#include "platform/win/FileFaults.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/ShareMode.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinPath.h"
+
+namespace {
+
+constexpr Cardinal kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+enum class TEntryKind { Missing, File, Folder, LinkToFolder, OtherLink };
+
+TEntryKind KindOf(const fs::path& path) {
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) != 0) return TEntryKind::Missing;
+  if (S_ISDIR(status.st_mode)) return TEntryKind::Folder;
+  if (!S_ISLNK(status.st_mode)) return TEntryKind::File;
+  struct stat target{};
+  return ::stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode) ? TEntryKind::LinkToFolder
+                                                                        : TEntryKind::OtherLink;
+}
+
+bool SameEntry(const fs::path& a, const fs::path& b) {
+  struct stat first{};
+  struct stat second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Holds the right to delete an entry for as long as it lives; fails while an open of the
+// entry does not share deleting.
+std::unique_ptr<TShareLock> ClaimDelete(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return nullptr;
+  }
+  std::unique_ptr<TShareLock> lock = TShareLock::Acquire(fd, kShareDelete, kShareAll);
+  ::close(fd);
+  return lock;
+}
+
+// Deletes a file entry (or a link) as DeleteFile does; clearReadOnly first drops the bit.
+bool DeleteLinuxFile(const fs::path& path, bool clearReadOnly) {
+  const TEntryKind kind = KindOf(path);
+  if (kind == TEntryKind::Folder || kind == TEntryKind::LinkToFolder) return FailWith(ERROR_ACCESS_DENIED);
+  if (kind == TEntryKind::File && IsReadOnly(path)) {
+    if (!clearReadOnly) return FailWith(ERROR_ACCESS_DENIED);
+    if (!WriteDosAttributes(path, ReadDosAttributes(path) & ~FILE_ATTRIBUTE_READONLY)) return false;
+  }
+  const std::unique_ptr<TShareLock> claim = ClaimDelete(path);
+  if (!claim) return false;
+  if (!EnterFileOperation(TFileOperation::foDelete)) return false;
+  if (::unlink(path.c_str()) != 0) return FailWithErrno(errno);
+  return true;
+}
+
+// A link to a folder goes as a link; what it points to stays.
+bool RemoveLinuxLink(const fs::path& path) {
+  if (!EnterFileOperation(TFileOperation::foRmDir)) return false;
+  if (::unlink(path.c_str()) != 0) return FailWithErrno(errno);
+  return true;
+}
+
+bool RemoveLinuxFolder(const fs::path& path) {
+  if (!EnterFileOperation(TFileOperation::foRmDir)) return false;
+  if (::rmdir(path.c_str()) != 0) return FailWithErrno(errno);
+  return true;
+}
+
+bool DeleteLinuxTree(const fs::path& folder);
+
+bool DeleteLinuxEntry(const fs::path& entry) {
+  switch (KindOf(entry)) {
+    case TEntryKind::Folder:
+      return DeleteLinuxTree(entry);
+    case TEntryKind::LinkToFolder:
+      return RemoveLinuxLink(entry);
+    default:
+      return DeleteLinuxFile(entry, true);
+  }
+}
+
+bool DeleteLinuxTree(const fs::path& folder) {
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) entries.push_back(entry.path());
+  if (error) return FailWithErrno(error.value());
+  for (const fs::path& entry : entries) {
+    if (!DeleteLinuxEntry(entry)) return false;
+  }
+  if (IsReadOnly(folder) && !WriteDosAttributes(folder, ReadDosAttributes(folder) & ~FILE_ATTRIBUTE_READONLY)) {
+    return false;
+  }
+  return RemoveLinuxFolder(folder);
+}
+
+// The mapped path of an existing entry that is not a drive or share root.
+std::optional<TMappedPath> ExistingNonRoot(const String& name) {
+  TMappedPath mapped = MapWindowsPath(name);
+  if (mapped.Error != ERROR_SUCCESS) {
+    SetLastError(mapped.Error);
+    return std::nullopt;
+  }
+  if (!mapped.Exists) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  if (mapped.IsRoot) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return std::nullopt;
+  }
+  return mapped;
+}
+
+// The target of a rename: a case-only rename of the same entry takes the new spelling.
+fs::path RenameTarget(const TMappedPath& source, const TMappedPath& target) {
+  if (!target.Exists || !SameEntry(source.Path, target.Path)) return target.Path;
+  TPathParts parts;
+  SplitFullPath(target.FullPath, parts);
+  return target.Path.parent_path() / StringToUtf8(parts.Components.back());
+}
+
+bool CopyContents(TWinFile& source, TWinFile& target) {
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    Cardinal got = 0;
+    if (!source.ReadFile(buffer.data(), static_cast<Cardinal>(buffer.size()), got)) return false;
+    if (got == 0) return true;
+    Cardinal put = 0;
+    if (!target.WriteFile(buffer.data(), got, put)) return false;
+  }
+}
+
+// The times exactly as the source has them, beyond what a file time can hold.
+bool CopyTimes(TWinFile& source, TWinFile& target) {
+  if (!EnterFileOperation(TFileOperation::foAttributes)) return false;
+  struct stat status{};
+  if (::fstat(source.Descriptor(), &status) != 0) return FailWithErrno(errno);
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (::futimens(target.Descriptor(), times) != 0) return FailWithErrno(errno);
+  return true;
+}
+
+bool MoveByCopy(const String& existingFileName, const String& newFileName, bool replace) {
+  return CopyFile(existingFileName, newFileName, !replace) && DeleteFile(existingFileName);
+}
+
+}  // namespace
+
+bool DeleteFile(const String& fileName) {
+  const std::optional<TMappedPath> mapped = ExistingNonRoot(fileName);
+  return mapped && DeleteLinuxFile(mapped->Path, false);
+}
+
+bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists) {
+  if (!EnterFileOperation(TFileOperation::foCopy)) return false;
+  std::unique_ptr<TWinFile> source =
+      CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+  if (!source) return false;
+  TFileInformation info;
+  if (!source->GetInformation(info)) return false;
+  const TMappedPath target = MapWindowsPath(newFileName);
+  if (target.Exists && SameEntry(source->LinuxPath(), target.Path)) return FailWith(ERROR_SHARING_VIOLATION);
+  const Cardinal guarded = info.Attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  std::unique_ptr<TWinFile> copy =
+      CreateFile(newFileName, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, guarded);
+  if (!copy) return false;
+  const bool copied = CopyContents(*source, *copy) && CopyTimes(*source, *copy) && copy->Close();
+  if (!copied) {
+    const Cardinal error = GetLastError();
+    copy->Close();
+    ::unlink(copy->LinuxPath().c_str());
+    return FailWith(error);
+  }
+  return WriteDosAttributes(copy->LinuxPath(), info.Attributes);
+}
+
+bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardinal flags) {
+  const std::optional<TMappedPath> source = ExistingNonRoot(existingFileName);
+  if (!source) return false;
+  const TMappedPath target = MapWindowsPath(newFileName);
+  if (target.Error != ERROR_SUCCESS) return FailWith(target.Error);
+  if (target.IsRoot) return FailWith(ERROR_ACCESS_DENIED);
+  const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  const bool sameEntry = target.Exists && SameEntry(source->Path, target.Path);
+  if (target.Exists && !sameEntry) {
+    if (!replace) return FailWith(ERROR_ALREADY_EXISTS);
+    if (KindOf(target.Path) == TEntryKind::Folder || KindOf(source->Path) == TEntryKind::Folder ||
+        IsReadOnly(target.Path)) {
+      return FailWith(ERROR_ACCESS_DENIED);
+    }
+  }
+  const std::unique_ptr<TShareLock> claim = ClaimDelete(source->Path);
+  if (!claim) return false;
+  const std::unique_ptr<TShareLock> targetClaim = target.Exists && !sameEntry ? ClaimDelete(target.Path) : nullptr;
+  if (target.Exists && !sameEntry && !targetClaim) return false;
+  if (!EnterFileOperation(TFileOperation::foRename)) return false;
+  const fs::path destination = RenameTarget(*source, target);
+  const unsigned renameFlags = target.Exists && !sameEntry ? 0 : RENAME_NOREPLACE;
+  if (::renameat2(AT_FDCWD, source->Path.c_str(), AT_FDCWD, destination.c_str(), renameFlags) == 0) return true;
+  if (errno == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) != 0 && KindOf(source->Path) == TEntryKind::File) {
+    return MoveByCopy(existingFileName, newFileName, replace);
+  }
+  return FailWithErrno(errno);
+}
+
+bool MoveFile(const String& existingFileName, const String& newFileName) {
+  return MoveFileEx(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+bool CreateDirectory(const String& pathName) {
+  const TMappedPath mapped = MapWindowsPath(pathName);
+  if (mapped.Error != ERROR_SUCCESS) return FailWith(mapped.Error);
+  if (mapped.Exists) return FailWith(ERROR_ALREADY_EXISTS);
+  if (!EnterFileOperation(TFileOperation::foMkDir)) return false;
+  if (::mkdir(mapped.Path.c_str(), 0777) != 0) return FailWithErrno(errno);
+  return true;
+}
+
+bool RemoveDirectory(const String& pathName) {
+  const std::optional<TMappedPath> mapped = ExistingNonRoot(pathName);
+  if (!mapped) return false;
+  switch (KindOf(mapped->Path)) {
+    case TEntryKind::LinkToFolder:
+      return RemoveLinuxLink(mapped->Path);
+    case TEntryKind::Folder:
+      break;
+    default:
+      return FailWith(ERROR_DIRECTORY);
+  }
+  if (IsReadOnly(mapped->Path)) return FailWith(ERROR_ACCESS_DENIED);
+  // A process's current folder cannot be removed on Windows.
+  if (SameFileName(mapped->FullPath, CurrentFolder())) return FailWith(ERROR_SHARING_VIOLATION);
+  return RemoveLinuxFolder(mapped->Path);
+}
+
+bool DeleteTree(const String& pathName) {
+  const std::optional<TMappedPath> mapped = ExistingNonRoot(pathName);
+  if (!mapped) return false;
+  if (KindOf(mapped->Path) != TEntryKind::Folder) return FailWith(ERROR_DIRECTORY);
+  return DeleteLinuxTree(mapped->Path);
+}
+
+String GetCurrentDirectory() { return CurrentFolder(); }
+
+bool SetCurrentDirectory(const String& pathName) {
+  const TMappedPath mapped = MapWindowsPath(pathName);
+  if (mapped.Error != ERROR_SUCCESS) return FailWith(mapped.Error);
+  if (!mapped.Exists) return FailWith(ERROR_FILE_NOT_FOUND);
+  std::error_code error;
+  if (!fs::is_directory(mapped.Path, error)) return FailWith(ERROR_DIRECTORY);
+  SetCurrentFolder(mapped.FullPath);
+  return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The system's calls on files and folders by name, with their Windows outcomes. Each returns
+// false with the last error set on failure. Names are Windows paths (see PathMap.h).
+
+#include "platform/rtl/Types.h"
+
+// Fails with ERROR_ACCESS_DENIED for a read-only file or a folder, ERROR_SHARING_VIOLATION
+// while an open of the file does not share deleting.
+bool DeleteFile(const String& fileName);
+
+// Copies the data, the modification time and the DOS attributes (a read-only source gives a
+// read-only copy). With failIfExists an existing target fails
+// with ERROR_FILE_EXISTS; otherwise a read-only target fails with ERROR_ACCESS_DENIED, as on
+// Windows. Copying a file onto itself fails with ERROR_SHARING_VIOLATION.
+bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists);
+
+constexpr Cardinal MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr Cardinal MOVEFILE_COPY_ALLOWED = 0x2;
+// Renames or moves a file or folder, across folders and, with MOVEFILE_COPY_ALLOWED, across
+// file systems (copy, then delete). An existing target fails with ERROR_ALREADY_EXISTS unless
+// MOVEFILE_REPLACE_EXISTING is given (files only). A drive root is never moved.
+bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardinal flags);
+// MoveFileEx with MOVEFILE_COPY_ALLOWED.
+bool MoveFile(const String& existingFileName, const String& newFileName);
+
+// ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.
+bool CreateDirectory(const String& pathName);
+// ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file; a link to a folder is removed as a link.
+bool RemoveDirectory(const String& pathName);
+// Removes a folder with all it holds; refuses a drive or share root (ERROR_ACCESS_DENIED),
+// never follows links out of the tree, and clears read-only bits on the way.
+bool DeleteTree(const String& pathName);
+
+// The emulated current folder (WinPath.h), set only to a folder that exists.
+String GetCurrentDirectory();
+bool SetCurrentDirectory(const String& pathName);

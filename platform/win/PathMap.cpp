@@ -1,0 +1,205 @@
+#include "platform/win/PathMap.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "platform/win/Prefix.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinPath.h"
+
+namespace {
+
+// Case mapping of all of Unicode comes from the C.UTF-8 locale, which Debian always ships;
+// without it names fold by ASCII alone.
+locale_t CaseLocale() {
+  static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+std::u32string FoldedCodePoints(const String& text) {
+  std::u32string points;
+  points.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    points += FoldFileNameChar(ch);
+  }
+  return points;
+}
+
+bool EntryExists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+bool IsFolder(const fs::path& path) {
+  std::error_code error;
+  return fs::is_directory(path, error);
+}
+
+// The part of path below root, when root holds it (compared component by component).
+std::optional<fs::path> RelativeUnder(const fs::path& root, const fs::path& path) {
+  auto rootPart = root.begin();
+  auto pathPart = path.begin();
+  for (; rootPart != root.end(); ++rootPart, ++pathPart) {
+    if (rootPart->empty()) continue;
+    if (pathPart == path.end() || *rootPart != *pathPart) return std::nullopt;
+  }
+  fs::path rest;
+  for (; pathPart != path.end(); ++pathPart) {
+    if (!pathPart->empty()) rest /= *pathPart;
+  }
+  return rest;
+}
+
+String WindowsTail(const fs::path& rest) {
+  String tail;
+  for (const fs::path& part : rest) {
+    if (!tail.empty()) tail += u'\\';
+    tail += Utf8ToString(part.string());
+  }
+  return tail;
+}
+
+struct TRootCandidate {
+  fs::path LinuxRoot;
+  String WindowsRoot;  // "C:" or "\\server\share"
+};
+
+std::vector<TRootCandidate> RootCandidates() {
+  std::vector<TRootCandidate> candidates;
+  for (char16_t letter : MappedDrives()) {
+    if (std::optional<fs::path> root = DriveRoot(letter)) candidates.push_back({*root, String{letter, u':'}});
+  }
+  std::error_code error;
+  for (const fs::directory_entry& server : fs::directory_iterator(DosDevicesPath() / "unc", error)) {
+    std::error_code inner;
+    for (const fs::directory_entry& share : fs::directory_iterator(server.path(), inner)) {
+      fs::path root = fs::canonical(share.path(), inner);
+      if (inner) continue;
+      candidates.push_back({root, u"\\\\" + Utf8ToString(server.path().filename().string()) + u"\\" +
+                                      Utf8ToString(share.path().filename().string())});
+    }
+  }
+  return candidates;
+}
+
+std::size_t Depth(const fs::path& path) { return static_cast<std::size_t>(std::distance(path.begin(), path.end())); }
+
+// Finds the Linux folder of the root of a full path; sets the error when there is none.
+std::optional<fs::path> MapRoot(const TPathParts& parts, Cardinal& error) {
+  if (!parts.IsUnc) {
+    const char16_t letter = parts.Root[0];
+    std::optional<fs::path> root = DriveRoot(letter);
+    if (!root) error = IsDriveMapped(letter) ? ERROR_NOT_READY : ERROR_PATH_NOT_FOUND;
+    return root;
+  }
+  const std::size_t separator = parts.Root.find(u'\\', 2);
+  std::optional<fs::path> root = UncRoot(parts.Root.substr(2, separator - 2), parts.Root.substr(separator + 1));
+  if (!root) error = ERROR_BAD_NETPATH;
+  return root;
+}
+
+bool IsMappableComponent(const String& component) {
+  return IsValidFileName(component) && component != u"." && component != u"..";
+}
+
+}  // namespace
+
+char32_t FoldFileNameChar(char32_t ch) {
+  if (ch < 0x80) return ch >= U'a' && ch <= U'z' ? ch - 32 : ch;
+  const locale_t locale = CaseLocale();
+  if (locale == static_cast<locale_t>(nullptr)) return ch;
+  return static_cast<char32_t>(::towupper_l(static_cast<wint_t>(ch), locale));
+}
+
+bool SameFileName(const String& a, const String& b) { return FoldedCodePoints(a) == FoldedCodePoints(b); }
+
+std::optional<std::string> FindNameInFolder(const fs::path& folder, const String& name) {
+  std::string exact = StringToUtf8(name);
+  if (EntryExists(folder / exact)) return exact;
+  const std::u32string folded = FoldedCodePoints(name);
+  std::optional<std::string> best;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    std::string candidate = entry.path().filename().string();
+    if (FoldedCodePoints(Utf8ToString(candidate)) != folded) continue;
+    if (!best || candidate < *best) best = std::move(candidate);
+  }
+  return best;
+}
+
+TMappedPath MapWindowsPath(const String& windowsPath) {
+  TMappedPath result;
+  result.FullPath = FullPathName(windowsPath);
+  const TPathKind kind = WindowsPathKind(result.FullPath);
+  if (kind == TPathKind::pkEmpty) {
+    result.Error = ERROR_PATH_NOT_FOUND;
+    return result;
+  }
+  if (kind == TPathKind::pkDevice) {
+    result.Error = ERROR_FILE_NOT_FOUND;
+    return result;
+  }
+  TPathParts parts;
+  if (!SplitFullPath(result.FullPath, parts) || !std::all_of(parts.Components.begin(), parts.Components.end(), IsMappableComponent)) {
+    result.Error = ERROR_INVALID_NAME;
+    return result;
+  }
+  std::optional<fs::path> root = MapRoot(parts, result.Error);
+  if (!root) return result;
+  result.Path = *root;
+  result.IsRoot = parts.Components.empty();
+  bool found = true;
+  for (std::size_t i = 0; i < parts.Components.size(); ++i) {
+    const String& component = parts.Components[i];
+    std::optional<std::string> onDisk = found ? FindNameInFolder(result.Path, component) : std::nullopt;
+    // A missing folder on the way, or a last name below something that is no folder.
+    const bool last = i + 1 == parts.Components.size();
+    if (!onDisk && found && (!last || !IsFolder(result.Path))) result.Error = ERROR_PATH_NOT_FOUND;
+    found = found && onDisk.has_value();
+    result.Path /= onDisk ? *onDisk : StringToUtf8(component);
+  }
+  result.Exists = found;
+  return result;
+}
+
+std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
+  TMappedPath mapped = MapWindowsPath(windowsPath);
+  if (mapped.Error != ERROR_SUCCESS) {
+    SetLastError(mapped.Error);
+    return std::nullopt;
+  }
+  if (!mapped.Exists) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
+  }
+  return std::move(mapped.Path);
+}
+
+std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath) {
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(linuxPath, error), error);
+  if (error) return std::nullopt;
+  const std::vector<TRootCandidate> candidates = RootCandidates();
+  const TRootCandidate* best = nullptr;
+  fs::path bestRest;
+  for (const TRootCandidate& candidate : candidates) {
+    std::optional<fs::path> rest = RelativeUnder(candidate.LinuxRoot, resolved);
+    if (!rest) continue;
+    if (best && Depth(candidate.LinuxRoot) <= Depth(best->LinuxRoot)) continue;
+    best = &candidate;
+    bestRest = *rest;
+  }
+  if (!best) return std::nullopt;
+  const String tail = WindowsTail(bestRest);
+  const bool drive = best->WindowsRoot.size() == 2;
+  if (drive) return best->WindowsRoot + u"\\" + tail;
+  return tail.empty() ? best->WindowsRoot : best->WindowsRoot + u"\\" + tail;
+}

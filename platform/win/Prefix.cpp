@@ -1,0 +1,168 @@
+#include "platform/win/Prefix.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/rtl/Exception.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinPath.h"
+
+namespace {
+
+[[noreturn]] void RaiseFileSystemError(const std::error_code& error) {
+  RaiseOSError(ErrorFromErrno(error.value()));
+}
+
+fs::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
+}
+
+char DriveLinkLetter(char16_t letter) { return static_cast<char>(std::tolower(static_cast<int>(letter))); }
+
+fs::path DriveLink(char16_t letter) { return DosDevicesPath() / (std::string(1, DriveLinkLetter(letter)) + ":"); }
+
+void RequireDriveLetter(char16_t letter) {
+  if (!IsDriveLetter(letter)) throw EArgumentException(u"ドライブ文字が正しくありません。");
+}
+
+// The drive target as the link will resolve it, refusing the Linux root.
+void RequireSafeTarget(const fs::path& linkFolder, const fs::path& target) {
+  const fs::path absolute = target.is_absolute() ? target : linkFolder / target;
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(absolute, error);
+  if ((error ? absolute.lexically_normal() : resolved) == fs::path("/")) {
+    throw EArgumentException(u"ドライブにルート フォルダーは割り当てられません。");
+  }
+}
+
+void ReplaceLink(const fs::path& link, const fs::path& target) {
+  std::error_code error;
+  fs::create_directories(link.parent_path(), error);
+  if (error) RaiseFileSystemError(error);
+  fs::remove(link, error);
+  fs::create_directory_symlink(target, link, error);
+  if (error) RaiseFileSystemError(error);
+}
+
+}  // namespace
+
+fs::path PrefixPath() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) return prefix;
+  return HomeFolder() / ".wine";
+}
+
+fs::path DosDevicesPath() { return PrefixPath() / "dosdevices"; }
+
+bool IsDriveLetter(char16_t letter) { return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z'); }
+
+std::optional<fs::path> DriveRoot(char16_t letter) {
+  if (!IsDriveLetter(letter)) return std::nullopt;
+  std::error_code error;
+  fs::path root = fs::canonical(DriveLink(letter), error);
+  if (error || !fs::is_directory(root, error)) return std::nullopt;
+  return root;
+}
+
+bool IsDriveMapped(char16_t letter) {
+  if (!IsDriveLetter(letter)) return false;
+  std::error_code error;
+  return fs::exists(fs::symlink_status(DriveLink(letter), error));
+}
+
+Cardinal MappedDriveMask() {
+  Cardinal mask = 0;
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    if (IsDriveMapped(letter)) mask |= 1u << (letter - u'A');
+  }
+  return mask;
+}
+
+std::vector<char16_t> MappedDrives() {
+  std::vector<char16_t> letters;
+  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+    if (IsDriveMapped(letter)) letters.push_back(letter);
+  }
+  return letters;
+}
+
+std::optional<fs::path> UncRoot(const String& server, const String& share) {
+  const fs::path unc = DosDevicesPath() / "unc";
+  const std::optional<std::string> serverName = FindNameInFolder(unc, server);
+  if (!serverName) return std::nullopt;
+  const std::optional<std::string> shareName = FindNameInFolder(unc / *serverName, share);
+  if (!shareName) return std::nullopt;
+  std::error_code error;
+  fs::path root = fs::canonical(unc / *serverName / *shareName, error);
+  if (error || !fs::is_directory(root, error)) return std::nullopt;
+  return root;
+}
+
+void CreatePrefix(const fs::path& root) {
+  std::error_code error;
+  for (const char* folder : {"dosdevices", "drive_c/windows/system32", "drive_c/users/Public"}) {
+    fs::create_directories(root / folder, error);
+    if (error) RaiseFileSystemError(error);
+  }
+  ReplaceLink(root / "dosdevices" / "c:", "../drive_c");
+}
+
+void MapDrive(char16_t letter, const fs::path& target) {
+  RequireDriveLetter(letter);
+  RequireSafeTarget(DosDevicesPath(), target);
+  ReplaceLink(DriveLink(letter), target);
+}
+
+void UnmapDrive(char16_t letter) {
+  RequireDriveLetter(letter);
+  std::error_code error;
+  fs::remove(DriveLink(letter), error);
+  if (error) RaiseFileSystemError(error);
+}
+
+void MapUncShare(const String& server, const String& share, const fs::path& target) {
+  if (!IsValidFileName(server) || !IsValidFileName(share)) {
+    throw EArgumentException(u"共有名が正しくありません。");
+  }
+  const fs::path serverFolder = DosDevicesPath() / "unc" / StringToUtf8(server);
+  RequireSafeTarget(serverFolder, target);
+  ReplaceLink(serverFolder / StringToUtf8(share), target);
+}
+
+TTemporaryPrefix::TTemporaryPrefix() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/winprefix-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) RaiseOSError(ErrorFromErrno(errno));
+  FBase = pattern;
+  FRoot = FBase / "prefix";
+  if (const char* previous = std::getenv("WINEPREFIX")) FPreviousPrefix = previous;
+  CreatePrefix(FRoot);
+  ::setenv("WINEPREFIX", FRoot.c_str(), 1);
+  ResetCurrentFolders();
+}
+
+TTemporaryPrefix::~TTemporaryPrefix() {
+  if (FPreviousPrefix) {
+    ::setenv("WINEPREFIX", FPreviousPrefix->c_str(), 1);
+  } else {
+    ::unsetenv("WINEPREFIX");
+  }
+  ResetCurrentFolders();
+  // remove_all removes links as links, so drive targets outside the folder stay untouched.
+  std::error_code error;
+  if (FBase.has_relative_path()) fs::remove_all(FBase, error);
+}
+
+fs::path TTemporaryPrefix::MakeFolder(const std::string& name) const {
+  fs::path folder = FBase / name;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) RaiseFileSystemError(error);
+  return folder;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The machine root ("prefix") and its drives, laid out as a Wine prefix:
+//   prefix/dosdevices/c:  ->  the Linux folder that is drive C: (usually ../drive_c)
+//   prefix/dosdevices/unc/SERVER/SHARE  ->  the Linux folder that is \\SERVER\SHARE
+// The prefix is the folder named by WINEPREFIX, else ~/.wine, read afresh on every call so
+// that a test can point the layer at a prefix of its own.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+namespace fs = std::filesystem;
+
+fs::path PrefixPath();
+fs::path DosDevicesPath();
+
+// Drive letters are 'A' .. 'Z' (either case is accepted).
+bool IsDriveLetter(char16_t letter);
+// The Linux folder behind a drive letter, with its link resolved; none when the letter is not
+// mapped or its link dangles.
+std::optional<fs::path> DriveRoot(char16_t letter);
+// Whether the drive's link exists (a dangling link is a drive without its medium).
+bool IsDriveMapped(char16_t letter);
+// Bit 0 for A: .. bit 25 for Z:, for every mapped letter.
+Cardinal MappedDriveMask();
+// Mapped letters in order, upper case.
+std::vector<char16_t> MappedDrives();
+// The Linux folder behind \\server\share (server and share found without regard to case).
+std::optional<fs::path> UncRoot(const String& server, const String& share);
+
+// Making a prefix (for tests and installations). These raise EOSError on failure and
+// EArgumentException for a letter outside A .. Z or a target that is the Linux root: no drive
+// the project creates may expose the whole machine.
+//
+// Creates root/dosdevices and root/drive_c with C:\windows\system32 and C:\users\Public, and
+// maps C: to ../drive_c (relative, as Wine does, so the prefix can be moved).
+void CreatePrefix(const fs::path& root);
+// Maps letter to target (absolute, or relative to the dosdevices folder), replacing any link.
+void MapDrive(char16_t letter, const fs::path& target);
+void UnmapDrive(char16_t letter);
+void MapUncShare(const String& server, const String& share, const fs::path& target);
+
+// A fresh prefix in a new temporary folder for the lifetime of the object: created with
+// CreatePrefix, made current through WINEPREFIX, the emulated current folders reset to C:\.
+// The destructor restores the previous WINEPREFIX and removes the folder (never following the
+// drive links out of it).
+class TTemporaryPrefix {
+ public:
+  TTemporaryPrefix();
+  ~TTemporaryPrefix();
+  TTemporaryPrefix(const TTemporaryPrefix&) = delete;
+  TTemporaryPrefix& operator=(const TTemporaryPrefix&) = delete;
+
+  const fs::path& Root() const { return FRoot; }
+  // Linux path of drive C:'s folder.
+  fs::path DriveC() const { return FRoot / "drive_c"; }
+  // A new empty folder inside the temporary folder, outside the prefix, for a further drive.
+  fs::path MakeFolder(const std::string& name) const;
+
+ private:
+  fs::path FBase;
+  fs::path FRoot;
+  std::optional<std::string> FPreviousPrefix;
+};

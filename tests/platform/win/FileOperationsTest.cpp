@@ -1,0 +1,114 @@
+#include "platform/win/FileOperations.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win/FileAttributes.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinPath.h"
+#include "tests/platform/win/FileTestSupport.h"
+
+namespace {
+
+class FileOperationsTest : public TPrefixTest {
+ protected:
+  void SetUp() override {
+    WriteLinuxFile(OnC("src/Data.bin"), "payload");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(OnC("src/Data.bin"), old);
+  }
+};
+
+TEST_F(FileOperationsTest, CopyKeepsDataTimeAndAttributes) {
+  ASSERT_TRUE(SetFileAttributes(u"C:\\src\\data.bin", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(CreateDirectory(u"C:\\Dst"));
+  ASSERT_TRUE(CopyFile(u"C:\\SRC\\DATA.BIN", u"C:\\dst\\Copy.bin", true));
+  EXPECT_EQ(ReadLinuxFile(OnC("Dst/Copy.bin")), "payload");
+  EXPECT_EQ(fs::last_write_time(OnC("Dst/Copy.bin")), fs::last_write_time(OnC("src/Data.bin")));
+  EXPECT_NE(GetFileAttributes(u"C:\\dst\\copy.bin") & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(FileOperationsTest, CopyRefusesWhatWindowsRefuses) {
+  WriteLinuxFile(OnC("dst/taken.bin"), "old");
+  EXPECT_FALSE(CopyFile(u"C:\\src\\data.bin", u"C:\\dst\\taken.bin", true));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  ASSERT_TRUE(SetFileAttributes(u"C:\\dst\\taken.bin", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(CopyFile(u"C:\\src\\data.bin", u"C:\\dst\\taken.bin", false));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CopyFile(u"C:\\src\\data.bin", u"C:\\SRC\\data.BIN", false));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ReadLinuxFile(OnC("src/Data.bin")), "payload");
+  EXPECT_FALSE(CopyFile(u"C:\\src\\none.bin", u"C:\\dst\\x.bin", false));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(CopyFile(u"C:\\src", u"C:\\dst\\x.bin", false));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FileOperationsTest, MoveRenamesAcrossFoldersAndChangesCase) {
+  fs::create_directories(OnC("dst"));
+  ASSERT_TRUE(MoveFile(u"C:\\src\\data.bin", u"C:\\DST\\moved.bin"));
+  EXPECT_EQ(ReadLinuxFile(OnC("dst/moved.bin")), "payload");
+  EXPECT_FALSE(fs::exists(OnC("src/Data.bin")));
+  ASSERT_TRUE(MoveFile(u"C:\\dst\\moved.bin", u"C:\\dst\\MOVED.BIN"));
+  EXPECT_TRUE(fs::exists(OnC("dst/MOVED.BIN")));
+  EXPECT_FALSE(fs::exists(OnC("dst/moved.bin")));
+  WriteLinuxFile(OnC("dst/other.bin"), "other");
+  EXPECT_FALSE(MoveFile(u"C:\\dst\\other.bin", u"C:\\dst\\moved.bin"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(MoveFileEx(u"C:\\dst\\other.bin", u"C:\\dst\\moved.bin", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadLinuxFile(OnC("dst/MOVED.BIN")), "other");
+  ASSERT_TRUE(MoveFile(u"C:\\dst", u"C:\\src\\inner"));
+  EXPECT_TRUE(fs::exists(OnC("src/inner/MOVED.BIN")));
+}
+
+TEST_F(FileOperationsTest, MoveReachesAnotherDrive) {
+  MapDrive(u'D', FPrefix.MakeFolder("d"));
+  ASSERT_TRUE(MoveFile(u"C:\\src\\data.bin", u"D:\\data.bin"));
+  EXPECT_FALSE(fs::exists(OnC("src/Data.bin")));
+  EXPECT_EQ(GetFileAttributes(u"D:\\DATA.BIN") & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST_F(FileOperationsTest, FoldersAreMadeAndRemovedWithWindowsErrors) {
+  EXPECT_FALSE(CreateDirectory(u"C:\\src"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory(u"C:\\none\\new"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(RemoveDirectory(u"C:\\src"));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_FALSE(RemoveDirectory(u"C:\\src\\data.bin"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  ASSERT_TRUE(CreateDirectory(u"C:\\Empty"));
+  ASSERT_TRUE(SetCurrentDirectory(u"C:\\empty"));
+  EXPECT_FALSE(RemoveDirectory(u"C:\\EMPTY"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  ASSERT_TRUE(SetCurrentDirectory(u"C:\\"));
+  EXPECT_TRUE(RemoveDirectory(u"C:\\empty"));
+  EXPECT_FALSE(fs::exists(OnC("Empty")));
+}
+
+TEST_F(FileOperationsTest, DeleteTreeRemovesAFolderButNeverADriveRoot) {
+  WriteLinuxFile(OnC("src/deep/er/x.txt"), "x");
+  ASSERT_TRUE(SetFileAttributes(u"C:\\src\\deep\\er\\x.txt", FILE_ATTRIBUTE_READONLY));
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  WriteLinuxFile(outside / "keep.txt", "keep");
+  fs::create_directory_symlink(outside, OnC("src/link"));
+  EXPECT_FALSE(DeleteTree(u"C:\\"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  MapUncShare(u"srv", u"share", FPrefix.MakeFolder("share"));
+  EXPECT_FALSE(DeleteTree(u"\\\\srv\\share"));
+  ASSERT_TRUE(DeleteTree(u"C:\\SRC"));
+  EXPECT_FALSE(fs::exists(OnC("src")));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+TEST_F(FileOperationsTest, SetCurrentDirectoryNeedsAFolder) {
+  EXPECT_FALSE(SetCurrentDirectory(u"C:\\missing"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(SetCurrentDirectory(u"C:\\src\\data.bin"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  ASSERT_TRUE(SetCurrentDirectory(u"C:\\src\\"));
+  EXPECT_EQ(GetCurrentDirectory(), u"C:\\src");
+  EXPECT_NE(CreateFile(u"data.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "platform/win/PathMap.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Exception.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinPath.h"
+#include "tests/platform/win/FileTestSupport.h"
+
+namespace {
+
+class PathMapTest : public TPrefixTest {
+ protected:
+  void SetUp() override {
+    WriteLinuxFile(OnC("Data/Trn/File.txt"), "x");
+    FShare = FPrefix.MakeFolder("share");
+    WriteLinuxFile(FShare / "f.txt", "y");
+    MapUncShare(u"srv", u"Share", FShare);
+    FDriveD = FPrefix.MakeFolder("d");
+    MapDrive(u'D', FDriveD);
+  }
+
+  fs::path FShare;
+  fs::path FDriveD;
+};
+
+struct TMapCase {
+  const char16_t* Path;
+  Cardinal Error;
+  bool Exists;
+  const char* Relative;  // below drive C: ("" for no check)
+};
+
+TEST_F(PathMapTest, FindsEveryComponentWithoutRegardToCase) {
+  const TMapCase cases[] = {
+      {u"C:\\Data\\Trn\\File.txt", 0, true, "Data/Trn/File.txt"},
+      {u"c:\\data\\trn\\file.txt", 0, true, "Data/Trn/File.txt"},
+      {u"C:\\DATA\\TRN\\FILE.TXT", 0, true, "Data/Trn/File.txt"},
+      {u"C:/data/trn/file.txt... ", 0, true, "Data/Trn/File.txt"},
+      {u"C:\\data\\trn\\New.Txt", 0, false, "Data/Trn/New.Txt"},
+      {u"C:\\data\\missing\\x.txt", ERROR_PATH_NOT_FOUND, false, ""},
+      {u"C:\\data\\trn\\file.txt\\below", ERROR_PATH_NOT_FOUND, false, ""},
+      {u"C:\\", 0, true, ""},
+      {u"Q:\\x", ERROR_PATH_NOT_FOUND, false, ""},
+      {u"C:\\a<b", ERROR_INVALID_NAME, false, ""},
+      {u"\\\\?\\C:\\Data\\..\\x", ERROR_INVALID_NAME, false, ""},
+      {u"\\\\SRV\\share\\F.TXT", 0, true, ""},
+      {u"\\\\other\\x\\f", ERROR_BAD_NETPATH, false, ""},
+      {u"\\\\.\\VWIN32", ERROR_FILE_NOT_FOUND, false, ""},
+      {u"", ERROR_PATH_NOT_FOUND, false, ""},
+  };
+  for (const TMapCase& c : cases) {
+    const TMappedPath mapped = MapWindowsPath(c.Path);
+    EXPECT_EQ(mapped.Error, c.Error) << StringToUtf8(c.Path);
+    EXPECT_EQ(mapped.Exists, c.Exists) << StringToUtf8(c.Path);
+    if (*c.Relative) {
+      EXPECT_EQ(mapped.Path, OnC(c.Relative)) << StringToUtf8(c.Path);
+    }
+  }
+  EXPECT_EQ(MapWindowsPath(u"\\\\srv\\SHARE\\f.txt").Path, fs::canonical(FShare) / "f.txt");
+}
+
+TEST_F(PathMapTest, RelativePathsUseTheEmulatedCurrentFolders) {
+  SetCurrentFolder(u"C:\\data");
+  EXPECT_EQ(MapWindowsPath(u"trn\\FILE.TXT").Path, OnC("Data/Trn/File.txt"));
+  EXPECT_EQ(MapWindowsPath(u"\\Data\\trn").Path, OnC("Data/Trn"));
+  EXPECT_EQ(MapWindowsPath(u"D:new.txt").Path, fs::canonical(FDriveD) / "new.txt");
+}
+
+TEST_F(PathMapTest, ExactSpellingWinsOverOtherCases) {
+  fs::create_directories(OnC("TRN2"));
+  fs::create_directories(OnC("trn2"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\trn2").Path, OnC("trn2"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\TRN2").Path, OnC("TRN2"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\Trn2").Path, OnC("TRN2"));
+}
+
+TEST_F(PathMapTest, LinuxPathsHaveAWindowsFormOnlyInsideADrive) {
+  EXPECT_EQ(LinuxToWindowsPath(OnC("Data/Trn/File.txt")), String(u"C:\\Data\\Trn\\File.txt"));
+  EXPECT_EQ(LinuxToWindowsPath(FPrefix.DriveC()), String(u"C:\\"));
+  EXPECT_EQ(LinuxToWindowsPath(FShare / "f.txt"), String(u"\\\\srv\\Share\\f.txt"));
+  EXPECT_EQ(LinuxToWindowsPath("/usr/bin"), std::nullopt);
+  // A drive whose root lies inside another drive claims what is below it.
+  MapDrive(u'E', OnC("Data"));
+  EXPECT_EQ(LinuxToWindowsPath(OnC("Data/Trn")), String(u"E:\\Trn"));
+}
+
+TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {
+  EXPECT_THROW(MapDrive(u'Z', "/"), EArgumentException);
+  EXPECT_THROW(MapDrive(u'Z', "/usr/.."), EArgumentException);
+  EXPECT_THROW(MapUncShare(u"srv", u"root", "/"), EArgumentException);
+  EXPECT_FALSE(IsDriveMapped(u'Z'));
+  EXPECT_THROW(MapDrive(u'1', FDriveD), EArgumentException);
+}
+
+TEST_F(PathMapTest, DriveListFollowsTheLinks) {
+  EXPECT_EQ(MappedDrives(), (std::vector<char16_t>{u'C', u'D'}));
+  EXPECT_EQ(MappedDriveMask(), (1u << 2) | (1u << 3));
+  UnmapDrive(u'D');
+  EXPECT_FALSE(DriveRoot(u'D').has_value());
+  // A dangling link is a drive without its medium.
+  MapDrive(u'F', FPrefix.Root() / "gone");
+  EXPECT_TRUE(IsDriveMapped(u'F'));
+  EXPECT_EQ(MapWindowsPath(u"F:\\x").Error, ERROR_NOT_READY);
+}
+
+}  // namespace

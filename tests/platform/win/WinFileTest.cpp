@@ -1,0 +1,205 @@
+#include "platform/win/WinFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/win/FileOperations.h"
+#include "platform/win/WinError.h"
+#include "tests/platform/win/FileTestSupport.h"
+
+namespace {
+
+class WinFileTest : public TPrefixTest {
+ protected:
+  void SetUp() override { WriteLinuxFile(OnC("dir/file.txt"), "hello"); }
+};
+
+struct TDispositionCase {
+  const char16_t* Name;
+  Cardinal Disposition;
+  Cardinal Error;      // of a failing open, or the last error after a successful one
+  bool Opens;
+  Int64 SizeAfter;     // -1 when not checked
+};
+
+TEST_F(WinFileTest, DispositionsBehaveAsOnWindows) {
+  const TDispositionCase cases[] = {
+      {u"C:\\dir\\FILE.TXT", OPEN_EXISTING, ERROR_SUCCESS, true, 5},
+      {u"C:\\dir\\file.txt", OPEN_ALWAYS, ERROR_ALREADY_EXISTS, true, 5},
+      {u"C:\\dir\\file.txt", CREATE_NEW, ERROR_FILE_EXISTS, false, 5},
+      {u"C:\\dir\\file.txt", TRUNCATE_EXISTING, ERROR_SUCCESS, true, 0},
+      {u"C:\\dir\\file.txt", CREATE_ALWAYS, ERROR_ALREADY_EXISTS, true, 0},
+      {u"C:\\dir\\new.txt", OPEN_EXISTING, ERROR_FILE_NOT_FOUND, false, -1},
+      {u"C:\\dir\\new.txt", TRUNCATE_EXISTING, ERROR_FILE_NOT_FOUND, false, -1},
+      {u"C:\\dir\\new.txt", CREATE_NEW, ERROR_SUCCESS, true, 0},
+      {u"C:\\dir\\new2.txt", OPEN_ALWAYS, ERROR_SUCCESS, true, 0},
+      {u"C:\\nodir\\new.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND, false, -1},
+      {u"C:\\dir", OPEN_EXISTING, ERROR_ACCESS_DENIED, false, -1},
+  };
+  for (const TDispositionCase& c : cases) {
+    std::unique_ptr<TWinFile> file = CreateFile(c.Name, GENERIC_READ | GENERIC_WRITE, 0, c.Disposition);
+    EXPECT_EQ(file != nullptr, c.Opens) << StringToUtf8(c.Name) << " " << c.Disposition;
+    EXPECT_EQ(GetLastError(), c.Error) << StringToUtf8(c.Name) << " " << c.Disposition;
+    if (file && c.SizeAfter >= 0) {
+      EXPECT_EQ(file->Size(), c.SizeAfter);
+    }
+  }
+  EXPECT_TRUE(fs::exists(OnC("dir/new.txt")));
+  EXPECT_NE(CreateFile(u"C:\\dir", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS), nullptr);
+}
+
+TEST_F(WinFileTest, ReadsWritesSeeksAndCutsTheFile) {
+  std::unique_ptr<TWinFile> file = CreateFile(u"C:\\dir\\file.txt", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Seek(0, FILE_END), 5);
+  EXPECT_EQ(file->Write(" world", 6), 6);
+  EXPECT_EQ(file->Seek(-5, FILE_END), 6);
+  char buffer[16] = {};
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 5);
+  EXPECT_STREQ(buffer, "world");
+  EXPECT_EQ(file->Seek(-1, FILE_BEGIN), -1);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  EXPECT_EQ(file->Seek(5, FILE_BEGIN), 5);
+  EXPECT_TRUE(file->SetEndOfFile());
+  EXPECT_TRUE(file->FlushFileBuffers());
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(ReadLinuxFile(OnC("dir/file.txt")), "hello");
+}
+
+TEST_F(WinFileTest, AccessMustBeAskedFor) {
+  std::unique_ptr<TWinFile> reader = CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->Write("x", 1), -1);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+struct TShareCase {
+  Cardinal FirstAccess;
+  Cardinal FirstShare;
+  Cardinal SecondAccess;
+  Cardinal SecondShare;
+  bool Conflicts;
+};
+
+constexpr Cardinal R = GENERIC_READ;
+constexpr Cardinal W = GENERIC_WRITE;
+constexpr Cardinal SR = FILE_SHARE_READ;
+constexpr Cardinal SW = FILE_SHARE_WRITE;
+constexpr Cardinal SD = FILE_SHARE_DELETE;
+
+TEST_F(WinFileTest, ShareModesDecideWhichOpensMayMeet) {
+  const TShareCase cases[] = {
+      {R, SR, R, SR, false},          {R, SR, W, SR | SW, true},       {W, SR | SW, R, SR, true},
+      {W, SR | SW, W, SR | SW, false}, {R, 0, R, SR | SW, true},        {R | W, SR, W, SR | SW, true},
+      {R | W, SR | SW, R, SR | SW, false}, {DELETE, SR | SW | SD, R, SR | SW, true},
+      {FILE_READ_ATTRIBUTES, 0, R | W, 0, false},
+  };
+  for (const TShareCase& c : cases) {
+    std::unique_ptr<TWinFile> first = CreateFile(u"C:\\dir\\file.txt", c.FirstAccess, c.FirstShare, OPEN_EXISTING);
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<TWinFile> second = CreateFile(u"C:\\dir\\file.txt", c.SecondAccess, c.SecondShare, OPEN_EXISTING);
+    EXPECT_EQ(second == nullptr, c.Conflicts) << std::hex << c.FirstAccess << "/" << c.FirstShare << " then "
+                                             << c.SecondAccess << "/" << c.SecondShare;
+    if (!second) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+  }
+}
+
+TEST_F(WinFileTest, AConflictingCreateLeavesTheContentsAlone) {
+  std::unique_ptr<TWinFile> holder = CreateFile(u"C:\\dir\\file.txt", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(holder->Write("kept", 4), 4);
+  EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_WRITE, 0, CREATE_ALWAYS), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(ReadLinuxFile(OnC("dir/file.txt")), "kept");
+  EXPECT_FALSE(DeleteFile(u"C:\\dir\\file.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  holder.reset();
+  EXPECT_TRUE(DeleteFile(u"C:\\dir\\file.txt"));
+}
+
+TEST_F(WinFileTest, DeleteOnCloseRemovesTheFile) {
+  std::unique_ptr<TWinFile> file =
+      CreateFile(u"C:\\dir\\temp.tmp", GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(fs::exists(OnC("dir/temp.tmp")));
+  file.reset();
+  EXPECT_FALSE(fs::exists(OnC("dir/temp.tmp")));
+}
+
+// A child process that opens a file and holds it until told to end (or killed).
+class TChildHolder {
+ public:
+  TChildHolder(const String& name, Cardinal access, Cardinal share) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      std::unique_ptr<TWinFile> file = CreateFile(name, access, share, OPEN_EXISTING);
+      const char answer = file ? '1' : '0';
+      if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
+      char ignored;
+      while (::read(release[0], &ignored, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    FRelease = release[1];
+    char answer = '0';
+    FOpened = ::read(ready[0], &answer, 1) == 1 && answer == '1';
+    ::close(ready[0]);
+  }
+  ~TChildHolder() { End(); }
+
+  bool Opened() const { return FOpened; }
+  void End() {
+    if (FPid <= 0) return;
+    ::close(FRelease);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = 0;
+  }
+  void Kill() {
+    ::kill(FPid, SIGKILL);
+    End();
+  }
+
+ private:
+  pid_t FPid = 0;
+  int FRelease = -1;
+  bool FOpened = false;
+};
+
+TEST_F(WinFileTest, ShareModesHoldAcrossProcesses) {
+  TChildHolder writer(u"C:\\DIR\\FILE.TXT", GENERIC_WRITE, FILE_SHARE_READ);
+  ASSERT_TRUE(writer.Opened());
+  // The occupancy test of the ini engine: reading while denying writers.
+  EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_NE(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), nullptr);
+  writer.End();
+  EXPECT_NE(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), nullptr);
+}
+
+TEST_F(WinFileTest, ADeadProcessHoldsNothing) {
+  std::unique_ptr<TWinFile> mine = CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(mine, nullptr);
+  TChildHolder refused(u"C:\\dir\\file.txt", GENERIC_WRITE, FILE_SHARE_READ);
+  EXPECT_FALSE(refused.Opened());
+  // A forked child shares the descriptions it inherited, as an inherited handle does.
+  refused.End();
+  mine.reset();
+  TChildHolder holder(u"C:\\dir\\file.txt", GENERIC_READ | GENERIC_WRITE, 0);
+  ASSERT_TRUE(holder.Opened());
+  EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), nullptr);
+  holder.Kill();
+  EXPECT_NE(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, 0, OPEN_EXISTING), nullptr);
+}
+
+}  // namespace
