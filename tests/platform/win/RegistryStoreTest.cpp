@@ -1,0 +1,176 @@
+#include "platform/win/RegistryStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/win/WinError.h"
+#include "tests/platform/win/FileTestSupport.h"
+
+namespace {
+
+class RegistryStoreTest : public TPrefixTest {
+ protected:
+  fs::path SystemReg() const { return FPrefix.Root() / "system.reg"; }
+
+  static Cardinal SetValue(const String& key, const String& name, Cardinal type, std::vector<Byte> data) {
+    return RegistryStore::Update(TRegistryHiveKind::rhMachine, [&](TRegistryHive& hive, bool& modified) {
+      TRegistryKey* node = &hive.Root();
+      std::size_t start = 0;
+      while (start < key.size()) {
+        const std::size_t end = std::min(key.find(u'\\', start), key.size());
+        node = &node->AddSubKey(key.substr(start, end - start));
+        start = end + 1;
+      }
+      node->SetValue(name, type, std::move(data));
+      modified = true;
+      return ERROR_SUCCESS;
+    });
+  }
+
+  static const TRegistryValue* Find(const TRegistryHive& hive, const std::vector<String>& path, const String& name) {
+    const TRegistryKey* key = hive.Root().Find(path);
+    return key == nullptr ? nullptr : key->Value(name);
+  }
+};
+
+struct TValueCase {
+  const char16_t* Name;
+  Cardinal Type;
+  std::vector<Byte> Data;
+  const char* Written;  // the line as Wine writes it
+};
+
+TEST_F(RegistryStoreTest, EveryValueTypeRoundTripsThroughTheFileInWinesFormat) {
+  const std::vector<TValueCase> cases = {
+      {u"Text", REG_SZ, RegistryStringData(u"C:\\ZEL \"x\""), R"("Text"="C:\\ZEL \"x\"")"},
+      {u"", REG_SZ, RegistryStringData(u"default"), R"(@="default")"},
+      {u"Kanji", REG_SZ, RegistryStringData(u"年\u00e9\u00e91"), R"("Kanji"="\x5e74\xe9\x00e91")"},
+      {u"Control", REG_SZ, RegistryStringData(u"a\tb\nc\x01" u"7"), R"("Control"="a\tb\nc\0017")"},
+      {u"Expand", REG_EXPAND_SZ, RegistryStringData(u"%SystemRoot%\\x"), R"("Expand"=str(2):"%SystemRoot%\\x")"},
+      {u"Multi", REG_MULTI_SZ, RegistryMultiStringData({u"a", u"b"}), R"("Multi"=str(7):"a\0b\0")"},
+      {u"Count", REG_DWORD, {0x0a, 0, 0, 0}, R"("Count"=dword:0000000a)"},
+      {u"Big", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}, R"("Big"=hex(b):01,02,03,04,05,06,07,08)"},
+      {u"Bytes", REG_BINARY, {0xde, 0xad}, R"("Bytes"=hex:de,ad)"},
+      {u"Quote\"Name", REG_BINARY, {}, R"("Quote\"Name"=hex:)"},
+      {u"Unterminated", REG_SZ, {0x41, 0x00}, R"("Unterminated"=hex(1):41,00)"},
+  };
+  for (const auto& c : cases) ASSERT_EQ(SetValue(u"Software\\ZEL\\Common", c.Name, c.Type, c.Data), ERROR_SUCCESS);
+
+  const std::string text = ReadLinuxFile(SystemReg());
+  EXPECT_TRUE(text.starts_with("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n")) << text;
+  EXPECT_NE(text.find("\n[Software\\\\ZEL\\\\Common] "), std::string::npos) << text;
+  const auto hive = TRegistryHive::Parse(text);
+  ASSERT_TRUE(hive);
+  for (const auto& c : cases) {
+    EXPECT_NE(text.find(std::string(c.Written) + "\n"), std::string::npos) << c.Written << "\n" << text;
+    const TRegistryValue* value = Find(*hive, {u"software", u"zel", u"COMMON"}, c.Name);
+    ASSERT_NE(value, nullptr) << c.Written;
+    EXPECT_EQ(value->Type, c.Type) << c.Written;
+    EXPECT_EQ(value->Data, c.Data) << c.Written;
+  }
+}
+
+TEST_F(RegistryStoreTest, ReadsAFileAsWineWritesItKeepingWhatItDoesNotInterpret) {
+  const std::string wine =
+      "WINE REGISTRY Version 2\n"
+      ";; All keys relative to \\\\Machine\n"
+      "\n"
+      "#arch=win64\n"
+      "\n"
+      "[Software\\\\Classes\\\\.txt] 1700000000\n"
+      "#time=1da1747c66d0000\n"
+      "#class=\"text\"\n"
+      "@=\"txtfile\"\n"
+      "\n"
+      "[Software\\\\Wine\\\\Drives] 1700000001\n"
+      "\"c:\"=\"hd\"\n"
+      "\"Long\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n"
+      "  18,19\n"
+      "\"Old\"=str:\"plain\"\n"
+      "this line is no value\n";
+  WriteLinuxFile(SystemReg(), wine);
+  const auto hive = RegistryStore::Read(TRegistryHiveKind::rhMachine);
+  EXPECT_EQ(hive->Architecture(), "win64");
+  const TRegistryKey* txt = hive->Root().Find({u"SOFTWARE", u"classes", u".TXT"});
+  ASSERT_NE(txt, nullptr);
+  EXPECT_EQ(txt->Modified(), 0x1da1747c66d0000ULL);
+  EXPECT_EQ(RegistryDataString(txt->Value(u"")->Data), u"txtfile");
+  const TRegistryValue* longValue = Find(*hive, {u"Software", u"Wine", u"Drives"}, u"long");
+  ASSERT_NE(longValue, nullptr);
+  EXPECT_EQ(longValue->Data.size(), 26u);
+  EXPECT_EQ(RegistryDataString(Find(*hive, {u"Software", u"Wine", u"Drives"}, u"Old")->Data), u"plain");
+
+  // A rewrite keeps the class line, the architecture and the times of untouched keys.
+  ASSERT_EQ(SetValue(u"Software\\Wine\\Drives", u"d:", REG_SZ, RegistryStringData(u"cdrom")), ERROR_SUCCESS);
+  const std::string text = ReadLinuxFile(SystemReg());
+  EXPECT_NE(text.find("#arch=win64\n"), std::string::npos);
+  EXPECT_NE(text.find("[Software\\\\Classes\\\\.txt] 1700000000\n#time=1da1747c66d0000\n#class=\"text\"\n@=\"txtfile\"\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"Long\"=hex:00,01"), std::string::npos);
+}
+
+TEST_F(RegistryStoreTest, NamesAreFoundWithoutRegardToCaseAndKeepTheirFirstSpelling) {
+  ASSERT_EQ(SetValue(u"Software\\ZEL\\Common\\FernCast", u"DataFolder", REG_SZ, RegistryStringData(u"a")), ERROR_SUCCESS);
+  ASSERT_EQ(SetValue(u"SOFTWARE\\zel\\common\\Ferncast", u"DATAFOLDER", REG_SZ, RegistryStringData(u"b")), ERROR_SUCCESS);
+  const auto hive = RegistryStore::Read(TRegistryHiveKind::rhMachine);
+  const TRegistryKey* key = hive->Root().Find({u"software", u"ZEL", u"COMMON", u"fernCAST"});
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Name(), u"FernCast");
+  ASSERT_EQ(key->Values().size(), 1u);
+  EXPECT_EQ(key->Values()[0].Name, u"DataFolder");
+  EXPECT_EQ(RegistryDataString(key->Values()[0].Data), u"b");
+}
+
+TEST_F(RegistryStoreTest, AFailedRewriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  ASSERT_EQ(SetValue(u"Software\\ZEL", u"Kept", REG_SZ, RegistryStringData(u"old")), ERROR_SUCCESS);
+  const std::string before = ReadLinuxFile(SystemReg());
+  const std::pair<TFileOperation, Cardinal> faults[] = {
+      {TFileOperation::foWrite, ERROR_DISK_FULL},
+      {TFileOperation::foFlush, ERROR_IO_DEVICE},
+      {TFileOperation::foRename, ERROR_ACCESS_DENIED},
+      {TFileOperation::foCreate, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& [operation, error] : faults) {
+    FileSystemFaults::Instance().FailNth(1, error, operation);
+    EXPECT_EQ(SetValue(u"Software\\ZEL", u"Kept", REG_SZ, RegistryStringData(u"new")), error);
+    FileSystemFaults::Instance().Clear();
+    EXPECT_EQ(ReadLinuxFile(SystemReg()), before);
+    EXPECT_EQ(RegistryDataString(Find(*RegistryStore::Read(TRegistryHiveKind::rhMachine), {u"Software", u"ZEL"}, u"Kept")->Data),
+              u"old");
+  }
+  for (const auto& entry : fs::directory_iterator(FPrefix.Root())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".system.reg.")) << entry.path();
+  }
+}
+
+TEST_F(RegistryStoreTest, AFileThatIsNoRegistryIsNeverOverwritten) {
+  WriteLinuxFile(SystemReg(), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n");
+  EXPECT_TRUE(RegistryStore::Read(TRegistryHiveKind::rhMachine)->Root().SubKeys().empty());
+  EXPECT_EQ(SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"y")), ERROR_BADDB);
+  EXPECT_EQ(ReadLinuxFile(SystemReg()), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n");
+}
+
+TEST_F(RegistryStoreTest, WritersInTwoProcessesLoseNoChangeOfEachOther) {
+  constexpr int kWrites = 40;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  auto writeAll = [](const String& prefix) {
+    for (int i = 0; i < kWrites; ++i) {
+      const String name = prefix + Utf8ToString(std::to_string(i));
+      if (SetValue(u"Software\\Race", name, REG_SZ, RegistryStringData(name)) != ERROR_SUCCESS) return false;
+    }
+    return true;
+  };
+  if (child == 0) ::_exit(writeAll(u"child") ? 0 : 1);
+  EXPECT_TRUE(writeAll(u"parent"));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const TRegistryKey* race = RegistryStore::Read(TRegistryHiveKind::rhMachine)->Root().Find({u"Software", u"Race"});
+  ASSERT_NE(race, nullptr);
+  EXPECT_EQ(race->Values().size(), 2u * kWrites);
+}
+
+}  // namespace
