@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
-
-constexpr Cardinal ERROR_ENVVAR_NOT_FOUND = 203;
+#include "platform/win/WinError.h"
 
 // False with ERROR_ENVVAR_NOT_FOUND when the variable is not set.
 bool GetEnvironmentVariable(const String& name, String& value);

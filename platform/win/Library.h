@@ -19,14 +19,11 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "platform/win/WinError.h"
 
 using HMODULE = std::uintptr_t;  // 0: none
 // An entry point; cast it to its documented signature (GetProcAddressAs does).
 using FARPROC = void (*)();
-
-constexpr Cardinal ERROR_MOD_NOT_FOUND = 126;
-constexpr Cardinal ERROR_PROC_NOT_FOUND = 127;
-constexpr Cardinal ERROR_BAD_EXE_FORMAT = 193;
 
 struct TBuiltinEntry {
   std::string Name;  // exported name, compared with regard to case as Windows does

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "platform/win/WinError.h"
 
 namespace fs = std::filesystem;
 
@@ -33,14 +34,6 @@ constexpr Cardinal REG_BINARY = 3;
 constexpr Cardinal REG_DWORD = 4;
 constexpr Cardinal REG_MULTI_SZ = 7;
 constexpr Cardinal REG_QWORD = 11;
-
-// Registry errors beside those of WinError.h.
-constexpr Cardinal ERROR_MORE_DATA = 234;
-constexpr Cardinal ERROR_NO_MORE_ITEMS = 259;
-constexpr Cardinal ERROR_BADDB = 1009;
-constexpr Cardinal ERROR_BADKEY = 1010;
-constexpr Cardinal ERROR_KEY_DELETED = 1018;
-constexpr Cardinal ERROR_PRIVILEGE_NOT_HELD = 1314;
 
 // Registry names compared as Windows compares them: negative, zero or positive.
 int CompareRegistryNames(const String& a, const String& b);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/rtl/Types.h"
+#include "platform/win/WinError.h"
 
 constexpr Cardinal VER_PLATFORM_WIN32s = 0;
 constexpr Cardinal VER_PLATFORM_WIN32_WINDOWS = 1;
@@ -37,8 +38,6 @@ constexpr Byte VER_LESS = 4;
 constexpr Byte VER_LESS_EQUAL = 5;
 constexpr Byte VER_AND = 6;
 constexpr Byte VER_OR = 7;
-
-constexpr Cardinal ERROR_OLD_WIN_VERSION = 1150;
 
 // The system's version records, laid out as Windows lays them out.
 struct OSVERSIONINFOW {

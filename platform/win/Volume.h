@@ -8,6 +8,7 @@
 // CD-ROM drives and "FAT" on removable ones; space comes from statvfs.
 
 #include "platform/rtl/Types.h"
+#include "platform/win/WinError.h"
 
 constexpr Cardinal DRIVE_UNKNOWN = 0;
 constexpr Cardinal DRIVE_NO_ROOT_DIR = 1;
@@ -22,8 +23,6 @@ constexpr Cardinal FILE_CASE_PRESERVED_NAMES = 0x00000002;
 constexpr Cardinal FILE_UNICODE_ON_DISK = 0x00000004;
 constexpr Cardinal FILE_PERSISTENT_ACLS = 0x00000008;
 constexpr Cardinal FILE_READ_ONLY_VOLUME = 0x00080000;
-
-constexpr Cardinal ERROR_NOT_CONNECTED = 2250;
 
 // The kind of the drive of a root path ("C:\", "C:"; a UNC root is remote).
 Cardinal GetDriveType(const String& rootPath);

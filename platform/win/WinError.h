@@ -30,16 +30,28 @@ constexpr Cardinal ERROR_INVALID_PARAMETER = 87;
 constexpr Cardinal ERROR_DISK_FULL = 112;
 constexpr Cardinal ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr Cardinal ERROR_INVALID_NAME = 123;
+constexpr Cardinal ERROR_MOD_NOT_FOUND = 126;
+constexpr Cardinal ERROR_PROC_NOT_FOUND = 127;
 constexpr Cardinal ERROR_NEGATIVE_SEEK = 131;
 constexpr Cardinal ERROR_DIR_NOT_EMPTY = 145;
 constexpr Cardinal ERROR_BAD_PATHNAME = 161;
 constexpr Cardinal ERROR_BUSY = 170;
 constexpr Cardinal ERROR_ALREADY_EXISTS = 183;
+constexpr Cardinal ERROR_BAD_EXE_FORMAT = 193;
+constexpr Cardinal ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr Cardinal ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr Cardinal ERROR_MORE_DATA = 234;
+constexpr Cardinal ERROR_NO_MORE_ITEMS = 259;
 constexpr Cardinal ERROR_DIRECTORY = 267;
+constexpr Cardinal ERROR_BADDB = 1009;
+constexpr Cardinal ERROR_BADKEY = 1010;
+constexpr Cardinal ERROR_KEY_DELETED = 1018;
 constexpr Cardinal ERROR_NO_MEDIA_IN_DRIVE = 1112;
 constexpr Cardinal ERROR_IO_DEVICE = 1117;
+constexpr Cardinal ERROR_OLD_WIN_VERSION = 1150;
+constexpr Cardinal ERROR_PRIVILEGE_NOT_HELD = 1314;
 constexpr Cardinal ERROR_CANT_RESOLVE_FILENAME = 1921;
+constexpr Cardinal ERROR_NOT_CONNECTED = 2250;
 
 // The calling thread's last error.
 Cardinal GetLastError();
