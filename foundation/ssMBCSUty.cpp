@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ssItaLst.h"
 #include "foundation/ssStrUty.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StrUtils.h"
@@ -191,4 +192,26 @@ String GetCommaItem(const String& s, Integer index) {
     rest.remove_prefix(comma + 1);
   }
   return String(rest.substr(0, rest.find(u',')));
+}
+
+TssItaiji::TssItaiji() : fItaijiList(std::make_unique<TStringList>()) {
+  for (const std::u16string_view group : ItaijiGroups) fItaijiList->Add(String(group));
+}
+
+String TssItaiji::ReplaceStr(const String& str) const {
+  String result = str;
+  for (Integer i = 0; i < fItaijiList->Count(); ++i) {
+    const String group = fItaijiList->Strings(i);
+    const String representative = GetCommaItem(group, 0);
+    const Integer count = CountCommaItems(group);
+    for (Integer member = 1; member < count; ++member) {
+      ReplaceAllStr(result, GetCommaItem(group, member), representative);
+    }
+  }
+  return result;
+}
+
+Integer TssItaiji::Compare(const String& str1, const String& str2) const {
+  if (str1.size() != str2.size()) return CompareText(str1, str2);
+  return CompareText(ReplaceStr(str1), ReplaceStr(str2));
 }

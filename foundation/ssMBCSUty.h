@@ -1,11 +1,14 @@
 #pragma once
 // Range-safe string routines, display widths, half-width to full-width and katakana to hiragana
-// conversion, Shift-JIS byte handling and comma-separated items.
+// conversion, Shift-JIS byte handling, comma-separated items and the variant-character normaliser.
 // Positions are 1-based; a display column is 1 for a half-width character and 2 otherwise.
 
+#include <memory>
 #include <span>
 #include <string_view>
 
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
 // Empty when s is empty or count <= 0; index below 1 counts as 1; the end clips.
@@ -63,3 +66,23 @@ Integer CountCommaItems(const String& s);
 // Item index (0-based), untrimmed; an index at or beyond the count gives the last item, a
 // negative index the first.
 String GetCommaItem(const String& s, Integer index);
+
+// Maps the variants of a character (old and new kanji forms, compatibility ideographs, kana of
+// the same reading, iteration marks) to one representative, so that names can be compared.
+class TssItaiji : public TObject {
+  CLASS_INFO(TssItaiji, TObject)
+
+ public:
+  // Fills the list with the variant groups, in table order.
+  TssItaiji();
+
+  // Every later member of each group, group after group, becomes the group's first member; a
+  // group may thus rewrite what an earlier group produced.
+  String ReplaceStr(const String& str) const;
+  // CompareText of the replaced texts when both have the same length, of the texts as given
+  // otherwise: replacing keeps the length, so texts of different length never compare equal.
+  Integer Compare(const String& str1, const String& str2) const;
+
+ private:
+  std::unique_ptr<TStringList> fItaijiList;
+};

@@ -259,3 +259,39 @@ TEST(ssMBCSUtyTest, CommaItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ssMBCSUtyTest, ItaijiReplaceStr) {
+  const TssItaiji itaiji;
+  struct Case {
+    String text;
+    String expected;
+  };
+  const Case cases[] = {
+      {u"々ヽヾゝゞ〃同", u"仝仝仝仝仝仝仝"},
+      {u"がカケヵヶ", u"かかかかか"},
+      {u"ッツノ乃之ゐゑ", u"つつのののいえ"},
+      {u"國齋齊斉嶋嶌", u"国斎斎斎島島"},
+      // 鑛 turns into 鉱 in one group and 鉱 into 砿 in the next.
+      {u"砿礦鉱鑛", u"砿砿砿砿"},
+      {u"\uFA1E\uF9DC", u"羽隆"},
+      {u"", u""},
+      {u"abc東京", u"abc東京"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(itaiji.ReplaceStr(c.text), c.expected) << Utf8(c.text);
+  }
+}
+
+TEST(ssMBCSUtyTest, ItaijiCompare) {
+  const TssItaiji itaiji;
+  EXPECT_EQ(itaiji.Compare(u"高島", u"髙嶋"), 0);
+  EXPECT_EQ(itaiji.Compare(u"abc", u"ABC"), 0);
+  EXPECT_LT(itaiji.Compare(u"高島", u"高嶋x"), 0);
+  // Different lengths are compared as given: 國 stays above 国.
+  EXPECT_GT(itaiji.Compare(u"國", u"国々"), 0);
+  EXPECT_NE(itaiji.Compare(u"髙嶋", u"高島町"), 0);
+}
+
+}  // namespace

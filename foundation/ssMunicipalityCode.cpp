@@ -1,0 +1,312 @@
+#include "foundation/ssMunicipalityCode.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "foundation/ssMBCSUty.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/FileUtils.h"
+
+namespace {
+
+// Search text and replacement, applied in this order. All of them are characters of the system
+// code page, and the text they apply to has been through it, so replacing in the decoded text
+// is the same as replacing in its bytes.
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> NormalizePairs = {{
+    {u"\u3000", u""},
+    {u" ", u""},
+    {u"ケ", u"が"},
+    {u"ヶ", u"が"},
+    {u"ヵ", u"か"},
+    {u"\uFF79", u"が"},  // half-width ke
+    {u"\uFF76", u"か"},  // half-width ka
+}};
+
+constexpr char16_t WardSuffix = u'区';
+constexpr Integer TokyoWardArea = 131;
+
+bool EndsWithWard(const String& name) { return !name.empty() && name.back() == WardSuffix; }
+
+TssMunicipalityData* AsMunicipality(TObject* item) { return static_cast<TssMunicipalityData*>(item); }
+
+Integer ByCodeAscending(TObject* item1, TObject* item2) {
+  return AsMunicipality(item1)->MunicipalityCode() - AsMunicipality(item2)->MunicipalityCode();
+}
+
+// Earlier positions rank first, and at one position the longer compare name; the text sorts as
+// the number does.
+String MatchKey(Integer position, const String& compareName) {
+  const Int64 key = static_cast<Int64>(position) * 1000 + 1000 - static_cast<Int64>(compareName.size());
+  return Format(u"%.10d", key);
+}
+
+template <class Target>
+Target* CastItem(TObject* item) {
+  if (item == nullptr) return nullptr;
+  auto* typed = dynamic_cast<Target*>(item);
+  if (typed == nullptr) throw EInvalidCast(u"無効なクラス型キャストです");
+  return typed;
+}
+
+}  // namespace
+
+String MunicipalityDataFolder() { return String(); }
+
+String DefaultMunicipalityFileName() { return IncludeTrailingPathDelimiter(MunicipalityDataFolder()) + u"MuniCode.csv"; }
+
+String NormalizeMunicipalityName(const String& s) {
+  String result = AnsiToString(StringToAnsi(s));
+  for (const auto& [search, replacement] : NormalizePairs) {
+    result = StringReplace(result, String(search), String(replacement),
+                           {TReplaceFlag::rfReplaceAll, TReplaceFlag::rfIgnoreCase});
+  }
+  return KataToHira(result);
+}
+
+TssGovDesignateKbn ClassifyGovDesignate(Integer code, const String& name) {
+  const Integer c = code / 100;
+  if (c == TokyoWardArea) {
+    return EndsWithWard(name) ? TssGovDesignateKbn::gdkSpecial : TssGovDesignateKbn::gdkSpecialParent;
+  }
+  if (c % 10 == 1) {
+    return EndsWithWard(name) ? TssGovDesignateKbn::gdkGovDesignated : TssGovDesignateKbn::gdkGovDesignatedParent;
+  }
+  return TssGovDesignateKbn::gdkNone;
+}
+
+// TssMunicipalityData
+
+TssMunicipalityData::TssMunicipalityData(Integer aMunicipalityCode, const String& aPrefectureName,
+                                         const String& aMunicipalityName, TssGovDesignateKbn aGovDesignateKbn,
+                                         TssMunicipalityData* aGovDesignateParent)
+    : FMunicipalityCode(aMunicipalityCode),
+      FPrefectureName(aPrefectureName),
+      FMunicipalityName(aMunicipalityName),
+      FPrefectureCode(aMunicipalityCode / 1000),
+      FMunicipalityName4Compare(aMunicipalityName),
+      FNormalizedMunicipalityName(NormalizeMunicipalityName(aMunicipalityName)),
+      FGovDesignateKbn(aGovDesignateKbn),
+      FGovDesignateParent(aGovDesignateParent) {}
+
+String TssMunicipalityData::FullMunicipalityName() const {
+  if (FGovDesignateKbn == TssGovDesignateKbn::gdkGovDesignated && FGovDesignateParent != nullptr) {
+    return FGovDesignateParent->MunicipalityName() + FMunicipalityName;
+  }
+  return FMunicipalityName;
+}
+
+String TssMunicipalityData::DispNameLong() const { return FPrefectureName + FullMunicipalityName(); }
+
+String TssMunicipalityData::DispNameShort() const {
+  const String name = FullMunicipalityName();
+  return name.empty() ? FPrefectureName : name;
+}
+
+Integer TssMunicipalityData::CheckDigit() const {
+  Integer sum = 0;
+  Integer rest = FMunicipalityCode;
+  for (Integer weight = 2; weight <= 6; ++weight) {
+    sum += weight * (rest % 10);
+    rest /= 10;
+  }
+  return (11 - sum % 11) % 10;
+}
+
+bool TssMunicipalityData::NeedsCloneForGovDesignated() const {
+  return FGovDesignateKbn == TssGovDesignateKbn::gdkGovDesignated && FGovDesignateParent != nullptr &&
+         !FGovDesignateParent->MunicipalityName().empty();
+}
+
+std::unique_ptr<TssMunicipalityData> TssMunicipalityData::CloneForGovDesignated() const {
+  auto clone = std::make_unique<TssMunicipalityData>(FMunicipalityCode, FPrefectureName, FMunicipalityName,
+                                                     FGovDesignateKbn, FGovDesignateParent);
+  if (FGovDesignateKbn == TssGovDesignateKbn::gdkGovDesignated && FGovDesignateParent != nullptr) {
+    clone->FMunicipalityName4Compare = FGovDesignateParent->MunicipalityName() + FMunicipalityName;
+    clone->FNormalizedMunicipalityName = NormalizeMunicipalityName(clone->FMunicipalityName4Compare);
+  }
+  clone->FIsClone4GovDesignated = true;
+  return clone;
+}
+
+Integer TssMunicipalityData::MatchPosition(const String& normalizedAddr) const {
+  if (FMunicipalityName.empty()) return 0;
+  return Pos(FNormalizedMunicipalityName, normalizedAddr);
+}
+
+// TssMunicipalityList
+
+TssMunicipalityData* TssMunicipalityList::First() const { return CastItem<TssMunicipalityData>(TssArray::First()); }
+
+TssMunicipalityData* TssMunicipalityList::Last() const { return CastItem<TssMunicipalityData>(TssArray::Last()); }
+
+TssMunicipalityData* TssMunicipalityList::GetObject(Integer index) const {
+  return CastItem<TssMunicipalityData>(TssArray::GetObject(index));
+}
+
+void TssMunicipalityList::SetObject(Integer index, TssMunicipalityData* value) { TssArray::SetObject(index, value); }
+
+Integer TssMunicipalityList::AddCsvLine(const String& line, TssMunicipalityData* currentParent) {
+  TStringList items;
+  items.SetCommaText(line);
+  const auto item = [&items](Integer index) { return index < items.Count() ? TrimZen(items.Strings(index)) : String(); };
+  const Integer code = StrToIntDef(item(0), -1);
+  if (code < 0) return -1;
+
+  String name = item(2);
+  const TssGovDesignateKbn kind = ClassifyGovDesignate(code, name);
+  TssMunicipalityData* parent = nullptr;
+  if (kind == TssGovDesignateKbn::gdkSpecial || kind == TssGovDesignateKbn::gdkGovDesignated) {
+    parent = currentParent;
+    if (parent != nullptr) {
+      const Integer cityAt = Pos(parent->MunicipalityName(), name);
+      if (cityAt > 0) ::Delete(name, cityAt, static_cast<Integer>(parent->MunicipalityName().size()));
+    }
+  }
+  return Add(new TssMunicipalityData(code, item(1), name, kind, parent));
+}
+
+void TssMunicipalityList::CopyList(const TssMunicipalityList& source, bool withClones) {
+  for (Integer i = 0; i < source.Count(); ++i) {
+    TssMunicipalityData* entry = source.GetObject(i);
+    if (withClones || !entry->FIsClone4GovDesignated) Add(entry);
+  }
+}
+
+void TssMunicipalityList::SortLongestCompareNameFirst() {
+  Sort([](TObject* item1, TObject* item2) {
+    return static_cast<Integer>(AsMunicipality(item2)->FMunicipalityName4Compare.size()) -
+           static_cast<Integer>(AsMunicipality(item1)->FMunicipalityName4Compare.size());
+  });
+}
+
+// TssPrefectureList
+
+TssPrefectureList::TssPrefectureList(const TssMunicipalityList& municipalityList) {
+  SetIsOwner(true);
+  TssMunicipalityList byCode;
+  byCode.CopyList(municipalityList, true);
+  byCode.Sort(ByCodeAscending);
+
+  TssMunicipalityList* current = nullptr;
+  for (Integer i = 0; i < byCode.Count(); ++i) {
+    TssMunicipalityData* entry = byCode.GetObject(i);
+    if (current == nullptr || current->FTargetPrefectureCode != entry->PrefectureCode()) {
+      current = new TssMunicipalityList();
+      Add(current);
+      current->FTargetPrefectureCode = entry->PrefectureCode();
+      current->FTargetPrefectureName = NormalizeMunicipalityName(entry->PrefectureName());
+      current->FTargetPrimitiveMunicipality = entry;
+      current->FTargetPrimitiveMunicipalityCode = entry->MunicipalityCode();
+    }
+    current->Add(entry);
+  }
+  for (Integer i = 0; i < Count(); ++i) GetObject(i)->SortLongestCompareNameFirst();
+}
+
+TssMunicipalityList* TssPrefectureList::ExtractList(const String& normalizedAddrStr) const {
+  TssMunicipalityList* found = nullptr;
+  for (Integer i = 0; i < Count(); ++i) {
+    TssMunicipalityList* prefecture = GetObject(i);
+    if (Pos(prefecture->TargetPrefectureName(), normalizedAddrStr) == 1) found = prefecture;
+  }
+  return found;
+}
+
+TssMunicipalityList* TssPrefectureList::First() const { return CastItem<TssMunicipalityList>(TssArray::First()); }
+
+TssMunicipalityList* TssPrefectureList::Last() const { return CastItem<TssMunicipalityList>(TssArray::Last()); }
+
+TssMunicipalityList* TssPrefectureList::GetObject(Integer index) const {
+  return CastItem<TssMunicipalityList>(TssArray::GetObject(index));
+}
+
+void TssPrefectureList::SetObject(Integer index, TssMunicipalityList* value) { TssArray::SetObject(index, value); }
+
+// TssMunicipalityCode
+
+TssMunicipalityCode::TssMunicipalityCode(const String& filename) {
+  FMunicipalityList = std::make_unique<TssMunicipalityList>();
+  FMunicipalityList->SetIsOwner(true);
+  LoadFile(filename.empty() ? DefaultMunicipalityFileName() : filename);
+}
+
+TssMunicipalityCode::~TssMunicipalityCode() = default;
+
+void TssMunicipalityCode::LoadFile(const String& filename) {
+  TStringList lines;
+  lines.LoadFromFile(filename);
+  TssMunicipalityData* currentParent = nullptr;
+  for (Integer i = 0; i < lines.Count(); ++i) {
+    const Integer index = FMunicipalityList->AddCsvLine(lines.Strings(i), currentParent);
+    if (index < 0) continue;
+    TssMunicipalityData* entry = FMunicipalityList->GetObject(index);
+    switch (entry->GovDesignateKbn()) {
+      case TssGovDesignateKbn::gdkSpecialParent:
+      case TssGovDesignateKbn::gdkGovDesignatedParent:
+        currentParent = entry;
+        break;
+      case TssGovDesignateKbn::gdkGovDesignated:
+        if (entry->NeedsCloneForGovDesignated()) FMunicipalityList->Add(entry->CloneForGovDesignated().release());
+        break;
+      case TssGovDesignateKbn::gdkNone:
+        currentParent = nullptr;
+        break;
+      case TssGovDesignateKbn::gdkSpecial:
+        break;
+    }
+  }
+  FMunicipalityList->SortLongestCompareNameFirst();
+
+  FDispList = std::make_unique<TssMunicipalityList>();
+  FDispList->CopyList(*FMunicipalityList, false);
+  FDispList->Sort(ByCodeAscending);
+  FPrefectureList = std::make_unique<TssPrefectureList>(*FMunicipalityList);
+  FRetList = std::make_unique<TssMunicipalityList>();
+}
+
+TssMunicipalityList* TssMunicipalityCode::Search(const String& addrStr) {
+  FRetList->Clear();
+  const String normalizedAddr = NormalizeMunicipalityName(addrStr);
+  const TssMunicipalityList* prefecture = FPrefectureList->ExtractList(normalizedAddr);
+  if (prefecture != nullptr) FRetList->Add(prefecture->TargetPrimitiveMunicipality());
+  MatchMunicipalities(prefecture != nullptr ? *prefecture : *FMunicipalityList, normalizedAddr);
+  FRetList->Sort(ByCodeAscending);
+  return FRetList.get();
+}
+
+void TssMunicipalityCode::MatchMunicipalities(const TssMunicipalityList& candidates, const String& normalizedAddr) {
+  TStringList keys;
+  for (Integer i = 0; i < candidates.Count(); ++i) {
+    TssMunicipalityData* candidate = candidates.GetObject(i);
+    const Integer position = candidate->MatchPosition(normalizedAddr);
+    if (position > 0) keys.AddObject(MatchKey(position, candidate->FMunicipalityName4Compare), candidate);
+  }
+  FLastSearchMatched = keys.Count() > 0;
+  if (!FLastSearchMatched) return;
+
+  FRetList->Clear();
+  keys.Sort();
+  for (Integer i = 0; i < keys.Count() && keys.Strings(i) == keys.Strings(0); ++i) {
+    TssMunicipalityData* found = AsMunicipality(keys.Objects(i));
+    if (FGetGovernmentDesignatedParent && found->GovDesignateKbn() == TssGovDesignateKbn::gdkGovDesignated &&
+        found->GovDesignateParent() != nullptr) {
+      found = found->GovDesignateParent();
+    }
+    FRetList->Add(found);
+  }
+}
+
+TssMunicipalityData* TssMunicipalityCode::FindByCode(Integer code) const {
+  for (Integer i = 0; i < FDispList->Count(); ++i) {
+    TssMunicipalityData* entry = FDispList->GetObject(i);
+    if (entry->MunicipalityCode() == code) return entry;
+  }
+  return nullptr;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The national table of local-government codes ("MuniCode.csv") and the search of the
+// municipality that a free-text address names.
+//
+// The file holds one municipality per line: the five-digit code, the prefecture name and the
+// municipality name (empty for the prefecture's own line; a ward of a designated city with or
+// without its city's name in front). Each designated city and Tokyo's ward-area line must stand
+// directly before its wards, which take it as their parent.
+
+#include <memory>
+
+#include "foundation/ssArray.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Types.h"
+
+enum class TssGovDesignateKbn {
+  gdkSpecialParent,        // a line of Tokyo's ward area that is not itself a ward
+  gdkSpecial,              // a special ward of Tokyo
+  gdkGovDesignatedParent,  // a government-designated city
+  gdkGovDesignated,        // a ward of a government-designated city
+  gdkNone,                 // any other municipality, and the prefecture lines
+};
+
+// The text both the table's names and the searched address are compared in: through the system
+// code page (what it cannot hold becomes "?"), spaces of both widths removed, ケ, ヶ and ｹ as
+// が, ヵ and ｶ as か, katakana as hiragana.
+String NormalizeMunicipalityName(const String& s);
+// The suite's data folder, which holds the default table. Stands in for the common folder's
+// DataFolder until that unit is part of the library: empty, as the common folder reads when the
+// folder library is missing, so that the default table is "\MuniCode.csv" of the current drive.
+String MunicipalityDataFolder();
+// The default table: "MuniCode.csv" in the suite's data folder.
+String DefaultMunicipalityFileName();
+// The kind by the code's prefecture digits and first municipality digit, and whether the name
+// ends in 区.
+TssGovDesignateKbn ClassifyGovDesignate(Integer code, const String& name);
+
+class TssMunicipalityData : public TObject {
+  CLASS_INFO(TssMunicipalityData, TObject)
+
+ public:
+  TssMunicipalityData(Integer aMunicipalityCode, const String& aPrefectureName, const String& aMunicipalityName,
+                      TssGovDesignateKbn aGovDesignateKbn, TssMunicipalityData* aGovDesignateParent);
+
+  Integer MunicipalityCode() const { return FMunicipalityCode; }
+  const String& PrefectureName() const { return FPrefectureName; }
+  // For a ward, without the name of its city.
+  const String& MunicipalityName() const { return FMunicipalityName; }
+  Integer PrefectureCode() const { return FPrefectureCode; }
+  TssGovDesignateKbn GovDesignateKbn() const { return FGovDesignateKbn; }
+  // The city (or Tokyo's ward-area line) of a ward when the table gave one; not owned.
+  TssMunicipalityData* GovDesignateParent() const { return FGovDesignateParent; }
+
+  // Prefecture and full municipality name (神奈川県横浜市鶴見区); the prefecture alone for its
+  // own line.
+  String DispNameLong() const;
+  // The full municipality name; the prefecture name when that is empty.
+  String DispNameShort() const;
+  // The sixth digit that the national standard defines for the five-digit code.
+  Integer CheckDigit() const;
+
+ private:
+  friend class TssMunicipalityList;
+  friend class TssMunicipalityCode;
+
+  // A designated city's ward followed by its full name; without the parent's name it would
+  // only repeat the ward itself.
+  bool NeedsCloneForGovDesignated() const;
+  // The entry that matches a ward by its city's and its own name.
+  std::unique_ptr<TssMunicipalityData> CloneForGovDesignated() const;
+  // 1-based position of the normalised name in the normalised address; 0 when absent or the
+  // entry has no municipality name.
+  Integer MatchPosition(const String& normalizedAddr) const;
+  String FullMunicipalityName() const;
+
+  Integer FMunicipalityCode;
+  String FPrefectureName;
+  String FMunicipalityName;
+  Integer FPrefectureCode;
+  // The name that ranks matches: the municipality name, or city and ward for a comparison copy.
+  String FMunicipalityName4Compare;
+  String FNormalizedMunicipalityName;
+  TssGovDesignateKbn FGovDesignateKbn;
+  TssMunicipalityData* FGovDesignateParent;
+  bool FIsClone4GovDesignated = false;
+};
+
+// A list of municipalities; a prefecture's list also carries the prefecture's facts.
+class TssMunicipalityList : public TssArray {
+  CLASS_INFO(TssMunicipalityList, TssArray)
+
+ public:
+  TssMunicipalityList() = default;
+
+  // Reading an item that is not a municipality raises EInvalidCast.
+  TssMunicipalityData* First() const;
+  TssMunicipalityData* Last() const;
+  TssMunicipalityData* GetObject(Integer index) const;
+  void SetObject(Integer index, TssMunicipalityData* value);
+
+  // -1 when this is not a prefecture's list.
+  Integer TargetPrefectureCode() const { return FTargetPrefectureCode; }
+  // The normalised prefecture name; empty when this is not a prefecture's list.
+  const String& TargetPrefectureName() const { return FTargetPrefectureName; }
+  // The prefecture's entry with the lowest code: its own line when the table has one.
+  TssMunicipalityData* TargetPrimitiveMunicipality() const { return FTargetPrimitiveMunicipality; }
+  Integer TargetPrimitiveMunicipalityCode() const { return FTargetPrimitiveMunicipalityCode; }
+
+ private:
+  friend class TssPrefectureList;
+  friend class TssMunicipalityCode;
+
+  // Adds the entry of one line of the table; -1 when the line does not start with a code.
+  Integer AddCsvLine(const String& line, TssMunicipalityData* currentParent);
+  // Adds every entry of source, the comparison copies only when withClones; not owned here.
+  void CopyList(const TssMunicipalityList& source, bool withClones);
+  // Longest compare name first; equal lengths in no defined order.
+  void SortLongestCompareNameFirst();
+
+  Integer FTargetPrefectureCode = -1;
+  String FTargetPrefectureName;
+  TssMunicipalityData* FTargetPrimitiveMunicipality = nullptr;
+  Integer FTargetPrimitiveMunicipalityCode = -1;
+};
+
+// One list per prefecture, in prefecture-code order, each longest compare name first; owns the
+// lists, not their entries.
+class TssPrefectureList : public TssArray {
+  CLASS_INFO(TssPrefectureList, TssArray)
+
+ public:
+  explicit TssPrefectureList(const TssMunicipalityList& municipalityList);
+
+  // The list of the prefecture whose name starts the address (the last in code order when
+  // several do); nullptr when none does.
+  TssMunicipalityList* ExtractList(const String& normalizedAddrStr) const;
+
+  TssMunicipalityList* First() const;
+  TssMunicipalityList* Last() const;
+  TssMunicipalityList* GetObject(Integer index) const;
+  void SetObject(Integer index, TssMunicipalityList* value);
+};
+
+class TssMunicipalityCode : public TObject {
+  CLASS_INFO(TssMunicipalityCode, TObject)
+
+ public:
+  // Loads and indexes the table of filename; an empty name takes "MuniCode.csv" of the suite's
+  // data folder. A file that does not open raises the platform's file-open error.
+  explicit TssMunicipalityCode(const String& filename);
+  ~TssMunicipalityCode() override;
+
+  // The municipalities that the address names, in code order; owned here and refilled by the
+  // next search. An address that starts with a prefecture but names none of its municipalities
+  // gives the prefecture's lowest-code entry alone.
+  TssMunicipalityList* Search(const String& addrStr);
+  // Whether the last search matched a municipality name: false when its result is empty or
+  // only the prefecture's lowest-code entry.
+  bool LastSearchMatched() const { return FLastSearchMatched; }
+  // The first entry with the code, comparison copies left out; nullptr when none.
+  TssMunicipalityData* FindByCode(Integer code) const;
+
+  // Every entry but the comparison copies, in code order.
+  TssMunicipalityList* DispList() const { return FDispList.get(); }
+  // A result that is a designated city's ward is replaced by its city.
+  bool GetGovernmentDesignatedParent() const { return FGetGovernmentDesignatedParent; }
+  void SetGetGovernmentDesignatedParent(bool value) { FGetGovernmentDesignatedParent = value; }
+
+ private:
+  void LoadFile(const String& filename);
+  void MatchMunicipalities(const TssMunicipalityList& candidates, const String& normalizedAddr);
+
+  // Every entry with the comparison copies, longest compare name first; owns them.
+  std::unique_ptr<TssMunicipalityList> FMunicipalityList;
+  std::unique_ptr<TssMunicipalityList> FDispList;
+  std::unique_ptr<TssPrefectureList> FPrefectureList;
+  std::unique_ptr<TssMunicipalityList> FRetList;
+  bool FGetGovernmentDesignatedParent = false;
+  bool FLastSearchMatched = false;
+};

@@ -1,0 +1,200 @@
+#include "foundation/ssMunicipalityCode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Exception.h"
+#include "platform/win/Prefix.h"
+
+namespace {
+
+std::string Utf8(const String& s) { return StringToUtf8(s); }
+
+std::vector<Integer> CodesOf(const TssMunicipalityList& list) {
+  std::vector<Integer> codes;
+  for (Integer i = 0; i < list.Count(); ++i) codes.push_back(list.GetObject(i)->MunicipalityCode());
+  return codes;
+}
+
+TEST(ssMunicipalityCodeTest, NormalizeMunicipalityName) {
+  struct Case {
+    String text;
+    String expected;
+  };
+  const Case cases[] = {
+      {u"霞ヶ関", u"霞が関"},
+      {u"霞ケ関", u"霞が関"},
+      {u"霞が関", u"霞が関"},
+      {u"ｶｹ", u"かが"},
+      {u"ヵ", u"か"},
+      {u" 千代田　区 ", u"千代田区"},
+      {u"ヒタチナカ市", u"ひたちなか市"},
+      {u"ヴ", u"う゛"},
+      // Through the system code page: best fit, and "?" for what it cannot hold.
+      {u"\u00E9\uD55C", u"e?"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NormalizeMunicipalityName(c.text), c.expected) << Utf8(c.text);
+  }
+}
+
+TEST(ssMunicipalityCodeTest, ClassifyGovDesignate) {
+  using enum TssGovDesignateKbn;
+  struct Case {
+    Integer code;
+    String name;
+    TssGovDesignateKbn expected;
+  };
+  const Case cases[] = {
+      {13101, u"千代田区", gdkSpecial},          {13100, u"特別区部", gdkSpecialParent},
+      {13199, u"", gdkSpecialParent},            {14100, u"横浜市", gdkGovDesignatedParent},
+      {14101, u"横浜市鶴見区", gdkGovDesignated}, {14150, u"相模原市", gdkGovDesignatedParent},
+      {1100, u"", gdkGovDesignatedParent},       {14201, u"横須賀市", gdkNone},
+      {1000, u"", gdkNone},                      {13201, u"八王子区", gdkNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ClassifyGovDesignate(c.code, c.name), c.expected) << c.code;
+  }
+}
+
+TEST(ssMunicipalityCodeTest, CheckDigit) {
+  struct Case {
+    Integer code;
+    Integer expected;
+  };
+  // 01101 has remainder 0, 14101 remainder 10, 6 remainder 1.
+  const Case cases[] = {{13101, 6}, {1100, 2}, {1101, 1}, {14101, 1}, {6, 0}};
+  for (const Case& c : cases) {
+    const TssMunicipalityData data(c.code, u"", u"", TssGovDesignateKbn::gdkNone, nullptr);
+    EXPECT_EQ(data.CheckDigit(), c.expected) << c.code;
+  }
+}
+
+TEST(ssMunicipalityCodeTest, TypedAccessRefusesOtherObjects) {
+  TssMunicipalityList list;
+  list.SetIsOwner(true);
+  list.Add(new TObject());
+  EXPECT_THROW(list.GetObject(0), EInvalidCast);
+  EXPECT_THROW(list.First(), EInvalidCast);
+  EXPECT_EQ(TssMunicipalityList().First(), nullptr);
+}
+
+// Tables on drive C: of a prefix of the test's own: the national table, and hand-made ones
+// where a case needs one.
+class ssMunicipalityCodeFileTest : public ::testing::Test {
+ protected:
+  String NationalTable() const {
+    std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/MuniCode.csv", FPrefix.DriveC() / "MuniCode.csv");
+    return u"C:\\MuniCode.csv";
+  }
+  // The table as the suite ships it: code page 932, CR LF.
+  String WriteTable(const String& lines) const { return WriteBytes(StringToAnsi(lines)); }
+  String WriteBytes(const std::string& bytes) const {
+    std::ofstream(FPrefix.DriveC() / "MuniCode.csv", std::ios::binary) << bytes;
+    return u"C:\\MuniCode.csv";
+  }
+
+ private:
+  TTemporaryPrefix FPrefix;
+};
+
+TEST_F(ssMunicipalityCodeFileTest, MissingFileRaisesFileOpenError) {
+  EXPECT_THROW(TssMunicipalityCode(u"C:\\nonexistent\\MuniCode.csv"), EFOpenError);
+}
+
+TEST_F(ssMunicipalityCodeFileTest, NationalTable) {
+  TssMunicipalityCode table(NationalTable());
+  EXPECT_EQ(table.DispList()->Count(), 1970);
+
+  const TssMunicipalityList* found = table.Search(u"神奈川県横浜市鶴見区鶴見中央");
+  ASSERT_EQ(CodesOf(*found), std::vector<Integer>{14101});
+  const TssMunicipalityData* ward = found->First();
+  EXPECT_EQ(ward->MunicipalityName(), u"鶴見区");
+  EXPECT_EQ(ward->PrefectureCode(), 14);
+  EXPECT_EQ(ward->DispNameLong(), u"神奈川県横浜市鶴見区");
+  EXPECT_EQ(ward->DispNameShort(), u"横浜市鶴見区");
+  ASSERT_NE(ward->GovDesignateParent(), nullptr);
+  EXPECT_EQ(ward->GovDesignateParent()->MunicipalityCode(), 14100);
+  EXPECT_TRUE(table.LastSearchMatched());
+
+  table.SetGetGovernmentDesignatedParent(true);
+  EXPECT_EQ(CodesOf(*table.Search(u"神奈川県横浜市鶴見区鶴見中央")), std::vector<Integer>{14100});
+
+  const TssMunicipalityData* hokkaido = table.FindByCode(1000);
+  ASSERT_NE(hokkaido, nullptr);
+  EXPECT_EQ(hokkaido->DispNameLong(), u"北海道");
+  EXPECT_EQ(hokkaido->DispNameShort(), u"北海道");
+  EXPECT_EQ(table.FindByCode(13101)->DispNameShort(), u"千代田区");
+  EXPECT_EQ(table.FindByCode(99999), nullptr);
+}
+
+TEST_F(ssMunicipalityCodeFileTest, LinesAndItems) {
+  TssMunicipalityCode table(WriteTable(
+      u"団体コード,都道府県名,市区町村名\r\n"
+      u"\r\n"
+      u"13000,東京都,\r\n"
+      u"13101,東京都,　千代田区　,further,items\r\n"
+      u"\"40344\",\"福岡県\",\"須恵町\",x\r\n"
+      u"1101,北海道\r\n"
+      u"-5,東京都,負の町\r\n"));
+  const TssMunicipalityList& list = *table.DispList();
+  ASSERT_EQ(CodesOf(list), (std::vector<Integer>{1101, 13000, 13101, 40344}));
+  EXPECT_EQ(list.GetObject(0)->PrefectureName(), u"北海道");
+  EXPECT_EQ(list.GetObject(0)->MunicipalityName(), u"");
+  EXPECT_EQ(list.GetObject(2)->MunicipalityName(), u"千代田区");
+  EXPECT_EQ(list.GetObject(3)->DispNameLong(), u"福岡県須恵町");
+}
+
+TEST_F(ssMunicipalityCodeFileTest, Utf8WithByteOrderMark) {
+  TssMunicipalityCode table(WriteBytes("\xEF\xBB\xBF" + StringToUtf8(u"13000,東京都,\r\n13101,東京都,千代田区\r\n")));
+  EXPECT_EQ(CodesOf(*table.Search(u"東京都千代田区")), std::vector<Integer>{13101});
+}
+
+TEST_F(ssMunicipalityCodeFileTest, VoicedKaVariantsMatch) {
+  TssMunicipalityCode table(WriteTable(u"13000,東京都,\r\n13990,東京都,霞が関\r\n"));
+  for (const String address : {u"東京都霞ケ関一丁目", u"東京都霞ヶ関一丁目", u"東京都霞が関一丁目", u"東京都霞ｹ関"}) {
+    EXPECT_EQ(CodesOf(*table.Search(address)), std::vector<Integer>{13990}) << Utf8(address);
+    EXPECT_TRUE(table.LastSearchMatched());
+  }
+}
+
+// A ward whose city line is missing, or whose city has no name, has no city to tell it apart
+// from: it is found once, under its own name.
+TEST_F(ssMunicipalityCodeFileTest, WardWithoutCityIsFoundOnce) {
+  TssMunicipalityCode table(WriteTable(
+      u"01100,北海道,\r\n"
+      u"01101,北海道,中央区\r\n"
+      u"27203,大阪府,豊中市\r\n"
+      u"27128,大阪府,中央区\r\n"));
+  struct Case {
+    String address;
+    Integer code;
+  };
+  for (const Case& c : {Case{u"大阪府中央区", 27128}, Case{u"北海道中央区", 1101}}) {
+    const TssMunicipalityList* found = table.Search(c.address);
+    ASSERT_EQ(CodesOf(*found), std::vector<Integer>{c.code}) << Utf8(c.address);
+    EXPECT_EQ(found->First()->GovDesignateKbn(), TssGovDesignateKbn::gdkGovDesignated);
+  }
+  EXPECT_EQ(table.FindByCode(27128)->GovDesignateParent(), nullptr);
+  EXPECT_EQ(table.FindByCode(27128)->DispNameLong(), u"大阪府中央区");
+}
+
+// Without a prefecture line the prefecture's lowest code stands in for an address that names
+// none of its municipalities.
+TEST_F(ssMunicipalityCodeFileTest, PrimitiveEntryWithoutPrefectureLine) {
+  TssMunicipalityCode table(WriteTable(u"12229,千葉県,袖ケ浦市\r\n12224,千葉県,鎌ケ谷市\r\n"));
+  EXPECT_EQ(CodesOf(*table.Search(u"千葉県どこか町")), std::vector<Integer>{12224});
+  EXPECT_FALSE(table.LastSearchMatched());
+  EXPECT_EQ(CodesOf(*table.Search(u"千葉県袖ヶ浦市")), std::vector<Integer>{12229});
+  EXPECT_TRUE(table.LastSearchMatched());
+  EXPECT_TRUE(table.Search(u"どこか町")->Count() == 0);
+  EXPECT_FALSE(table.LastSearchMatched());
+}
+
+}  // namespace
