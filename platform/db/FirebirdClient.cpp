@@ -1,0 +1,309 @@
+#include "platform/db/FirebirdClient.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/db/DatabaseError.h"
+
+namespace {
+
+constexpr const char* kFallbackSystemRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+constexpr const char* kEngineModule = "plugins/libEngine12.so";
+// The entries of the system's root that the engine needs: plugins, character sets, messages.
+constexpr const char* kLinkedEntries[] = {"plugins", "intl", "firebird.msg", "plugins.conf"};
+// Seconds a statement waits for a row that another transaction holds before it fails.
+constexpr int kLockTimeoutSeconds = 10;
+
+constexpr const char* kConfiguration =
+    "# Written by the data-access layer. The engine runs inside each program; SuperClassic\n"
+    "# lets several programs hold one database open at once.\n"
+    "ServerMode = SuperClassic\n"
+    "Providers = Engine12\n"
+    "UdfAccess = None\n";
+
+[[noreturn]] void SetupError(const std::string& text) { throw EFDException(Utf8ToString(text)); }
+
+fs::path SystemRoot() {
+  const fs::path besideClient = FirebirdClientLibrary().parent_path() / "firebird" / "3.0";
+  if (fs::exists(besideClient / kEngineModule)) return besideClient;
+  if (fs::exists(fs::path(kFallbackSystemRoot) / kEngineModule)) return kFallbackSystemRoot;
+  SetupError("The embedded Firebird engine (libEngine12.so) is not installed");
+}
+
+// A folder that only this user can enter; an existing one must be this user's own.
+void MakePrivateFolder(const fs::path& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetupError("Cannot create the folder " + folder.string());
+  }
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+    SetupError("The folder " + folder.string() + " is not a folder of this user");
+  }
+}
+
+// Replaces path atomically, so that a program starting at the same time never sees a half
+// made entry.
+void ReplaceSymlink(const fs::path& link, const fs::path& target) {
+  std::error_code error;
+  if (fs::is_symlink(link, error) && fs::read_symlink(link, error) == target) return;
+  const fs::path temporary = link.string() + ".new" + std::to_string(getpid());
+  fs::remove(temporary, error);
+  fs::create_symlink(target, temporary);
+  fs::rename(temporary, link);
+}
+
+std::string ReadWholeFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ReplaceFile(const fs::path& file, const std::string& content) {
+  if (fs::exists(file) && ReadWholeFile(file) == content) return;
+  const fs::path temporary = file.string() + ".new" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush()) SetupError("Cannot write " + temporary.string());
+  }
+  fs::rename(temporary, file);
+}
+
+fs::path PrepareRootFolder() {
+  const fs::path system = SystemRoot();
+  const fs::path root = fs::temp_directory_path() / ("fdembed-" + std::to_string(getuid()));
+  MakePrivateFolder(root);
+  MakePrivateFolder(root / "lock");
+  try {
+    for (const char* entry : kLinkedEntries) ReplaceSymlink(root / entry, system / entry);
+    ReplaceFile(root / "firebird.conf", kConfiguration);
+  } catch (const fs::filesystem_error& e) {
+    SetupError(std::string("Cannot prepare the engine's folder: ") + e.what());
+  }
+  return root;
+}
+
+struct TXpbDisposer {
+  void operator()(Firebird::IXpbBuilder* builder) const noexcept { builder->dispose(); }
+};
+using TXpb = std::unique_ptr<Firebird::IXpbBuilder, TXpbDisposer>;
+
+TXpb NewXpb(Firebird::ThrowStatusWrapper* status, unsigned kind) {
+  return TXpb(FirebirdMaster()->getUtilInterface()->getXpbBuilder(status, kind, nullptr, 0));
+}
+
+std::vector<unsigned char> XpbBytes(Firebird::ThrowStatusWrapper* status, const TXpb& xpb) {
+  const unsigned char* data = xpb->getBuffer(status);
+  return std::vector<unsigned char>(data, data + xpb->getBufferLength(status));
+}
+
+struct TProviderReleaser {
+  void operator()(Firebird::IProvider* provider) const noexcept { provider->release(); }
+};
+
+std::unique_ptr<Firebird::IProvider, TProviderReleaser> Dispatcher() {
+  return std::unique_ptr<Firebird::IProvider, TProviderReleaser>(FirebirdMaster()->getDispatcher());
+}
+
+std::string FormatStatus(const Firebird::IStatus* status) {
+  std::vector<char> buffer(4096);
+  Firebird::IUtil* util = FirebirdMaster()->getUtilInterface();
+  const unsigned length = util->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size()),
+                                             const_cast<Firebird::IStatus*>(status));
+  return std::string(buffer.data(), std::min<std::size_t>(length, buffer.size()));
+}
+
+std::vector<unsigned char> BuildTpb(TTransactionKind kind) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    const TXpb tpb = NewXpb(status, Firebird::IXpbBuilder::TPB);
+    tpb->insertTag(status, kind == TTransactionKind::tkRead ? isc_tpb_read : isc_tpb_write);
+    tpb->insertTag(status, isc_tpb_read_committed);
+    tpb->insertTag(status, isc_tpb_rec_version);
+    tpb->insertTag(status, isc_tpb_wait);
+    tpb->insertInt(status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+    return XpbBytes(status, tpb);
+  });
+}
+
+void InsertLogin(Firebird::ThrowStatusWrapper* status, const TXpb& dpb, const std::string& user,
+                 const std::string& password) {
+  dpb->insertString(status, isc_dpb_user_name, user.c_str());
+  if (!password.empty()) dpb->insertString(status, isc_dpb_password, password.c_str());
+  dpb->insertString(status, isc_dpb_lc_ctype, "UTF8");
+  dpb->insertInt(status, isc_dpb_sql_dialect, 3);
+}
+
+std::vector<unsigned char> AttachDpb(const std::string& user, const std::string& password) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    const TXpb dpb = NewXpb(status, Firebird::IXpbBuilder::DPB);
+    InsertLogin(status, dpb, user, password);
+    return XpbBytes(status, dpb);
+  });
+}
+
+std::vector<unsigned char> CreateDpb(const std::string& user, unsigned pageSize,
+                                     bool forcedWrites) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    const TXpb dpb = NewXpb(status, Firebird::IXpbBuilder::DPB);
+    InsertLogin(status, dpb, user, std::string());
+    dpb->insertInt(status, isc_dpb_page_size, static_cast<int>(pageSize));
+    dpb->insertString(status, isc_dpb_set_db_charset, "UTF8");
+    dpb->insertInt(status, isc_dpb_force_write, forcedWrites ? 1 : 0);
+    return XpbBytes(status, dpb);
+  });
+}
+
+}  // namespace
+
+fs::path EmbeddedRootFolder() {
+  static const fs::path root = PrepareRootFolder();
+  return root;
+}
+
+Firebird::IMaster* FirebirdMaster() {
+  static Firebird::IMaster* const master = [] {
+    const fs::path root = EmbeddedRootFolder();
+    setenv("FIREBIRD", root.c_str(), 1);
+    setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
+    return Firebird::fb_get_master_interface();
+  }();
+  return master;
+}
+
+fs::path FirebirdClientLibrary() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&Firebird::fb_get_master_interface), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    SetupError("The Firebird client library cannot be found");
+  }
+  std::error_code error;
+  const fs::path file = fs::canonical(info.dli_fname, error);
+  return error ? fs::path(info.dli_fname) : file;
+}
+
+TFbStatus::TFbStatus() : FWrapper(FirebirdMaster()->getStatus()) {}
+
+TFbStatus::~TFbStatus() { FWrapper.dispose(); }
+
+void RaiseEngineError(const Firebird::IStatus* status) {
+  const intptr_t* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
+  const Integer code = errors[0] == isc_arg_gds ? static_cast<Integer>(errors[1]) : 0;
+  const Integer sqlCode = static_cast<Integer>(isc_sqlcode(errors));
+  throw EFDDBEngineException(Utf8ToString(FormatStatus(status)), code, sqlCode);
+}
+
+void TAttachmentCloser::operator()(Firebird::IAttachment* attachment) const noexcept {
+  TFbStatus status;
+  try {
+    attachment->detach(status.Get());
+  } catch (const Firebird::FbException&) {
+    attachment->release();
+  }
+}
+
+void TTransactionCloser::operator()(Firebird::ITransaction* transaction) const noexcept {
+  TFbStatus status;
+  try {
+    transaction->rollback(status.Get());
+  } catch (const Firebird::FbException&) {
+    transaction->release();
+  }
+}
+
+void TStatementCloser::operator()(Firebird::IStatement* statement) const noexcept {
+  TFbStatus status;
+  try {
+    statement->free(status.Get());
+  } catch (const Firebird::FbException&) {
+    statement->release();
+  }
+}
+
+void TResultSetCloser::operator()(Firebird::IResultSet* resultSet) const noexcept {
+  TFbStatus status;
+  try {
+    resultSet->close(status.Get());
+  } catch (const Firebird::FbException&) {
+    resultSet->release();
+  }
+}
+
+void TBlobCloser::operator()(Firebird::IBlob* blob) const noexcept {
+  TFbStatus status;
+  try {
+    blob->cancel(status.Get());
+  } catch (const Firebird::FbException&) {
+    blob->release();
+  }
+}
+
+void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const noexcept {
+  metadata->release();
+}
+
+TFbAttachment AttachDatabase(const fs::path& file, const std::string& user,
+                             const std::string& password) {
+  const std::vector<unsigned char> dpb = AttachDpb(user, password);
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    return TFbAttachment(Dispatcher()->attachDatabase(
+        status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
+  });
+}
+
+TFbAttachment CreateDatabase(const fs::path& file, unsigned pageSize, const std::string& user,
+                             bool forcedWrites) {
+  const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    return TFbAttachment(Dispatcher()->createDatabase(
+        status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
+  });
+}
+
+void Detach(TFbAttachment& attachment) {
+  Firebird::IAttachment* raw = attachment.release();
+  if (raw == nullptr) return;
+  try {
+    CallEngine([&](Firebird::ThrowStatusWrapper* status) { raw->detach(status); });
+  } catch (...) {
+    raw->release();
+    throw;
+  }
+}
+
+TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind) {
+  const std::vector<unsigned char> tpb = BuildTpb(kind);
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    return TFbTransaction(
+        attachment->startTransaction(status, static_cast<unsigned>(tpb.size()), tpb.data()));
+  });
+}
+
+void Commit(TFbTransaction& transaction) {
+  Firebird::ITransaction* raw = transaction.get();
+  try {
+    CallEngine([&](Firebird::ThrowStatusWrapper* status) { raw->commit(status); });
+  } catch (...) {
+    transaction.reset();
+    throw;
+  }
+  static_cast<void>(transaction.release());
+}
+
+void Rollback(TFbTransaction& transaction) {
+  Firebird::ITransaction* raw = transaction.release();
+  if (raw == nullptr) return;
+  try {
+    CallEngine([&](Firebird::ThrowStatusWrapper* status) { raw->rollback(status); });
+  } catch (...) {
+    raw->release();
+    throw;
+  }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The embedded Firebird engine under the layer: its configuration of our own, the master
+// interface, engine errors turned into EFDDBEngineException, and owning handles of the
+// engine's objects.
+//
+// The engine runs inside the program (provider Engine12, no server). Its root (FIREBIRD) is a
+// folder of the layer's own in the temporary folder, one per user, that links the system's
+// plugins, character sets and messages and holds a firebird.conf with ServerMode SuperClassic,
+// so that several programs can hold one database open at once; the engine's lock files lie in
+// a folder of its own there (FIREBIRD_LOCK). Both variables are set before the master
+// interface is fetched.
+
+#include <firebird/Interface.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/Types.h"
+
+namespace fs = std::filesystem;
+
+// The root folder given to the engine, prepared by the first call.
+fs::path EmbeddedRootFolder();
+// The engine's master interface; the first call prepares the root folder.
+Firebird::IMaster* FirebirdMaster();
+// The system's Firebird client library, the only engine library the layer uses.
+fs::path FirebirdClientLibrary();
+
+// One status object for a run of engine calls; a failed call throws Firebird::FbException.
+class TFbStatus {
+ public:
+  TFbStatus();
+  ~TFbStatus();
+  TFbStatus(const TFbStatus&) = delete;
+  TFbStatus& operator=(const TFbStatus&) = delete;
+
+  Firebird::ThrowStatusWrapper* Get() { return &FWrapper; }
+
+ private:
+  Firebird::ThrowStatusWrapper FWrapper;
+};
+
+// Raises EFDDBEngineException with the engine's message and codes.
+[[noreturn]] void RaiseEngineError(const Firebird::IStatus* status);
+
+// Runs work(status) and turns an engine error into EFDDBEngineException.
+template <class Work>
+decltype(auto) CallEngine(Work&& work) {
+  TFbStatus status;
+  try {
+    return work(status.Get());
+  } catch (const Firebird::FbException& e) {
+    RaiseEngineError(e.getStatus());
+  }
+}
+
+// Owning handles. Closing one without an explicit step detaches, rolls back, frees or
+// closes, and ignores errors: destructors never throw.
+struct TAttachmentCloser {
+  void operator()(Firebird::IAttachment* attachment) const noexcept;
+};
+struct TTransactionCloser {
+  void operator()(Firebird::ITransaction* transaction) const noexcept;
+};
+struct TStatementCloser {
+  void operator()(Firebird::IStatement* statement) const noexcept;
+};
+struct TResultSetCloser {
+  void operator()(Firebird::IResultSet* resultSet) const noexcept;
+};
+struct TBlobCloser {
+  void operator()(Firebird::IBlob* blob) const noexcept;
+};
+struct TMetadataReleaser {
+  void operator()(Firebird::IMessageMetadata* metadata) const noexcept;
+};
+
+using TFbAttachment = std::unique_ptr<Firebird::IAttachment, TAttachmentCloser>;
+using TFbTransaction = std::unique_ptr<Firebird::ITransaction, TTransactionCloser>;
+using TFbStatementHandle = std::unique_ptr<Firebird::IStatement, TStatementCloser>;
+using TFbResultSet = std::unique_ptr<Firebird::IResultSet, TResultSetCloser>;
+using TFbBlob = std::unique_ptr<Firebird::IBlob, TBlobCloser>;
+using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataReleaser>;
+
+// Attaches to an existing database file as user, in character set UTF8 and dialect 3.
+TFbAttachment AttachDatabase(const fs::path& file, const std::string& user,
+                             const std::string& password);
+// Creates a database file: page size, default character set UTF8, dialect 3; forced writes
+// flush every commit to the disk.
+TFbAttachment CreateDatabase(const fs::path& file, unsigned pageSize, const std::string& user,
+                             bool forcedWrites);
+// Detaches, raising the engine's error; the handle is gone afterwards either way.
+void Detach(TFbAttachment& attachment);
+
+// Read committed (record versions), waiting a while for a row that another transaction
+// holds. A read transaction is read-only.
+enum class TTransactionKind { tkRead, tkWrite };
+TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind);
+// End the transaction, raising the engine's error; the handle is gone afterwards either way.
+void Commit(TFbTransaction& transaction);
+void Rollback(TFbTransaction& transaction);

@@ -1,0 +1,340 @@
+#include "platform/db/FirebirdMessage.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/rtl/Exception.h"
+
+namespace {
+
+// Blobs move in segments of 32 KB (the engine takes up to 64 KB).
+constexpr unsigned kSegmentSize = 32768;
+constexpr Int64 kPowersOfTen[] = {1,
+                                  10,
+                                  100,
+                                  1000,
+                                  10000,
+                                  100000,
+                                  1000000,
+                                  10000000,
+                                  100000000,
+                                  1000000000,
+                                  10000000000LL,
+                                  100000000000LL,
+                                  1000000000000LL,
+                                  10000000000000LL,
+                                  100000000000000LL,
+                                  1000000000000000LL,
+                                  10000000000000000LL,
+                                  100000000000000000LL,
+                                  1000000000000000000LL};
+
+Firebird::IUtil* Util() { return FirebirdMaster()->getUtilInterface(); }
+
+template <class T>
+T Load(const unsigned char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+template <class T>
+void Store(unsigned char* at, T value) {
+  std::memcpy(at, &value, sizeof value);
+}
+
+[[noreturn]] void OutOfRange(const TFieldValue& value) {
+  throw EConvertError(u"The value " + ValueAsString(value) + u" is out of range for its column");
+}
+
+TDateTime DateFromEngine(ISC_DATE date) {
+  unsigned year = 0, month = 0, day = 0;
+  Util()->decodeDate(date, &year, &month, &day);
+  return EncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day));
+}
+
+TDateTime TimeFromEngine(ISC_TIME time) {
+  unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+  Util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
+  return EncodeTime(static_cast<Word>(hours), static_cast<Word>(minutes),
+                    static_cast<Word>(seconds), static_cast<Word>(fractions / 10));
+}
+
+TDateTime TimeStampFromEngine(const ISC_TIMESTAMP& stamp) {
+  unsigned year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, fractions = 0;
+  Util()->decodeDate(stamp.timestamp_date, &year, &month, &day);
+  Util()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
+  return EncodeDateTime(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day),
+                        static_cast<Word>(hours), static_cast<Word>(minutes),
+                        static_cast<Word>(seconds), static_cast<Word>(fractions / 10));
+}
+
+// Up to four decimals fit the platform's Currency exactly; more decimals read as a float.
+TFieldValue ScaledFromEngine(Int64 raw, int scale) {
+  if (scale == 0) return raw;
+  const int decimals = -scale;
+  if (decimals <= 4) {
+    Int64 amount;
+    if (!__builtin_mul_overflow(raw, kPowersOfTen[4 - decimals], &amount)) {
+      return Currency::FromRaw(amount);
+    }
+  }
+  return static_cast<double>(static_cast<long double>(raw) / kPowersOfTen[decimals]);
+}
+
+std::string ReadBlob(const unsigned char* at, Firebird::IAttachment* attachment,
+                     Firebird::ITransaction* transaction) {
+  ISC_QUAD id = Load<ISC_QUAD>(at);
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    TFbBlob blob(attachment->openBlob(status, transaction, &id, 0, nullptr));
+    std::string bytes;
+    std::vector<char> segment(kSegmentSize);
+    for (;;) {
+      unsigned length = 0;
+      const int result = blob->getSegment(status, kSegmentSize, segment.data(), &length);
+      if (result == Firebird::IStatus::RESULT_NO_DATA) break;
+      bytes.append(segment.data(), length);
+    }
+    blob->close(status);
+    static_cast<void>(blob.release());
+    return bytes;
+  });
+}
+
+TFieldValue TextValue(std::string bytes, unsigned charSet) {
+  if (charSet == kCharSetOctets) return TBytesValue{std::move(bytes)};
+  return Utf8ToString(bytes);
+}
+
+std::string TrimTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+Int64 ScaledToEngine(const TFieldValue& value, int scale) {
+  if (scale == 0) return ValueAsLargeInt(value);
+  const int decimals = -scale;
+  if (decimals > 18) OutOfRange(value);
+  if (decimals > 4) {
+    const long double scaled = std::round(ValueAsFloat(value) * kPowersOfTen[decimals]);
+    if (!(scaled > -9.2e18L && scaled < 9.2e18L)) OutOfRange(value);
+    return static_cast<Int64>(scaled);
+  }
+  // From ten-thousandths to the column's decimals, rounding half away from zero.
+  const Int64 raw = ValueAsCurrency(value).Raw;
+  const Int64 divisor = kPowersOfTen[4 - decimals];
+  const Int64 quotient = raw / divisor;
+  const Int64 rest = raw % divisor;
+  if (2 * (rest < 0 ? -rest : rest) >= divisor) return quotient + (rest < 0 ? -1 : 1);
+  return quotient;
+}
+
+template <class T>
+T NarrowInteger(const TFieldValue& value, Int64 wide) {
+  if (wide < std::numeric_limits<T>::min() || wide > std::numeric_limits<T>::max()) {
+    OutOfRange(value);
+  }
+  return static_cast<T>(wide);
+}
+
+ISC_DATE DateToEngine(const TFieldValue& value, TDateTime dateTime) {
+  Word year, month, day;
+  DecodeDate(dateTime, year, month, day);
+  if (year == 0) OutOfRange(value);
+  return Util()->encodeDate(year, month, day);
+}
+
+ISC_TIME TimeToEngine(TDateTime dateTime) {
+  Word hour, minute, second, msec;
+  DecodeTime(dateTime, hour, minute, second, msec);
+  return Util()->encodeTime(hour, minute, second, msec * 10u);
+}
+
+std::string TextBytes(const TFieldValue& value) {
+  if (const auto* bytes = std::get_if<TBytesValue>(&value)) return bytes->Bytes;
+  return StringToUtf8(ValueAsString(value));
+}
+
+ISC_QUAD WriteBlob(const std::string& bytes, Firebird::IAttachment* attachment,
+                   Firebird::ITransaction* transaction) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    ISC_QUAD id{};
+    TFbBlob blob(attachment->createBlob(status, transaction, &id, 0, nullptr));
+    for (std::size_t at = 0; at < bytes.size(); at += kSegmentSize) {
+      const std::size_t length = std::min<std::size_t>(kSegmentSize, bytes.size() - at);
+      blob->putSegment(status, static_cast<unsigned>(length), bytes.data() + at);
+    }
+    blob->close(status);
+    static_cast<void>(blob.release());
+    return id;
+  });
+}
+
+void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned char* message,
+                 Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+  unsigned char* at = message + column.Offset;
+  switch (column.Type) {
+    case SQL_SHORT:
+      Store(at, NarrowInteger<int16_t>(value, ScaledToEngine(value, column.Scale)));
+      return;
+    case SQL_LONG:
+      Store(at, NarrowInteger<int32_t>(value, ScaledToEngine(value, column.Scale)));
+      return;
+    case SQL_INT64:
+      Store(at, ScaledToEngine(value, column.Scale));
+      return;
+    case SQL_FLOAT:
+      Store(at, static_cast<float>(ValueAsFloat(value)));
+      return;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      Store(at, static_cast<double>(ValueAsFloat(value)));
+      return;
+    case SQL_TYPE_DATE:
+      Store(at, DateToEngine(value, ValueAsDateTime(value)));
+      return;
+    case SQL_TYPE_TIME:
+      Store(at, TimeToEngine(ValueAsDateTime(value)));
+      return;
+    case SQL_TIMESTAMP: {
+      const TDateTime dateTime = ValueAsDateTime(value);
+      Store(at, ISC_TIMESTAMP{DateToEngine(value, dateTime), TimeToEngine(dateTime)});
+      return;
+    }
+    case SQL_VARYING: {
+      const std::string bytes = TextBytes(value);
+      Store(at, static_cast<uint16_t>(bytes.size()));
+      std::memcpy(at + sizeof(uint16_t), bytes.data(), bytes.size());
+      return;
+    }
+    case SQL_BLOB:
+      Store(at, WriteBlob(TextBytes(value), attachment, transaction));
+      return;
+    case SQL_BOOLEAN:
+      Store(at, static_cast<FB_BOOLEAN>(ValueAsBoolean(value) ? FB_TRUE : FB_FALSE));
+      return;
+    case SQL_NULL:
+      return;
+    default:
+      throw EFDException(u"A parameter of engine type " +
+                         Utf8ToString(std::to_string(column.Type)) + u" is not supported");
+  }
+}
+
+bool IsText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
+
+// Texts travel as VARCHAR long enough for the value; the engine checks the column's length.
+TFbMetadata FitTextParameters(Firebird::IMessageMetadata* declared,
+                              std::span<const TFieldValue> values) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
+    try {
+      for (unsigned i = 0; i < values.size(); ++i) {
+        if (!IsText(declared->getType(status, i))) continue;
+        const unsigned needed =
+            IsNullValue(values[i]) ? 0 : static_cast<unsigned>(TextBytes(values[i]).size());
+        builder->setType(status, i, SQL_VARYING);
+        builder->setLength(status, i, std::max(needed, declared->getLength(status, i)));
+      }
+      TFbMetadata fitted(builder->getMetadata(status));
+      builder->release();
+      return fitted;
+    } catch (...) {
+      builder->release();
+      throw;
+    }
+  });
+}
+
+}  // namespace
+
+std::vector<TColumnDesc> DescribeMessage(Firebird::IMessageMetadata* metadata) {
+  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    std::vector<TColumnDesc> columns(metadata->getCount(status));
+    for (unsigned i = 0; i < columns.size(); ++i) {
+      TColumnDesc& c = columns[i];
+      c.Alias = metadata->getAlias(status, i);
+      c.Field = metadata->getField(status, i);
+      c.Relation = metadata->getRelation(status, i);
+      c.Type = metadata->getType(status, i);
+      c.SubType = metadata->getSubType(status, i);
+      c.Length = metadata->getLength(status, i);
+      c.Scale = metadata->getScale(status, i);
+      c.CharSet = metadata->getCharSet(status, i);
+      c.Offset = metadata->getOffset(status, i);
+      c.NullOffset = metadata->getNullOffset(status, i);
+    }
+    return columns;
+  });
+}
+
+TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
+                       Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                       bool trimFixedText) {
+  if (Load<int16_t>(row + column.NullOffset) != 0) return std::monostate();
+  const unsigned char* at = row + column.Offset;
+  switch (column.Type) {
+    case SQL_SHORT:
+      return ScaledFromEngine(Load<int16_t>(at), column.Scale);
+    case SQL_LONG:
+      return ScaledFromEngine(Load<int32_t>(at), column.Scale);
+    case SQL_INT64:
+      return ScaledFromEngine(Load<int64_t>(at), column.Scale);
+    case SQL_FLOAT:
+      return static_cast<double>(Load<float>(at));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+      return Load<double>(at);
+    case SQL_TYPE_DATE:
+      return TDateTimeValue{DateFromEngine(Load<ISC_DATE>(at))};
+    case SQL_TYPE_TIME:
+      return TDateTimeValue{TimeFromEngine(Load<ISC_TIME>(at))};
+    case SQL_TIMESTAMP:
+      return TDateTimeValue{TimeStampFromEngine(Load<ISC_TIMESTAMP>(at))};
+    case SQL_TEXT: {
+      std::string bytes(reinterpret_cast<const char*>(at), column.Length);
+      if (trimFixedText && column.CharSet != kCharSetOctets) bytes = TrimTrailingBlanks(bytes);
+      return TextValue(std::move(bytes), column.CharSet);
+    }
+    case SQL_VARYING: {
+      const auto length = Load<uint16_t>(at);
+      return TextValue(std::string(reinterpret_cast<const char*>(at) + 2, length), column.CharSet);
+    }
+    case SQL_BLOB: {
+      std::string bytes = ReadBlob(at, attachment, transaction);
+      if (column.SubType == isc_blob_text) return Utf8ToString(bytes);
+      return TBytesValue{std::move(bytes)};
+    }
+    case SQL_BOOLEAN:
+      return Load<FB_BOOLEAN>(at) != FB_FALSE;
+    case SQL_NULL:
+      return std::monostate();
+    default:
+      throw EFDException(u"A column of engine type " + Utf8ToString(std::to_string(column.Type)) +
+                         u" is not supported");
+  }
+}
+
+TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,
+                                std::span<const TFieldValue> values,
+                                Firebird::IAttachment* attachment,
+                                Firebird::ITransaction* transaction) {
+  TInputMessage message;
+  message.Metadata = FitTextParameters(declared, values);
+  const std::vector<TColumnDesc> columns = DescribeMessage(message.Metadata.get());
+  message.Buffer.assign(CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+                          return message.Metadata->getMessageLength(status);
+                        }),
+                        0);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TFieldValue& value = i < values.size() ? values[i] : TFieldValue();
+    unsigned char* nullFlag = message.Buffer.data() + columns[i].NullOffset;
+    Store<int16_t>(nullFlag, IsNullValue(value) ? -1 : 0);
+    if (!IsNullValue(value)) {
+      WriteColumn(columns[i], value, message.Buffer.data(), attachment, transaction);
+    }
+  }
+  return message;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Engine messages and the layer's values: what each column of a message is, reading a value
+// out of a row buffer, and making a message of parameter values for a statement.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/db/FieldValue.h"
+#include "platform/db/FirebirdClient.h"
+
+// Character sets as the engine numbers them.
+inline constexpr unsigned kCharSetNone = 0;
+inline constexpr unsigned kCharSetOctets = 1;
+inline constexpr unsigned kCharSetUtf8 = 4;
+
+// One column of a message, as the statement describes it.
+struct TColumnDesc {
+  std::string Alias;     // the name in the select list
+  std::string Field;     // the column of the relation ("DB_KEY" for RDB$DB_KEY)
+  std::string Relation;  // empty for an expression
+  unsigned Type = 0;     // SQL_TEXT, SQL_LONG ... without the NULL flag
+  int SubType = 0;
+  unsigned Length = 0;  // in bytes
+  int Scale = 0;
+  unsigned CharSet = 0;
+  unsigned Offset = 0;
+  unsigned NullOffset = 0;
+};
+
+std::vector<TColumnDesc> DescribeMessage(Firebird::IMessageMetadata* metadata);
+
+// The value of a column in a row buffer. Blobs are read within the transaction; trailing
+// blanks of a fixed-length text are dropped when trimFixedText is set.
+TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
+                       Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                       bool trimFixedText);
+
+// Parameter values made into a message of the statement's input metadata: each value converted
+// to its parameter's type (EConvertError when it cannot be). Texts get room for their whole
+// length, so that the engine itself refuses one that is too long for its column; blobs are
+// written within the transaction.
+struct TInputMessage {
+  TFbMetadata Metadata;
+  std::vector<unsigned char> Buffer;
+};
+TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,
+                                std::span<const TFieldValue> values,
+                                Firebird::IAttachment* attachment,
+                                Firebird::ITransaction* transaction);

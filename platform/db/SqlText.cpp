@@ -1,0 +1,151 @@
+#include "platform/db/SqlText.h"
+
+#include <algorithm>
+
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+// isql's commands that are not statements of the engine; each statement commits anyway.
+constexpr const char16_t* kIsqlCommands[] = {u"COMMIT", u"SET SQL DIALECT", u"SET NAMES",
+                                             u"SET AUTODDL"};
+
+bool IsLetter(char16_t ch) { return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'); }
+
+bool IsNameStart(char16_t ch) { return IsLetter(ch) || ch == u'_'; }
+
+bool IsNamePart(char16_t ch) { return IsNameStart(ch) || (ch >= u'0' && ch <= u'9') || ch == u'$'; }
+
+// Blanks of any kind collapse to one space, so that commands match however they are spaced.
+String NormalizeBlanks(const String& text) {
+  String normalized;
+  for (char16_t ch : Trim(text)) {
+    const bool blank = ch <= u' ';
+    if (blank && !normalized.empty() && normalized.back() == u' ') continue;
+    normalized += blank ? u' ' : ch;
+  }
+  return normalized;
+}
+
+// The text with its comments taken out (a blank in their place); quoted parts stay.
+String WithoutComments(const String& text) {
+  String kept;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t skipped = SkipQuotedOrComment(text, i);
+    const bool quoted = text[i] == u'\'' || text[i] == u'"';
+    if (skipped == i || quoted) {
+      const std::size_t end = skipped == i ? i + 1 : skipped;
+      kept.append(text, i, end - i);
+      i = end;
+      continue;
+    }
+    kept += u' ';
+    i = skipped;
+  }
+  return kept;
+}
+
+// The new separator when the statement is "SET TERM x".
+bool IsSetTerm(const String& statement, String& terminator) {
+  const String normalized = NormalizeBlanks(WithoutComments(statement));
+  if (!StartsText(u"SET TERM ", normalized)) return false;
+  terminator = Trim(normalized.substr(9));
+  return !terminator.empty() && terminator.find(u' ') == String::npos;
+}
+
+bool IsIsqlCommand(const String& statement) {
+  const String normalized = NormalizeBlanks(WithoutComments(statement));
+  return std::any_of(std::begin(kIsqlCommands), std::end(kIsqlCommands), [&](const char16_t* c) {
+    return SameText(normalized, c) || StartsText(String(c) + u" ", normalized);
+  });
+}
+
+}  // namespace
+
+std::size_t SkipQuotedOrComment(const String& sql, std::size_t at) {
+  const char16_t ch = sql[at];
+  if (ch == u'\'' || ch == u'"') {
+    const std::size_t close = sql.find(ch, at + 1);
+    return close == String::npos ? sql.size() : close + 1;
+  }
+  if (ch == u'-' && at + 1 < sql.size() && sql[at + 1] == u'-') {
+    const std::size_t end = sql.find_first_of(u"\r\n", at);
+    return end == String::npos ? sql.size() : end;
+  }
+  if (ch == u'/' && at + 1 < sql.size() && sql[at + 1] == u'*') {
+    const std::size_t close = sql.find(u"*/", at + 2);
+    return close == String::npos ? sql.size() : close + 2;
+  }
+  return at;
+}
+
+TParsedSql ParseSqlParams(const String& sql) {
+  TParsedSql parsed;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const std::size_t skipped = SkipQuotedOrComment(sql, i);
+    if (skipped != i) {
+      parsed.Text.append(sql, i, skipped - i);
+      i = skipped;
+      continue;
+    }
+    if (sql[i] == u':' && i + 1 < sql.size() && IsNameStart(sql[i + 1])) {
+      std::size_t end = i + 1;
+      while (end < sql.size() && IsNamePart(sql[end])) ++end;
+      parsed.Names.push_back(sql.substr(i + 1, end - i - 1));
+      parsed.Text += u'?';
+      i = end;
+      continue;
+    }
+    parsed.Text += sql[i++];
+  }
+  return parsed;
+}
+
+bool IsPlainSqlName(const String& name) {
+  if (name.empty() || !IsLetter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), IsNamePart);
+}
+
+std::string QuoteSqlName(const std::string& name) {
+  std::string quoted = "\"";
+  for (char ch : name) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + '"';
+}
+
+std::vector<String> SplitSqlScript(const String& script) {
+  std::vector<String> statements;
+  String terminator = u";";
+  std::size_t start = 0;
+  std::size_t i = 0;
+  const auto take = [&](std::size_t end) {
+    const String statement = Trim(script.substr(start, end - start));
+    String newTerminator;
+    if (IsSetTerm(statement, newTerminator)) {
+      terminator = newTerminator;
+    } else if (!Trim(WithoutComments(statement)).empty() && !IsIsqlCommand(statement)) {
+      statements.push_back(statement);
+    }
+  };
+  while (i < script.size()) {
+    const std::size_t skipped = SkipQuotedOrComment(script, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (script.compare(i, terminator.size(), terminator) == 0) {
+      const std::size_t length = terminator.size();
+      take(i);
+      i += length;
+      start = i;
+      continue;
+    }
+    ++i;
+  }
+  take(script.size());
+  return statements;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The layer's rules for statement texts: parameter markers, quoted names, scripts.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+// A statement's text with every ":Name" marker replaced by "?", and the marker names in the
+// order they occur (a name used twice occurs twice). Markers inside quoted texts, quoted
+// names and comments are left alone.
+struct TParsedSql {
+  String Text;
+  std::vector<String> Names;
+};
+TParsedSql ParseSqlParams(const String& sql);
+
+// The position just after the quoted text ('...'), quoted name ("...") or comment (-- and
+// /* */) that starts at position at of sql; at itself when none starts there.
+std::size_t SkipQuotedOrComment(const String& sql, std::size_t at);
+
+// A name that can stand in a statement without quotes: a letter, then letters, digits, "_"
+// and "$".
+bool IsPlainSqlName(const String& name);
+// The name in double quotes, inner quotes doubled: taken exactly as spelled.
+std::string QuoteSqlName(const std::string& name);
+
+// The statements of a script, separated by ";" outside quoted texts and comments, trimmed,
+// empty ones dropped. "SET TERM x ;" makes x the separator (for bodies of procedures and
+// triggers); it and isql's own commands (COMMIT, SET SQL DIALECT, SET NAMES, SET AUTODDL) are
+// not returned.
+std::vector<String> SplitSqlScript(const String& script);

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Table.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+namespace {
+
+class EditTest : public TDatabaseTest {
+ protected:
+  String Schema() const override {
+    return u"CREATE TABLE KEYED (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10),"
+           u"  STATE VARCHAR(1) DEFAULT '0');"
+           u"INSERT INTO KEYED (ID, NAME) VALUES (1, 'one');"
+           u"INSERT INTO KEYED (ID, NAME) VALUES (2, 'two');"
+           u"INSERT INTO KEYED (ID, NAME) VALUES (3, 'three');"
+           u"CREATE TABLE LOOSE (CD INTEGER, NAME VARCHAR(10));"
+           u"INSERT INTO LOOSE VALUES (1, 'twin');"
+           u"INSERT INTO LOOSE VALUES (1, 'twin');"
+           u"CREATE TABLE OTHER (CD INTEGER);";
+  }
+
+  Int64 Count(const String& where) {
+    return ValueAsLargeInt(SelectValue(FConnection, u"select count(*) from " + where));
+  }
+};
+
+TEST_F(EditTest, PostUpdatesTheRowByItsPrimaryKey) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  ASSERT_TRUE(edit->Locate(u"ID", Int64{2}));
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"二");
+  EXPECT_EQ(edit->FieldByName(u"NAME").AsString(), u"二") << "the pending value reads back";
+  edit->Post();
+  EXPECT_EQ(edit->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(edit->FieldByName(u"NAME").AsString(), u"二");
+  EXPECT_EQ(Count(u"KEYED where NAME = '二' and ID = 2"), 1);
+  EXPECT_EQ(Count(u"KEYED where NAME in ('one', 'three')"), 2);
+}
+
+TEST_F(EditTest, AppendInsertsAndTakesBackTheStoredRow) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  edit->Append();
+  edit->FieldByName(u"ID").SetAsInteger(4);
+  edit->FieldByName(u"NAME").SetAsString(u"");
+  edit->Post();
+  EXPECT_EQ(edit->RecordCount(), 4);
+  EXPECT_EQ(edit->RecNo(), 4);
+  EXPECT_EQ(edit->FieldByName(u"STATE").AsString(), u"0") << "the column's default came back";
+  EXPECT_EQ(Count(u"KEYED where ID = 4 and NAME = ''"), 1) << "an empty text is not NULL";
+
+  edit->FormatOptions().SetStrsEmpty2Null(true);
+  edit->Append();
+  edit->FieldByName(u"ID").SetAsInteger(5);
+  edit->FieldByName(u"NAME").SetAsString(u"");
+  edit->Post();
+  EXPECT_EQ(Count(u"KEYED where ID = 5 and NAME is null"), 1);
+}
+
+TEST_F(EditTest, DeleteRemovesTheRowAndMovesToTheNext) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  edit->SetRecNo(2);
+  edit->Delete();
+  EXPECT_EQ(edit->RecordCount(), 2);
+  EXPECT_EQ(edit->FieldByName(u"ID").AsInteger(), 3);
+  EXPECT_EQ(Count(u"KEYED where ID = 2"), 0);
+  edit->Delete();
+  EXPECT_EQ(edit->FieldByName(u"ID").AsInteger(), 1) << "after the last row, the new last";
+  edit->Delete();
+  EXPECT_TRUE(edit->IsEmpty());
+  EXPECT_TRUE(edit->Eof());
+  EXPECT_EQ(Count(u"KEYED"), 0);
+}
+
+TEST_F(EditTest, RowsWithoutKeyAreFoundByDbKeyOrOneOfTheirTwins) {
+  auto byDbKey = Query(u"select LOOSE.*, RDB$DB_KEY from LOOSE order by RDB$DB_KEY");
+  byDbKey->Open();
+  byDbKey->Last();
+  byDbKey->Edit();
+  byDbKey->FieldByName(u"NAME").SetAsString(u"second");
+  byDbKey->Post();
+  EXPECT_EQ(Count(u"LOOSE where NAME = 'second'"), 1);
+  byDbKey->Append();
+  byDbKey->FieldByName(u"CD").SetAsInteger(2);
+  byDbKey->Post();
+  byDbKey->Edit();
+  byDbKey->FieldByName(u"NAME").SetAsString(u"new");
+  byDbKey->Post();
+  EXPECT_EQ(Count(u"LOOSE where CD = 2 and NAME = 'new'"), 1) << "the appended row got its key";
+  byDbKey->Edit();
+  EXPECT_THROW(byDbKey->FieldByName(u"DB_KEY").Clear(), EFDException) << "the key is not a column";
+  byDbKey->Cancel();
+
+  auto byValues = Query(u"select CD, NAME from LOOSE where NAME = 'twin'");
+  FConnection.ExecSQL(u"update LOOSE set NAME = 'twin' where NAME = 'second'");
+  byValues->Open();
+  byValues->Delete();
+  EXPECT_EQ(Count(u"LOOSE where NAME = 'twin'"), 1) << "one twin goes, the other stays";
+}
+
+TEST_F(EditTest, ARowChangedMeanwhileIsNotOverwritten) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  FConnection.ExecSQL(u"delete from KEYED where ID = 1");
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"late");
+  EXPECT_THROW(edit->Post(), EFDException);
+  EXPECT_EQ(edit->State(), TDataSetState::dsEdit) << "the change stays pending";
+  edit->Cancel();
+  EXPECT_EQ(edit->FieldByName(u"NAME").AsString(), u"one");
+  EXPECT_EQ(Count(u"KEYED where NAME = 'late'"), 0);
+}
+
+TEST_F(EditTest, MovingOnPostsThePendingChange) {
+  auto edit = Query(u"Select ID, NAME from KEYED Order By ID");
+  edit->Open();
+  for (edit->First(); !edit->Eof(); edit->Next()) {
+    edit->Edit();
+    edit->FieldByName(u"NAME").SetAsString(edit->FieldByName(u"NAME").AsString() + u"!");
+  }
+  EXPECT_EQ(edit->State(), TDataSetState::dsBrowse) << "Next on the last row posted too";
+  EXPECT_EQ(Count(u"KEYED where NAME like '%!'"), 3);
+}
+
+TEST_F(EditTest, OnlyLiveSingleTableResultsCanChange) {
+  auto join = Query(u"select * from KEYED, OTHER");
+  join->Open();
+  EXPECT_THROW(join->Append(), EFDException);
+  auto readOnly = Query(u"select * from KEYED");
+  readOnly->UpdateOptions().SetRequestLive(false);
+  readOnly->Open();
+  EXPECT_THROW(readOnly->Edit(), EFDException);
+  EXPECT_THROW(readOnly->FieldByName(u"NAME").SetAsString(u"x"), EFDException)
+      << "not in edit mode";
+  EXPECT_THROW(readOnly->Post(), EFDException);
+}
+
+TEST_F(EditTest, AnExplicitTransactionHoldsTheChangesUntilItEnds) {
+  TFDConnection other;
+  PointAt(other, FPath);
+  FConnection.StartTransaction();
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  edit->Delete();
+  FConnection.ExecSQL(u"delete from KEYED where ID = 3");
+  EXPECT_EQ(ValueAsLargeInt(SelectValue(other, u"select count(*) from KEYED")), 3);
+  FConnection.Rollback();
+  EXPECT_EQ(Count(u"KEYED"), 3);
+
+  FConnection.StartTransaction();
+  FConnection.ExecSQL(u"delete from KEYED where ID = 3");
+  FConnection.Commit();
+  EXPECT_EQ(ValueAsLargeInt(SelectValue(other, u"select count(*) from KEYED")), 2);
+  EXPECT_THROW(FConnection.Commit(), EFDException);
+}
+
+TEST_F(EditTest, ATableIsEveryRowOfItsTable) {
+  TFDTable table;
+  table.SetConnection(&FConnection);
+  EXPECT_THROW(table.SetTableName(u"KEYED; drop table OTHER"), EFDException);
+  table.SetTableName(u"KEYED");
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 3);
+  table.Append();
+  table.FieldByName(u"ID").SetAsInteger(7);
+  table.Post();
+  table.SetTableName(u"OTHER");
+  EXPECT_FALSE(table.Active());
+  table.Open();
+  EXPECT_TRUE(table.IsEmpty());
+  EXPECT_EQ(Count(u"KEYED"), 4);
+}
+
+}  // namespace

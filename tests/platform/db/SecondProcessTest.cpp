@@ -1,0 +1,169 @@
+// A second process holds the database open while the first reads and writes it: the engine
+// runs in SuperClassic mode in both. The second process is this test program again, started
+// with a variable that makes the same test play the second part.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win/PathMap.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kSecondVariable = "DB_TEST_SECOND_PROCESS";
+constexpr const char* kTestName = "SecondProcessTest.HoldsTheDatabaseOpenBesideTheFirst";
+// A guard against a child that hangs, not a measure of speed.
+constexpr int kWaitMilliseconds = 60000;
+
+std::string ReadLine(int fd) {
+  std::string line;
+  char ch = 0;
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, kWaitMilliseconds) != 1 || read(fd, &ch, 1) != 1 || ch == '\n') break;
+    line += ch;
+  }
+  return line;
+}
+
+void WriteLine(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+Int64 RowCount(TFDConnection& connection) {
+  return ValueAsLargeInt(SelectValue(connection, u"select count(*) from T"));
+}
+
+void Insert(TFDConnection& connection, Integer id, const String& who) {
+  auto insert = NewQuery(connection, u"insert into T values (:ID, :WHO)");
+  insert->ParamByName(u"ID").SetAsInteger(id);
+  insert->ParamByName(u"WHO").SetAsString(who);
+  insert->ExecSQL();
+}
+
+std::vector<std::string> SplitSetting(const std::string& setting) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = setting.find(',', start)) != std::string::npos;
+       start = comma + 1) {
+    parts.push_back(setting.substr(start, comma - start));
+  }
+  parts.push_back(setting.substr(start));
+  return parts;
+}
+
+// The second process: attach, tell the count, wait, then read the first's row and add its own.
+// It works in the first's prefix: its own holds a database of the same name.
+void PlaySecond(const std::string& setting) {
+  const std::vector<std::string> parts = SplitSetting(setting);
+  ASSERT_EQ(parts.size(), 4u);
+  const int in = std::stoi(parts[0]);
+  const int out = std::stoi(parts[1]);
+  setenv("WINEPREFIX", parts[2].c_str(), 1);
+  const String database = Utf8ToString(parts[3]);
+  TFDConnection connection;
+  PointAt(connection, database);
+  WriteLine(out, "ready " + std::to_string(RowCount(connection)));
+  ASSERT_EQ(ReadLine(in), "go");
+  const Int64 seen = RowCount(connection);
+  Insert(connection, 3, u"二番目");
+  WriteLine(out, "done " + std::to_string(seen));
+}
+
+class TChild {
+ public:
+  TChild(const fs::path& prefix, const String& database) {
+    if (pipe(FToChild) != 0 || pipe(FFromChild) != 0) throw std::runtime_error("pipe");
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string(kSecondVariable) + "=" + std::to_string(FToChild[0]) + "," +
+                          std::to_string(FFromChild[1]) + "," + prefix.string() + "," +
+                          StringToUtf8(database));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=") + kTestName;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const int failed = posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(FToChild[0]);
+    close(FFromChild[1]);
+    if (failed != 0) throw std::runtime_error("posix_spawn");
+  }
+  ~TChild() {
+    close(FToChild[1]);
+    close(FFromChild[0]);
+    if (FPid > 0) waitpid(FPid, nullptr, 0);
+  }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  std::string Read() { return ReadLine(FFromChild[0]); }
+  void Write(const std::string& line) { WriteLine(FToChild[1], line); }
+  int Wait() {
+    int status = 0;
+    waitpid(FPid, &status, 0);
+    FPid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int FToChild[2] = {-1, -1};
+  int FFromChild[2] = {-1, -1};
+  pid_t FPid = 0;
+};
+
+// The engine's own check of the file, in a process of its own.
+int ValidateDatabase(const fs::path& file) {
+  std::string program = "gfix";
+  std::string v = "-v", full = "-full", user = "-user", sysdba = "SYSDBA", path = file.string();
+  char* argv[] = {program.data(), v.data(),    full.data(), user.data(),
+                  sysdba.data(),  path.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SecondProcessTest : public TDatabaseTest {
+ protected:
+  String Schema() const override {
+    return u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, WHO VARCHAR(10));";
+  }
+};
+
+TEST_F(SecondProcessTest, HoldsTheDatabaseOpenBesideTheFirst) {
+  if (const char* setting = std::getenv(kSecondVariable)) {
+    PlaySecond(setting);
+    return;
+  }
+  Insert(FConnection, 1, u"一番目");
+  TChild child(FPrefix.Root(), FPath);
+  ASSERT_EQ(child.Read(), "ready 1");
+  Insert(FConnection, 2, u"一番目");
+  EXPECT_EQ(RowCount(FConnection), 2);
+  child.Write("go");
+  EXPECT_EQ(child.Read(), "done 2") << "the second saw the first's write";
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(ValueAsString(SelectValue(FConnection, u"select WHO from T where ID = 3")), u"二番目");
+  FConnection.Close();
+  EXPECT_EQ(ValidateDatabase(MapWindowsPath(FPath).Path), 0);
+}
+
+}  // namespace
