@@ -1,0 +1,187 @@
+#pragma once
+// Run-time type information of published properties: each class registers the properties it
+// publishes, by name, in a class table; lookups walk the class and its ancestors. Property
+// names are compared without regard to ASCII case, as the platform's streaming does.
+//
+// Registration, in the class's source file:
+//   static const TPublishedProperties registered(TMyClass::StaticClass(), {
+//       BoolProperty<TMyClass>(u"Visible", &TMyClass::Visible, &TMyClass::SetVisible),
+//       ObjectProperty<TMyClass, TFont>(u"Font", u"TFont", &TMyClass::Font, nullptr)});
+
+#include <concepts>
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Types.h"
+
+enum TTypeKind { tkInteger, tkEnumeration, tkSet, tkString, tkClass, tkMethod };
+
+struct TPropInfo {
+  String Name;
+  TTypeKind Kind = tkInteger;
+  // The property's type name as the platform spells it: "Boolean", "Integer", "TFont"...
+  String TypeName;
+  // Ordinal access (integers, enumerations, Boolean as 0/1, sets as bits).
+  std::function<Int64(const TObject*)> GetOrd;
+  std::function<void(TObject*, Int64)> SetOrd;
+  // String access.
+  std::function<String(const TObject*)> GetStr;
+  std::function<void(TObject*, const String&)> SetStr;
+  // Object access.
+  std::function<TObject*(const TObject*)> GetObj;
+  std::function<void(TObject*, TObject*)> SetObj;
+  // Value names of an enumeration, by ordinal; "False", "True" for Boolean.
+  std::vector<String> EnumNames;
+
+  bool IsWritable() const { return SetOrd || SetStr || SetObj; }
+};
+
+// A property that does not exist, or an access of the wrong kind or to a read-only property.
+RTL_EXCEPTION(EPropertyError, Exception);
+
+class TPublishedProperties {
+ public:
+  TPublishedProperties(const TClass* cls, std::initializer_list<TPropInfo> properties);
+};
+
+// The properties a class publishes itself (not those of its ancestors), in registration order.
+const std::vector<TPropInfo>& GetOwnPropInfos(const TClass* cls);
+// All published properties of the class and its ancestors, ancestors first.
+std::vector<const TPropInfo*> GetPropList(const TClass* cls);
+
+// nullptr when neither the class nor an ancestor publishes the name.
+const TPropInfo* GetPropInfo(const TClass* cls, const String& propName);
+const TPropInfo* GetPropInfo(const TObject* instance, const String& propName);
+bool IsPublishedProp(const TClass* cls, const String& propName);
+bool IsPublishedProp(const TObject* instance, const String& propName);
+// Whether the property's type is the given kind; False for a missing property.
+bool PropIsType(const TObject* instance, const String& propName, TTypeKind kind);
+
+// Typed access by name; a missing property or a mismatched kind raises EPropertyError.
+Int64 GetOrdProp(const TObject* instance, const String& propName);
+void SetOrdProp(TObject* instance, const String& propName, Int64 value);
+String GetStrProp(const TObject* instance, const String& propName);
+void SetStrProp(TObject* instance, const String& propName, const String& value);
+TObject* GetObjectProp(const TObject* instance, const String& propName);
+void SetObjectProp(TObject* instance, const String& propName, TObject* value);
+// The value's name for an enumeration ("True" for a Boolean), or the number as text.
+String GetEnumProp(const TObject* instance, const String& propName);
+void SetEnumProp(TObject* instance, const String& propName, const String& value);
+
+// Any property as text and from text, as the platform's variant access does: ordinals as
+// numbers, enumerations and Boolean by value name ("True", "False"; case ignored), strings
+// as they are. Objects cannot be set from text (EPropertyError).
+String GetPropValue(const TObject* instance, const String& propName);
+void SetPropValue(TObject* instance, const String& propName, const String& value);
+
+// ---- Building property records from member functions. A setter may be nullptr (read-only).
+
+inline TPropInfo NewPropInfo(const String& name, TTypeKind kind, const String& typeName) {
+  TPropInfo info;
+  info.Name = name;
+  info.Kind = kind;
+  info.TypeName = typeName;
+  return info;
+}
+
+namespace typinfo_detail {
+
+template <class C>
+const C& Self(const TObject* instance) {
+  return *static_cast<const C*>(instance);
+}
+template <class C>
+C& Self(TObject* instance) {
+  return *static_cast<C*>(instance);
+}
+
+}  // namespace typinfo_detail
+
+template <class C, class Getter, class Setter>
+TPropInfo BoolProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkEnumeration, u"Boolean");
+  info.EnumNames = {u"False", u"True"};
+  info.GetOrd = [getter](const TObject* o) -> Int64 { return (typinfo_detail::Self<C>(o).*getter)() ? 1 : 0; };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetOrd = [setter](TObject* o, Int64 v) { (typinfo_detail::Self<C>(o).*setter)(v != 0); };
+  }
+  return info;
+}
+
+template <class C, class Getter, class Setter>
+TPropInfo IntegerProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkInteger, u"Integer");
+  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)()); };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetOrd = [setter](TObject* o, Int64 v) {
+      using Value = std::remove_cvref_t<decltype((typinfo_detail::Self<C>(o).*getter)())>;
+      (typinfo_detail::Self<C>(o).*setter)(static_cast<Value>(v));
+    };
+  }
+  return info;
+}
+
+// An enumeration; names lists the value names by ordinal.
+template <class C, class Getter, class Setter>
+TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<String> names, Getter getter,
+                       Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkEnumeration, typeName);
+  info.EnumNames = std::move(names);
+  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)()); };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetOrd = [setter](TObject* o, Int64 v) {
+      using Value = std::remove_cvref_t<decltype((typinfo_detail::Self<C>(o).*getter)())>;
+      (typinfo_detail::Self<C>(o).*setter)(static_cast<Value>(v));
+    };
+  }
+  return info;
+}
+
+// A set held as bits: the getter returns a TSet<E> and the setter takes one.
+template <class C, class E, class Getter, class Setter>
+TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkSet, typeName);
+  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)().Bits()); };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetOrd = [setter](TObject* o, Int64 v) {
+      TSet<E> value;
+      for (unsigned bit = 0; bit < 32; ++bit) {
+        if ((static_cast<std::uint64_t>(v) >> bit) & 1) value.Include(static_cast<E>(bit));
+      }
+      (typinfo_detail::Self<C>(o).*setter)(value);
+    };
+  }
+  return info;
+}
+
+template <class C, class Getter, class Setter>
+TPropInfo StringProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkString, u"string");
+  info.GetStr = [getter](const TObject* o) -> String { return (typinfo_detail::Self<C>(o).*getter)(); };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetStr = [setter](TObject* o, const String& v) { (typinfo_detail::Self<C>(o).*setter)(v); };
+  }
+  return info;
+}
+
+// An object property; the setter takes a pointer of the property's class (usually it
+// assigns the value to an owned object, as the platform's font and picture setters do).
+template <class C, class Value, class Getter, class Setter>
+TPropInfo ObjectProperty(const String& name, const String& typeName, Getter getter, Setter setter) {
+  TPropInfo info = NewPropInfo(name, tkClass, typeName);
+  info.GetObj = [getter](const TObject* o) -> TObject* {
+    return const_cast<std::remove_const_t<Value>*>((typinfo_detail::Self<C>(o).*getter)());
+  };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetObj = [setter](TObject* o, TObject* v) { (typinfo_detail::Self<C>(o).*setter)(dynamic_cast<Value*>(v)); };
+  }
+  return info;
+}
+
+// An event property: only whether it is published matters to the lookups.
+TPropInfo EventProperty(const String& name, const String& typeName);

@@ -1,0 +1,160 @@
+#pragma once
+// What a top-level window needs of the machine: a window with an image buffer (an ARGB32
+// Cairo image surface of the window's size) that the screen layer draws into, showing parts
+// of that buffer, geometry and caption, and the raw input of the windows.
+//
+// Two backends (HeadlessBackend.h, X11Backend.h): headless, where windows exist only as
+// buffers and input comes only from InjectEvent (the default when DISPLAY is unset), and X11, which shows the same buffers in
+// Xlib windows and turns X events into raw events. Window coordinates are screen pixels of
+// the window's own area (what the window manager adds around it is not counted); mouse
+// positions are relative to the window. (Names avoid Xlib's macros: Expose, FocusIn...)
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Types.h"
+
+RTL_EXCEPTION(EBackendError, Exception);
+
+enum class TWindowKind {
+  Normal,  // a form with the window manager's frame
+  Dialog,  // a form kept above its owner
+  Popup,   // a list or menu: no frame, not managed, shown where asked
+};
+
+struct TWindowParams {
+  TRect Bounds;
+  String Caption;
+  TWindowKind Kind = TWindowKind::Normal;
+  class TBackendWindow* Owner = nullptr;
+};
+
+enum class TRawEventKind {
+  MouseDown,
+  MouseUp,
+  MouseMove,
+  MouseWheel,
+  KeyDown,
+  KeyUp,
+  Exposed,       // a part of the window must be shown again (the backend has already
+                 // shown it from the buffer)
+  CloseRequest,  // the user asked the window manager to close the window
+  GotFocus,
+  LostFocus,
+  Configure,     // the window manager moved or resized the window: Area holds its bounds
+};
+
+// Mouse buttons, as X numbers them.
+enum : Integer { mbLeftButton = 1, mbMiddleButton = 2, mbRightButton = 3 };
+
+// Modifier and button state bits of events, as X has them.
+enum : Cardinal {
+  kmShift = 0x0001,
+  kmCapsLock = 0x0002,
+  kmControl = 0x0004,
+  kmAlt = 0x0008,
+  kmButton1 = 0x0100,
+  kmButton2 = 0x0200,
+  kmButton3 = 0x0400,
+};
+
+struct TRawEvent {
+  TRawEventKind Kind = TRawEventKind::MouseMove;
+  class TBackendWindow* Window = nullptr;
+  TPoint Position;        // mouse events: in the window
+  TPoint ScreenPosition;  // mouse events: on the screen
+  Integer Button = 0;     // MouseDown and MouseUp: mbLeftButton...
+  Integer WheelDelta = 0; // MouseWheel: +120 a notch away from the user, -120 towards
+  Cardinal Modifiers = 0; // kmShift... before the event
+  Cardinal KeySym = 0;    // KeyDown and KeyUp: the X keysym (XK_Escape, XK_a...)
+  String Text;            // KeyDown: the text the key gives, empty for none
+  TRect Area;             // Exposed: the area; Configure: the window's new bounds
+  Cardinal Time = 0;      // milliseconds, for telling double clicks
+};
+
+class TBackendWindow {
+ public:
+  virtual ~TBackendWindow() = default;
+
+  // The buffer; a resize replaces it (its pixels that still fit are kept), so ask again
+  // after each SetBounds.
+  virtual cairo_surface_t* Surface() const = 0;
+  virtual TRect Bounds() const = 0;
+  virtual void SetBounds(const TRect& bounds) = 0;
+  virtual bool Visible() const = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual const String& Caption() const = 0;
+  virtual void SetCaption(const String& caption) = 0;
+  // Shows an area of the buffer (window coordinates) now.
+  virtual void Present(const TRect& area) = 0;
+  // Asks for the keyboard focus and raises the window.
+  virtual void Activate() = 0;
+  // What the screen shows of the window now (the buffer itself for the headless backend).
+  virtual TSurfacePtr Capture() const = 0;
+};
+
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+
+  // "headless" or "x11".
+  virtual std::string Name() const = 0;
+  virtual std::unique_ptr<TBackendWindow> CreateWindow(const TWindowParams& params) = 0;
+
+  // The next event without waiting; false when there is none.
+  virtual bool PollEvent(TRawEvent& event) = 0;
+  // Waits up to timeout milliseconds (-1: until an event comes) for an event. The headless
+  // backend has nothing to wait for: it answers at once.
+  virtual bool WaitEvent(TRawEvent& event, Integer timeout) = 0;
+  // Queues an event as if it came from the machine (after those already queued).
+  virtual void InjectEvent(const TRawEvent& event) = 0;
+
+  // The screen and its monitors (at least one; the first is the primary).
+  virtual TSize ScreenSize() const = 0;
+  virtual std::vector<TRect> Monitors() const = 0;
+  virtual TPoint CursorPos() const = 0;
+  virtual void SetCursorPos(TPoint point) = 0;
+  // All mouse input goes to window until released (nullptr releases).
+  virtual void SetCapture(TBackendWindow* window) = 0;
+};
+
+// A window whose buffer the backend keeps: geometry, caption and the buffer's resizing.
+// New pixels of a buffer are white.
+class TBufferedWindow : public TBackendWindow {
+ public:
+  explicit TBufferedWindow(const TWindowParams& params);
+
+  cairo_surface_t* Surface() const override { return FSurface.get(); }
+  TRect Bounds() const override { return FBounds; }
+  void SetBounds(const TRect& bounds) override;
+  bool Visible() const override { return FVisible; }
+  const String& Caption() const override { return FCaption; }
+  void SetCaption(const String& caption) override { FCaption = caption; }
+  TWindowKind Kind() const { return FKind; }
+  TBackendWindow* Owner() const { return FOwner; }
+
+ protected:
+  void SetVisible(bool value) { FVisible = value; }
+
+ private:
+  TSurfacePtr FSurface;
+  TRect FBounds;
+  String FCaption;
+  TWindowKind FKind;
+  TBackendWindow* FOwner;
+  bool FVisible = false;
+};
+
+// The process's backend: made on first use (X11 when DISPLAY is set and can be opened,
+// else headless), or the one a test installed.
+TBackend& Backend();
+// Installs a backend (nullptr: the default is made again on next use). Windows of the old
+// backend must be gone.
+void SetBackend(std::unique_ptr<TBackend> backend);

@@ -1,0 +1,386 @@
+#include "platform/vcl/backend/X11Backend.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include <cairo-xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+class TX11Backend;
+
+class TX11Window : public TBufferedWindow {
+ public:
+  TX11Window(TX11Backend& backend, const TWindowParams& params);
+  ~TX11Window() override;
+
+  void SetBounds(const TRect& bounds) override;
+  void Show() override;
+  void Hide() override;
+  void SetCaption(const String& caption) override;
+  void Present(const TRect& area) override;
+  void Activate() override;
+  TSurfacePtr Capture() const override;
+
+  ::Window Handle() const { return FWindow; }
+  // The window manager placed or sized the window.
+  void Configured(const TRect& bounds) { TBufferedWindow::SetBounds(bounds); }
+
+ private:
+  void SetSizeHints();
+
+  TX11Backend& FBackend;
+  Display* FDisplay;
+  ::Window FWindow;
+};
+
+class TX11Backend : public TBackend {
+ public:
+  explicit TX11Backend(Display* display) : FDisplay(display) {
+    FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    FProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    FNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
+    FUtf8String = XInternAtom(display, "UTF8_STRING", False);
+  }
+  ~TX11Backend() override { XCloseDisplay(FDisplay); }
+
+  std::string Name() const override { return "x11"; }
+
+  std::unique_ptr<TBackendWindow> CreateWindow(const TWindowParams& params) override {
+    auto window = std::make_unique<TX11Window>(*this, params);
+    FWindows[window->Handle()] = window.get();
+    return window;
+  }
+
+  bool PollEvent(TRawEvent& event) override {
+    while (FQueue.empty() && XPending(FDisplay) > 0) Translate();
+    return Take(event);
+  }
+
+  bool WaitEvent(TRawEvent& event, Integer timeout) override {
+    if (PollEvent(event)) return true;
+    pollfd descriptor{ConnectionNumber(FDisplay), POLLIN, 0};
+    if (poll(&descriptor, 1, timeout) <= 0) return false;
+    return PollEvent(event);
+  }
+
+  void InjectEvent(const TRawEvent& event) override { FQueue.push_back(event); }
+
+  TSize ScreenSize() const override {
+    const int screen = DefaultScreen(FDisplay);
+    return {DisplayWidth(FDisplay, screen), DisplayHeight(FDisplay, screen)};
+  }
+
+  std::vector<TRect> Monitors() const override {
+    const TSize size = ScreenSize();
+    return {Bounds(0, 0, size.cx, size.cy)};
+  }
+
+  TPoint CursorPos() const override {
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(FDisplay, DefaultRootWindow(FDisplay), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return {rootX, rootY};
+  }
+
+  void SetCursorPos(TPoint point) override {
+    XWarpPointer(FDisplay, 0, DefaultRootWindow(FDisplay), 0, 0, 0, 0, point.X, point.Y);
+    XFlush(FDisplay);
+  }
+
+  void SetCapture(TBackendWindow* window) override {
+    if (window == nullptr) {
+      XUngrabPointer(FDisplay, CurrentTime);
+    } else {
+      XGrabPointer(FDisplay, static_cast<TX11Window*>(window)->Handle(), False,
+                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, 0, 0,
+                   CurrentTime);
+    }
+    XFlush(FDisplay);
+  }
+
+  Display* XDisplay() const { return FDisplay; }
+  Atom DeleteWindowAtom() const { return FDeleteWindow; }
+  Atom NetWmName() const { return FNetWmName; }
+  Atom Utf8String() const { return FUtf8String; }
+
+  void Forget(TX11Window* window) {
+    FWindows.erase(window->Handle());
+    std::erase_if(FQueue, [window](const TRawEvent& event) { return event.Window == window; });
+  }
+
+ private:
+  bool Take(TRawEvent& event) {
+    if (FQueue.empty()) return false;
+    event = FQueue.front();
+    FQueue.pop_front();
+    return true;
+  }
+
+  TX11Window* Find(::Window handle) const {
+    auto found = FWindows.find(handle);
+    return found == FWindows.end() ? nullptr : found->second;
+  }
+
+  void Translate();
+  void TranslateButton(const XButtonEvent& x, TX11Window* window);
+  void TranslateKey(XKeyEvent& x, TX11Window* window);
+
+  Display* FDisplay;
+  Atom FDeleteWindow;
+  Atom FProtocols;
+  Atom FNetWmName;
+  Atom FUtf8String;
+  std::map<::Window, TX11Window*> FWindows;
+  std::deque<TRawEvent> FQueue;
+};
+
+TRawEvent EventFor(TRawEventKind kind, TX11Window* window) {
+  TRawEvent event;
+  event.Kind = kind;
+  event.Window = window;
+  return event;
+}
+
+String CodePointText(char32_t code) {
+  if (code < 0x10000) return String(1, static_cast<char16_t>(code));
+  const char32_t v = code - 0x10000;
+  return String{static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+}
+
+// The text of a keysym: Latin-1 and the Unicode keysyms; control keys give none.
+String KeySymText(KeySym keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+    return String(1, static_cast<char16_t>(keysym));
+  }
+  if ((keysym & 0xFF000000) == 0x01000000) return CodePointText(static_cast<char32_t>(keysym & 0x00FFFFFF));
+  return {};
+}
+
+// A request on a window that is gone or unmapped must not end the process, as Xlib's own
+// handler would; the call simply has no effect.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
+  if (x.button == Button4 || x.button == Button5) {
+    if (x.type != ButtonPress) return;
+    TRawEvent event = EventFor(TRawEventKind::MouseWheel, window);
+    event.WheelDelta = x.button == Button4 ? 120 : -120;
+    event.Position = {x.x, x.y};
+    event.ScreenPosition = {x.x_root, x.y_root};
+    event.Modifiers = x.state;
+    event.Time = static_cast<Cardinal>(x.time);
+    FQueue.push_back(event);
+    return;
+  }
+  TRawEvent event = EventFor(x.type == ButtonPress ? TRawEventKind::MouseDown : TRawEventKind::MouseUp, window);
+  event.Button = static_cast<Integer>(x.button);
+  event.Position = {x.x, x.y};
+  event.ScreenPosition = {x.x_root, x.y_root};
+  event.Modifiers = x.state;
+  event.Time = static_cast<Cardinal>(x.time);
+  FQueue.push_back(event);
+}
+
+void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
+  char buffer[32];
+  KeySym keysym = 0;
+  XLookupString(&x, buffer, sizeof buffer, &keysym, nullptr);
+  TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
+  event.KeySym = static_cast<Cardinal>(keysym);
+  event.Modifiers = x.state;
+  event.Time = static_cast<Cardinal>(x.time);
+  if (x.type == KeyPress) event.Text = KeySymText(keysym);
+  FQueue.push_back(event);
+}
+
+void TX11Backend::Translate() {
+  XEvent x;
+  XNextEvent(FDisplay, &x);
+  TX11Window* window = Find(x.xany.window);
+  if (window == nullptr) return;
+  switch (x.type) {
+    case Expose: {
+      const TRect area = Bounds(x.xexpose.x, x.xexpose.y, x.xexpose.width, x.xexpose.height);
+      window->Present(area);
+      TRawEvent event = EventFor(TRawEventKind::Exposed, window);
+      event.Area = area;
+      FQueue.push_back(event);
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease: TranslateButton(x.xbutton, window); break;
+    case MotionNotify: {
+      TRawEvent event = EventFor(TRawEventKind::MouseMove, window);
+      event.Position = {x.xmotion.x, x.xmotion.y};
+      event.ScreenPosition = {x.xmotion.x_root, x.xmotion.y_root};
+      event.Modifiers = x.xmotion.state;
+      event.Time = static_cast<Cardinal>(x.xmotion.time);
+      FQueue.push_back(event);
+      break;
+    }
+    case KeyPress:
+    case KeyRelease: TranslateKey(x.xkey, window); break;
+    case FocusIn: FQueue.push_back(EventFor(TRawEventKind::GotFocus, window)); break;
+    case FocusOut: FQueue.push_back(EventFor(TRawEventKind::LostFocus, window)); break;
+    case ConfigureNotify: {
+      const TRect bounds = Bounds(x.xconfigure.x, x.xconfigure.y, x.xconfigure.width, x.xconfigure.height);
+      if (bounds == window->Bounds()) break;
+      window->Configured(bounds);
+      TRawEvent event = EventFor(TRawEventKind::Configure, window);
+      event.Area = bounds;
+      FQueue.push_back(event);
+      break;
+    }
+    case ClientMessage:
+      if (x.xclient.message_type == FProtocols && static_cast<Atom>(x.xclient.data.l[0]) == FDeleteWindow) {
+        FQueue.push_back(EventFor(TRawEventKind::CloseRequest, window));
+      }
+      break;
+    default: break;
+  }
+}
+
+TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
+    : TBufferedWindow(params), FBackend(backend), FDisplay(backend.XDisplay()) {
+  const int screen = DefaultScreen(FDisplay);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(FDisplay, screen);
+  attributes.override_redirect = params.Kind == TWindowKind::Popup;
+  attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+  const TRect bounds = Bounds();
+  FWindow = XCreateWindow(FDisplay, RootWindow(FDisplay, screen), bounds.Left, bounds.Top,
+                          static_cast<unsigned>(std::max(1, bounds.Width())),
+                          static_cast<unsigned>(std::max(1, bounds.Height())), 0, CopyFromParent, InputOutput,
+                          CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
+  Atom protocols[] = {backend.DeleteWindowAtom()};
+  XSetWMProtocols(FDisplay, FWindow, protocols, 1);
+  if (params.Kind == TWindowKind::Dialog && params.Owner) {
+    XSetTransientForHint(FDisplay, FWindow, static_cast<TX11Window*>(params.Owner)->Handle());
+  }
+  SetSizeHints();
+  SetCaption(params.Caption);
+}
+
+TX11Window::~TX11Window() {
+  FBackend.Forget(this);
+  XDestroyWindow(FDisplay, FWindow);
+  XFlush(FDisplay);
+}
+
+void TX11Window::SetSizeHints() {
+  XSizeHints* hints = XAllocSizeHints();
+  const TRect bounds = Bounds();
+  hints->flags = USPosition | USSize | PPosition | PSize;
+  hints->x = bounds.Left;
+  hints->y = bounds.Top;
+  hints->width = bounds.Width();
+  hints->height = bounds.Height();
+  XSetWMNormalHints(FDisplay, FWindow, hints);
+  XFree(hints);
+}
+
+void TX11Window::SetBounds(const TRect& bounds) {
+  TBufferedWindow::SetBounds(bounds);
+  SetSizeHints();
+  XMoveResizeWindow(FDisplay, FWindow, bounds.Left, bounds.Top, static_cast<unsigned>(std::max(1, bounds.Width())),
+                    static_cast<unsigned>(std::max(1, bounds.Height())));
+  XFlush(FDisplay);
+}
+
+void TX11Window::Show() {
+  SetVisible(true);
+  XMapRaised(FDisplay, FWindow);
+  XFlush(FDisplay);
+}
+
+void TX11Window::Hide() {
+  SetVisible(false);
+  XUnmapWindow(FDisplay, FWindow);
+  XFlush(FDisplay);
+}
+
+void TX11Window::SetCaption(const String& caption) {
+  TBufferedWindow::SetCaption(caption);
+  const std::string utf8 = StringToUtf8(caption);
+  XChangeProperty(FDisplay, FWindow, FBackend.NetWmName(), FBackend.Utf8String(), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  XStoreName(FDisplay, FWindow, utf8.c_str());
+  XFlush(FDisplay);
+}
+
+void TX11Window::Present(const TRect& area) {
+  if (!Visible()) return;
+  cairo_surface_t* buffer = Surface();
+  const int width = cairo_image_surface_get_width(buffer);
+  const int height = cairo_image_surface_get_height(buffer);
+  const int screen = DefaultScreen(FDisplay);
+  cairo_surface_t* target = cairo_xlib_surface_create(FDisplay, FWindow, DefaultVisual(FDisplay, screen), width, height);
+  cairo_t* cr = cairo_create(target);
+  cairo_rectangle(cr, area.Left, area.Top, area.Width(), area.Height());
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, buffer, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  XFlush(FDisplay);
+}
+
+void TX11Window::Activate() {
+  XRaiseWindow(FDisplay, FWindow);
+  XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
+  XFlush(FDisplay);
+}
+
+TSurfacePtr TX11Window::Capture() const {
+  const TRect bounds = Bounds();
+  const int width = std::max(1, bounds.Width());
+  const int height = std::max(1, bounds.Height());
+  TSurfacePtr copy = CreateImageSurface(width, height);
+  XImage* image = XGetImage(FDisplay, FWindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return copy;
+  cairo_surface_flush(copy.get());
+  unsigned char* data = cairo_image_surface_get_data(copy.get());
+  const int stride = cairo_image_surface_get_stride(copy.get());
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      const auto channel = [&](unsigned long mask) {
+        if (mask == 0) return 0u;
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / max);
+      };
+      row[x] = 0xFF000000u | (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+               channel(image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  cairo_surface_mark_dirty(copy.get());
+  return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
+  XSetErrorHandler(IgnoreXError);
+  Display* connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  if (connection == nullptr) {
+    throw EBackendError(u"Cannot open the X display " + Utf8ToString(display.empty() ? "(DISPLAY)" : display));
+  }
+  return std::make_unique<TX11Backend>(connection);
+}

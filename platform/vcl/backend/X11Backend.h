@@ -1,0 +1,13 @@
+#pragma once
+// The X11 backend: each window is an Xlib window showing its buffer (copied on Present and
+// on Expose). X input becomes raw events: buttons 4 and 5 are the wheel, keys give their
+// keysym and Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are
+// override-redirect; dialogs are transient for their owner.
+
+#include <memory>
+#include <string>
+
+#include "platform/vcl/backend/Backend.h"
+
+// The backend on a display ("" takes DISPLAY); EBackendError when it cannot be opened.
+std::unique_ptr<TBackend> CreateX11Backend(const std::string& display = "");

@@ -1,0 +1,90 @@
+#pragma once
+// A fresh application on a headless screen of 1024 x 768, with a clock that only moves when
+// the message loop waits (the wait advances it by exactly the time asked for).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/rtl/MessagePump.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Backend.h"
+#include "platform/vcl/backend/HeadlessBackend.h"
+
+// Text is measured with the IPA faces only, whatever the machine has installed; this must
+// happen before fontconfig is first asked.
+inline void PinTestFonts() {
+  const char* fixtures = std::getenv("TEST_FIXTURES");
+  const std::filesystem::path folder =
+      fixtures ? std::filesystem::path(fixtures)
+               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures";
+  setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
+}
+
+class VclTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PinTestFonts();
+    ResetApplication();
+    SetBackend(CreateHeadlessBackend({1024, 768}));
+    SetTickSource([this] { return Now; });
+    SetSleepHook([this](Cardinal milliseconds) { Now += milliseconds; });
+  }
+
+  void TearDown() override {
+    ResetApplication();
+    SetBackend(nullptr);
+    ResetTickSource();
+    ResetSleepHook();
+  }
+
+  // Raw input as the machine would give it, at a point of a form's client area.
+  // Clicks lie a second apart, so two of them never make a double click.
+  static void Click(TCustomForm* form, TPoint client) {
+    static Cardinal time = 0;
+    time += 1000;
+    TPoint at = WindowPoint(form, client);
+    Backend().InjectEvent(MouseEvent(form, TRawEventKind::MouseDown, at, time));
+    Backend().InjectEvent(MouseEvent(form, TRawEventKind::MouseUp, at, time));
+  }
+
+  static void PressKey(TCustomForm* form, Cardinal keySym, const String& text = String()) {
+    KeyEvent(form, TRawEventKind::KeyDown, keySym, text);
+    KeyEvent(form, TRawEventKind::KeyUp, keySym);
+  }
+
+  static void KeyEvent(TCustomForm* form, TRawEventKind kind, Cardinal keySym, const String& text = String()) {
+    TRawEvent event;
+    event.Kind = kind;
+    event.Window = form->Window();
+    event.KeySym = keySym;
+    event.Text = text;
+    Backend().InjectEvent(event);
+  }
+
+  static TPoint WindowPoint(TCustomForm* form, TPoint client) {
+    TFrameMetrics frame = form->Frame();
+    return {client.X + frame.FrameX, client.Y + frame.FrameY + frame.Caption};
+  }
+
+  Cardinal Now = 100000;
+
+ private:
+  static TRawEvent MouseEvent(TCustomForm* form, TRawEventKind kind, TPoint at, Cardinal time) {
+    TRawEvent event;
+    event.Time = time;
+    event.Kind = kind;
+    event.Window = form->Window();
+    event.Button = mbLeftButton;
+    event.Position = at;
+    return event;
+  }
+};
+
+// X keysyms the tests press.
+constexpr Cardinal XK_Tab = 0xFF09;
+constexpr Cardinal XK_Return = 0xFF0D;
+constexpr Cardinal XK_Escape = 0xFF1B;
+constexpr Cardinal XK_Shift_L = 0xFFE1;
+constexpr Cardinal XK_F9 = 0xFFC6;

@@ -1,0 +1,216 @@
+#include "platform/vcl/backend/X11Backend.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include "platform/vcl/DeviceContext.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a program with its output discarded; the process id, or nullopt when it cannot start.
+std::optional<pid_t> Spawn(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) return std::nullopt;
+  return pid;
+}
+
+bool RunOnDisplay(const std::string& display, std::vector<std::string> command) {
+  command.insert(command.begin(), {"env", "DISPLAY=" + display});
+  const std::optional<pid_t> pid = Spawn(command);
+  if (!pid) return false;
+  int status = 0;
+  waitpid(*pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An X server of the test's own, stopped when the test ends. The server picks a free display
+// number itself (-displayfd), so tests running side by side never meet on one display, and
+// does not reset when its last client leaves (-noreset), so a connection may follow another.
+class TXvfb {
+ public:
+  TXvfb() {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    const std::optional<pid_t> pid = Spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
+                                            "1024x768x24", "-nolisten", "tcp", "-noreset"});
+    close(channel[1]);
+    const std::string number = pid ? ReadLine(channel[0]) : "";
+    close(channel[0]);
+    if (!pid) return;
+    FPid = *pid;
+    if (!number.empty() && CanConnect(":" + number)) FDisplay = ":" + number;
+  }
+  ~TXvfb() {
+    if (FPid == 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  TXvfb(const TXvfb&) = delete;
+  TXvfb& operator=(const TXvfb&) = delete;
+
+  // "" when no server could start.
+  const std::string& Display() const { return FDisplay; }
+
+ private:
+  // The display number the server writes once it is ready, waiting at most ten seconds.
+  static std::string ReadLine(int fd) {
+    std::string line;
+    pollfd ready{fd, POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 10000) > 0 && read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  static bool CanConnect(const std::string& name) {
+    ::Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr) return false;
+    XCloseDisplay(display);
+    return true;
+  }
+
+  pid_t FPid = 0;
+  std::string FDisplay;
+};
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    FBackend = CreateX11Backend(FServer.Display());
+  }
+
+  // Reads events until one satisfies the test, for at most five seconds.
+  std::optional<TRawEvent> WaitFor(const std::function<bool(const TRawEvent&)>& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    TRawEvent event;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (FBackend->WaitEvent(event, 100) && wanted(event)) return event;
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<TBackendWindow> ShownWindow(const TRect& bounds, const String& caption) {
+    TWindowParams params;
+    params.Bounds = bounds;
+    params.Caption = caption;
+    auto window = FBackend->CreateWindow(params);
+    {
+      TDeviceContext dc(window->Surface());
+      FillRect(&dc, Rect(10, 10, 60, 40), RGB(255, 0, 0));
+    }
+    window->Show();
+    EXPECT_TRUE(WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::Exposed; }));
+    return window;
+  }
+
+  TXvfb FServer;
+  std::unique_ptr<TBackend> FBackend;
+};
+
+TEST_F(X11BackendTest, ShowsTheBufferAndDeliversAClick) {
+  EXPECT_EQ(FBackend->Name(), "x11");
+  EXPECT_EQ(FBackend->ScreenSize(), (TSize{1024, 768}));
+  auto window = ShownWindow(Bounds(100, 80, 160, 90), u"表示テスト");
+  const TSurfacePtr shot = window->Capture();
+  EXPECT_EQ(SurfacePixel(shot.get(), 20, 20), RGB(255, 0, 0));
+  EXPECT_EQ(SurfacePixel(shot.get(), 100, 70), RGB(255, 255, 255));
+
+  // Drawing after the window is shown reaches the screen on Present.
+  {
+    TDeviceContext dc(window->Surface());
+    FillRect(&dc, Rect(100, 50, 120, 60), RGB(0, 0, 255));
+  }
+  window->Present(Rect(100, 50, 120, 60));
+  EXPECT_EQ(SurfacePixel(window->Capture().get(), 110, 55), RGB(0, 0, 255));
+
+  ASSERT_TRUE(RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", "130", "100", "click", "1"}));
+  const auto down = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::MouseDown; });
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->Window, window.get());
+  EXPECT_EQ(down->Button, mbLeftButton);
+  EXPECT_EQ(down->Position, Point(30, 20));
+  EXPECT_EQ(down->ScreenPosition, Point(130, 100));
+  const auto up = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::MouseUp; });
+  ASSERT_TRUE(up);
+  EXPECT_NE(up->Modifiers & kmButton1, 0u) << "the button was held before it was released";
+}
+
+TEST_F(X11BackendTest, KeysGiveTheirKeySymAndText) {
+  auto window = ShownWindow(Bounds(0, 0, 100, 50), u"keys");
+  window->Activate();
+  ASSERT_TRUE(WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::GotFocus; }));
+  ASSERT_TRUE(RunOnDisplay(FServer.Display(), {"xdotool", "key", "shift+a", "Escape"}));
+  const auto letter = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::KeyDown && !e.Text.empty(); });
+  ASSERT_TRUE(letter);
+  EXPECT_EQ(letter->KeySym, static_cast<Cardinal>(XK_A));
+  EXPECT_EQ(letter->Text, u"A");
+  EXPECT_NE(letter->Modifiers & kmShift, 0u);
+  const auto escape = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::KeyDown && e.KeySym == XK_Escape; });
+  ASSERT_TRUE(escape);
+  EXPECT_EQ(escape->Text, u"");
+}
+
+TEST_F(X11BackendTest, WindowManagersCloseRequestArrives) {
+  auto window = ShownWindow(Bounds(200, 200, 80, 40), u"close-me");
+  // What a window manager sends when the user closes the window.
+  Display* other = XOpenDisplay(FServer.Display().c_str());
+  ASSERT_NE(other, nullptr);
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
+  ::Window target = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(other, children[i], &name) && name) {
+      if (std::string(name) == "close-me") target = children[i];
+      XFree(name);
+    }
+  }
+  XFree(children);
+  ASSERT_NE(target, 0u);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = target;
+  message.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(other, target, False, NoEventMask, &message);
+  XCloseDisplay(other);
+  const auto close = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::CloseRequest; });
+  ASSERT_TRUE(close);
+  EXPECT_EQ(close->Window, window.get());
+  EXPECT_TRUE(window->Visible()) << "closing is the screen layer's decision";
+}
+
+}  // namespace
