@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "foundation/ssComFolder.h"
 #include "foundation/ssMBCSUty.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
@@ -57,7 +58,7 @@ Target* CastItem(TObject* item) {
 
 }  // namespace
 
-String MunicipalityDataFolder() { return String(); }
+String MunicipalityDataFolder() { return CommonFolder()->DataFolder(); }
 
 String DefaultMunicipalityFileName() { return IncludeTrailingPathDelimiter(MunicipalityDataFolder()) + u"MuniCode.csv"; }
 

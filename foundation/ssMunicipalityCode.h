@@ -25,9 +25,7 @@ enum class TssGovDesignateKbn {
 // code page (what it cannot hold becomes "?"), spaces of both widths removed, ケ, ヶ and ｹ as
 // が, ヵ and ｶ as か, katakana as hiragana.
 String NormalizeMunicipalityName(const String& s);
-// The suite's data folder, which holds the default table. Stands in for the common folder's
-// DataFolder until that unit is part of the library: empty, as the common folder reads when the
-// folder library is missing, so that the default table is "\MuniCode.csv" of the current drive.
+// The suite's data folder, which holds the default table: the common folder's DataFolder.
 String MunicipalityDataFolder();
 // The default table: "MuniCode.csv" in the suite's data folder.
 String DefaultMunicipalityFileName();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,17 @@ bool IsProcessRunning(const String& exeName) {
     if (SameText(entry.ExeFile, name)) return true;
   }
   return false;
+}
+
+bool EnumProcesses(Cardinal* processIds, Cardinal cb, Cardinal& bytesReturned) {
+  bytesReturned = 0;
+  if (processIds == nullptr) return FailWith(ERROR_INVALID_PARAMETER);
+  std::vector<Cardinal> ids{0};
+  for (const auto& entry : ProcessSnapshot()) ids.push_back(entry.ProcessID);
+  const std::size_t count = std::min<std::size_t>(ids.size(), cb / sizeof(Cardinal));
+  std::copy_n(ids.begin(), count, processIds);
+  bytesReturned = static_cast<Cardinal>(count * sizeof(Cardinal));
+  return true;
 }
 
 Cardinal GetCurrentProcessId() { return static_cast<Cardinal>(::getpid()); }

@@ -24,5 +24,9 @@ std::optional<String> ProcessImagePath(Cardinal processId);
 // Whether a process with that image name runs; the name is compared without regard to case
 // (ASCII letters), and a folder in front of it is ignored.
 bool IsProcessRunning(const String& exeName);
+// The system's process-id enumeration: the idle process (id 0) first, as Windows lists it,
+// then the running processes. At most cb / 4 ids are written; bytesReturned tells the bytes
+// written. False with ERROR_INVALID_PARAMETER for a missing buffer.
+bool EnumProcesses(Cardinal* processIds, Cardinal cb, Cardinal& bytesReturned);
 
 Cardinal GetCurrentProcessId();

@@ -17,6 +17,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/AccessRights.h"
 #include "platform/win/RegistryStore.h"
 
 using HKEY = std::uintptr_t;  // 0: no key
@@ -37,7 +38,6 @@ constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
 constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
 constexpr REGSAM KEY_WOW64_RES = 0x0300;
-constexpr REGSAM DELETE = 0x00010000;
 constexpr REGSAM STANDARD_RIGHTS_READ = 0x00020000;
 constexpr REGSAM STANDARD_RIGHTS_WRITE = 0x00020000;
 constexpr REGSAM KEY_READ = 0x00020019;

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/FileAccess.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/AccessRights.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileTime.h"
 
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 constexpr Cardinal GENERIC_READ = 0x80000000;
 constexpr Cardinal GENERIC_WRITE = 0x40000000;
 constexpr Cardinal GENERIC_ALL = 0x10000000;
-constexpr Cardinal DELETE = 0x00010000;
 constexpr Cardinal FILE_READ_ATTRIBUTES = 0x0080;
 constexpr Cardinal FILE_WRITE_ATTRIBUTES = 0x0100;
 
