@@ -1290,6 +1290,7 @@ TApplication* Application() {
     ApplicationHolder() = MakeComponent<TApplication>(nullptr);
     current = ApplicationHolder().get();
     SetProcessMessagesHook([] { Application()->ProcessMessages(); });
+    SetSystemMetricsHook(GetWindowMetric);
   }
   return current;
 }
@@ -1301,6 +1302,7 @@ void ResetApplication() {
     CurrentApplication() = nullptr;
   }
   SetProcessMessagesHook(nullptr);
+  SetSystemMetricsHook(nullptr);
   if (CurrentScreen() != nullptr) {
     TComponentDeleter{}(ScreenHolder().release());
     CurrentScreen() = nullptr;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Registry.h"
@@ -337,7 +338,19 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   status->dwAvailVirtual = Saturate(ex.ullAvailVirtual);
 }
 
+namespace {
+
+TSystemMetricsHook& SystemMetricsHook() {
+  static TSystemMetricsHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetSystemMetricsHook(TSystemMetricsHook hook) { SystemMetricsHook() = std::move(hook); }
+
 Integer GetSystemMetrics(Integer index) {
+  if (SystemMetricsHook()) return SystemMetricsHook()(index);
   switch (index) {
     case SM_CXSCREEN: return ScreenSize().Width;
     case SM_CYSCREEN: return ScreenSize().Height;

@@ -6,6 +6,7 @@
 // and memory come from Linux; the screen size is what the screen layer last set.
 // The temporary folder depends on the environment: see GetTempPath in Environment.h.
 
+#include <functional>
 #include <optional>
 
 #include "platform/rtl/Types.h"
@@ -174,6 +175,11 @@ bool GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 constexpr Integer SM_CXSCREEN = 0;
 constexpr Integer SM_CYSCREEN = 1;
 constexpr Integer SM_CMONITORS = 80;
-// Screen metrics; 1920 x 1080 on one monitor until the screen layer sets the real size.
+// Screen metrics; 1920 x 1080 on one monitor until the screen layer sets the real size. While
+// a metrics hook is installed (the screen layer installs its own, which knows the window
+// frames too), every index goes to the hook.
 Integer GetSystemMetrics(Integer index);
 void SetScreenSize(Integer width, Integer height);
+using TSystemMetricsHook = std::function<Integer(Integer index)>;
+// An empty hook gives the machine's own answers back.
+void SetSystemMetricsHook(TSystemMetricsHook hook);

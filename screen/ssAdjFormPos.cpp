@@ -1,0 +1,53 @@
+#include "screen/ssAdjFormPos.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr Integer CornerBox = 150;
+
+const TMonitor* TargetMonitor(const TCustomForm* Form, const TCustomForm* RefForm) {
+  TScreen* screen = Screen();
+  if (RefForm != nullptr && RefForm != Form) {
+    const TPoint corners[] = {{RefForm->Left(), RefForm->Top()}, {RefForm->Left() + RefForm->Width(), RefForm->Top()}};
+    for (const TPoint& corner : corners) {
+      for (Integer i = 0; i < screen->MonitorCount(); ++i) {
+        if (PointOnMonitor(corner.X, corner.Y, *screen->Monitors(i))) return screen->Monitors(i);
+      }
+    }
+  }
+  return screen->Monitors(0);
+}
+
+}  // namespace
+
+bool PointOnMonitor(Integer X, Integer Y, const TMonitor& Monitor) {
+  return Monitor.Left() <= X && X <= Monitor.Left() + Monitor.Width() && Monitor.Top() <= Y &&
+         Y <= Monitor.Top() + Monitor.Height();
+}
+
+bool RectOnMonitors(const TRect& R) {
+  TScreen* screen = Screen();
+  auto onSome = [screen](Integer x, Integer y) {
+    for (Integer i = 0; i < screen->MonitorCount(); ++i) {
+      if (PointOnMonitor(x, y, *screen->Monitors(i))) return true;
+    }
+    return false;
+  };
+  return onSome(R.Left, R.Top) && onSome(R.Right, R.Top) && onSome(R.Left, R.Bottom) && onSome(R.Right, R.Bottom);
+}
+
+bool FormCornersVisible(const TCustomForm* Form) {
+  if (Form->WindowState() == wsMaximized) return true;
+  const Integer right = Form->Left() + Form->Width();
+  return RectOnMonitors(Bounds(Form->Left(), Form->Top(), CornerBox, CornerBox)) ||
+         RectOnMonitors(Rect(right - CornerBox, Form->Top(), right, Form->Top() + CornerBox));
+}
+
+void AdjustFormPos(TCustomForm* Form, const TCustomForm* RefForm) {
+  if (FormCornersVisible(Form)) return;
+  const TMonitor* monitor = TargetMonitor(Form, RefForm);
+  const Integer top = std::max(monitor->Top() + (monitor->Height() - Form->Height()) / 2, monitor->Top());
+  const Integer left = std::max(monitor->Left() + (monitor->Width() - Form->Width()) / 2, monitor->Left());
+  Form->SetBounds(left, top, Form->Width(), Form->Height());
+}
