@@ -1,0 +1,3 @@
+#include "screen/ssImage.h"
+
+TssImage::TssImage(TComponent* AOwner) : TImage(AOwner) {}

@@ -1,0 +1,171 @@
+// The system's label and button in a real window: the X11 backend under an X server of the
+// test's own, the click given through X itself, and a screenshot of the window kept as a PNG
+// beside the test program.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/MessagePump.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/backend/Backend.h"
+#include "platform/vcl/backend/X11Backend.h"
+#include "platform/win/Prefix.h"
+#include "screen/ssButton.h"
+#include "screen/ssLabel.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+std::optional<pid_t> Spawn(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) return std::nullopt;
+  return pid;
+}
+
+bool RunOnDisplay(const std::string& display, std::vector<std::string> command) {
+  command.insert(command.begin(), {"env", "DISPLAY=" + display});
+  std::optional<pid_t> pid = Spawn(command);
+  if (!pid) return false;
+  int status = 0;
+  waitpid(*pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An Xvfb on a display number of its own choice (-displayfd), stopped with the test.
+class TXServer {
+ public:
+  TXServer() {
+    int channel[2];
+    if (pipe(channel) != 0) return;
+    std::optional<pid_t> pid = Spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
+                                      "1024x768x24", "-nolisten", "tcp", "-noreset"});
+    close(channel[1]);
+    std::string number;
+    pollfd ready{channel[0], POLLIN, 0};
+    char c = 0;
+    while (pid && poll(&ready, 1, 10000) > 0 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
+    close(channel[0]);
+    if (!pid) return;
+    FPid = *pid;
+    if (!number.empty()) FDisplay = ":" + number;
+  }
+  ~TXServer() {
+    if (FPid == 0) return;
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+
+  const std::string& Display() const { return FDisplay; }
+
+ private:
+  pid_t FPid = 0;
+  std::string FDisplay;
+};
+
+class ScreenX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    PinTestFonts();
+    ResetApplication();
+    SetBackend(CreateX11Backend(FServer.Display()));
+  }
+  void TearDown() override {
+    ResetApplication();
+    SetBackend(nullptr);
+  }
+
+  // The message loop on the real clock until done() holds, for at most five seconds.
+  static bool RunUntil(const std::function<bool()>& done) {
+    TTimer keepAwake(nullptr);
+    keepAwake.SetInterval(50);
+    keepAwake.SetOnTimer([](TObject*) {});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Application()->HandleMessage();
+    }
+    return true;
+  }
+
+  static void Pause(Integer milliseconds) {
+    Cardinal start = GetTickCount();
+    RunUntil([&] { return GetTickCount() - start >= static_cast<Cardinal>(milliseconds); });
+  }
+
+  TTemporaryPrefix FPrefix;
+  TXServer FServer;
+};
+
+TEST_F(ScreenX11Test, TheLabelShowsAndAClickThroughXRunsTheButtonsHandler) {
+  TForm* form = nullptr;
+  Application()->CreateForm(form);
+  form->SetBounds(100, 80, 320, 150);
+  form->SetCaption(u"市区町村コードの修復");
+  auto* label = NewComponent<TssLabel>(form);
+  label->SetParent(form);
+  label->SetBounds(20, 20, 10, 10);
+  label->Font()->SetHeight(-16);
+  label->SetCaption(u"修復を開始します");
+  auto* button = NewComponent<TssButton>(form);
+  button->SetParent(form);
+  button->SetBounds(110, 70, 100, 27);
+  button->SetCaption(u"開始(&S)");
+  bool clicked = false;
+  button->OnClick = [&clicked](TObject*) { clicked = true; };
+  form->Show();
+  Pause(300);
+
+  ASSERT_NE(form->Window(), nullptr);
+  TPoint target = form->ClientToScreen({button->Left() + 50, button->Top() + 13});
+  ASSERT_TRUE(RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", std::to_string(target.X),
+                                               std::to_string(target.Y), "click", "1"}));
+  EXPECT_TRUE(RunUntil([&clicked] { return clicked; })) << "the click handler ran";
+  Pause(100);
+
+  // The screenshot is kept for a person to look at, and read back for the check.
+  const std::filesystem::path shotFile = std::filesystem::current_path() / "ScreenX11Test-label-and-button.png";
+  TSurfacePtr shot = form->Window()->Capture();
+  ASSERT_EQ(cairo_surface_write_to_png(shot.get(), shotFile.c_str()), CAIRO_STATUS_SUCCESS);
+  TSurfacePtr saved(cairo_image_surface_create_from_png(shotFile.c_str()));
+  ASSERT_EQ(cairo_surface_status(saved.get()), CAIRO_STATUS_SUCCESS);
+  Integer inked = 0;
+  for (Integer y = label->Top(); y < label->Top() + label->Height(); ++y) {
+    for (Integer x = label->Left(); x < label->Left() + label->Width(); ++x) {
+      if (SurfacePixel(saved.get(), x, y) != ColorToRGB(clBtnFace)) ++inked;
+    }
+  }
+  EXPECT_GT(label->Width(), 100) << "the label sized itself to its caption";
+  EXPECT_GT(inked, 100) << "the screenshot " << shotFile << " shows the label's text";
+}
+
+}  // namespace
