@@ -29,67 +29,12 @@
 #include "screen/ssButton.h"
 #include "screen/ssLabel.h"
 #include "tests/platform/vcl/VclTestSupport.h"
-
-extern char** environ;
+#include "tests/fixtures/XServer.h"
 
 namespace {
 
-std::optional<pid_t> Spawn(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (result != 0) return std::nullopt;
-  return pid;
-}
-
-bool RunOnDisplay(const std::string& display, std::vector<std::string> command) {
-  command.insert(command.begin(), {"env", "DISPLAY=" + display});
-  std::optional<pid_t> pid = Spawn(command);
-  if (!pid) return false;
-  int status = 0;
-  waitpid(*pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// An Xvfb on a display number of its own choice (-displayfd), stopped with the test.
-class TXServer {
- public:
-  TXServer() {
-    int channel[2];
-    if (pipe(channel) != 0) return;
-    std::optional<pid_t> pid = Spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
-                                      "1024x768x24", "-nolisten", "tcp", "-noreset"});
-    close(channel[1]);
-    std::string number;
-    pollfd ready{channel[0], POLLIN, 0};
-    char c = 0;
-    while (pid && poll(&ready, 1, 10000) > 0 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
-    close(channel[0]);
-    if (!pid) return;
-    FPid = *pid;
-    if (!number.empty()) FDisplay = ":" + number;
-  }
-  ~TXServer() {
-    if (FPid == 0) return;
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
-  TXServer(const TXServer&) = delete;
-  TXServer& operator=(const TXServer&) = delete;
-
-  const std::string& Display() const { return FDisplay; }
-
- private:
-  pid_t FPid = 0;
-  std::string FDisplay;
-};
+using fixtures::RunOnDisplay;
+using fixtures::TXServer;
 
 class ScreenX11Test : public ::testing::Test {
  protected:

@@ -20,86 +20,14 @@
 #include <X11/keysym.h>
 
 #include "platform/vcl/DeviceContext.h"
-
-extern char** environ;
+#include "tests/fixtures/XServer.h"
 
 namespace {
 
+using fixtures::RunOnDisplay;
+using fixtures::TXServer;
+
 using namespace std::chrono_literals;
-
-// Runs a program with its output discarded; the process id, or nullopt when it cannot start.
-std::optional<pid_t> Spawn(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (result != 0) return std::nullopt;
-  return pid;
-}
-
-bool RunOnDisplay(const std::string& display, std::vector<std::string> command) {
-  command.insert(command.begin(), {"env", "DISPLAY=" + display});
-  const std::optional<pid_t> pid = Spawn(command);
-  if (!pid) return false;
-  int status = 0;
-  waitpid(*pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// An X server of the test's own, stopped when the test ends. The server picks a free display
-// number itself (-displayfd), so tests running side by side never meet on one display, and
-// does not reset when its last client leaves (-noreset), so a connection may follow another.
-class TXvfb {
- public:
-  TXvfb() {
-    int channel[2];
-    if (pipe(channel) != 0) return;
-    const std::optional<pid_t> pid = Spawn({"Xvfb", "-displayfd", std::to_string(channel[1]), "-screen", "0",
-                                            "1024x768x24", "-nolisten", "tcp", "-noreset"});
-    close(channel[1]);
-    const std::string number = pid ? ReadLine(channel[0]) : "";
-    close(channel[0]);
-    if (!pid) return;
-    FPid = *pid;
-    if (!number.empty() && CanConnect(":" + number)) FDisplay = ":" + number;
-  }
-  ~TXvfb() {
-    if (FPid == 0) return;
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
-  TXvfb(const TXvfb&) = delete;
-  TXvfb& operator=(const TXvfb&) = delete;
-
-  // "" when no server could start.
-  const std::string& Display() const { return FDisplay; }
-
- private:
-  // The display number the server writes once it is ready, waiting at most ten seconds.
-  static std::string ReadLine(int fd) {
-    std::string line;
-    pollfd ready{fd, POLLIN, 0};
-    char c = 0;
-    while (poll(&ready, 1, 10000) > 0 && read(fd, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
-
-  static bool CanConnect(const std::string& name) {
-    ::Display* display = XOpenDisplay(name.c_str());
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
-  }
-
-  pid_t FPid = 0;
-  std::string FDisplay;
-};
 
 class X11BackendTest : public ::testing::Test {
  protected:
@@ -132,7 +60,7 @@ class X11BackendTest : public ::testing::Test {
     return window;
   }
 
-  TXvfb FServer;
+  TXServer FServer;
   std::unique_ptr<TBackend> FBackend;
 };
 
