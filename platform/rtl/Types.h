@@ -12,6 +12,7 @@ using AnsiString = std::string;
 
 using Byte = std::uint8_t;
 using Word = std::uint16_t;
+using SmallInt = std::int16_t;
 using Integer = std::int32_t;
 using Cardinal = std::uint32_t;
 using Int64 = std::int64_t;

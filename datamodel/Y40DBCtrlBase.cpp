@@ -1,0 +1,158 @@
+#include "datamodel/Y40DBCtrlBase.h"
+
+#include <algorithm>
+
+#include "datamodel/Y40DBCommon.h"
+#include "platform/rtl/Exception.h"
+#include "platform/win/FileUtils.h"
+
+namespace {
+
+void IncrementChecked(Integer& Value) {
+  Integer next = 0;
+  if (__builtin_add_overflow(Value, 1, &next)) throw EIntOverflow(u"整数オーバーフロー");
+  Value = next;
+}
+
+}  // namespace
+
+void TY40TableCounter::Increment() {
+  IncrementChecked(FValue);
+}
+
+TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
+                               const String& Table, const String& KeyColumn, bool IsOldStyle)
+    : FFBConnect(std::make_unique<ZOZConnectDataModule>()),
+      FqryEdit(FFBConnect->ADEdit()),
+      FqryView(FFBConnect->ADView()),
+      FqryIsExist(FFBConnect->ADIsExist()),
+      FPath(DBPath),
+      FIsOldStyle(IsOldStyle),
+      FCounter(Counter),
+      FTable(Table),
+      FKeyColumn(KeyColumn) {
+  FFBConnect->SetDatabaseFullPath(IncludeTrailingPathDelimiter(FPath) + u"Y40DATA.KFB");
+}
+
+TY40DBCtrlBase::~TY40DBCtrlBase() {
+  try {
+    CloseQueries();
+  } catch (...) {
+    // Closing only releases statements; the module's end releases the rest.
+  }
+}
+
+Integer TY40DBCtrlBase::HighestKeyOf(TFDQuery& Query) {
+  Query.Close();
+  Query.SQL().SetText(SqlSelectMax(FTable, FKeyColumn));
+  try {
+    Query.Prepare();
+    Query.Open();
+    TField& field = Query.FieldByName(u"MAXID");
+    const Integer result = field.IsNull() ? 0 : field.AsInteger();
+    Query.Close();
+    Query.Unprepare();
+    return result;
+  } catch (...) {
+    Query.Close();
+    Query.Unprepare();
+    throw;
+  }
+}
+
+void TY40DBCtrlBase::ReadMaxId(bool OnEditQuery) {
+  FMaxId = 0;
+  FMaxId = HighestKeyOf(OnEditQuery ? FqryEdit : FqryView);
+}
+
+bool TY40DBCtrlBase::IsRefreshNeeded() const { return FNeedRefresh != FCounter.Value(); }
+
+void TY40DBCtrlBase::CloseQueries() {
+  for (TFDQuery* query : {&FqryEdit, &FqryView, &FqryIsExist}) {
+    if (!query->Active()) continue;
+    query->Close();
+    query->Unprepare();
+  }
+}
+
+void TY40DBCtrlBase::OpenQueries() {
+  if (IsRefreshNeeded()) {
+    CloseQueries();
+    FCount.Clear();
+    FNeedRefresh = FCounter.Value();
+  }
+  if (!FqryEdit.Active()) {
+    FqryEdit.SQL().SetText(SqlSelectOrdered(FTable, FKeyColumn));
+    FqryEdit.Prepare();
+    FqryEdit.Open();
+  }
+  if (!FqryView.Active()) {
+    FqryView.SQL().SetText(BuildViewSql());
+    FqryView.Prepare();
+    FqryView.Open();
+  }
+}
+
+Integer TY40DBCtrlBase::ViewCount() {
+  OpenQueries();
+  if (FCount.IsNull()) FCount.SetAsInteger(CountRecords(FqryView));
+  return FCount.AsInteger();
+}
+
+bool TY40DBCtrlBase::MoveViewTo(Integer Index) {
+  if (Index < 0 || Index >= ViewCount()) return false;
+  GotoRecNo(FqryView, Index + 1);
+  return true;
+}
+
+TY40RowSource TY40DBCtrlBase::LocateId(Integer Id) {
+  OpenQueries();
+  const TFieldValue key = static_cast<Int64>(Id);
+  const bool inEdit = FqryEdit.Locate(FKeyColumn, key);
+  const bool inView = FqryView.Locate(FKeyColumn, key);
+  if (inView) return TY40RowSource::rsView;
+  return inEdit ? TY40RowSource::rsEdit : TY40RowSource::rsNone;
+}
+
+void TY40DBCtrlBase::IncrementCounter() { FCounter.Increment(); }
+
+void TY40DBCtrlBase::CountOwnChange() {
+  if (FIsOldStyle) FCounter.Increment();
+}
+
+void TY40DBCtrlBase::BeginSave(bool IsUpdate) {
+  OpenQueries();
+  if (IsUpdate) {
+    FqryEdit.Edit();
+  } else {
+    FqryEdit.Append();
+  }
+}
+
+void TY40DBCtrlBase::EndSave() {
+  FqryEdit.Post();
+  CountOwnChange();
+}
+
+void TY40DBCtrlBase::DeleteEditRow() {
+  FqryEdit.Delete();
+  CountOwnChange();
+}
+
+Integer TY40DBCtrlBase::NextIdFromMark(const TQvNum& Mark) {
+  if (!Mark.IsNull() && Mark.AsInteger() > FMaxId) FMaxId = Mark.AsInteger();
+  IncrementChecked(FMaxId);
+  return FMaxId;
+}
+
+Integer TY40DBCtrlBase::NextIdFromTable() {
+  const std::unique_ptr<TFDQuery> query = FFBConnect->CreateTmpQuery();
+  FMaxId = std::max(FMaxId, HighestKeyOf(*query));
+  IncrementChecked(FMaxId);
+  return FMaxId;
+}
+
+std::unique_ptr<TFDQuery> TY40DBCtrlBase::CreateBulkQuery() {
+  CloseQueries();
+  return FFBConnect->CreateTmpQuery();
+}

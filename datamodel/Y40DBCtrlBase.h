@@ -1,0 +1,119 @@
+#pragma once
+// What every record controller shares: its own connection module on the client's
+// "Y40DATA.KFB", the edit query (every row of the table in key order), the view query (the
+// controller's filtered and sorted list) and, where the controller has one, the existence
+// query; the cached count of the view; the highest id known to the controller; and the
+// table's process-wide change counter, whose movement makes every controller of the table
+// close its queries and count again before its next access.
+//
+// A controller derives from it, gives the text of its view (BuildViewSql) and reads and
+// writes its own columns; the record objects stay the controller's own business.
+
+#include <memory>
+
+#include "datamodel/Y4xFBConnect.h"
+#include "foundation/QvNum.h"
+#include "foundation/Y40ClassBase.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Types.h"
+
+// The change counter of one table: one per table unit, 0 at start, shared by every
+// controller of the table in the process.
+class TY40TableCounter {
+ public:
+  Integer Value() const { return FValue; }
+  // EIntOverflow beyond the 32-bit range.
+  void Increment();
+
+ private:
+  Integer FValue = 0;
+};
+
+// Where the controller reads a row from after a lookup by id.
+enum class TY40RowSource { rsNone, rsView, rsEdit };
+
+class TY40DBCtrlBase : public TY40ClassBase {
+  CLASS_INFO(TY40DBCtrlBase, TY40ClassBase)
+
+ public:
+  TY40DBCtrlBase(const TY40DBCtrlBase&) = delete;
+  TY40DBCtrlBase& operator=(const TY40DBCtrlBase&) = delete;
+  ~TY40DBCtrlBase() override;
+
+  bool IsOldStyle() const { return FIsOldStyle; }
+  Integer MaxId() const { return FMaxId; }
+
+ protected:
+  // DBPath is the folder of "Y40DATA.KFB"; Table and KeyColumn name the table and its key.
+  TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter, const String& Table,
+                 const String& KeyColumn, bool IsOldStyle);
+
+  // The select statement of the view: the controller's filters and order.
+  virtual String BuildViewSql() = 0;
+
+  // FMaxId := the table's highest key (0 for an empty table), run on the view query (or on
+  // the edit query). On failure FMaxId is 0 and the error travels on. Called by the
+  // derived constructor.
+  void ReadMaxId(bool OnEditQuery = false);
+
+  bool IsRefreshNeeded() const;
+  void CloseQueries();
+  // Refreshes when the counter moved, then opens whichever query is closed.
+  void OpenQueries();
+
+  // The rows of the view, counted once until the next refresh.
+  Integer ViewCount();
+  // Opens the queries and moves the view to row Index (from 0); False outside the view.
+  bool MoveViewTo(Integer Index);
+  // Opens the queries and locates Id in the edit query and in the view. Each cursor that
+  // finds the row stands on it. The answer is where the row can be read from: the view
+  // when it shows the row, else the edit query, else nowhere.
+  TY40RowSource LocateId(Integer Id);
+
+  // The table's counter moved by this controller.
+  void IncrementCounter();
+  // After a saved or deleted row: the counter moves only with IsOldStyle.
+  void CountOwnChange();
+
+  // Puts the edit query in edit mode on its current row (IsUpdate) or appends a row.
+  void BeginSave(bool IsUpdate);
+  // Posts the edit query's row and counts the change.
+  void EndSave();
+  // Deletes the edit query's current row and counts the change.
+  void DeleteEditRow();
+
+  // The next id from a mark kept in the client row: FMaxId is raised to the mark when the
+  // mark is larger, then incremented; the caller stores the result back into the mark.
+  Integer NextIdFromMark(const TQvNum& Mark);
+  // The next id without a mark: one above the larger of FMaxId and the table's current
+  // highest key, so that two controllers of one table never issue the same id.
+  Integer NextIdFromTable();
+
+  // Runs one statement of the table through a temporary query, after CloseQueries.
+  std::unique_ptr<TFDQuery> CreateBulkQuery();
+
+  ZOZConnectDataModule& FBConnect() { return *FFBConnect; }
+  TFDQuery& qryEdit() { return FqryEdit; }
+  TFDQuery& qryView() { return FqryView; }
+  TFDQuery& qryIsExist() { return FqryIsExist; }
+  TY40TableCounter& Counter() { return FCounter; }
+  const String& Table() const { return FTable; }
+  const String& KeyColumn() const { return FKeyColumn; }
+  const String& Path() const { return FPath; }
+
+ private:
+  Integer HighestKeyOf(TFDQuery& Query);
+
+  std::unique_ptr<ZOZConnectDataModule> FFBConnect;
+  TFDQuery& FqryEdit;
+  TFDQuery& FqryView;
+  TFDQuery& FqryIsExist;
+  Integer FMaxId = 0;
+  Integer FNeedRefresh = 0;
+  String FPath;
+  TQvNum FCount;
+  bool FIsOldStyle;
+  TY40TableCounter& FCounter;
+  String FTable;
+  String FKeyColumn;
+};
