@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "foundation/ssCrypt.h"
 #include "foundation/ssMBCSUty.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Convert.h"
@@ -408,6 +409,26 @@ void ShiftDateColumnOneYear(ZOZConnectDataModule& Connection, const String& Tabl
   query->Close();
   query->Unprepare();
   transaction.Commit();
+}
+
+void ExportTableToIni(ZOZConnectDataModule& Connection, const String& Dir, const String& Table,
+                      const String& KeyColumn, const std::vector<String>& Columns) {
+  const std::unique_ptr<TFDQuery> query = Connection.CreateTmpQuery();
+  TssStrCrypt crypt;
+  query->Open(SqlSelectOrdered(Table, KeyColumn));
+  if (query->IsEmpty()) return;
+  TssStringList lines;
+  Integer recNo = 0;
+  for (query->First(); !query->Eof(); query->Next()) {
+    ++recNo;
+    lines.Add(Format(u"[%s_%.3d]", Table, recNo));
+    for (const String& column : Columns) {
+      lines.Add(Format(u"%s=%s", column, crypt.Encode(query->FieldByName(column).AsString())));
+    }
+  }
+  lines.Add(Format(u"[%s]", Table));
+  lines.Add(u"RecCount=" + IntToStr(recNo));
+  lines.SaveToFile(Dir + u"\\" + Table + u".ini");
 }
 
 Integer CountRecords(TFDQuery& Query) {

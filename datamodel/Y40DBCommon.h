@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "datamodel/Y4xFBConnect.h"
 #include "foundation/QvNum.h"
@@ -361,6 +362,15 @@ String BuildCodeInClause(const String& Column, TSetETaxShinkokuDiv States);
 // as it was.
 void ShiftDateColumnOneYear(ZOZConnectDataModule& Connection, const String& Table,
                             const String& DateColumn, const String& KeyColumn);
+
+// Backs Table up into the ini file Dir\Table.ini (Dir as given), replacing any earlier one:
+// for each row in KeyColumn order a section "[Table_001]" (the row number from 1, at least
+// three digits) with the lines "Column=" and the column's text scrambled by TssStrCrypt with
+// its default key, for the Columns in their order; then the section "[Table]" with
+// "RecCount=" and the number of rows. Code page 932, CR LF. A table without rows writes no
+// file. A file that cannot be written raises the platform's file error.
+void ExportTableToIni(ZOZConnectDataModule& Connection, const String& Dir, const String& Table,
+                      const String& KeyColumn, const std::vector<String>& Columns);
 
 // The rows of the query, counted by moving through them; the query's open state, row and
 // LiveWindowParanoic are restored afterwards.
