@@ -1,0 +1,3 @@
+#include "BUILD/COMMON/ClosePopupForms.h"
+
+bool CloseOwnedPopupForms() { return false; }

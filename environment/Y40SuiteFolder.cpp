@@ -1,0 +1,62 @@
+#include "environment/Y40SuiteFolder.h"
+
+#include "BUILD/COMMON/Y40Common.h"
+#include "foundation/ssComFolder.h"
+#include "platform/rtl/Format.h"
+#include "platform/win/FileUtils.h"
+
+namespace {
+
+constexpr char16_t RqsStartFile[] = u"RQSSTART";
+constexpr char16_t RqsStartSection[] = u"RQSSTART";
+
+// The statutory system never starts in the service mode.
+bool IsRqsStartFlagOn(const String& Ident) {
+  if (GetHostSystemKind() == 2) return false;
+  if (!FileExists(GetRqsStartPath())) return false;
+  return ReadRqsStartIni(RqsStartSection, Ident) == u"1";
+}
+
+// The company-root folder on Drive's letter, + "\ZelDt".
+String ClientDataRoot(const String& Drive) {
+  String root = CommonFolder()->CompanyRootFolder();
+  if (!Drive.empty() && root.size() >= 2 && root[1] == DriveDelim) root[0] = Drive[0];
+  return root + u"\\ZelDt";
+}
+
+}  // namespace
+
+String GetSharedFolderPath() { return IncludeTrailingPathDelimiter(CommonFolder()->SharedFolder()); }
+
+String GetDataFolderPath() { return IncludeTrailingPathDelimiter(CommonFolder()->DataFolder()); }
+
+String GetCommonDataFolder() { return ExcludeTrailingPathDelimiter(GetDataFolderPath()); }
+
+String GetUvrFolder() { return CommonFolder()->CompanyRootFolder() + u"\\UVR"; }
+
+String GetUvrFolderPath() { return GetUvrFolder() + u"\\"; }
+
+String BuildClientDataPath(const String& Drive, Integer OfficeCode, Integer ClientCode, const String& Suffix) {
+  return Format(u"%s\\%s%s%s", ClientDataRoot(Drive), Format(u"%.5d", OfficeCode), Format(u"%.3d", ClientCode),
+                Suffix);
+}
+
+String StripQuotes(const String& S) {
+  if (S.empty() || S.front() != u'"' || S.back() != u'"') return S;
+  String result = S.substr(1);
+  if (!result.empty()) result.pop_back();
+  return result;
+}
+
+String GetRqsStartPath() { return GetDataFolderPath() + RqsStartFile; }
+
+String ReadRqsStartIni(const String& Section, const String& Ident) {
+  std::unique_ptr<TssIniFile> ini = OpenLockedIni(RqsStartFile, GetDataFolderPath(), 30, 200);
+  const String value = ReadIniString(*ini, Section, Ident);
+  CloseLockedIni(std::move(ini));
+  return value;
+}
+
+bool IsRqsStart() { return IsRqsStartFlagOn(u"RQSFLG"); }
+
+bool IsLanStart() { return IsRqsStartFlagOn(u"LANFLG"); }
