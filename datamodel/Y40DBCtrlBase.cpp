@@ -65,6 +65,8 @@ void TY40DBCtrlBase::ReadMaxId(bool OnEditQuery) {
   FMaxId = HighestKeyOf(OnEditQuery ? FqryEdit : FqryView);
 }
 
+void TY40DBCtrlBase::BindViewParams(TFDQuery&) {}
+
 bool TY40DBCtrlBase::IsRefreshNeeded() const { return FNeedRefresh != FCounter.Value(); }
 
 void TY40DBCtrlBase::CloseQueries() {
@@ -88,6 +90,7 @@ void TY40DBCtrlBase::OpenQueries() {
   }
   if (!FqryView.Active()) {
     FqryView.SQL().SetText(BuildViewSql());
+    BindViewParams(FqryView);
     FqryView.Prepare();
     FqryView.Open();
   }
@@ -110,8 +113,8 @@ TY40RowSource TY40DBCtrlBase::LocateId(Integer Id) {
   const TFieldValue key = static_cast<Int64>(Id);
   const bool inEdit = FqryEdit.Locate(FKeyColumn, key);
   const bool inView = FqryView.Locate(FKeyColumn, key);
-  if (inView) return TY40RowSource::rsView;
-  return inEdit ? TY40RowSource::rsEdit : TY40RowSource::rsNone;
+  if (!inEdit) return TY40RowSource::rsNone;
+  return inView ? TY40RowSource::rsView : TY40RowSource::rsEdit;
 }
 
 void TY40DBCtrlBase::IncrementCounter() { FCounter.Increment(); }

@@ -50,6 +50,8 @@ class TY40DBCtrlBase : public TY40ClassBase {
 
   // The select statement of the view: the controller's filters and order.
   virtual String BuildViewSql() = 0;
+  // Binds the parameters of the view's text, just before the view opens.
+  virtual void BindViewParams(TFDQuery& View);
 
   // FMaxId := the table's highest key (0 for an empty table), run on the view query (or on
   // the edit query). On failure FMaxId is 0 and the error travels on. Called by the
@@ -66,8 +68,9 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // Opens the queries and moves the view to row Index (from 0); False outside the view.
   bool MoveViewTo(Integer Index);
   // Opens the queries and locates Id in the edit query and in the view. Each cursor that
-  // finds the row stands on it. The answer is where the row can be read from: the view
-  // when it shows the row, else the edit query, else nowhere.
+  // finds the row stands on it. The table decides whether the row exists (a view kept open
+  // across writes may still show a deleted row); the answer is where it can be read from:
+  // the view when it shows the row, else the edit query.
   TY40RowSource LocateId(Integer Id);
 
   // The table's counter moved by this controller.

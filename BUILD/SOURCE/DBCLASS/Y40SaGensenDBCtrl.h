@@ -1,0 +1,171 @@
+#pragma once
+// The controller of the salary withholding slips (TSaGensen) of one client: table SAGENSEN of
+// the client's "Y40DATA.KFB". It lists the slips of its view (each slip joined to its
+// department row of BUKA and to the municipality of its report in TOWN, filtered and ordered
+// by its properties), finds slips by id or by department and staff number, writes a slip by
+// its write mode and deletes a slip with its dependants, housing loans and life insurance.
+//
+// The columns are addressed by position, so the column order of SAGENSEN is the format. An
+// older table lacks the newest groups of columns: reading gives their defaults, writing fails
+// with the data-access error.
+//
+// With IsOldStyle (the repair's controller) every saved or deleted row moves the SAGENSEN
+// change counter and a write closes the queries, so that the next access lists the table as
+// it is now.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "datamodel/Y40DBCommon.h"
+#include "datamodel/Y40DBCtrlBase.h"
+#include "platform/db/FieldValue.h"
+#include "platform/rtl/Types.h"
+
+class TKanyo;
+class TSaGensen;
+
+// The SAGENSEN change counter of the process.
+TY40TableCounter& SaGensenTableCounter();
+
+class TSaGensenDBCtrl : public TY40DBCtrlBase {
+  CLASS_INFO(TSaGensenDBCtrl, TY40DBCtrlBase)
+
+ public:
+  // On Kanyo's DBPath\Y40DATA.KFB (Kanyo is not owned and must outlive the controller);
+  // reads the highest id, whose database error passes on.
+  TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle);
+  ~TSaGensenDBCtrl() override;
+
+  // --- Filters and order of the view. A setter that changes a value moves the change
+  // counter, so every controller of the table lists anew.
+
+  // soSecStf at first.
+  TSortOrder SortOrder() const { return FSortOrder; }
+  void SetSortOrder(TSortOrder Value);
+  // Leave out the slips whose PrnGensenDiv (NotPrnGensen) or PrnBoDiv (NotPrnBo) is prdPrn.
+  bool NotPrnGensen() const { return FNotPrnGensen; }
+  void SetNotPrnGensen(bool Value);
+  bool NotPrnBo() const { return FNotPrnBo; }
+  void SetNotPrnBo(bool Value);
+  // Include retired employees (True at first).
+  bool IncludeRetire() const { return FIncludeRetire; }
+  void SetIncludeRetire(bool Value);
+  // Leave out the employees retired before the client's year.
+  bool ExcludePreRetire() const { return FExcludePreRetire; }
+  void SetExcludePreRetire(bool Value);
+  // Only retired employees; the two settings above then do not apply.
+  bool OnlyRetire() const { return FOnlyRetire; }
+  void SetOnlyRetire(bool Value);
+  // The slips marked for deletion (NenTransmitDiv tmdDelete or tmdBuka): left out
+  // (dddNotDel, at first), alone (dddOnlyDel) or with the others (dddBoth).
+  TDelDataDiv DelDataDiv() const { return FDelDataDiv; }
+  void SetDelDataDiv(TDelDataDiv Value);
+  // Department codes, staff numbers and report-municipality codes, both ends included; the
+  // full integer range at first, which also lists the slips without a report municipality.
+  const TRange& TargetSecCD() const { return FTargetSecCD; }
+  void SetTargetSecCD(const TRange& Value);
+  const TRange& TargetStfNo() const { return FTargetStfNo; }
+  void SetTargetStfNo(const TRange& Value);
+  const TRange& TargetTownCd() const { return FTargetTownCd; }
+  void SetTargetTownCd(const TRange& Value);
+  // Retired employees after the others.
+  bool IsSortRetire() const { return FIsSortRetire; }
+  void SetIsSortRetire(bool Value);
+  // The e-filing states to list; empty lists all.
+  TSetETaxShinkokuDiv TargetETaxDiv() const { return FTargetETaxDiv; }
+  void SetTargetETaxDiv(TSetETaxShinkokuDiv Value);
+  // Handed to each record's roll-over into the next year; moves no counter.
+  bool IsFromY41() const { return FIsFromY41; }
+  void SetIsFromY41(bool Value) { FIsFromY41 = Value; }
+
+  // --- Reading. A record returned belongs to the controller (its current record) and stays
+  // valid until the next List, IdFind, NoFind, Write or Delete.
+
+  // The slips of the view, counted once until the change counter moves.
+  Integer Count();
+  // The slip at i (from 0) of the view; nullptr outside 0 .. Count - 1.
+  TSaGensen* List(Integer i);
+  // Whether the table holds the id; the view's cursor also stands on it when it lists it.
+  bool IsIdExist(Integer Id);
+  // The slip of the id, also when the view does not list it; nullptr when the table has no
+  // such row.
+  TSaGensen* IdFind(Integer Id);
+  // Whether the table holds a slip of the department code and staff number.
+  bool IsNoExist(Integer SecCd, Integer StfNo);
+  // That slip, also when the view does not list it; nullptr when there is none.
+  TSaGensen* NoFind(Integer SecCd, Integer StfNo);
+  // Whether some slip of the view has the department code. Widens the retirement filters
+  // and the three ranges first, for good.
+  bool IsBukaCdExist(Integer BukaCd);
+  // Whether no slip of the view has the staff number.
+  bool CanWrite(Integer StfNo);
+
+  // --- Writing. Nothing for nullptr.
+
+  // wmUpdate: rewrites the row of the record's id when the record IsAlt and the row still
+  // exists (EDataInvalid without an id). wmAppend: a new row under the next id above the
+  // client's mark SaMaxId (raised with it), or under the record's own id after
+  // SetIsChgWMode; the client's linked totals and IsChangeSaGensen then need recalculation.
+  // The record is then wmUpdate and not IsAlt, and the current record a copy of it; the
+  // record may be the current record itself.
+  void Write(TSaGensen* SaGensen);
+  // Deletes the row of the record's id (EDataInvalid without an id; nothing when the table
+  // has no such row), then the employee's dependants, housing loans and life insurance; the
+  // client's staff count is forgotten and its linked totals need recalculation. Payments
+  // stay.
+  void Delete(TSaGensen* SaGensen);
+  // Writes back a slip that was kept aside, marked for e-filing as unchanged.
+  void Restore(TSaGensen* gensen);
+
+ protected:
+  String BuildViewSql() override;
+
+ private:
+  // Where a located row can be read from.
+  struct TLocated {
+    bool InEdit = false;
+    bool InView = false;
+  };
+
+  TLocated LocateRow(const String& KeyFields, const std::vector<TFieldValue>& KeyValues);
+  // The located row as the new current record; nullptr when the table does not hold it.
+  TSaGensen* ReadLocated(const TLocated& Located);
+  void ReadRecord(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset);
+  // The department and municipality names of a slip read outside the view.
+  void ReadJoinedNames(TSaGensen& SaGensen);
+  void SaveRecord(TSaGensen& SaGensen, bool IsUpdate);
+  void AppendRecord(TSaGensen& SaGensen);
+  void UpdateRecord(TSaGensen& SaGensen);
+  Integer NextId();
+  void CopyToCurrent(const TSaGensen& SaGensen);
+
+  // A filter or order setter: stores a different value and moves the counter.
+  template <class T>
+  void SetFilter(T& Field, const T& Value);
+  // The view's parameters, collected by BuildViewSql and bound once the view query has
+  // taken the text.
+  void AddViewParam(const String& Name, TFieldValue Value);
+  void BindViewParams(TFDQuery& View) override;
+  String RetireConditions();
+  String DelDataCondition();
+  String RangeConditions();
+  String OrderBy() const;
+
+  TKanyo* FKanyo;
+  std::unique_ptr<TSaGensen> FSaGensen;
+  TSortOrder FSortOrder = soSecStf;
+  bool FNotPrnGensen = false;
+  bool FNotPrnBo = false;
+  bool FIncludeRetire = true;
+  bool FExcludePreRetire = false;
+  bool FOnlyRetire = false;
+  TDelDataDiv FDelDataDiv = dddNotDel;
+  TRange FTargetSecCD;
+  TRange FTargetStfNo;
+  TRange FTargetTownCd;
+  bool FIsFromY41 = false;
+  bool FIsSortRetire = false;
+  TSetETaxShinkokuDiv FTargetETaxDiv;
+  std::vector<std::pair<String, TFieldValue>> FViewParams;
+};

@@ -1,0 +1,90 @@
+// The process-mode items and the search for a year's client-data folder by its control file.
+
+#include "BUILD/COMMON/Y40DataBranchCommon.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FileAccess.h"
+#include "platform/rtl/Stream.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/Prefix.h"
+
+namespace {
+
+TEST(TProcModeItemsTest, AssignCopiesAllButTheSystemDisagreement) {
+  TProcModeItems source;
+  EXPECT_TRUE(source.IsTounen);
+  EXPECT_TRUE(source.Id.IsNull());
+  source.ProcessDiv = rpdResend;
+  source.IsSansho = true;
+  source.HasNextData = true;
+  source.Id.SetAsInteger(4);
+  source.IsDataBranch = true;
+  source.IsTounen = false;
+  source.ETaxSendStatus = essCompleted;
+  source.IsSysDisagreement = true;
+  source.IsReadingCompleted = true;
+
+  TProcModeItems target;
+  target.Assign(source);
+  source.Id.SetAsInteger(5);
+  EXPECT_EQ(target.ProcessDiv, rpdResend);
+  EXPECT_TRUE(target.IsSansho);
+  EXPECT_TRUE(target.HasNextData);
+  EXPECT_EQ(target.Id.AsInteger(), 4);
+  EXPECT_TRUE(target.IsDataBranch);
+  EXPECT_FALSE(target.IsTounen);
+  EXPECT_EQ(target.ETaxSendStatus, essCompleted);
+  EXPECT_FALSE(target.IsSysDisagreement);
+  EXPECT_TRUE(target.IsReadingCompleted);
+}
+
+class TSearchETTest : public ::testing::Test {
+ protected:
+  // The control file as the client data manager writes it, in upper case.
+  static void ControlFile(const String& dir, const String& year) {
+    ASSERT_TRUE(ForceDirectories(dir));
+    const AnsiString text = "[SYSTEM0]\r\n05=0001\r\n[SYSTEM1]\r\n999902=" + StringToAnsi(year) + "\r\n";
+    TFileStream file(dir + u"\\CLDTCTRL", fmCreate | fmShareExclusive);
+    file.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+  }
+
+  void SetUp() override {
+    ControlFile(u"C:\\Root\\A\\00010000", u"2015");
+    ControlFile(u"C:\\Root\\B\\x1", u"2014");
+    ControlFile(u"C:\\Root\\B\\x2", u"2015");
+    ControlFile(u"C:\\Root\\C", u"2015");
+    ControlFile(u"C:\\Root\\D", u"");
+  }
+
+  TTemporaryPrefix FPrefix;
+};
+
+// Folders ending in "0000" never count; the first match in walk order ends the walk.
+TEST_F(TSearchETTest, FindsTheFirstFolderOfTheYear) {
+  TSearchET search;
+  EXPECT_EQ(search.Execute(2015, u"C:\\Root"), u"C:\\Root\\B\\x2");
+  EXPECT_EQ(search.Execute(2014, u"C:\\Root\\"), u"C:\\Root\\B\\x1");
+}
+
+TEST_F(TSearchETTest, NoMatchGivesTheEarlierResult) {
+  TSearchET search;
+  EXPECT_EQ(search.Execute(2099, u"C:\\Root"), u"");
+  search.Execute(2015, u"C:\\Root");
+  EXPECT_EQ(search.Execute(2099, u"C:\\Root"), u"C:\\Root\\B\\x2");
+}
+
+TEST_F(TSearchETTest, AYearThatIsNoNumberEndsTheSearch) {
+  ControlFile(u"C:\\Root\\B\\x0", u"H27");
+  TSearchET search;
+  EXPECT_THROW(search.Execute(2015, u"C:\\Root"), EConvertError);
+}
+
+TEST_F(TSearchETTest, AMissingFolderIsAnError) {
+  TSearchET search;
+  EXPECT_THROW(search.Execute(2015, u"C:\\Nowhere"), EInOutError);
+}
+
+}  // namespace
