@@ -1,0 +1,163 @@
+// The repair tool's program in a real window: started as a child process on the sample
+// installation under an X server of the test's own, "復旧開始" clicked and the summary confirmed
+// through X itself, the program's exit code and the repaired database checked afterwards.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Convert.h"
+#include "tests/fixtures/DiVadiGuard.h"
+#include "tests/fixtures/SampleInstallation.h"
+#include "tests/fixtures/XServer.h"
+#include "tests/platform/vcl/VclTestSupport.h"
+
+namespace {
+
+using namespace fixtures;
+using namespace std::chrono_literals;
+using TCodes = std::pair<String, String>;
+
+// Guards against a run that hangs; not a measure of speed.
+constexpr auto WaitLimit = 30s;
+
+std::string Output(const std::string& display, const std::string& command) {
+  FILE* pipe = popen(("env DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return std::string();
+  std::string output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  pclose(pipe);
+  return output;
+}
+
+// A shown window with exactly this caption. xdotool's own name search does not match these
+// captions, so each shown window's name is compared.
+std::optional<std::string> FindWindow(const std::string& display, const std::string& caption) {
+  std::istringstream ids(Output(display, "xdotool search --onlyvisible --name ."));
+  for (std::string id; ids >> id;) {
+    if (Output(display, "xdotool getwindowname " + id) == caption + "\n") return id;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> WaitForWindow(const std::string& display, const std::string& caption) {
+  for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
+    if (auto id = FindWindow(display, caption)) return id;
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
+// A child process that is killed when the test leaves before it ended.
+class TChild {
+ public:
+  explicit TChild(pid_t pid) : FPid(pid) {}
+  ~TChild() {
+    if (FPid == 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+  }
+  TChild(const TChild&) = delete;
+  TChild& operator=(const TChild&) = delete;
+
+  // The exit code, or none when the process has not ended in time.
+  std::optional<int> WaitForExit() {
+    int status = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
+      if (waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  pid_t FPid;
+};
+
+String CodeText(const std::optional<Integer>& code) { return code ? IntToStr(*code) : String(u"NULL"); }
+
+// Residence and report codes of every slip by id, as the database holds them.
+std::map<Integer, TCodes> StoredCodes() {
+  TFDConnection connection;
+  PointConnection(connection, YearDatabasePath(ClientDataPath));
+  TFDQuery query;
+  query.SetConnection(&connection);
+  query.SQL().SetText(u"select ID, JUSHOTOWNCD, KYUHOTOWNCD from SAGENSEN");
+  query.Open();
+  std::map<Integer, TCodes> codes;
+  const auto text = [&query](const String& name) {
+    return query.FieldByName(name).IsNull() ? String(u"NULL") : query.FieldByName(name).AsString();
+  };
+  for (; !query.Eof(); query.Next()) {
+    codes[query.FieldByName(u"ID").AsInteger()] = {text(u"JUSHOTOWNCD"), text(u"KYUHOTOWNCD")};
+  }
+  return codes;
+}
+
+// The sample's codes with the repaired slips' new ones: a ward reports to its city.
+std::map<Integer, TCodes> ExpectedCodes() {
+  std::map<Integer, TCodes> codes;
+  for (const TSampleEmployee& e : SampleEmployees()) codes[e.Id] = {CodeText(e.JushoTownCd), CodeText(e.KyuhoTownCd)};
+  const std::map<Integer, TCodes> repaired = {
+      {1, {u"13101", u"13101"}},  {2, {u"14101", u"14100"}}, {15, {u"27127", u"27100"}}, {16, {u"11201", u"11201"}},
+      {17, {u"40344", u"40344"}}, {18, {u"1101", u"1100"}},  {19, {u"13103", u"13103"}}, {20, {u"26103", u"26100"}},
+  };
+  for (const auto& [id, pair] : repaired) codes[id] = pair;
+  return codes;
+}
+
+class RepairToolWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    PinTestFonts();
+    BuildSampleInstallation(FSuite.Prefix().Root());
+    // The program finds its own folder through the drives, so it is installed inside C:.
+    FProgram = FSuite.Prefix().DriveC() / "ZEL" / "QVBugRestore" / "TQVBugRestore.exe";
+    std::filesystem::copy_file(TQVBUGRESTORE_PROGRAM, FProgram);
+  }
+
+  const TDiVadiGuard FGuard;
+  TSuiteInstallation FSuite;
+  TXServer FServer;
+  std::filesystem::path FProgram;
+};
+
+TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEndsTheProgram) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
+  ASSERT_TRUE(pid);
+  TChild tool(*pid);
+
+  const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
+  ASSERT_TRUE(form) << "the form opened";
+  // The middle of "復旧開始" (113, 88; 193 x 97) in the client area, which is the whole window.
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "mousemove", "--window", *form, "209", "136", "click", "1"}));
+  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(summary) << "the summary box opened";
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowfocus", "--sync", *summary, "key", "Return"}));
+
+  EXPECT_EQ(tool.WaitForExit(), std::optional<int>(0));
+  EXPECT_EQ(StoredCodes(), ExpectedCodes());
+}
+
+}  // namespace

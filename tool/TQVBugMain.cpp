@@ -1,0 +1,150 @@
+#include "tool/TQVBugMain.h"
+
+#include <memory>
+
+#include "BUILD/COMMON/Y40Common.h"
+#include "datamodel/Y40DBDriver.h"
+#include "foundation/aaAppIf.h"
+#include "foundation/aaComFolder.h"
+#include "foundation/aaVer.h"
+#include "foundation/ssPrcInf.h"
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/FileUtils.h"
+#include "screen/ssWin7Uty.h"
+#include "tool/TQVBugRestoreMain.h"
+#include "tool/TQVBugUtil.h"
+
+namespace {
+
+constexpr char16_t ProgramID[] = u"Zu2015";
+constexpr Integer ProgramYear = 2015;
+constexpr char16_t RequiredVersion[] = u"201601";
+constexpr char16_t MainExeName[] = u"DiVadi.exe";
+constexpr char16_t InterfaceIniName[] = u"TViVizev.ini";
+constexpr char16_t InterfaceSection[] = u"TRuREVUVA";
+constexpr char16_t OpenYear[] = u"2015";
+constexpr char16_t VendorLibName[] = u"fbembed.dll";
+constexpr Integer IniRetryCount = 30;
+constexpr Integer IniWaitingTime = 200;
+
+constexpr char16_t NotInstalledMessage[] = u"当ツールは、ＱＶ法定調書作成システム(平成２７年分)専用の復旧ツールです。";
+constexpr char16_t OldVersionMessage[] =
+    u"ＱＶ法定調書作成システム(平成２７年分)[2016年01月版]をインストールしてください。";
+constexpr char16_t NotRunningMessage[] = u"当ツールを利用するには、ＱＶ法定調書作成システムを起動してください。";
+constexpr char16_t NoInterfaceIniMessage[] = u"ＱＶ法定調書作成システム(平成２７年分)を起動してください。";
+constexpr char16_t WrongYearMessage[] = u"平成２７年分のデータを起動してください。";
+
+// What the checks learn of the main application and hand to the form.
+struct TProgramValues {
+  String ExePath;
+  String AoCode;
+  String ClCode;
+  String ClName;
+  String Nenbun;
+  String DataPath;
+  bool MainAppAlive = false;
+};
+
+// A failed check: its message in the plain box, and the program ends without a form.
+bool Refuse(const String& Message) {
+  ShowMessage(Message);
+  Application()->Terminate();
+  return false;
+}
+
+bool CheckMainApplication() {
+  const TComponentPtr<TaaAppInfo> appInfo = MakeComponent<TaaAppInfo>(nullptr);
+  appInfo->SetProgramID(ProgramID);
+  if (!appInfo->IsInstalled()) return Refuse(NotInstalledMessage);
+  if (appInfo->Version().Compare(TaaVersion(RequiredVersion)) < 0) return Refuse(OldVersionMessage);
+  return true;
+}
+
+bool CheckMainAppRunning(TProgramValues& Values) {
+  TssProcessInfo process;
+  process.SetExeName(MainExeName);
+  Values.MainAppAlive = process.isAlive();
+  return Values.MainAppAlive || Refuse(NotRunningMessage);
+}
+
+// An empty program folder looks for the file in the root of the current drive.
+bool CheckInterfaceIni(TProgramValues& Values) {
+  Values.ExePath = TTQvBugUtil::GetExePathForHo(ProgramYear);
+  if (!FileExists(IncludeTrailingPathDelimiter(Values.ExePath) + InterfaceIniName)) {
+    return Refuse(NoInterfaceIniMessage);
+  }
+  return true;
+}
+
+void ReadInterfaceIni(TProgramValues& Values) {
+  std::unique_ptr<TssIniFile> ini = OpenLockedIni(InterfaceIniName, Values.ExePath, IniRetryCount, IniWaitingTime);
+  try {
+    Values.AoCode = ReadIniString(*ini, InterfaceSection, u"JIMUCD");
+    Values.ClCode = ReadIniString(*ini, InterfaceSection, u"KANYOCD");
+    Values.ClName = ReadIniString(*ini, InterfaceSection, u"SHOGO");
+    Values.Nenbun = ReadIniString(*ini, InterfaceSection, u"NENBUN");
+    Values.DataPath = ReadIniString(*ini, InterfaceSection, u"DATAPATH");
+  } catch (...) {
+    CloseLockedIni(std::move(ini));
+    throw;
+  }
+  CloseLockedIni(std::move(ini));
+}
+
+bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenYear || Refuse(WrongYearMessage); }
+
+void CreateRestoreForm(const TProgramValues& Values) {
+  Application()->SetMainFormOnTaskBar(true);
+  TfmRestoreMain* form = nullptr;
+  Application()->CreateForm(form);
+  form->SetExePath(Values.ExePath);
+  form->SetAoCode(Values.AoCode);
+  form->SetClCode(Values.ClCode);
+  form->SetCLName(Values.ClName);
+  form->SetDataPath(Values.DataPath);
+}
+
+void MainBlock() {
+  Application()->Initialize();
+  if (!CheckMainApplication()) return;
+  TProgramValues values;
+  if (!CheckMainAppRunning(values)) return;
+  if (!CheckInterfaceIni(values)) return;
+  ReadInterfaceIni(values);
+  if (!CheckOpenYear(values)) return;
+  CreateRestoreForm(values);
+  // The main application's own copy of the database library; no connection is open yet.
+  FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);
+  Application()->Run();
+}
+
+// The unit initializations that the main block relies on, in dependency order.
+void InitializeUnits() {
+  FBDataDirver();
+  ssWin7UtyInitialization();
+  TaaCommonFolder::CreateObject();
+}
+
+// The forms go first: the last one writes the form-size memory.
+void FinalizeUnits() {
+  Application()->DestroyComponents();
+  TaaCommonFolder::FreeObject();
+  ssWin7UtyFinalization();
+}
+
+}  // namespace
+
+int RunRepairTool() {
+  InitializeUnits();
+  int exitCode = 0;
+  try {
+    MainBlock();
+  } catch (...) {
+    Application()->HandleException(nullptr);
+    exitCode = 1;
+  }
+  FinalizeUnits();
+  return exitCode;
+}

@@ -1,0 +1,233 @@
+#include "tool/TQVBugRestoreMain.h"
+
+#include <initializer_list>
+
+#include "BUILD/COMMON/Y40Common.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "foundation/QvNum.h"
+#include "foundation/ssStrUty.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/Fonts.h"
+#include "platform/win/FileUtils.h"
+
+namespace {
+
+constexpr char16_t OutcomeDone[] = u"正常終了";
+constexpr char16_t OutcomeNoAddress[] = u"住所未入力";
+constexpr char16_t OutcomeBadAddress[] = u"住所不正";
+constexpr char16_t OutcomeSeveralCodes[] = u"複数コード該当";
+
+constexpr char16_t SummaryTitle[] = u"復旧処理";
+constexpr char16_t SummarySystemName[] = u"復旧ツール";
+constexpr char16_t SummaryDone[] = u"復旧処理が終了しました。\r\n\r\n";
+constexpr char16_t SummaryFailures[] = u"人分の復旧処理が行えませんでした。";
+constexpr char16_t SummaryRestart[] = u"別の処理を行う前に、必ずシステムを再起動してください。";
+constexpr char16_t SummaryNobody[] = u"復旧処理対象の社員はいませんでした。";
+// Style 1: error icon on yellow; style 10: information.
+constexpr Byte ErrorStyle = 1;
+constexpr Byte InformationStyle = 10;
+
+constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
+constexpr char16_t RunLogName[] = u"QBugLogKny";
+constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
+
+// The fields as the platform's comma text.
+String CommaLine(std::initializer_list<String> Fields) {
+  TStringList line;
+  for (const String& field : Fields) line.Add(field);
+  return line.CommaText();
+}
+
+String EmployeeLogHeader() {
+  return CommaLine({u"部課", u"社員番号", u"氏名", u"住所地コード", u"給報提出先コード", u"処理結果"});
+}
+
+String RunLogHeader() { return CommaLine({u"事務所コード", u"関与先コード", u"関与先名", u"処理日時"}); }
+
+// The code of a candidate line "ccccc,<name>": its first comma item.
+String CandidateCode(const String& Line) {
+  TStringList items;
+  items.SetCommaText(Line);
+  return items.Count() > 0 ? items.Strings(0) : String();
+}
+
+// When the address starts with a prefecture but names none of its municipalities, the search
+// answers with the prefecture's own entry (code NN000): that is no municipality, and writing
+// it would report a wrong code as a repair.
+bool IsPrefectureCode(const String& CodeText) { return StrToInt(CodeText) % 1000 == 0; }
+
+void SetTownCode(TSaGensen& Gensen, void (TSaGensen::*Setter)(TQvNum&), const String& CodeText) {
+  TQvNum code;
+  code.Clear();
+  code.SetAsInteger(StrToInt(CodeText));
+  (Gensen.*Setter)(code);
+}
+
+}  // namespace
+
+TfmRestoreMain::TfmRestoreMain(TComponent* AOwner) : TssMainFmBase(AOwner) {
+  SetName(u"fmRestoreMain");
+  SetBounds(279, 136, Width(), Height());
+  SetClientWidth(420);
+  SetClientHeight(203);
+  SetCaption(u"市町村コード　復旧ツール");
+  SetColor(clBtnFace);
+  Font()->SetCharset(SHIFTJIS_CHARSET);
+  Font()->SetColor(clWindowText);
+  Font()->SetHeight(-16);
+  Font()->SetStyle({});
+  SetScaled(false);
+  SetIdfMainBase(true);
+
+  lblKanyoInfo = NewComponent<TssLabel>(this);
+  lblKanyoInfo->SetName(u"lblKanyoInfo");
+  lblKanyoInfo->SetParent(this);
+  lblKanyoInfo->SetBounds(32, 48, 127, 16);
+  lblKanyoInfo->SetCaption(u"09999/090 XXXXX");
+
+  ssLabel2 = NewComponent<TssLabel>(this);
+  ssLabel2->SetName(u"ssLabel2");
+  ssLabel2->SetParent(this);
+  ssLabel2->SetBounds(32, 16, 357, 16);
+  ssLabel2->SetCaption(u"下記の関与先データについて、復旧処理を行います。");
+
+  btnRestoreStart = NewComponent<TssButton>(this);
+  btnRestoreStart->SetName(u"btnRestoreStart");
+  btnRestoreStart->SetParent(this);
+  btnRestoreStart->SetBounds(113, 88, 193, 97);
+  btnRestoreStart->SetCaption(u"復旧開始");
+  btnRestoreStart->SetTabOrder(0);
+  btnRestoreStart->OnClick = [this](TObject* Sender) { btnRestoreStartClick(Sender); };
+
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+  OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+  OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
+}
+
+TfmRestoreMain::~TfmRestoreMain() = default;
+
+void TfmRestoreMain::FormCreate(TObject*) {
+  FKanyo = std::make_unique<TKanyo>();
+  FLogList = std::make_unique<TssStringList>();
+}
+
+void TfmRestoreMain::FormDestroy(TObject*) {
+  FLogList.reset();
+  FKanyo.reset();
+}
+
+void TfmRestoreMain::FormPaint(TObject*) { lblKanyoInfo->SetCaption(FAoCode + u"/" + FClCode + u" " + FClName); }
+
+// Nothing is caught here: an error leaves through the guards and reaches the application's
+// default handler, with the button disabled and the form open.
+void TfmRestoreMain::btnRestoreStartClick(TObject*) {
+  btnRestoreStart->SetEnabled(false);
+  TRepairTally tally;
+  ReadKanyo();
+  try {
+    RepairEmployees(tally);
+  } catch (...) {
+    if (tally.Written > 0) SaveWrittenWork();
+    throw;
+  }
+  WriteKanyo();
+  ShowSummary(tally);
+  if (FLogList->Count() > 0) WriteRestoreLogs();
+  Close();
+}
+
+void TfmRestoreMain::ReadKanyo() {
+  TKanyoDBCtrl ctrl;
+  ctrl.SetPath(FDataPath);
+  FKanyo->Assign(ctrl.Kanyo());
+}
+
+// The client's row changes only when the slips' writes moved its marks.
+void TfmRestoreMain::WriteKanyo() {
+  TKanyoDBCtrl ctrl;
+  ctrl.SetPath(FDataPath);
+  ctrl.Write(FKanyo.get());
+}
+
+void TfmRestoreMain::RepairEmployees(TRepairTally& Tally) {
+  TSaGensenDBCtrl ctrl(FKanyo.get(), true);
+  // Each write makes the controller list anew; the rows keep their places, since neither
+  // the order nor the filter of the view depends on the two codes.
+  const Integer count = ctrl.Count();
+  for (Integer i = 0; i < count; ++i) {
+    const TSaGensen* source = ctrl.List(i);
+    if (source == nullptr) continue;
+    TSaGensen gensen(FKanyo.get());
+    gensen.Assign(source);
+    RepairEmployee(ctrl, gensen, Tally);
+  }
+}
+
+void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TRepairTally& Tally) {
+  if (!Gensen.KyuhoTownCd().IsNull() || !Gensen.JushoTownCd().IsNull()) return;
+  const String address = RemoveAllSpaces(Gensen.Address1() + Gensen.Address2());
+  if (address.empty()) return CountFailure(Gensen, OutcomeNoAddress, Tally);
+  const std::unique_ptr<TStringList> candidates = SearchMunicipalityCodes(address);
+  if (candidates->Count() > 1) return CountFailure(Gensen, OutcomeSeveralCodes, Tally);
+  if (candidates->Count() == 0) return CountFailure(Gensen, OutcomeBadAddress, Tally);
+  const String jushoCode = CandidateCode(candidates->Strings(0));
+  if (IsPrefectureCode(jushoCode)) return CountFailure(Gensen, OutcomeBadAddress, Tally);
+  // A ward of a government-designated city reports to its city.
+  const String kyuhoCode =
+      IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
+  SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
+  SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
+  Ctrl.Write(&Gensen);
+  ++Tally.Written;
+  AddRestoreLogLine(Gensen, OutcomeDone);
+}
+
+void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally) {
+  AddRestoreLogLine(Gensen, Outcome);
+  ++Tally.Failures;
+}
+
+// The written slips moved the client's recalculation marks, and a second run skips them, so
+// the marks must reach the client row; the logs name the employees handled so far. The error
+// that stopped the run is the one reported: a further failure here only ends this saving.
+void TfmRestoreMain::SaveWrittenWork() {
+  try {
+    WriteKanyo();
+    if (FLogList->Count() > 0) WriteRestoreLogs();
+  } catch (...) {
+  }
+}
+
+void TfmRestoreMain::ShowSummary(const TRepairTally& Tally) {
+  String message = SummaryNobody;
+  Byte style = InformationStyle;
+  if (Tally.Failures > 0) {
+    message = SummaryDone + IntToStr(Tally.Failures) + SummaryFailures;
+    style = ErrorStyle;
+  } else if (FLogList->Count() > 0) {
+    message = String(SummaryDone) + SummaryRestart;
+    style = ErrorStyle;
+  }
+  ShowMessageBox(this, SummaryTitle, message, style, SummarySystemName, Tally.Failures);
+}
+
+void TfmRestoreMain::AddRestoreLogLine(const TSaGensen& Record, const String& Outcome) {
+  if (FLogList->Count() == 0) FLogList->Add(EmployeeLogHeader());
+  FLogList->Add(CommaLine({Record.BukaCd().FormatData(u"%.3d"), Record.StaffNo().FormatData(u"%.6d"),
+                           Record.Kanji(), Record.JushoTownCd().FormatData(u"%.5d"),
+                           Record.KyuhoTownCd().FormatData(u"%.5d"), Outcome}));
+}
+
+void TfmRestoreMain::WriteRestoreLogs() {
+  FLogList->SaveToFile(IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
+  const String runLogPath = IncludeTrailingPathDelimiter(FExePath) + RunLogName;
+  TStringList runLog;
+  if (FileExists(runLogPath)) runLog.LoadFromFile(runLogPath);
+  if (runLog.Count() == 0) runLog.Add(RunLogHeader());
+  runLog.Add(CommaLine({FAoCode, FClCode, FClName, FormatDateTime(RunLogStampFormat, Now())}));
+  runLog.SaveToFile(runLogPath);
+}

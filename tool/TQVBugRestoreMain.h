@@ -1,0 +1,79 @@
+#pragma once
+// The repair tool's only window: it names the client that the main application has open and
+// offers one button, whose click runs the repair. For each salary withholding slip of the
+// client's current list with neither municipality code, the run derives both codes from the
+// employee's address, writes the slip back and notes the outcome; then it writes the client
+// row back, shows one summary, writes the employee log and the run log, and closes the
+// window, which ends the program.
+
+#include <memory>
+
+#include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
+#include "foundation/ssStrLst.h"
+#include "platform/rtl/Types.h"
+#include "screen/ssButton.h"
+#include "screen/ssLabel.h"
+#include "screen/ssMainBase.h"
+
+class TSaGensen;
+class TSaGensenDBCtrl;
+
+class TfmRestoreMain : public TssMainFmBase {
+  CLASS_INFO(TfmRestoreMain, TssMainFmBase)
+
+ public:
+  explicit TfmRestoreMain(TComponent* AOwner);
+  ~TfmRestoreMain() override;
+
+  // The values that the main block read from the main application's interface ini file.
+  const String& AoCode() const { return FAoCode; }
+  void SetAoCode(const String& Value) { FAoCode = Value; }
+  const String& ClCode() const { return FClCode; }
+  void SetClCode(const String& Value) { FClCode = Value; }
+  const String& CLName() const { return FClName; }
+  void SetCLName(const String& Value) { FClName = Value; }
+  // The main application's program folder, which holds the run log.
+  const String& ExePath() const { return FExePath; }
+  void SetExePath(const String& Value) { FExePath = Value; }
+  // The client's data folder: its database lies in "Trn", its employee log in "trn".
+  const String& DataPath() const { return FDataPath; }
+  void SetDataPath(const String& Value) { FDataPath = Value; }
+
+  TssLabel* lblKanyoInfo = nullptr;
+  TssLabel* ssLabel2 = nullptr;
+  TssButton* btnRestoreStart = nullptr;
+
+ private:
+  // What the run has done so far.
+  struct TRepairTally {
+    Integer Failures = 0;
+    Integer Written = 0;
+  };
+
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormPaint(TObject* Sender);
+  void btnRestoreStartClick(TObject* Sender);
+
+  void ReadKanyo();
+  void WriteKanyo();
+  void RepairEmployees(TRepairTally& Tally);
+  void RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TRepairTally& Tally);
+  void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
+  // After an error that stopped the run once slips were written.
+  void SaveWrittenWork();
+  void ShowSummary(const TRepairTally& Tally);
+
+  // The employee log's header before its first line, then the record's line.
+  void AddRestoreLogLine(const TSaGensen& Record, const String& Outcome);
+  // The employee log first, then the run log with this run's line added.
+  void WriteRestoreLogs();
+
+  String FAoCode;
+  String FClCode;
+  String FClName;
+  String FExePath;
+  String FDataPath;
+  std::unique_ptr<TKanyo> FKanyo;
+  std::unique_ptr<TssStringList> FLogList;
+};
