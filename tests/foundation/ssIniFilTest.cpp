@@ -14,57 +14,15 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace {
 
+using fixtures::TChildProcess;
+
 const String kIni = u"C:\\ini\\test.ini";
 
-// A child process that sets something up (a lock, an open file), reports whether that worked
-// and keeps it until released; what it keeps goes when it ends.
-class TChildProcess {
- public:
-  explicit TChildProcess(const std::function<std::shared_ptr<void>()>& setUp) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-    FPid = ::fork();
-    if (FPid == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      std::shared_ptr<void> kept = setUp();
-      const char answer = kept ? '1' : '0';
-      if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
-      char ignored;
-      while (::read(release[0], &ignored, 1) > 0) {
-      }
-      kept.reset();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    FRelease = release[1];
-    char answer = '0';
-    FReady = ::read(ready[0], &answer, 1) == 1 && answer == '1';
-    ::close(ready[0]);
-  }
-  ~TChildProcess() { End(); }
-  TChildProcess(const TChildProcess&) = delete;
-  TChildProcess& operator=(const TChildProcess&) = delete;
-
-  bool Ready() const { return FReady; }
-  void End() {
-    if (FPid <= 0) return;
-    ::close(FRelease);
-    ::waitpid(FPid, nullptr, 0);
-    FPid = 0;
-  }
-
- private:
-  pid_t FPid = 0;
-  int FRelease = -1;
-  bool FReady = false;
-};
 
 // The lock of another process on the ini file's side file.
 std::shared_ptr<void> HoldLock(const String& fileName) {

@@ -20,57 +20,17 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
 #include "platform/win/WinFile.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
 
+using fixtures::TChildProcess;
 using fixtures::TSuiteInstallation;
 
 std::string Utf8(const String& s) { return StringToUtf8(s); }
 
-// A child process that sets something up (a lock, an open file) and keeps it until End.
-class TChildProcess {
- public:
-  explicit TChildProcess(const std::function<std::shared_ptr<void>()>& setUp) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-    FPid = ::fork();
-    if (FPid == 0) {
-      std::shared_ptr<void> kept = setUp();
-      const char answer = kept ? '1' : '0';
-      if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
-      char ignored;
-      ::close(release[1]);
-      while (::read(release[0], &ignored, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    FRelease = release[1];
-    char answer = '0';
-    FReady = ::read(ready[0], &answer, 1) == 1 && answer == '1';
-    ::close(ready[0]);
-  }
-  ~TChildProcess() { End(); }
-  TChildProcess(const TChildProcess&) = delete;
-  TChildProcess& operator=(const TChildProcess&) = delete;
-
-  bool Ready() const { return FReady; }
-  void End() {
-    if (FPid <= 0) return;
-    ::close(FRelease);
-    ::waitpid(FPid, nullptr, 0);
-    FPid = 0;
-  }
-
- private:
-  pid_t FPid = 0;
-  int FRelease = -1;
-  bool FReady = false;
-};
 
 // A headless application on a clock that only the waits move, in a suite installation.
 class Y40CommonTest : public VclTest {
