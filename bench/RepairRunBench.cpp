@@ -1,0 +1,357 @@
+// The repair run over one client whose 5,000 employees all need repair, against its floor: the
+// same rows given the same codes by one prepared update through the data-access layer. Both
+// start from the same database file, restored before every iteration outside the measured time;
+// the peak resident memory of each benchmark is reported beside its time.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "datamodel/Y40DBDriver.h"
+#include "datamodel/Y4xFBConnect.h"
+#include "foundation/MunicipalitySearchMain.h"
+#include "foundation/aaComFolder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/backend/Backend.h"
+#include "platform/vcl/backend/HeadlessBackend.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/Library.h"
+#include "platform/win/PathMap.h"
+#include "screen/ssMsgDlg.h"
+#include "screen/ssWin7Uty.h"
+#include "tests/fixtures/SampleInstallation.h"
+#include "tool/TQVBugRestoreMain.h"
+
+namespace {
+
+using namespace fixtures;
+
+constexpr Integer EmployeeCount = 5000;
+// Every third employee lives in a ward of a government-designated city.
+constexpr Integer WardEvery = 3;
+constexpr char16_t TownPart[] = u"本町１－２－３";
+constexpr char16_t EmployeeLog[] = u"\\trn\\QBugLog1";
+constexpr char16_t RunLog[] = u"\\QBugLogKny";
+constexpr char16_t FloorSql[] = u"update SAGENSEN set JUSHOTOWNCD = :J, KYUHOTOWNCD = :K where ID = :ID";
+
+// One employee of the client and the codes the repair must give it.
+struct TRepairRow {
+  Integer Id = 0;
+  Integer BukaCd = 0;
+  String Address;
+  Integer JushoTownCd = 0;
+  Integer KyuhoTownCd = 0;
+};
+
+// An address of one municipality that the search finds alone, with the codes it leads to.
+struct TTownAddress {
+  String Address;
+  Integer JushoTownCd = 0;
+  Integer KyuhoTownCd = 0;
+};
+
+Integer CandidateCode(const String& Line) {
+  TStringList items;
+  items.SetCommaText(Line);
+  return items.Count() > 0 ? StrToIntDef(items.Strings(0), 0) : 0;
+}
+
+// The municipality codes of the national table, prefectures left out.
+std::vector<Integer> MunicipalityCodes() {
+  TStringList lines;
+  lines.SetText(AnsiToString(sample_detail::ReadFixtureBytes("MuniCode.csv")));
+  std::vector<Integer> codes;
+  for (Integer i = 0; i < lines.Count(); ++i) {
+    const Integer code = CandidateCode(lines.Strings(i));
+    if (code > 0 && code % 1000 != 0) codes.push_back(code);
+  }
+  return codes;
+}
+
+// Wards and ordinary municipalities whose address "<full name>本町１－２－３" the search answers
+// with exactly that municipality. The cities that own wards are left out: an employee's
+// address names the ward.
+std::pair<std::vector<TTownAddress>, std::vector<TTownAddress>> TownAddresses() {
+  TMunicipalitySearchMain search;
+  const std::vector<Integer> codes = MunicipalityCodes();
+  std::set<Integer> parents;
+  for (Integer code : codes) parents.insert(search.SearchOrdinanceDesignatedCityByCode(code));
+  std::vector<TTownAddress> wards;
+  std::vector<TTownAddress> ordinary;
+  for (Integer code : codes) {
+    if (parents.contains(code)) continue;
+    const String address = search.SearchMunicipalityNameByCode(code) + TownPart;
+    const std::unique_ptr<TStringList> found = search.SearchMunicipalityCode(address);
+    if (found->Count() != 1 || CandidateCode(found->Strings(0)) != code) continue;
+    if (search.IsOrdinanceDesignatedCity(code)) {
+      wards.push_back({address, code, search.SearchOrdinanceDesignatedCityByCode(code)});
+    } else {
+      ordinary.push_back({address, code, code});
+    }
+  }
+  return {wards, ordinary};
+}
+
+std::vector<TRepairRow> PlanRows() {
+  const auto [wards, ordinary] = TownAddresses();
+  if (wards.empty() || ordinary.empty()) throw std::runtime_error("the national table gave no addresses");
+  const std::vector<std::pair<Integer, String>>& departments = SampleDepartments();
+  std::vector<TRepairRow> rows;
+  for (Integer id = 1; id <= EmployeeCount; ++id) {
+    const std::size_t n = static_cast<std::size_t>(id);
+    const TTownAddress& town = id % WardEvery == 0 ? wards[n / WardEvery % wards.size()] : ordinary[n % ordinary.size()];
+    rows.push_back({id, departments[n % departments.size()].first, town.Address, town.JushoTownCd, town.KyuhoTownCd});
+  }
+  return rows;
+}
+
+// The sample installation in a prefix of its own, its client's slips replaced by employees who
+// all lack both codes; the database file is kept aside and put back by Restore.
+class TRepairClient {
+ public:
+  TRepairClient() {
+    SetProgramFileName(String(SampleToolFile));
+    BuildSampleInstallation(FSuite.Prefix().Root());
+    FRows = PlanRows();
+    FillSlips();
+    FDatabase = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
+    FPristine = FSuite.Prefix().Root() / "Y40DATA.pristine";
+    std::filesystem::copy_file(FDatabase, FPristine);
+  }
+
+  const std::vector<TRepairRow>& Rows() const { return FRows; }
+
+  // A new file rather than a rewrite, so that the engine never mixes pages it may still hold
+  // of the old one. The logs go too, so that every run writes the same.
+  void Restore() const {
+    std::filesystem::remove(FDatabase);
+    std::filesystem::copy_file(FPristine, FDatabase);
+    for (const String& log : {String(ClientDataPath) + EmployeeLog, String(MainAppFolder) + RunLog}) {
+      std::filesystem::remove(MapWindowsPath(log).Path);
+    }
+  }
+
+  // Whether every slip holds the codes its address leads to.
+  bool Repaired() const {
+    TFDConnection connection;
+    PointConnection(connection, YearDatabasePath(ClientDataPath));
+    TFDQuery query;
+    query.SetConnection(&connection);
+    query.Open(u"select ID, JUSHOTOWNCD, KYUHOTOWNCD from SAGENSEN");
+    std::map<Integer, std::pair<Integer, Integer>> codes;
+    for (; !query.Eof(); query.Next()) {
+      if (query.Fields(1).IsNull() || query.Fields(2).IsNull()) return false;
+      codes[query.Fields(0).AsInteger()] = {query.Fields(1).AsInteger(), query.Fields(2).AsInteger()};
+    }
+    if (codes.size() != FRows.size()) return false;
+    for (const TRepairRow& row : FRows) {
+      if (codes[row.Id] != std::pair(row.JushoTownCd, row.KyuhoTownCd)) return false;
+    }
+    return true;
+  }
+
+ private:
+  void FillSlips() const {
+    TFDConnection connection;
+    PointConnection(connection, YearDatabasePath(ClientDataPath));
+    connection.ExecSQL(u"delete from SAGENSEN");
+    connection.ExecSQL(u"update KANYO set SAMAXID = " + IntToStr(EmployeeCount));
+    TFDQuery insert;
+    insert.SetConnection(&connection);
+    insert.SQL().SetText(
+        u"insert into SAGENSEN (ID, LASTUPDATE, TEISHUTUDIV, SA_BUKACD, STAFFNO, KANJI, ADDRESS1, ADDRESS2, "
+        u"NENTRANSMITDIV) values (:ID, '" +
+        String(SampleLastUpdate) + u"', '1', :BUKACD, :ID, :KANJI, :ADDRESS1, :ADDRESS2, '0')");
+    insert.Prepare();
+    for (const TRepairRow& row : FRows) {
+      insert.ParamByName(u"ID").SetAsInteger(row.Id);
+      insert.ParamByName(u"BUKACD").SetAsInteger(row.BukaCd);
+      insert.ParamByName(u"KANJI").SetAsString(u"社員" + IntToStr(row.Id));
+      insert.ParamByName(u"ADDRESS1").SetAsString(row.Address);
+      insert.ParamByName(u"ADDRESS2").SetAsString(u"");
+      insert.ExecSQL();
+    }
+  }
+
+  TSuiteInstallation FSuite;
+  std::vector<TRepairRow> FRows;
+  std::filesystem::path FDatabase;
+  std::filesystem::path FPristine;
+};
+
+// Each benchmark's peak starts from the memory in use when it starts, not from what the
+// fixture or an earlier benchmark needed (Linux resets the high-water mark on "5").
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void ReportPeakMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["PeakRSS"] =
+      benchmark::Counter(static_cast<double>(usage.ru_maxrss) * 1024, benchmark::Counter::kDefaults,
+                         benchmark::Counter::kIs1024);
+}
+
+template <class TWork>
+void SetManualTime(benchmark::State& state, TWork&& Work) {
+  const auto start = std::chrono::steady_clock::now();
+  Work();
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The tool's process as its main block leaves it before the message loop: a headless screen
+// with the test fonts, the unit initializations and the main application's database library.
+class TRepairProcess {
+ public:
+  TRepairProcess() {
+    setenv("FONTCONFIG_FILE", BENCH_FIXTURES "/fonts.conf", 1);
+    SetBackend(CreateHeadlessBackend({1024, 768}));
+    FBDataDirver()->FIBDriverLink().SetVendorLib(String(MainAppFolder) + u"\\fbembed.dll");
+    ssWin7UtyInitialization();
+    TaaCommonFolder::CreateObject();
+  }
+  ~TRepairProcess() {
+    ResetApplication();
+    TaaCommonFolder::FreeObject();
+    ssWin7UtyFinalization();
+    SetBackend(nullptr);
+  }
+  TRepairProcess(const TRepairProcess&) = delete;
+  TRepairProcess& operator=(const TRepairProcess&) = delete;
+};
+
+// A mouse click at the centre of a control, through the backend's input.
+void ClickControl(const TControl* Control) {
+  static Cardinal time = 0;
+  time += 1000;  // a second apart, so two clicks never make a double click
+  TCustomForm* form = GetParentForm(Control);
+  const TFrameMetrics frame = form->Frame();
+  const TPoint client = form->ScreenToClient(Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2}));
+  TRawEvent event;
+  event.Window = form->Window();
+  event.Button = mbLeftButton;
+  event.Position = {client.X + frame.FrameX, client.Y + frame.FrameY + frame.Caption};
+  event.Time = time;
+  for (TRawEventKind kind : {TRawEventKind::MouseDown, TRawEventKind::MouseUp}) {
+    event.Kind = kind;
+    Backend().InjectEvent(event);
+  }
+}
+
+TfmMDialog* ShownSummary() {
+  for (Integer i = 0; i < Screen()->FormCount(); ++i) {
+    auto* dialog = dynamic_cast<TfmMDialog*>(Screen()->Forms(i));
+    if (dialog != nullptr && dialog->Visible()) return dialog;
+  }
+  return nullptr;
+}
+
+// One start of the form as the main block makes it, shown and painted, with a user who
+// answers the summary with OK when the application idles.
+class TRepairForm {
+ public:
+  TRepairForm() {
+    ResetApplication();
+    Application()->CreateForm(FForm);
+    FForm->SetExePath(MainAppFolder);
+    FForm->SetAoCode(SampleOfficeCode);
+    FForm->SetClCode(SampleClientCode);
+    FForm->SetCLName(SampleClientName);
+    FForm->SetDataPath(ClientDataPath);
+    Application()->OnIdle = [this](TObject*, bool&) { AnswerSummary(); };
+    Application()->OnException = [this](TObject*, const Exception& e) { FError = StringToUtf8(e.Message()); };
+    FForm->Show();
+    Application()->ProcessMessages();
+  }
+
+  // Clicks "復旧開始" and handles messages until the form's closing ends the application.
+  void Run() {
+    ClickControl(FForm->btnRestoreStart);
+    while (!Application()->Terminated() && FError.empty()) Application()->HandleMessage();
+  }
+
+  bool Answered() const { return FAnswered; }
+  const std::string& Error() const { return FError; }
+
+ private:
+  void AnswerSummary() {
+    if (FAnswered) return;
+    TfmMDialog* dialog = ShownSummary();
+    if (dialog == nullptr) return;
+    FAnswered = true;
+    ClickControl(dialog->Button(dbkOk));
+  }
+
+  TfmRestoreMain* FForm = nullptr;
+  bool FAnswered = false;
+  std::string FError;
+};
+
+void BM_RepairRun(benchmark::State& state) {
+  setenv("TEST_FIXTURES", BENCH_FIXTURES, 1);
+  const TRepairClient client;
+  const TRepairProcess process;
+  ResetPeakMemory();
+  for (auto _ : state) {
+    client.Restore();
+    TRepairForm form;
+    SetManualTime(state, [&] { form.Run(); });
+    if (!form.Error().empty()) return state.SkipWithError(form.Error().c_str());
+    if (!form.Answered()) return state.SkipWithError("no summary was shown");
+    if (!client.Repaired()) return state.SkipWithError("the run left slips without their codes");
+  }
+  ReportPeakMemory(state);
+}
+BENCHMARK(BM_RepairRun)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(
+    benchmark::kMillisecond);
+
+// The same rows and codes, written by one prepared statement on one connection.
+void UpdateByPreparedStatement(const std::vector<TRepairRow>& Rows) {
+  ZOZConnectDataModule module;
+  module.SetDatabaseFullPath(YearDatabasePath(ClientDataPath));
+  const std::unique_ptr<TFDQuery> update = module.CreateTmpQuery();
+  update->SQL().SetText(FloorSql);
+  update->Prepare();
+  for (const TRepairRow& row : Rows) {
+    update->ParamByName(u"J").SetAsInteger(row.JushoTownCd);
+    update->ParamByName(u"K").SetAsInteger(row.KyuhoTownCd);
+    update->ParamByName(u"ID").SetAsInteger(row.Id);
+    update->ExecSQL();
+  }
+}
+
+void BM_RepairFloorPreparedUpdate(benchmark::State& state) {
+  setenv("TEST_FIXTURES", BENCH_FIXTURES, 1);
+  const TRepairClient client;
+  const TRepairProcess process;
+  ResetPeakMemory();
+  for (auto _ : state) {
+    client.Restore();
+    SetManualTime(state, [&] { UpdateByPreparedStatement(client.Rows()); });
+    if (!client.Repaired()) return state.SkipWithError("the update left slips without their codes");
+  }
+  ReportPeakMemory(state);
+}
+BENCHMARK(BM_RepairFloorPreparedUpdate)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
