@@ -80,16 +80,11 @@ bool CheckInterfaceIni(TProgramValues& Values) {
 
 void ReadInterfaceIni(TProgramValues& Values) {
   std::unique_ptr<TssIniFile> ini = OpenLockedIni(InterfaceIniName, Values.ExePath, IniRetryCount, IniWaitingTime);
-  try {
-    Values.AoCode = ReadIniString(*ini, InterfaceSection, u"JIMUCD");
-    Values.ClCode = ReadIniString(*ini, InterfaceSection, u"KANYOCD");
-    Values.ClName = ReadIniString(*ini, InterfaceSection, u"SHOGO");
-    Values.Nenbun = ReadIniString(*ini, InterfaceSection, u"NENBUN");
-    Values.DataPath = ReadIniString(*ini, InterfaceSection, u"DATAPATH");
-  } catch (...) {
-    CloseLockedIni(std::move(ini));
-    throw;
-  }
+  Values.AoCode = ReadIniString(*ini, InterfaceSection, u"JIMUCD");
+  Values.ClCode = ReadIniString(*ini, InterfaceSection, u"KANYOCD");
+  Values.ClName = ReadIniString(*ini, InterfaceSection, u"SHOGO");
+  Values.Nenbun = ReadIniString(*ini, InterfaceSection, u"NENBUN");
+  Values.DataPath = ReadIniString(*ini, InterfaceSection, u"DATAPATH");
   CloseLockedIni(std::move(ini));
 }
 

@@ -14,8 +14,4 @@ class TTQvBugUtil : public TObject {
   static String GetExePath(Integer Year);
   // Key "AppDir" of the section "Zu" + Year, the main statutory application of that year.
   static String GetExePathForHo(Integer Year);
-
- private:
-  // Reads the menu under its lock (30 tries, 200 ms apart).
-  static String ReadWMenuAppDir(const String& Section);
 };

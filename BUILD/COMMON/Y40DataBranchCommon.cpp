@@ -81,13 +81,7 @@ bool TSearchET::WalkFolder(const String& Dir) {
 bool TSearchET::IsYearFolder(const String& Dir) const {
   if (EndsStr(u"0000", Dir)) return false;
   std::unique_ptr<TssIniFile> ini = OpenLockedIni(ControlFile, Dir, 30, 200);
-  String value;
-  try {
-    value = ReadIniString(*ini, u"SYSTEM1", u"999902");
-  } catch (...) {
-    CloseLockedIni(std::move(ini));
-    throw;
-  }
+  const String value = ReadIniString(*ini, u"SYSTEM1", u"999902");
   CloseLockedIni(std::move(ini));
   return !value.empty() && StrToInt(value) == FNenbun;
 }
