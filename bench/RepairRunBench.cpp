@@ -75,7 +75,7 @@ Integer CandidateCode(const String& Line) {
 // The municipality codes of the national table, prefectures left out.
 std::vector<Integer> MunicipalityCodes() {
   TStringList lines;
-  lines.SetText(AnsiToString(sample_detail::ReadFixtureBytes("MuniCode.csv")));
+  lines.SetText(AnsiToString(FixtureBytes("MuniCode.csv")));
   std::vector<Integer> codes;
   for (Integer i = 0; i < lines.Count(); ++i) {
     const Integer code = CandidateCode(lines.Strings(i));

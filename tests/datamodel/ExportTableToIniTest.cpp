@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
@@ -33,12 +33,7 @@ class ExportTableToIniTest : public ::testing::Test {
 
   static String IniPath(const String& table) { return String(kDir) + u"\\" + table + u".ini"; }
 
-  static AnsiString FileBytes(const String& path) {
-    const std::optional<fs::path> file = ExistingLinuxPath(path);
-    if (!file) return "<missing>";
-    std::ifstream in(*file, std::ios::binary);
-    return AnsiString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static AnsiString FileBytes(const String& path) { return fixtures::WindowsFileBytes(path).value_or("<missing>"); }
 
   static String Scrambled(const String& text) { return TssStrCrypt().Encode(text); }
 

@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <chrono>
+#include <cstdio>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,7 +26,9 @@
 #include "platform/win/PathMap.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SampleInstallation.h"
+#include "tests/fixtures/TestDatabase.h"
 #include "tests/screen/ScreenTestSupport.h"
 #include "tool/TQVBugMain.h"
 #include "tool/TQVBugRestoreMain.h"
@@ -36,9 +36,6 @@
 namespace {
 
 using namespace fixtures;
-
-constexpr char16_t EmployeeLog[] = u"C:\\ZEL\\Data\\Zu2015\\0001\\00001\\trn\\QBugLog1";
-constexpr char16_t RunLog[] = u"C:\\ZEL\\Zu2015\\QBugLogKny";
 
 enum class TIcon { None, Error, Information, Other };
 
@@ -171,7 +168,7 @@ class RepairToolTest : public ScreenTest {
     SetProgramFileName(String(SampleToolFile));
   }
 
-  void Install(TSampleBreak broken = TSampleBreak::None) { BuildSampleInstallation(FSuite.Prefix().Root(), broken); }
+  static void Install(TSampleBreak broken = TSampleBreak::None) { AddSampleInstallation(broken); }
 
   void StartMainApplication() { FMainApp.emplace(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe"); }
 
@@ -186,13 +183,9 @@ class RepairToolTest : public ScreenTest {
     return run;
   }
 
-  static void Execute(const String& sql) {
-    TFDConnection connection;
-    PointConnection(connection, YearDatabasePath(ClientDataPath));
-    connection.ExecSQL(sql);
-  }
+  static void Execute(const String& sql) { ExecSql(YearDatabasePath(ClientDataPath), sql); }
 
-  // Every row of the table by its key, each value as text ("<null>" for NULL).
+  // Every row of the table by its key, each value as text (FieldText).
   static std::map<String, TRow> Rows(const String& table, const String& key) {
     TFDConnection connection;
     PointConnection(connection, YearDatabasePath(ClientDataPath));
@@ -203,9 +196,7 @@ class RepairToolTest : public ScreenTest {
     std::map<String, TRow> rows;
     for (; !query.Eof(); query.Next()) {
       TRow row;
-      for (Integer i = 0; i < query.FieldCount(); ++i) {
-        row.push_back(query.Fields(i).IsNull() ? String(u"<null>") : query.Fields(i).AsString());
-      }
+      for (Integer i = 0; i < query.FieldCount(); ++i) row.push_back(FieldText(query.Fields(i)));
       rows[query.FieldByName(key).AsString()] = row;
     }
     return rows;
@@ -220,13 +211,6 @@ class RepairToolTest : public ScreenTest {
     query.SQL().SetText(u"select first 1 * from " + table);
     query.Open();
     return row.at(query.FieldByName(column).Index());
-  }
-
-  static std::optional<AnsiString> FileBytes(const String& windowsPath) {
-    const std::optional<fs::path> path = ExistingLinuxPath(windowsPath);
-    if (!path) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    return AnsiString(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // The engine's own check of the database file: its exit code and what it printed.
@@ -273,7 +257,7 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     SetProgramFileName(String(SampleToolFile));
-    BuildSampleInstallation(suite.Prefix().Root(), c.Broken);
+    AddSampleInstallation(c.Broken);
     std::optional<TStandInProcess> mainApp;
     if (c.Running) {
       mainApp.emplace(suite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
@@ -285,17 +269,8 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
     EXPECT_EQ(run.Boxes, std::vector<String>{c.Message});
     EXPECT_FALSE(run.FormSeen);
     EXPECT_TRUE(run.Summaries.empty());
-    EXPECT_FALSE(FileExists(RunLog));
+    EXPECT_FALSE(FileExists(SampleRunLog));
   }
-}
-
-// Expected codes of the slips that the run repairs, by id.
-const std::map<Integer, std::pair<Integer, Integer>>& RepairedCodes() {
-  static const std::map<Integer, std::pair<Integer, Integer>> codes = {
-      {1, {13101, 13101}},  {2, {14101, 14100}},  {15, {27127, 27100}}, {16, {11201, 11201}},
-      {17, {40344, 40344}}, {18, {1101, 1100}},   {19, {13103, 13103}}, {20, {26103, 26100}},
-  };
-  return codes;
 }
 
 String ExpectedEmployeeLog(const std::set<Integer>& handled) {
@@ -369,8 +344,8 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   const String today = FormatDateTime(u"yyyy/mm/dd", Date());
   for (const auto& [id, row] : slipsAfter) {
     SCOPED_TRACE(StringToUtf8(id));
-    const auto repaired = RepairedCodes().find(StrToInt(id));
-    if (repaired == RepairedCodes().end()) {
+    const auto repaired = SampleRepairedCodes().find(StrToInt(id));
+    if (repaired == SampleRepairedCodes().end()) {
       EXPECT_EQ(row, slipsBefore.at(id)) << "untouched";
       continue;
     }
@@ -384,10 +359,10 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
 
   const std::set<Integer> considered = {1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20};
-  const std::optional<AnsiString> employeeLog = FileBytes(EmployeeLog);
+  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
   ASSERT_TRUE(employeeLog);
   EXPECT_EQ(*employeeLog, StringToAnsi(ExpectedEmployeeLog(considered)));
-  const std::optional<AnsiString> runLog = FileBytes(RunLog);
+  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 
@@ -404,8 +379,8 @@ TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) 
   ASSERT_EQ(RunTool().Summaries.size(), 1u);
   const auto slips = Rows(u"SAGENSEN", u"ID");
   const auto client = Rows(u"KANYO", u"CD");
-  const std::optional<AnsiString> employeeLog = FileBytes(EmployeeLog);
-  const std::optional<AnsiString> runLog = FileBytes(RunLog);
+  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(employeeLog && runLog);
 
   const TRun second = RunTool();
@@ -415,8 +390,8 @@ TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) 
   EXPECT_EQ(second.Summaries[0].Icon, TIcon::Information);
   EXPECT_NE(second.Summaries[0].Color, clYellow);
   EXPECT_EQ(second.Summaries[0].Buttons, std::vector<String>{u"OK"});
-  EXPECT_EQ(FileBytes(EmployeeLog), employeeLog) << "no log is written";
-  EXPECT_EQ(FileBytes(RunLog), runLog);
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog) << "no log is written";
+  EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
   EXPECT_EQ(Rows(u"SAGENSEN", u"ID"), slips);
   EXPECT_EQ(Rows(u"KANYO", u"CD"), client) << "no mark moved";
 }
@@ -439,7 +414,7 @@ TEST_F(RepairToolTest, TheSummaryAndTheClientRowFollowWhatTheRunDid) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     SetProgramFileName(String(SampleToolFile));
-    BuildSampleInstallation(suite.Prefix().Root());
+    AddSampleInstallation();
     TStandInProcess mainApp(suite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
     Execute(u"delete from SAGENSEN where ID not in (" + c.Keep + u")");
     const auto clientBefore = Rows(u"KANYO", u"CD");
@@ -450,7 +425,7 @@ TEST_F(RepairToolTest, TheSummaryAndTheClientRowFollowWhatTheRunDid) {
     EXPECT_EQ(run.Summaries[0].Color, clYellow);
     EXPECT_EQ(run.Summaries[0].Icon, TIcon::Error);
     EXPECT_EQ(Rows(u"KANYO", u"CD") != clientBefore, c.ClientChanged);
-    EXPECT_TRUE(FileExists(EmployeeLog));
+    EXPECT_TRUE(FileExists(SampleEmployeeLog));
   }
 }
 
@@ -479,7 +454,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
     SCOPED_TRACE(StringToUtf8(id));
     const Integer key = StrToInt(id);
     if (key == 1 || key == 2 || key == 15) {
-      EXPECT_EQ(Column(row, u"SAGENSEN", u"KYUHOTOWNCD"), IntToStr(RepairedCodes().at(key).second));
+      EXPECT_EQ(Column(row, u"SAGENSEN", u"KYUHOTOWNCD"), IntToStr(SampleRepairedCodes().at(key).second));
     } else {
       EXPECT_EQ(row, slipsBefore.at(id));
     }
@@ -487,8 +462,8 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   const TRow client = Rows(u"KANYO", u"CD").at(u"1");
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
-  EXPECT_EQ(FileBytes(EmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15})));
-  const std::optional<AnsiString> runLog = FileBytes(RunLog);
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15})));
+  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 }

@@ -23,6 +23,7 @@
 #include "platform/rtl/Convert.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/SampleInstallation.h"
+#include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
@@ -92,8 +93,6 @@ class TChild {
   pid_t FPid;
 };
 
-String CodeText(const std::optional<Integer>& code) { return code ? IntToStr(*code) : String(u"NULL"); }
-
 // Residence and report codes of every slip by id, as the database holds them.
 std::map<Integer, TCodes> StoredCodes() {
   TFDConnection connection;
@@ -103,11 +102,9 @@ std::map<Integer, TCodes> StoredCodes() {
   query.SQL().SetText(u"select ID, JUSHOTOWNCD, KYUHOTOWNCD from SAGENSEN");
   query.Open();
   std::map<Integer, TCodes> codes;
-  const auto text = [&query](const String& name) {
-    return query.FieldByName(name).IsNull() ? String(u"NULL") : query.FieldByName(name).AsString();
-  };
   for (; !query.Eof(); query.Next()) {
-    codes[query.FieldByName(u"ID").AsInteger()] = {text(u"JUSHOTOWNCD"), text(u"KYUHOTOWNCD")};
+    codes[query.FieldByName(u"ID").AsInteger()] = {FieldText(query.FieldByName(u"JUSHOTOWNCD")),
+                                                   FieldText(query.FieldByName(u"KYUHOTOWNCD"))};
   }
   return codes;
 }
@@ -115,12 +112,12 @@ std::map<Integer, TCodes> StoredCodes() {
 // The sample's codes with the repaired slips' new ones: a ward reports to its city.
 std::map<Integer, TCodes> ExpectedCodes() {
   std::map<Integer, TCodes> codes;
-  for (const TSampleEmployee& e : SampleEmployees()) codes[e.Id] = {CodeText(e.JushoTownCd), CodeText(e.KyuhoTownCd)};
-  const std::map<Integer, TCodes> repaired = {
-      {1, {u"13101", u"13101"}},  {2, {u"14101", u"14100"}}, {15, {u"27127", u"27100"}}, {16, {u"11201", u"11201"}},
-      {17, {u"40344", u"40344"}}, {18, {u"1101", u"1100"}},  {19, {u"13103", u"13103"}}, {20, {u"26103", u"26100"}},
-  };
-  for (const auto& [id, pair] : repaired) codes[id] = pair;
+  for (const TSampleEmployee& e : SampleEmployees()) {
+    codes[e.Id] = {IntegerOrNull(e.JushoTownCd), IntegerOrNull(e.KyuhoTownCd)};
+  }
+  for (const auto& [id, repaired] : SampleRepairedCodes()) {
+    codes[id] = {IntToStr(repaired.first), IntToStr(repaired.second)};
+  }
   return codes;
 }
 
@@ -129,7 +126,7 @@ class RepairToolWindowTest : public ::testing::Test {
   void SetUp() override {
     if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
     PinTestFonts();
-    BuildSampleInstallation(FSuite.Prefix().Root());
+    AddSampleInstallation();
     // The program finds its own folder through the drives, so it is installed inside C:.
     FProgram = FSuite.Prefix().DriveC() / "ZEL" / "QVBugRestore" / "TQVBugRestore.exe";
     std::filesystem::copy_file(TQVBUGRESTORE_PROGRAM, FProgram);

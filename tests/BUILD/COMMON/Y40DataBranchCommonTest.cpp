@@ -6,10 +6,8 @@
 
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/FileAccess.h"
-#include "platform/rtl/Stream.h"
-#include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/SuiteInstallation.h"
 
 namespace {
 
@@ -45,10 +43,8 @@ class TSearchETTest : public ::testing::Test {
  protected:
   // The control file as the client data manager writes it, in upper case.
   static void ControlFile(const String& dir, const String& year) {
-    ASSERT_TRUE(ForceDirectories(dir));
-    const AnsiString text = "[SYSTEM0]\r\n05=0001\r\n[SYSTEM1]\r\n999902=" + StringToAnsi(year) + "\r\n";
-    TFileStream file(dir + u"\\CLDTCTRL", fmCreate | fmShareExclusive);
-    file.WriteBuffer(text.data(), static_cast<Integer>(text.size()));
+    fixtures::TSuiteInstallation::WriteFile(
+        dir + u"\\CLDTCTRL", "[SYSTEM0]\r\n05=0001\r\n[SYSTEM1]\r\n999902=" + StringToAnsi(year) + "\r\n");
   }
 
   void SetUp() override {

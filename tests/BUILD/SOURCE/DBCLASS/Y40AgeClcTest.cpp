@@ -5,14 +5,11 @@
 #include <memory>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
+using namespace dbclass_test;
 
 struct TYmd {
   Integer y = 0, m = 0, d = 0;

@@ -8,21 +8,13 @@
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
-#include "datamodel/Y4xFBConnect.h"
 #include "platform/rtl/Exception.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-std::unique_ptr<TssDate> Date(Integer y, Integer m, Integer d) {
-  return TssDate::CreateFromSeireki(y, m, d);
-}
+using namespace dbclass_test;
 
 // ---------------------------------------------------------------------------------------
 // The record
@@ -52,8 +44,8 @@ TEST_F(TFuyoTest, SettersMarkTheClientOrTheOwner) {
       {"KojinNo_GUID", [](TFuyo& f) { f.SetKojinNo_GUID(u"{0A}"); }, Calc},
       {"Kana", [](TFuyo& f) { f.SetKana(u"ﾔﾏﾀﾞ"); }, Calc},
       {"HikyojyuDiv", [](TFuyo& f) { f.SetHikyojyuDiv(hkdTrue); }, Calc},
-      {"BirthDay", [](TFuyo& f) { f.SetBirthDay(*Date(1980, 1, 1)); }, NenState},
-      {"DieDay", [](TFuyo& f) { f.SetDieDay(*Date(2019, 1, 1)); }, NenState},
+      {"BirthDay", [](TFuyo& f) { f.SetBirthDay(*Ymd(1980, 1, 1)); }, NenState},
+      {"DieDay", [](TFuyo& f) { f.SetDieDay(*Ymd(2019, 1, 1)); }, NenState},
       {"FuyoDiv", [](TFuyo& f) { f.SetFuyoDiv(fdAscendant); }, NenState},
       {"DokyoDiv", [](TFuyo& f) { f.SetDokyoDiv(ddBekkyo); }, NenState},
       {"HandicapDiv", [](TFuyo& f) { f.SetHandicapDiv(hcdTrue); }, NenState},
@@ -118,11 +110,11 @@ TEST_F(TFuyoTest, ClassificationByKindAndAge) {
     std::unique_ptr<TssDate> died;
   };
   std::vector<TAgeCase> ages;
-  ages.push_back({"common", Date(1980, 1, 1), nullptr});
-  ages.push_back({"specific", Date(2000, 1, 1), nullptr});
-  ages.push_back({"elderly", Date(1940, 1, 1), nullptr});
-  ages.push_back({"under 16", Date(2010, 1, 1), nullptr});
-  ages.push_back({"dead", Date(1940, 1, 1), Date(2018, 5, 1)});
+  ages.push_back({"common", Ymd(1980, 1, 1), nullptr});
+  ages.push_back({"specific", Ymd(2000, 1, 1), nullptr});
+  ages.push_back({"elderly", Ymd(1940, 1, 1), nullptr});
+  ages.push_back({"under 16", Ymd(2010, 1, 1), nullptr});
+  ages.push_back({"dead", Ymd(1940, 1, 1), Ymd(2018, 5, 1)});
   struct TKindCase {
     TFuyoDiv div;
     TFuyoResult expected[5];
@@ -151,17 +143,17 @@ TEST_F(TFuyoTest, ThisYearAndNextYearAndMissingBirthday) {
   fuyo.SetFuyoDiv(fdOtherFuyo);
   EXPECT_EQ(fuyo.FuyoResult(), frOther);
   EXPECT_EQ(fuyo.NextFuyoResult(), frOther);
-  fuyo.SetBirthDay(*Date(2004, 1, 10));
+  fuyo.SetBirthDay(*Ymd(2004, 1, 10));
   EXPECT_EQ(fuyo.FuyoResult(), frChild_Local);
   EXPECT_EQ(fuyo.NextFuyoResult(), frCommon);
 }
 
 TEST_F(TFuyoTest, OwnersEarlyDeathMakesAChild) {
   owner.SetRetireDiv(rtDie);
-  owner.SetRetireDay(*Date(1999, 1, 1));
+  owner.SetRetireDay(*Ymd(1999, 1, 1));
   TFuyo fuyo(&kanyo, &owner);
   fuyo.SetFuyoDiv(fdAscendant);
-  fuyo.SetBirthDay(*Date(1981, 1, 1));
+  fuyo.SetBirthDay(*Ymd(1981, 1, 1));
   EXPECT_EQ(fuyo.FuyoResult(), frChild);
 }
 
@@ -197,12 +189,10 @@ class TFuyoDBCtrlTest : public ::testing::Test {
   }
 
   Integer Rows(const String& where = u"") {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    auto query = module.CreateTmpQuery();
-    query->Open(u"select count(*) as N from FUYO" + where);
-    return query->FieldByName(u"N").AsInteger();
+    return fixtures::SelectInteger(db.Path(), u"select count(*) from FUYO" + where);
   }
+
+  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
 
   fixtures::TTestDatabase db;
   TKanyo kanyo;
@@ -217,8 +207,8 @@ TEST_F(TFuyoDBCtrlTest, EveryColumnRoundTrips) {
   fuyo.SetName(u"山田花子");
   fuyo.SetRelation(u"配偶者");
   fuyo.SetKoyomiBirthDay(kmSeireki);
-  fuyo.SetBirthDay(*Date(1970, 2, 3));
-  fuyo.SetDieDay(*Date(2019, 8, 9));
+  fuyo.SetBirthDay(*Ymd(1970, 2, 3));
+  fuyo.SetDieDay(*Ymd(2019, 8, 9));
   fuyo.SetFuyoDiv(fdDecHaigu);
   fuyo.SetDokyoDiv(ddSameSeikei);
   fuyo.SetHandicapDiv(hcdExTrue);
@@ -242,8 +232,8 @@ TEST_F(TFuyoDBCtrlTest, EveryColumnRoundTrips) {
   EXPECT_EQ(read->Name(), u"山田花子");
   EXPECT_EQ(read->Relation(), u"配偶者");
   EXPECT_EQ(read->KoyomiBirthDay(), kmSeireki);
-  EXPECT_EQ(read->BirthDay().Compare(*Date(1970, 2, 3)), 0);
-  EXPECT_EQ(read->DieDay().Compare(*Date(2019, 8, 9)), 0);
+  EXPECT_EQ(read->BirthDay().Compare(*Ymd(1970, 2, 3)), 0);
+  EXPECT_EQ(read->DieDay().Compare(*Ymd(2019, 8, 9)), 0);
   EXPECT_EQ(read->FuyoDiv(), fdDecHaigu);
   EXPECT_EQ(read->DokyoDiv(), ddSameSeikei);
   EXPECT_EQ(read->HandicapDiv(), hcdExTrue);
@@ -255,12 +245,7 @@ TEST_F(TFuyoDBCtrlTest, EveryColumnRoundTrips) {
 }
 
 TEST_F(TFuyoDBCtrlTest, NullColumnsReadTheDefaults) {
-  {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    module.CreateTmpQuery()->ExecSQL(
-        u"insert into FUYO (FUYOID, MEMID, FUYODIV, DOKYODIV) values (5, 1, 'x', '')");
-  }
+  Exec(u"insert into FUYO (FUYOID, MEMID, FUYODIV, DOKYODIV) values (5, 1, 'x', '')");
   TFuyoDBCtrl ctrl(&kanyo, &owner, true);
   const TFuyo* read = ctrl.IdFind(5);
   ASSERT_NE(read, nullptr);
@@ -303,11 +288,7 @@ TEST_F(TFuyoDBCtrlTest, OwnerWithoutStaffNoSeesOnlyItsOwnRows) {
 }
 
 TEST_F(TFuyoDBCtrlTest, NewIdsFollowTheClientsMark) {
-  {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    module.CreateTmpQuery()->ExecSQL(u"insert into FUYO (FUYOID, MEMID) values (12, 1)");
-  }
+  Exec(u"insert into FUYO (FUYOID, MEMID) values (12, 1)");
   EXPECT_EQ(Add(owner, u"a"), 13);
   kanyo.SetFuyoMaxId(Int(50));
   EXPECT_EQ(Add(owner, u"b"), 51);
@@ -406,15 +387,10 @@ TEST_F(TFuyoDBCtrlTest, DeleteAllOfTheOwnerOrOfEverybody) {
 }
 
 TEST_F(TFuyoDBCtrlTest, DeleteDeadKeepsTheLivingAndThisYearsDead) {
-  {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    auto query = module.CreateTmpQuery();
-    query->ExecSQL(u"insert into FUYO (FUYOID, MEMID) values (1, 1)");
-    query->ExecSQL(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (2, 1, '2019-01-01')");
-    query->ExecSQL(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (3, 1, '2018-12-31')");
-    query->ExecSQL(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (4, 2, '2010-06-01')");
-  }
+  Exec(u"insert into FUYO (FUYOID, MEMID) values (1, 1)");
+  Exec(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (2, 1, '2019-01-01')");
+  Exec(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (3, 1, '2018-12-31')");
+  Exec(u"insert into FUYO (FUYOID, MEMID, FUYODIEDAY) values (4, 2, '2010-06-01')");
   kanyo.SetSaGoukeiRendoDiv(lcDone);
   TFuyoDBCtrl ctrl(&kanyo, &owner, true);
   ctrl.ExecNextYear(true);
@@ -444,7 +420,7 @@ TEST_F(TFuyoDBCtrlTest, CountsByClassAndSpouseTests) {
     TFuyo fuyo(&kanyo, &owner);
     fuyo.SetMemId(owner.Id());
     fuyo.SetFuyoDiv(r.div);
-    if (r.year != 0) fuyo.SetBirthDay(*Date(r.year, 1, 10));
+    if (r.year != 0) fuyo.SetBirthDay(*Ymd(r.year, 1, 10));
     fuyo.SetDokyoDiv(r.dokyo);
     fuyo.SetHandicapDiv(r.handicap);
     ctrl.Write(&fuyo);
@@ -535,11 +511,7 @@ TEST_F(TFuyoDBCtrlTest, TableWithoutLineNo) {
 }
 
 TEST_F(TFuyoDBCtrlTest, MissingTableIsSilentAtCreation) {
-  {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    module.CreateTmpQuery()->ExecSQL(u"drop table FUYO");
-  }
+  Exec(u"drop table FUYO");
   TFuyoDBCtrl ctrl(&kanyo, &owner, true);
   EXPECT_EQ(ctrl.MaxId(), 0);
   EXPECT_ANY_THROW(ctrl.Count());

@@ -12,25 +12,12 @@
 #include "datamodel/Y4xFBConnect.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-TQvNum Curr(Int64 raw) {
-  TQvNum num;
-  num.SetAsCurrency(Currency::FromRaw(raw));
-  return num;
-}
-
-std::unique_ptr<TssDate> Day(Integer y, Integer m, Integer d) {
-  return TssDate::CreateFromSeireki(y, m, d);
-}
+using namespace dbclass_test;
 
 // ---------------------------------------------------------------------------------------
 // The record
@@ -52,11 +39,11 @@ TEST(TJyutakuTest, SettersMarkChangesAndTheSlipsOfTheClient) {
       {"JyuKojoDiv", [](TJyutaku& j) { j.SetJyuKojoDiv(jkdInit); },
        [](TJyutaku& j) { j.SetJyuKojoDiv(jkdShinsai); }, true},
       {"KyojyuDate", [](TJyutaku& j) { j.SetKyojyuDate(TssDate()); },
-       [](TJyutaku& j) { j.SetKyojyuDate(*Day(2012, 4, 1)); }, true},
+       [](TJyutaku& j) { j.SetKyojyuDate(*Ymd(2012, 4, 1)); }, true},
       {"Jyutaku_Zan", [](TJyutaku& j) { j.SetJyutaku_Zan(TQvNum()); },
-       [](TJyutaku& j) { j.SetJyutaku_Zan(Curr(10000)); }, true},
+       [](TJyutaku& j) { j.SetJyutaku_Zan(CurrRaw(10000)); }, true},
       {"Tokutei_Gak", [](TJyutaku& j) { j.SetTokutei_Gak(TQvNum()); },
-       [](TJyutaku& j) { j.SetTokutei_Gak(Curr(10000)); }, false},
+       [](TJyutaku& j) { j.SetTokutei_Gak(CurrRaw(10000)); }, false},
       {"HigashinihonDaishinsaiDiv",
        [](TJyutaku& j) { j.SetHigashinihonDaishinsaiDiv(false); },
        [](TJyutaku& j) { j.SetHigashinihonDaishinsaiDiv(true); }, false},
@@ -79,7 +66,7 @@ TEST(TJyutakuTest, SettersMarkChangesAndTheSlipsOfTheClient) {
 
 TEST(TJyutakuTest, NumbersAreCopiedNotKept) {
   TJyutaku jyutaku(nullptr);
-  TQvNum balance = Curr(123456);
+  TQvNum balance = CurrRaw(123456);
   jyutaku.SetJyutaku_Zan(balance);
   balance.SetAsCurrency(Currency::FromInteger(1));
   EXPECT_EQ(jyutaku.Jyutaku_Zan().AsCurrency(), Currency::FromRaw(123456));
@@ -91,8 +78,8 @@ TEST(TJyutakuTest, TourokuCheckNeedsEmployeeKindDayAndBalance) {
   TJyutaku jyutaku(nullptr);
   const std::function<void()> steps[] = {
       [&] { jyutaku.SetMemId(Int(1)); }, [&] { jyutaku.SetJyuKojoDiv(jkdhonsoku); },
-      [&] { jyutaku.SetKyojyuDate(*Day(2012, 4, 1)); },
-      [&] { jyutaku.SetJyutaku_Zan(Curr(0)); }};
+      [&] { jyutaku.SetKyojyuDate(*Ymd(2012, 4, 1)); },
+      [&] { jyutaku.SetJyutaku_Zan(CurrRaw(0)); }};
   for (const auto& step : steps) {
     EXPECT_FALSE(jyutaku.TourokuCheck());
     step();
@@ -124,7 +111,7 @@ TEST(TJyutakuTest, DeletionRangesIncludeTheirEndsAndNeedTheirKind) {
   for (const Case& c : cases) {
     TJyutaku jyutaku(nullptr);
     jyutaku.SetJyuKojoDiv(c.kind);
-    jyutaku.SetKyojyuDate(*Day(c.y, c.m, c.d));
+    jyutaku.SetKyojyuDate(*Ymd(c.y, c.m, c.d));
     EXPECT_EQ(jyutaku.IsDeleteRange(), c.inRange) << int(c.kind) << " " << c.y << "-" << c.m
                                                   << "-" << c.d;
   }
@@ -138,7 +125,7 @@ TEST(TJyutakuTest, AssignCopiesByValueAndOntoItself) {
   TJyutaku source(&kanyo);
   source.SetJyutakuId(Int(7));
   source.SetMemId(Int(2));
-  source.SetKyojyuDate(*Day(2012, 4, 1));
+  source.SetKyojyuDate(*Ymd(2012, 4, 1));
   source.SetHigashinihonDaishinsaiDiv(true);
   source.SetTokuteiKind(jtkKoureisya);
 
@@ -147,7 +134,7 @@ TEST(TJyutakuTest, AssignCopiesByValueAndOntoItself) {
   copy.Assign(nullptr);
   copy.Assign(&copy);
   source.SetMemId(Int(9));
-  source.SetKyojyuDate(*Day(2013, 1, 1));
+  source.SetKyojyuDate(*Ymd(2013, 1, 1));
 
   EXPECT_TRUE(copy.IsAlt());
   EXPECT_EQ(copy.WriteMode(), wmAppend);
@@ -268,9 +255,9 @@ TEST_F(TJyutakuDBCtrlTest, EveryColumnMakesTheRoundTrip) {
         j.SetMemId(Int(2));
         j.SetLineNo(Int(3));
         j.SetJyuKojoDiv(jkdTokuteizoukaitiku);
-        j.SetKyojyuDate(*Day(2011, 3, 11));
-        j.SetJyutaku_Zan(Curr(12345678901234));
-        j.SetTokutei_Gak(Curr(5));
+        j.SetKyojyuDate(*Ymd(2011, 3, 11));
+        j.SetJyutaku_Zan(CurrRaw(12345678901234));
+        j.SetTokutei_Gak(CurrRaw(5));
         j.SetHigashinihonDaishinsaiDiv(true);
         j.SetTokuteiShutokuDiv(jtsTarget_8);
         j.SetTokuteiKind(jtkDannetsu);
@@ -279,8 +266,8 @@ TEST_F(TJyutakuDBCtrlTest, EveryColumnMakesTheRoundTrip) {
         j.SetMemId(Int(1));
         j.SetLineNo(Int(-1));
         j.SetJyuKojoDiv(jkdHigashinihonDaishinsai);
-        j.SetKyojyuDate(*Day(1999, 12, 31));
-        j.SetJyutaku_Zan(Curr(0));
+        j.SetKyojyuDate(*Ymd(1999, 12, 31));
+        j.SetJyutaku_Zan(CurrRaw(0));
         j.SetTokuteiShutokuDiv(jtsNot);
         j.SetTokuteiKind(jtkKoureisya);
       }},
@@ -453,7 +440,7 @@ TEST_F(TJyutakuDBCtrlTest, FindOutsideTheViewReadsTheRowItself) {
   EXPECT_EQ(hidden->MemId().AsInteger(), 2);
   EXPECT_EQ(hidden->LineNo().AsInteger(), 7);
   EXPECT_EQ(hidden->JyuKojoDiv(), jkdTyokiyuryo);
-  EXPECT_EQ(hidden->KyojyuDate().Compare(*Day(2005, 5, 5)), 0);
+  EXPECT_EQ(hidden->KyojyuDate().Compare(*Ymd(2005, 5, 5)), 0);
   EXPECT_TRUE(hidden->HigashinihonDaishinsaiDiv());
   EXPECT_EQ(ctrl.IdFind(3)->JyuKojoDiv(), jkdShinsai);
 }

@@ -14,23 +14,15 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/Library.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-String Repeat(const String& unit, Integer times) {
-  String text;
-  for (Integer i = 0; i < times; ++i) text += unit;
-  return text;
-}
+using namespace dbclass_test;
 
 // --- One case per KANYO column: a value to set, the property shown as text, the stored text.
 
@@ -56,7 +48,7 @@ String ShowDate(const TssDate& date) {
 String WidthText(Integer Index, Integer Bytes) {
   const String digits = IntToStr(Index);
   const Integer rest = Bytes - static_cast<Integer>(digits.size());
-  return Repeat(u"関", rest / 2) + (rest % 2 ? u"a" : u"") + digits;
+  return DupeString(u"関", rest / 2) + (rest % 2 ? u"a" : u"") + digits;
 }
 
 class TCaseTable {

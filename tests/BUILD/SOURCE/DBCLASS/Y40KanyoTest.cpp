@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-std::unique_ptr<TssDate> Ymd(Integer y, Integer m, Integer d) {
-  return TssDate::CreateFromSeireki(y, m, d);
-}
-
-String Repeat(const String& unit, Integer times) {
-  String text;
-  for (Integer i = 0; i < times; ++i) text += unit;
-  return text;
-}
+using namespace dbclass_test;
 
 TEST(TKanyoTest, NewRecordValues) {
   TKanyo k;
@@ -141,7 +129,7 @@ TEST(TKanyoTest, TextSettersCheckBytesAndMoveTheirMarks) {
     SCOPED_TRACE(c.Name);
     TKanyo k;
     // Full-width characters count two bytes: an odd width ends in a half-width one.
-    const String atLimit = Repeat(u"関", c.Bytes / 2) + (c.Bytes % 2 ? u"a" : u"");
+    const String atLimit = DupeString(u"関", c.Bytes / 2) + (c.Bytes % 2 ? u"a" : u"");
     (k.*c.Set)(atLimit);
     EXPECT_EQ((k.*c.Get)(), atLimit);
     EXPECT_TRUE(k.IsAlt());

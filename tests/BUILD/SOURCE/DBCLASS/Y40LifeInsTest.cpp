@@ -8,23 +8,13 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
-#include "datamodel/Y4xFBConnect.h"
 #include "platform/db/DatabaseError.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-TQvNum Curr(Integer yen) {
-  TQvNum num;
-  num.SetAsCurrency(Currency::FromInteger(yen));
-  return num;
-}
+using namespace dbclass_test;
 
 // ---------------------------------------------------------------------------------------
 // The record
@@ -60,7 +50,7 @@ TEST(TLifeInsTest, SettersMarkOnlyRealChanges) {
   EXPECT_FALSE(lifeIns.IsAlt());
   EXPECT_EQ(lifeIns.WriteMode(), wmAppend);
 
-  lifeIns.SetPay(Curr(1000));
+  lifeIns.SetPay(Yen(1000));
   EXPECT_TRUE(lifeIns.IsAlt());
   EXPECT_EQ(lifeIns.Pay().AsCurrency(), Currency::FromInteger(1000));
 }
@@ -97,7 +87,7 @@ TEST(TLifeInsTest, AssignCopiesByValueAndAssignExMakesANewRecord) {
   TLifeIns source(&kanyo);
   source.SetId(Int(7));
   source.SetMemId(Int(3));
-  source.SetPay(Curr(500));
+  source.SetPay(Yen(500));
   source.SetStartDate(*TssDate::CreateFromSeireki(2015, 4, 1));
   source.SetUketorinin(u"山田花子");
 
@@ -107,7 +97,7 @@ TEST(TLifeInsTest, AssignCopiesByValueAndAssignExMakesANewRecord) {
   EXPECT_EQ(copy.Id().AsInteger(), 7);
   EXPECT_TRUE(copy.IsAlt());
   EXPECT_EQ(copy.Uketorinin(), u"山田花子");
-  source.SetPay(Curr(900));
+  source.SetPay(Yen(900));
   EXPECT_EQ(copy.Pay().AsCurrency(), Currency::FromInteger(500));
 
   copy.Assign(&copy);
@@ -140,11 +130,7 @@ class TLifeInsDBCtrlTest : public ::testing::Test {
     return std::make_unique<TLifeInsDBCtrl>(&kanyo, isOldStyle);
   }
 
-  void Exec(const String& sql) {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    module.CreateTmpQuery()->ExecSQL(sql);
-  }
+  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
 
   // A contract of the employee, appended; its id.
   Integer Add(TLifeInsDBCtrl& ctrl, Integer memId, TLifeInsKubun kubun = likIppan,
@@ -164,13 +150,7 @@ class TLifeInsDBCtrlTest : public ::testing::Test {
     return ids;
   }
 
-  Integer RowCount() {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    auto query = module.CreateTmpQuery();
-    query->Open(u"select count(*) as N from LIFEINS");
-    return query->FieldByName(u"N").AsInteger();
-  }
+  Integer RowCount() { return fixtures::SelectInteger(db.Path(), u"select count(*) from LIFEINS"); }
 
   fixtures::TTestDatabase db;
   TKanyo kanyo;
@@ -435,9 +415,9 @@ class TLifeInsOfEmployeeTest : public TLifeInsDBCtrlTest {
 };
 
 TEST_F(TLifeInsOfEmployeeTest, ConvertToH24TurnsNonZeroTotalsIntoOldContracts) {
-  gensen.SetInpPayLifeIns1(Curr(50000));
-  gensen.SetInpPayLifeIns3(Curr(0));
-  gensen.SetInpPayPrivate1(Curr(12000));
+  gensen.SetInpPayLifeIns1(Yen(50000));
+  gensen.SetInpPayLifeIns3(Yen(0));
+  gensen.SetInpPayPrivate1(Yen(12000));
   auto ctrl = NewCtrl();
   ctrl->ConvertToH24(nullptr);
   ctrl->ConvertToH24(&gensen);

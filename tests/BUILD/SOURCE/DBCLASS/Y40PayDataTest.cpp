@@ -8,28 +8,14 @@
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
-#include "datamodel/Y4xFBConnect.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-TQvNum Curr(Int64 raw) {
-  TQvNum num;
-  num.SetAsCurrency(Currency::FromRaw(raw));
-  return num;
-}
-
-std::unique_ptr<TssDate> Day(Integer y, Integer m, Integer d) {
-  return TssDate::CreateFromSeireki(y, m, d);
-}
+using namespace dbclass_test;
 
 // A client of 2015 on a fresh year database with two departments and four employees:
 // ids 1 .. 3 in departments 20, 10, 10 with staff numbers 5, 7, 3; employee 4 has no staff
@@ -48,20 +34,13 @@ class PayDataTest : public ::testing::Test {
   }
 
   void Exec(const String& sql, const String& database = String()) {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(database.empty() ? db.Path() : database);
-    module.CreateTmpQuery()->ExecSQL(sql);
+    fixtures::ExecSql(database.empty() ? db.Path() : database, sql);
   }
 
   // The value of one column of one payment row, as text ("NULL" for NULL).
   String Column(Integer id, const String& column) {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    std::unique_ptr<TFDQuery> query = module.CreateTmpQuery();
-    query->Open(u"select " + column + u" from PAYDATA where PAYDATAID = " + IntToStr(id));
-    if (query->IsEmpty()) return u"no row";
-    TField& field = query->Fields(0);
-    return field.IsNull() ? String(u"NULL") : field.AsString();
+    return fixtures::SelectText(db.Path(), u"select " + column + u" from PAYDATA where PAYDATAID = " + IntToStr(id))
+        .value_or(u"no row");
   }
 
   // A date column as yyyymmdd.
@@ -70,13 +49,7 @@ class PayDataTest : public ::testing::Test {
                           u") * 100 + extract(day from " + column + u")");
   }
 
-  Integer RowCount() {
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(db.Path());
-    std::unique_ptr<TFDQuery> query = module.CreateTmpQuery();
-    query->Open(u"select count(*) from PAYDATA");
-    return query->Fields(0).AsInteger();
-  }
+  Integer RowCount() { return fixtures::SelectInteger(db.Path(), u"select count(*) from PAYDATA"); }
 
   void Employee(Integer id, Integer buka, const String& staffNo, const String& nenState = u"0") {
     Exec(u"insert into SAGENSEN (ID, SA_BUKACD, STAFFNO, NENSTATE) values (" + IntToStr(id) +
@@ -133,9 +106,9 @@ TEST_F(PayDataTest, NewRecordDefaultsAndTourokuCheck) {
   EXPECT_FALSE(pay.TourokuCheck());
 
   pay.SetMemId(Int(1));
-  pay.SetSupDate(*Day(2015, 3, 25));
+  pay.SetSupDate(*Ymd(2015, 3, 25));
   EXPECT_FALSE(pay.TourokuCheck());
-  pay.SetSupM(*Day(2015, 3, 25));
+  pay.SetSupM(*Ymd(2015, 3, 25));
   EXPECT_TRUE(pay.TourokuCheck());
 }
 
@@ -147,7 +120,7 @@ TEST_F(PayDataTest, SettersMarkOnlyRealChanges) {
   pay.SetSupDate(TssDate());
   EXPECT_FALSE(pay.IsAlt());
 
-  pay.SetKenpo(Curr(12345));
+  pay.SetKenpo(CurrRaw(12345));
   EXPECT_TRUE(pay.IsAlt());
   EXPECT_EQ(pay.Kenpo().AsCurrency(), Currency::FromRaw(12345));
 }
@@ -164,7 +137,7 @@ TEST_F(PayDataTest, ZengetuCopyIsCheckedInBytes) {
 
 TEST_F(PayDataTest, PaymentMonthIsForcedIntoTheClientsYear) {
   TPayData pay(&kanyo);
-  pay.SetSupM(*Day(2014, 7, 20));
+  pay.SetSupM(*Ymd(2014, 7, 20));
   EXPECT_EQ(pay.SupM().SeirekiINT(), 20150701);
   EXPECT_TRUE(pay.IsAlt());
 
@@ -174,7 +147,7 @@ TEST_F(PayDataTest, PaymentMonthIsForcedIntoTheClientsYear) {
 
   TKanyo noYear;
   TPayData other(&noYear);
-  EXPECT_THROW(other.SetSupM(*Day(2014, 7, 20)), EDataInvalid);
+  EXPECT_THROW(other.SetSupM(*Ymd(2014, 7, 20)), EDataInvalid);
   EXPECT_TRUE(other.SupM().IsEmpty());
   EXPECT_FALSE(other.IsAlt());
 }
@@ -182,13 +155,13 @@ TEST_F(PayDataTest, PaymentMonthIsForcedIntoTheClientsYear) {
 TEST_F(PayDataTest, AssignCopiesByValueAndOntoItself) {
   TPayData source(&kanyo);
   source.SetId(Int(7));
-  source.SetGensen(Curr(990000));
-  source.SetSupDate(*Day(2015, 4, 10));
+  source.SetGensen(CurrRaw(990000));
+  source.SetSupDate(*Ymd(2015, 4, 10));
   source.SetTransmitDiv(tmdFinTran);
 
   TPayData copy(nullptr);
   copy.Assign(&source);
-  source.SetGensen(Curr(1));
+  source.SetGensen(CurrRaw(1));
   EXPECT_EQ(copy.Kanyo(), &kanyo);
   EXPECT_TRUE(copy.IsAlt());
   EXPECT_EQ(copy.Id().AsInteger(), 7);
@@ -212,11 +185,11 @@ TEST_F(PayDataTest, EveryColumnRoundTripsThroughTheController) {
     SCOPED_TRACE(c.Name);
     TPayData pay(&kanyo);
     pay.SetMemId(Int(2));
-    pay.SetSupDate(*Day(2015, 6, 25));
+    pay.SetSupDate(*Ymd(2015, 6, 25));
     if (c.Filled) {
       pay.SetSalaryDiv(bdBonus);
       pay.SetKeiriDiv(kidGain);
-      pay.SetSupM(*Day(2015, 6, 25));
+      pay.SetSupM(*Ymd(2015, 6, 25));
       pay.SetFuyoCnt(Int(3));
       const std::vector<void (TPayData::*)(const TQvNum&)> amounts = {
           &TPayData::SetPayTotal,    &TPayData::SetTaxSup, &TPayData::SetNoTax,
@@ -224,7 +197,7 @@ TEST_F(PayDataTest, EveryColumnRoundTripsThroughTheController) {
           &TPayData::SetShakaihoSum, &TPayData::SetGensen, &TPayData::SetJumin,
           &TPayData::SetOtherKojo};
       for (std::size_t i = 0; i < amounts.size(); ++i) {
-        (pay.*amounts[i])(Curr(static_cast<Int64>(i + 1) * 10000 + 1234));
+        (pay.*amounts[i])(CurrRaw(static_cast<Int64>(i + 1) * 10000 + 1234));
       }
       pay.SetZengetuCopy(u"101010101010101");
       pay.SetTransmitDiv(tmdIniTran);
@@ -311,7 +284,7 @@ class PayDataViewTest : public PayDataTest {
 };
 
 TEST_F(PayDataViewTest, FiltersAndOrders) {
-  const auto d = [](Integer y, Integer m, Integer dd) { return Day(y, m, dd); };
+  const auto d = [](Integer y, Integer m, Integer dd) { return Ymd(y, m, dd); };
   const auto jan = d(2015, 1, 1);
   const auto feb = d(2015, 2, 1);
   const auto mar10 = d(2015, 3, 10);
@@ -416,7 +389,7 @@ TEST_F(PayDataViewTest, AChangedFilterRecountsEveryController) {
 TEST_F(PayDataViewTest, DateFiltersKeepTheirOwnCopies) {
   auto ctrl = Ctrl();
   {
-    auto from = Day(2015, 6, 1);
+    auto from = Ymd(2015, 6, 1);
     ctrl->SetTargetYMRange({from.get(), nullptr});
     from->SetSeireki(2015, 1, 1);
   }
@@ -427,7 +400,7 @@ TEST_F(PayDataViewTest, DateFiltersKeepTheirOwnCopies) {
 
   // The same day again changes nothing; an empty date is no bound.
   const Integer before = PayDataTableCounter().Value();
-  auto same = Day(2015, 6, 1);
+  auto same = Ymd(2015, 6, 1);
   ctrl->SetTargetYMRange({same.get(), nullptr});
   EXPECT_EQ(PayDataTableCounter().Value(), before);
   TssDate empty;
@@ -457,11 +430,11 @@ TEST_F(PayDataTest, NewIdsStayAboveEveryControllersRows) {
   auto first = Ctrl();
   EXPECT_EQ(first->MaxId(), 0);
   auto second = Ctrl(false);
-  auto a = NewPayment(1, *Day(2015, 1, 25));
+  auto a = NewPayment(1, *Ymd(2015, 1, 25));
   first->Write(a.get());
-  auto b = NewPayment(1, *Day(2015, 2, 25));
+  auto b = NewPayment(1, *Ymd(2015, 2, 25));
   second->Write(b.get());
-  auto c = NewPayment(1, *Day(2015, 3, 25));
+  auto c = NewPayment(1, *Ymd(2015, 3, 25));
   first->Write(c.get());
   EXPECT_EQ(a->Id().AsInteger(), 1);
   EXPECT_EQ(b->Id().AsInteger(), 2);
@@ -474,7 +447,7 @@ TEST_F(PayDataViewTest, WriteUpdatesTheRowAndKeepsACopy) {
   const Integer before = PayDataTableCounter().Value();
   TPayData* pay = ctrl->List(0);
   ASSERT_EQ(pay->Id().AsInteger(), 7);
-  pay->SetGensen(Curr(55550000));
+  pay->SetGensen(CurrRaw(55550000));
   // The controller's own record, written as it is.
   ctrl->Write(pay);
   EXPECT_EQ(Column(7, u"GENSEN"), u"5555");
@@ -497,7 +470,7 @@ TEST_F(PayDataViewTest, WriteOfARowDeletedMeanwhileWritesNothing) {
   TPayData pay(&kanyo);
   pay.Assign(ctrl->IdFind(1));
   Exec(u"delete from PAYDATA where PAYDATAID = 1");
-  pay.SetGensen(Curr(10000));
+  pay.SetGensen(CurrRaw(10000));
   auto fresh = Ctrl();
   fresh->Write(&pay);
   EXPECT_EQ(RowCount(), 7);
@@ -508,7 +481,7 @@ TEST_F(PayDataViewTest, WritesWithoutOldStyleLeaveTheViewAsItWas) {
   auto ctrl = Ctrl(false);
   EXPECT_EQ(ctrl->Count(), 7);
   const Integer before = PayDataTableCounter().Value();
-  auto pay = NewPayment(1, *Day(2015, 8, 25));
+  auto pay = NewPayment(1, *Ymd(2015, 8, 25));
   ctrl->Write(pay.get());
   EXPECT_EQ(pay->Id().AsInteger(), 9);
   EXPECT_EQ(PayDataTableCounter().Value(), before);

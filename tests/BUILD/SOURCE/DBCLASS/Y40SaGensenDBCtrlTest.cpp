@@ -14,17 +14,14 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-using TColumnValues = std::vector<std::pair<String, TFieldValue>>;
+using namespace dbclass_test;
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
+using TColumnValues = std::vector<std::pair<String, TFieldValue>>;
 
 TFieldValue Text(const char16_t* text) { return String(text); }
 TFieldValue Day(Word y, Word m, Word d) { return TDateTimeValue{EncodeDate(y, m, d)}; }
@@ -88,12 +85,7 @@ class TSaGensenDBCtrlTest : public ::testing::Test {
     Insert(u"TOWN", {{u"TOWNCD", Int64{code}}, {u"TOWNNAME", Text(name)}});
   }
 
-  Integer RowCount(const String& sql) {
-    const auto module = Module();
-    const auto query = module->CreateTmpQuery();
-    query->Open(sql);
-    return query->Fields(0).AsInteger();
-  }
+  Integer RowCount(const String& sql) { return fixtures::SelectInteger(db.Path(), sql); }
 
   // Every column of the slip's row, by position.
   std::vector<TFieldValue> RowOf(Integer id) {
@@ -761,11 +753,10 @@ TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
     client.SetDBPath(older.DataPath() + u"\\Trn");
     client.SetMakeYear(Int(2015));
     fixtures::MakeSaGensenBeforeGroup(older.Path(), c.Before);
-    ZOZConnectDataModule module;
-    module.SetDatabaseFullPath(older.Path());
-    module.CreateTmpQuery()->ExecSQL(u"insert into BUKA values (1, '総務')");
-    module.CreateTmpQuery()->ExecSQL(u"insert into TOWN values (13101, '千代田区')");
-    module.CreateTmpQuery()->ExecSQL(
+    fixtures::ExecSql(older.Path(), u"insert into BUKA values (1, '総務')");
+    fixtures::ExecSql(older.Path(), u"insert into TOWN values (13101, '千代田区')");
+    fixtures::ExecSql(
+        older.Path(),
         u"insert into SAGENSEN (ID, SA_BUKACD, STAFFNO, KYUHOTOWNCD, NENTRANSMITDIV, WARNING" +
         String(c.Before > 11 ? u", FUTSUCHOSHU_REASON" : u"") +
         String(c.Before > 15 ? u", NOTAXMEMO2" : u"") + u") values (1, 1, 5, 13101, '0', 'T130'" +

@@ -9,25 +9,12 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 #include "datamodel/Y4xFBConnect.h"
+#include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
 
-TQvNum Int(Integer value) {
-  TQvNum num;
-  num.SetAsInteger(value);
-  return num;
-}
-
-TQvNum Curr(Integer yen) {
-  TQvNum num;
-  num.SetAsCurrency(Currency::FromInteger(yen));
-  return num;
-}
-
-std::unique_ptr<TssDate> Date(Integer y, Integer m, Integer d) {
-  return TssDate::CreateFromSeireki(y, m, d);
-}
+using namespace dbclass_test;
 
 class TSaGensenTest : public ::testing::Test {
  protected:
@@ -83,15 +70,15 @@ TEST_F(TSaGensenTest, SetterFamilies) {
     TFamily family;
   };
   const Case cases[] = {
-      {"amount A", [](TSaGensen& s) { s.SetSalaryAmount(Curr(1)); }, A},
+      {"amount A", [](TSaGensen& s) { s.SetSalaryAmount(Yen(1)); }, A},
       {"count B", [](TSaGensen& s) { s.SetChildhoodCnt(Int(1)); }, B},
       {"code C", [](TSaGensen& s) { s.SetBukaCd(Int(1)); }, C},
       {"count D", [](TSaGensen& s) { s.SetCommonFuyoCnt(Int(1)); }, D},
       {"text A", [](TSaGensen& s) { s.SetZip(u"100-0001"); }, A},
       {"text C", [](TSaGensen& s) { s.SetAddress1(u"東京都"); }, C},
-      {"date B", [](TSaGensen& s) { s.SetHouseDate(*Date(2010, 1, 1)); }, B},
-      {"date C", [](TSaGensen& s) { s.SetJoinDay(*Date(2010, 1, 1)); }, C},
-      {"date D", [](TSaGensen& s) { s.SetBirthDay(*Date(1980, 1, 1)); }, D},
+      {"date B", [](TSaGensen& s) { s.SetHouseDate(*Ymd(2010, 1, 1)); }, B},
+      {"date C", [](TSaGensen& s) { s.SetJoinDay(*Ymd(2010, 1, 1)); }, C},
+      {"date D", [](TSaGensen& s) { s.SetBirthDay(*Ymd(1980, 1, 1)); }, D},
       {"flag A", [](TSaGensen& s) { s.SetSummaryDiv(false); }, A},
       {"flag B", [](TSaGensen& s) { s.SetSpHaiguDecDiv(false); }, B},
       {"flag C", [](TSaGensen& s) { s.SetTeishutuDiv(true); }, C},
@@ -150,11 +137,11 @@ TEST_F(TSaGensenTest, NenStateExceptions) {
     bool marksClient;
   };
   const Case cases[] = {
-      {"InpDecSocialIns1", [](TSaGensen& s) { s.SetInpDecSocialIns1(Curr(0)); }, true},
-      {"InpHaiguShotoku", [](TSaGensen& s) { s.SetInpHaiguShotoku(Curr(0)); }, true},
-      {"InpNewIppanIns", [](TSaGensen& s) { s.SetInpNewIppanIns(Curr(0)); }, true},
-      {"InpOldPrivateIns", [](TSaGensen& s) { s.SetInpOldPrivateIns(Curr(0)); }, true},
-      {"InpOtherSocialIns", [](TSaGensen& s) { s.SetInpOtherSocialIns(Curr(0)); }, false},
+      {"InpDecSocialIns1", [](TSaGensen& s) { s.SetInpDecSocialIns1(Yen(0)); }, true},
+      {"InpHaiguShotoku", [](TSaGensen& s) { s.SetInpHaiguShotoku(Yen(0)); }, true},
+      {"InpNewIppanIns", [](TSaGensen& s) { s.SetInpNewIppanIns(Yen(0)); }, true},
+      {"InpOldPrivateIns", [](TSaGensen& s) { s.SetInpOldPrivateIns(Yen(0)); }, true},
+      {"InpOtherSocialIns", [](TSaGensen& s) { s.SetInpOtherSocialIns(Yen(0)); }, false},
   };
   for (const Case& c : cases) {
     auto slip = Adjusted();
@@ -252,9 +239,9 @@ TEST_F(TSaGensenTest, JuminzeiDivAndOverAmountMoveTheClientsMarks) {
   EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
 
   kanyo.SetUchiwakeRendoDiv(lcNeedCalc);
-  slip.SetOverAmount(Curr(0));
+  slip.SetOverAmount(Yen(0));
   EXPECT_EQ(kanyo.UchiwakeRendoDiv(), lcNeedCalc);
-  slip.SetOverAmount(Curr(5));
+  slip.SetOverAmount(Yen(5));
   EXPECT_EQ(kanyo.UchiwakeRendoDiv(), lcInit);
 }
 
@@ -322,9 +309,9 @@ TEST_F(TSaGensenTest, RegistrationAndJukyuNo) {
 TEST_F(TSaGensenTest, DecMutualUchi) {
   TSaGensen slip(&kanyo);
   EXPECT_TRUE(slip.DecMutualUchi().IsNull());
-  slip.SetInpSocialMutual(Curr(50));
+  slip.SetInpSocialMutual(Yen(50));
   EXPECT_EQ(slip.DecMutualUchi().AsCurrency(), Currency::FromInteger(50));
-  slip.SetDecMutual(Curr(100));
+  slip.SetDecMutual(Yen(100));
   EXPECT_EQ(slip.DecMutualUchi().AsCurrency(), Currency::FromInteger(150));
   slip.SetInpSocialMutual(TQvNum());
   EXPECT_EQ(slip.DecMutualUchi().AsCurrency(), Currency::FromInteger(100));
@@ -334,26 +321,26 @@ TEST_F(TSaGensenTest, IsOldUpToTheTotalLimitAfterAdjustment) {
   kanyo.SetMakeYear(Int(2004));
   TSaGensen slip(&kanyo);
   EXPECT_FALSE(slip.IsOld());
-  slip.SetBirthDay(*Date(1930, 1, 1));
+  slip.SetBirthDay(*Ymd(1930, 1, 1));
   EXPECT_TRUE(slip.IsOld());
   slip.SetNenState(true);
-  slip.SetTotalAmount(Curr(12315790));
+  slip.SetTotalAmount(Yen(12315790));
   EXPECT_TRUE(slip.IsOld());
   slip.SetNenState(true);
-  slip.SetTotalAmount(Curr(12315791));
+  slip.SetTotalAmount(Yen(12315791));
   slip.SetNenState(true);
   EXPECT_FALSE(slip.IsOld());
-  slip.SetBirthDay(*Date(1950, 1, 1));
+  slip.SetBirthDay(*Ymd(1950, 1, 1));
   EXPECT_FALSE(slip.IsOld());
 }
 
 TEST_F(TSaGensenTest, AgeAndNextIsOldJudgeTheDayOfDeath) {
   kanyo.SetMakeYear(Int(2004));
   TSaGensen slip(&kanyo);
-  slip.SetBirthDay(*Date(1939, 6, 1));
+  slip.SetBirthDay(*Ymd(1939, 6, 1));
   EXPECT_EQ(slip.Age(), 65);
   slip.SetRetireDiv(rtDie);
-  slip.SetRetireDay(*Date(2003, 1, 1));
+  slip.SetRetireDay(*Ymd(2003, 1, 1));
   EXPECT_EQ(slip.Age(), 63);
   EXPECT_FALSE(slip.NextIsOld());
   // No longer retired by death: no earlier day of death stays behind.
@@ -382,8 +369,8 @@ class TSaGensenFuyoTest : public ::testing::Test {
     TFuyo fuyo(&kanyo, &owner);
     fuyo.SetMemId(owner.Id());
     fuyo.SetFuyoDiv(div);
-    if (birthYear != 0) fuyo.SetBirthDay(*Date(birthYear, 1, 10));
-    if (dead) fuyo.SetDieDay(*Date(2019, 5, 1));
+    if (birthYear != 0) fuyo.SetBirthDay(*Ymd(birthYear, 1, 10));
+    if (dead) fuyo.SetDieDay(*Ymd(2019, 5, 1));
     fuyo.SetHandicapDiv(handicap);
     fuyo.SetHikyojyuDiv(hikyojyu);
     ctrl.Write(&fuyo);
