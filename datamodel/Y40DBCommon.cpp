@@ -8,6 +8,7 @@
 #include "foundation/ssMBCSUty.h"
 #include "platform/db/Connection.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
@@ -97,6 +98,12 @@ constexpr std::array<TeTaxShinkokuDiv, 11> kCodeInClauseStates = {
     etsTsu_AddY, etsShi_AddF, etsMuk_DelY, etsShi_DelF, etsMuk_AltY};
 
 }  // namespace
+
+void IncrementChecked(Integer& Value) {
+  Integer next = 0;
+  if (__builtin_add_overflow(Value, 1, &next)) throw EIntOverflow(u"整数オーバーフロー");
+  Value = next;
+}
 
 // ---------------------------------------------------------------------------------------
 // Storage codes.
@@ -367,6 +374,15 @@ String SqlDeleteAll(const String& Table) { return Format(u"delete from %s", Tabl
 
 String SqlSelectByDbKey(const String& Table) {
   return Format(u"select %0:s.*, RDB$DB_KEY from %0:s order by RDB$DB_KEY", Table);
+}
+
+String JoinSqlLines(std::initializer_list<String> Lines) {
+  String text;
+  for (const String& line : Lines) {
+    if (!text.empty()) text += u"\r\n";
+    text += line;
+  }
+  return text;
 }
 
 void AddOrLine(TssStringList& List) {

@@ -12,6 +12,8 @@
 // are the system's own constants, never text from a record or a user.
 
 #include <cstddef>
+#include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -50,12 +52,19 @@ struct TRange {
   friend bool operator==(const TRange&, const TRange&) = default;
 };
 
+// The whole integer range: a filter that leaves nothing out.
+inline constexpr TRange FullRange{std::numeric_limits<Integer>::min(),
+                                  std::numeric_limits<Integer>::max()};
+
 // The date range of a controller's filter: the caller's date objects (not owned, nullptr for
 // no bound).
 struct TYMRange {
   TssDate* StRange = nullptr;
   TssDate* EdRange = nullptr;
 };
+
+// Adds 1 to Value; EIntOverflow "整数オーバーフロー", Value unchanged, beyond the 32-bit range.
+void IncrementChecked(Integer& Value);
 
 // ---------------------------------------------------------------------------------------
 // Stored enumerations, in their order of declaration.
@@ -346,6 +355,9 @@ String SqlSelectCount(const String& Table, const String& Column);
 String SqlDeleteAll(const String& Table);
 // "select Table.*, RDB$DB_KEY from Table order by RDB$DB_KEY"
 String SqlSelectByDbKey(const String& Table);
+
+// The lines of a statement joined by CR LF, with none after the last.
+String JoinSqlLines(std::initializer_list<String> Lines);
 
 // Adds the line " or " when the list is not empty.
 void AddOrLine(TssStringList& List);

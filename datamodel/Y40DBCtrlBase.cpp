@@ -3,18 +3,7 @@
 #include <algorithm>
 
 #include "datamodel/Y40DBCommon.h"
-#include "platform/rtl/Exception.h"
 #include "platform/win/FileUtils.h"
-
-namespace {
-
-void IncrementChecked(Integer& Value) {
-  Integer next = 0;
-  if (__builtin_add_overflow(Value, 1, &next)) throw EIntOverflow(u"整数オーバーフロー");
-  Value = next;
-}
-
-}  // namespace
 
 void TY40TableCounter::Increment() {
   IncrementChecked(FValue);
@@ -109,10 +98,13 @@ bool TY40DBCtrlBase::MoveViewTo(Integer Index) {
 }
 
 TY40RowSource TY40DBCtrlBase::LocateId(Integer Id) {
+  return LocateKeys(FKeyColumn, {static_cast<Int64>(Id)});
+}
+
+TY40RowSource TY40DBCtrlBase::LocateKeys(const String& KeyFields, const std::vector<TFieldValue>& KeyValues) {
   OpenQueries();
-  const TFieldValue key = static_cast<Int64>(Id);
-  const bool inEdit = FqryEdit.Locate(FKeyColumn, key);
-  const bool inView = FqryView.Locate(FKeyColumn, key);
+  const bool inEdit = FqryEdit.Locate(KeyFields, KeyValues);
+  const bool inView = FqryView.Locate(KeyFields, KeyValues);
   if (!inEdit) return TY40RowSource::rsNone;
   return inView ? TY40RowSource::rsView : TY40RowSource::rsEdit;
 }
@@ -137,6 +129,18 @@ void TY40DBCtrlBase::EndSave() {
   CountOwnChange();
 }
 
+void TY40DBCtrlBase::SaveEditRow(bool IsUpdate,
+                                 const std::function<void(TFDQuery&)>& WriteColumns) {
+  BeginSave(IsUpdate);
+  try {
+    WriteColumns(FqryEdit);
+    EndSave();
+  } catch (...) {
+    FqryEdit.Cancel();
+    throw;
+  }
+}
+
 void TY40DBCtrlBase::DeleteEditRow() {
   FqryEdit.Delete();
   CountOwnChange();
@@ -146,6 +150,15 @@ Integer TY40DBCtrlBase::NextIdFromMark(const TQvNum& Mark) {
   if (!Mark.IsNull() && Mark.AsInteger() > FMaxId) FMaxId = Mark.AsInteger();
   IncrementChecked(FMaxId);
   return FMaxId;
+}
+
+Integer TY40DBCtrlBase::NextIdFromMark(const TQvNum& Mark,
+                                       const std::function<void(const TQvNum&)>& StoreMark) {
+  const Integer id = NextIdFromMark(Mark);
+  TQvNum mark;
+  mark.SetAsInteger(id);
+  StoreMark(mark);
+  return id;
 }
 
 Integer TY40DBCtrlBase::NextIdFromTable() {
@@ -158,4 +171,14 @@ Integer TY40DBCtrlBase::NextIdFromTable() {
 std::unique_ptr<TFDQuery> TY40DBCtrlBase::CreateBulkQuery() {
   CloseQueries();
   return FFBConnect->CreateTmpQuery();
+}
+
+void TY40DBCtrlBase::RunCounted(const std::function<void()>& Statements) {
+  try {
+    Statements();
+  } catch (...) {
+    CountOwnChange();
+    throw;
+  }
+  CountOwnChange();
 }

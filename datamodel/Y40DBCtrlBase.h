@@ -9,7 +9,9 @@
 // A controller derives from it, gives the text of its view (BuildViewSql) and reads and
 // writes its own columns; the record objects stay the controller's own business.
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "datamodel/Y4xFBConnect.h"
 #include "foundation/QvNum.h"
@@ -72,9 +74,18 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // across writes may still show a deleted row); the answer is where it can be read from:
   // the view when it shows the row, else the edit query.
   TY40RowSource LocateId(Integer Id);
+  // The same for the values of several key columns ("A;B").
+  TY40RowSource LocateKeys(const String& KeyFields, const std::vector<TFieldValue>& KeyValues);
 
   // The table's counter moved by this controller.
   void IncrementCounter();
+  // A filter or order setter: stores a different value and moves the counter.
+  template <class T>
+  void SetFilter(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    IncrementCounter();
+  }
   // After a saved or deleted row: the counter moves only with IsOldStyle.
   void CountOwnChange();
 
@@ -82,18 +93,26 @@ class TY40DBCtrlBase : public TY40ClassBase {
   void BeginSave(bool IsUpdate);
   // Posts the edit query's row and counts the change.
   void EndSave();
+  // BeginSave, WriteColumns on the edit query, EndSave. On failure the edit query's pending
+  // row is cancelled, so that the next move of its cursor cannot post a half-written row.
+  void SaveEditRow(bool IsUpdate, const std::function<void(TFDQuery&)>& WriteColumns);
   // Deletes the edit query's current row and counts the change.
   void DeleteEditRow();
 
   // The next id from a mark kept in the client row: FMaxId is raised to the mark when the
   // mark is larger, then incremented; the caller stores the result back into the mark.
   Integer NextIdFromMark(const TQvNum& Mark);
+  // The same, handing the new mark to StoreMark.
+  Integer NextIdFromMark(const TQvNum& Mark, const std::function<void(const TQvNum&)>& StoreMark);
   // The next id without a mark: one above the larger of FMaxId and the table's current
   // highest key, so that two controllers of one table never issue the same id.
   Integer NextIdFromTable();
 
   // Runs one statement of the table through a temporary query, after CloseQueries.
   std::unique_ptr<TFDQuery> CreateBulkQuery();
+  // Runs Statements and counts the change even when they fail: what ran before the failure
+  // is committed, and the other controllers of the table must see it.
+  void RunCounted(const std::function<void()>& Statements);
 
   ZOZConnectDataModule& FBConnect() { return *FFBConnect; }
   TFDQuery& qryEdit() { return FqryEdit; }

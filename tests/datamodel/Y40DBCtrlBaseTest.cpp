@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y4xFBConnect.h"
 #include "platform/rtl/Convert.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -24,6 +25,7 @@ class TBukaCtrl : public TY40DBCtrlBase {
   using TY40DBCtrlBase::NextIdFromTable;
   using TY40DBCtrlBase::qryEdit;
   using TY40DBCtrlBase::qryView;
+  using TY40DBCtrlBase::SaveEditRow;
   using TY40DBCtrlBase::ViewCount;
 
   void Append(Integer code) {
@@ -117,6 +119,21 @@ TEST_F(Y40DBCtrlBaseTest, MovesAndLocates) {
   EXPECT_EQ(ctrl.LocateId(3), TY40RowSource::rsEdit);
   EXPECT_EQ(ctrl.EditCode(), 3);
   EXPECT_EQ(ctrl.LocateId(99), TY40RowSource::rsNone);
+}
+
+// The next move of the edit query's cursor would post a row left pending by a failed write.
+TEST_F(Y40DBCtrlBaseTest, AFailedSaveLeavesNoPendingRow) {
+  Insert(10);
+  TBukaCtrl ctrl(DBPath(), counter);
+  EXPECT_THROW(ctrl.SaveEditRow(false,
+                                [](TFDQuery& edit) {
+                                  edit.FieldByName(u"BUKACD").SetAsInteger(20);
+                                  throw ESizeError(u"文字列が長すぎます");
+                                }),
+               ESizeError);
+  EXPECT_EQ(counter.Value(), 0);
+  EXPECT_EQ(ctrl.LocateId(10), TY40RowSource::rsView);
+  EXPECT_EQ(fixtures::SelectInteger(db.Path(), u"select count(*) from BUKA"), 1);
 }
 
 TEST_F(Y40DBCtrlBaseTest, IdOverflowRaisesAndKeepsTheHighestId) {

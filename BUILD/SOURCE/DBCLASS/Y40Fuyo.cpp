@@ -1,7 +1,6 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 
 #include <exception>
-#include <initializer_list>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
@@ -30,13 +29,6 @@ constexpr Integer KojinNo_ReasonBytes = 40;
 constexpr Integer KanaBytes = 20;
 
 TY40TableCounter FuyoCounter;
-
-// Statement lines as the query's SQL text holds them.
-String SqlLines(std::initializer_list<String> Lines) {
-  String text;
-  for (const String& line : Lines) text += line + u"\r\n";
-  return text;
-}
 
 TSaGensen* AsSaGensen(TObject* Owner) {
   if (Owner == nullptr) return nullptr;
@@ -249,21 +241,17 @@ void TFuyoDBCtrl::ProbeTable() {
   query.Unprepare();
 }
 
-bool TFuyoDBCtrl::OwnerHasStaffNo() const {
-  return FSaGensen != nullptr && !FSaGensen->StaffNo().IsNull();
-}
-
 Integer TFuyoDBCtrl::OwnerId() const { return FSaGensen->Id().AsInteger(); }
 
 String TFuyoDBCtrl::BuildViewSql() {
-  String text = SqlLines({u" select  ", u"   *     ", u" from    ", FuyoTable});
+  String text = JoinSqlLines({u" select  ", u"   *     ", u" from    ", FuyoTable});
   if (FSaGensen != nullptr) {
     // The owner's own rows, by its id; an owner without an id has no rows yet.
     const String condition =
         FSaGensen->Id().IsNull() ? String(u"1 = 0") : u"MEMID = " + IntToStr(OwnerId()) + u" ";
-    text += SqlLines({u" where   ", condition});
+    text += u"\r\n" + JoinSqlLines({u" where   ", condition});
   }
-  if (FCanSort) text += SqlLines({u" ORDER BY LINENO"});
+  if (FCanSort) text += u"\r\n ORDER BY LINENO";
   return text;
 }
 
@@ -311,10 +299,12 @@ void TFuyoDBCtrl::ReadRecord(TFuyo& Fuyo, TFDQuery& Query) {
 }
 
 void TFuyoDBCtrl::SaveRecord(TFuyo& Fuyo, bool IsUpdate) {
-  BeginSave(IsUpdate);
-  TFDQuery& query = qryEdit();
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) { WriteColumns(Fuyo, Edit); });
+}
+
+void TFuyoDBCtrl::WriteColumns(const TFuyo& Fuyo, TFDQuery& Edit) {
   const auto field = [&](Integer position) -> TField& {
-    return FieldAt(query, position, FCanSort);
+    return FieldAt(Edit, position, FCanSort);
   };
   NumIntToField(field(fcId), Fuyo.FId);
   NumIntToField(field(fcMemId), Fuyo.FMemId);
@@ -331,15 +321,12 @@ void TFuyoDBCtrl::SaveRecord(TFuyo& Fuyo, bool IsUpdate) {
   field(fcKojinNo_Reason).SetAsString(Fuyo.FKojinNo_Reason);
   field(fcKana).SetAsString(Fuyo.FKana);
   field(fcHikyojyuDiv).SetAsString(THikyojyuDivToCode(Fuyo.FHikyojyuDiv));
-  EndSave();
 }
 
 Integer TFuyoDBCtrl::NextId() {
-  const Integer id = NextIdFromMark(FKanyo->FuyoMaxId());
-  TQvNum mark;
-  mark.SetAsInteger(id);
-  FKanyo->SetFuyoMaxId(mark);
-  return id;
+  return NextIdFromMark(FKanyo->FuyoMaxId(), [this](const TQvNum& Mark) {
+    FKanyo->SetFuyoMaxId(Mark);
+  });
 }
 
 void TFuyoDBCtrl::AppendRecord(TFuyo& Fuyo) {
@@ -382,23 +369,19 @@ void TFuyoDBCtrl::Delete(TFuyo* Fuyo) {
 }
 
 void TFuyoDBCtrl::RunDelete(TFDQuery& Query) {
-  try {
+  RunCounted([&] {
     Query.Prepare();
     Query.ExecSQL();
     Query.Unprepare();
-  } catch (...) {
-    CountOwnChange();
-    throw;
-  }
-  CountOwnChange();
+  });
 }
 
 void TFuyoDBCtrl::DeleteAll(bool bAllClear) {
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   if (bAllClear) {
-    query->SQL().SetText(SqlLines({u" Delete from FUYO"}));
+    query->SQL().SetText(u" Delete from FUYO");
   } else {
-    query->SQL().SetText(SqlLines({u" Delete from FUYO", u"   Where", u"MEMID = :MemId"}));
+    query->SQL().SetText(JoinSqlLines({u" Delete from FUYO", u"   Where", u"MEMID = :MemId"}));
     query->ParamByName(u"MemId").SetAsInteger(OwnerId());
   }
   RunDelete(*query);
@@ -409,7 +392,7 @@ void TFuyoDBCtrl::DeleteDead() {
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   TssDate dieDay;
   dieDay.SetSeireki(FKanyo->MakeYear().AsInteger(), 1, 1);
-  query->SQL().SetText(SqlLines({u" Delete from FUYO", u"   Where", u"FUYODIEDAY < :DieDay"}));
+  query->SQL().SetText(JoinSqlLines({u" Delete from FUYO", u"   Where", u"FUYODIEDAY < :DieDay"}));
   query->ParamByName(u"DieDay").SetAsDateTime(dieDay.DateTime());
   RunDelete(*query);
   ResetKanyoLinkedTotals(FKanyo);
@@ -581,10 +564,12 @@ bool TFuyoDBCtrl::ExistMyNumInp() {
   // An owner without an id has no rows yet.
   if (FSaGensen != nullptr && FSaGensen->Id().IsNull()) return false;
   const std::unique_ptr<TFDQuery> query = FBConnect().CreateTmpQuery();
-  String text = SqlLines({SqlSelectCount(FuyoTable, FuyoKey), u" Where ( ",
-                          u"KOJINNO_GUID Is Not Null And ", u"KOJINNO_GUID <>  ''", u" ) "});
+  String text = JoinSqlLines({SqlSelectCount(FuyoTable, FuyoKey), u" Where ( ",
+                              u"KOJINNO_GUID Is Not Null And ", u"KOJINNO_GUID <>  ''", u" ) "});
   // The owner's rows, by its id, as the view shows them.
-  if (FSaGensen != nullptr) text += SqlLines({u" And ( ", u"MEMID = :StfId ", u" ) "});
+  if (FSaGensen != nullptr) {
+    text += u"\r\n" + JoinSqlLines({u" And ( ", u"MEMID = :StfId ", u" ) "});
+  }
   query->SQL().SetText(text);
   if (FSaGensen != nullptr) query->ParamByName(u"StfId").SetAsInteger(OwnerId());
   query->Open();
@@ -596,7 +581,7 @@ bool TFuyoDBCtrl::ExistMyNumEmpty(TKanyo* kanyo) {
   module.SetDatabaseFullPath(IncludeTrailingPathDelimiter(kanyo->DBPath()) + u"Y40DATA.KFB");
   const std::unique_ptr<TFDQuery> query = module.CreateTmpQuery();
   const auto code = [](TFuyoDiv div) { return u"'" + TFuyoDivToCode(div) + u"'"; };
-  query->SQL().SetText(SqlLines(
+  query->SQL().SetText(JoinSqlLines(
       {SqlSelectCount(FuyoTable, FuyoKey), u" Where ( ", u"KOJINNO_GUID is Null Or ",
        u"KOJINNO_GUID =  ''", u" ) And ( ", u"KOJINNO_REASON is Null Or ",
        u"KOJINNO_REASON =  ''", u" ) And ( ",

@@ -198,12 +198,12 @@ class TFuyoDBCtrl : public TY40DBCtrlBase {
 
  private:
   void ProbeTable();
-  bool OwnerHasStaffNo() const;
   Integer OwnerId() const;
   // A fresh current record of the client and owner.
   TFuyo& NewCurrent();
   void ReadRecord(TFuyo& Fuyo, TFDQuery& Query);
   void SaveRecord(TFuyo& Fuyo, bool IsUpdate);
+  void WriteColumns(const TFuyo& Fuyo, TFDQuery& Edit);
   void AppendRecord(TFuyo& Fuyo);
   void UpdateRecord(TFuyo& Fuyo);
   Integer NextId();

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <limits>
 #include <map>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -63,18 +61,6 @@ struct TShinsaiHomes {
   bool Old = false;
   bool New = false;
 };
-
-constexpr TRange OpenRange{std::numeric_limits<Integer>::min(),
-                           std::numeric_limits<Integer>::max()};
-
-String Lines(std::initializer_list<String> Items) {
-  String text;
-  for (const String& item : Items) {
-    if (!text.empty()) text += u"\r\n";
-    text += item;
-  }
-  return text;
-}
 
 String JoinCondition(const String& LeftTable, const String& LeftColumn, const String& RightTable,
                      const String& RightColumn) {
@@ -227,8 +213,8 @@ TJyutakuDBCtrl::TJyutakuDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), JyutakuTableCounter(), JyutakuTable, JyutakuKey,
                      IsOldStyle),
       FKanyo(Kanyo),
-      FTargetSecCD(OpenRange),
-      FTargetStfNo(OpenRange) {
+      FTargetSecCD(FullRange),
+      FTargetStfNo(FullRange) {
   ReadMaxId();
   const std::unique_ptr<TFDQuery> probe = FBConnect().CreateTmpQuery();
   probe->Open(SqlSelectWhereOrdered(JyutakuTable, JyutakuKey, u"1 = 0"));
@@ -237,63 +223,44 @@ TJyutakuDBCtrl::TJyutakuDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
 
 TJyutakuDBCtrl::~TJyutakuDBCtrl() = default;
 
-void TJyutakuDBCtrl::SetSortOrder(TSortOrder Value) {
-  if (Value == FSortOrder) return;
-  FSortOrder = Value;
-  IncrementCounter();
-}
-
-void TJyutakuDBCtrl::SetJyutakuSort(TJyutakuSort Value) {
-  if (Value == FJyutakuSort) return;
-  FJyutakuSort = Value;
-  IncrementCounter();
-}
-
-void TJyutakuDBCtrl::SetTargetSecCD(const TRange& Value) {
-  if (Value == FTargetSecCD) return;
-  FTargetSecCD = Value;
-  IncrementCounter();
-}
-
-void TJyutakuDBCtrl::SetTargetStfNo(const TRange& Value) {
-  if (Value == FTargetStfNo) return;
-  FTargetStfNo = Value;
-  IncrementCounter();
-}
+void TJyutakuDBCtrl::SetSortOrder(TSortOrder Value) { SetFilter(FSortOrder, Value); }
+void TJyutakuDBCtrl::SetJyutakuSort(TJyutakuSort Value) { SetFilter(FJyutakuSort, Value); }
+void TJyutakuDBCtrl::SetTargetSecCD(const TRange& Value) { SetFilter(FTargetSecCD, Value); }
+void TJyutakuDBCtrl::SetTargetStfNo(const TRange& Value) { SetFilter(FTargetStfNo, Value); }
 
 String TJyutakuDBCtrl::BuildViewSql() {
   // An older table lacks the earthquake column: NULL keeps the view's positions.
   const String shinsai = FHasShinsaiColumn
                              ? String(u"JYUTAKU.") + ShinsaiColumn + u","
                              : String(u"CAST(NULL AS VARCHAR(1)) ") + ShinsaiColumn + u",";
-  return Lines({u" SELECT",
-                u"SAGENSEN.ID SaGensenId,",
-                u"SAGENSEN.STAFFNO,",
-                u"BUKA.BUKACD,",
-                u"JYUTAKU.JYUTAKUID JyutakuId,",
-                u"JYUTAKU.MEMID,",
-                u"JYUTAKU.LINENO,",
-                u"JYUTAKU.JYUKOJODIV,",
-                u"JYUTAKU.KYOJYUDATE,",
-                u"JYUTAKU.JYUTAKU_ZAN,",
-                u"JYUTAKU.TOKUTEI_GAK,",
-                shinsai,
-                u"JYUTAKU.TOKUTEI_SHUTOKUDIV,",
-                u"JYUTAKU.TOKUTEI_KIND",
-                u" FROM",
-                u"JYUTAKU,",
-                u"SAGENSEN,",
-                u"BUKA",
-                u" WHERE",
-                JoinCondition(u"SAGENSEN", u"ID", u"JYUTAKU", u"MEMID"),
-                JoinCondition(u"SAGENSEN", u"SA_BUKACD", u"BUKA", u"BUKACD"),
-                u"SAGENSEN.STAFFNO >=  :StStfNo  and",
-                u"SAGENSEN.STAFFNO <=  :EdStfNo  and",
-                u"BUKA.BUKACD >=  :StSecCd  and",
-                u"BUKA.BUKACD <=  :EdSecCd",
-                u" ORDER BY",
-                SortOrderLine(FSortOrder),
-                JyutakuSortLine(FJyutakuSort)});
+  return JoinSqlLines({u" SELECT",
+                       u"SAGENSEN.ID SaGensenId,",
+                       u"SAGENSEN.STAFFNO,",
+                       u"BUKA.BUKACD,",
+                       u"JYUTAKU.JYUTAKUID JyutakuId,",
+                       u"JYUTAKU.MEMID,",
+                       u"JYUTAKU.LINENO,",
+                       u"JYUTAKU.JYUKOJODIV,",
+                       u"JYUTAKU.KYOJYUDATE,",
+                       u"JYUTAKU.JYUTAKU_ZAN,",
+                       u"JYUTAKU.TOKUTEI_GAK,",
+                       shinsai,
+                       u"JYUTAKU.TOKUTEI_SHUTOKUDIV,",
+                       u"JYUTAKU.TOKUTEI_KIND",
+                       u" FROM",
+                       u"JYUTAKU,",
+                       u"SAGENSEN,",
+                       u"BUKA",
+                       u" WHERE",
+                       JoinCondition(u"SAGENSEN", u"ID", u"JYUTAKU", u"MEMID"),
+                       JoinCondition(u"SAGENSEN", u"SA_BUKACD", u"BUKA", u"BUKACD"),
+                       u"SAGENSEN.STAFFNO >=  :StStfNo  and",
+                       u"SAGENSEN.STAFFNO <=  :EdStfNo  and",
+                       u"BUKA.BUKACD >=  :StSecCd  and",
+                       u"BUKA.BUKACD <=  :EdSecCd",
+                       u" ORDER BY",
+                       SortOrderLine(FSortOrder),
+                       JyutakuSortLine(FJyutakuSort)});
 }
 
 void TJyutakuDBCtrl::BindViewParams(TFDQuery& View) {
@@ -347,23 +314,15 @@ TJyutaku* TJyutakuDBCtrl::List(Integer Index) {
   return &jyutaku;
 }
 
-TJyutakuDBCtrl::TRowFound TJyutakuDBCtrl::LocateRow(Integer JyutakuId) {
-  const bool inView = LocateId(JyutakuId) == TY40RowSource::rsView;
-  // The edit query's cursor stands on the row exactly when it found it. Only a row of the
-  // edit query can be rewritten or deleted, so its answer is the one that counts.
-  TFDQuery& edit = qryEdit();
-  const TField& key = edit.FieldByName(JyutakuKey);
-  const bool inEdit = !edit.IsEmpty() && !key.IsNull() && key.AsInteger() == JyutakuId;
-  return {inEdit, inView};
+bool TJyutakuDBCtrl::IsIdExist(Integer JyutakuId) {
+  return LocateId(JyutakuId) != TY40RowSource::rsNone;
 }
 
-bool TJyutakuDBCtrl::IsIdExist(Integer JyutakuId) { return LocateRow(JyutakuId).InEdit; }
-
 TJyutaku* TJyutakuDBCtrl::IdFind(Integer JyutakuId) {
-  const TRowFound found = LocateRow(JyutakuId);
-  if (!found.InEdit) return nullptr;
+  const TY40RowSource source = LocateId(JyutakuId);
+  if (source == TY40RowSource::rsNone) return nullptr;
   TJyutaku& jyutaku = NewCurrentRecord();
-  if (found.InView) {
+  if (source == TY40RowSource::rsView) {
     ReadViewRecord(jyutaku);
   } else {
     ReadRecord(jyutaku, qryEdit(), 0, FHasShinsaiColumn);
@@ -371,40 +330,27 @@ TJyutaku* TJyutakuDBCtrl::IdFind(Integer JyutakuId) {
   return &jyutaku;
 }
 
-void TJyutakuDBCtrl::WriteFields(const TJyutaku& Jyutaku) {
-  TFDQuery& edit = qryEdit();
-  NumIntToField(edit.Fields(0), Jyutaku.FJyutakuID);
-  NumIntToField(edit.Fields(1), Jyutaku.FMemId);
-  NumIntToField(edit.Fields(2), Jyutaku.FLineNo);
-  edit.Fields(3).SetAsString(TJyuKojoDivToCode(Jyutaku.FJyuKojoDiv));
-  DateToField(edit.Fields(4), Jyutaku.FKyojyuDate);
-  NumCurrToField(edit.Fields(5), Jyutaku.FJyutaku_Zan);
-  NumCurrToField(edit.Fields(6), Jyutaku.FTokutei_Gak);
-  TBoolToField(edit.Fields(7), Jyutaku.FHigashinihonDaishinsaiDiv);
-  edit.Fields(8).SetAsString(TJyuTokuteiShutokuDivToCode(Jyutaku.FTokuteiShutokuDiv));
-  edit.Fields(9).SetAsString(TJyuTokuteiKindToCode(Jyutaku.FTokuteiKind));
+void TJyutakuDBCtrl::WriteFields(const TJyutaku& Jyutaku, TFDQuery& Edit) {
+  NumIntToField(Edit.Fields(0), Jyutaku.FJyutakuID);
+  NumIntToField(Edit.Fields(1), Jyutaku.FMemId);
+  NumIntToField(Edit.Fields(2), Jyutaku.FLineNo);
+  Edit.Fields(3).SetAsString(TJyuKojoDivToCode(Jyutaku.FJyuKojoDiv));
+  DateToField(Edit.Fields(4), Jyutaku.FKyojyuDate);
+  NumCurrToField(Edit.Fields(5), Jyutaku.FJyutaku_Zan);
+  NumCurrToField(Edit.Fields(6), Jyutaku.FTokutei_Gak);
+  TBoolToField(Edit.Fields(7), Jyutaku.FHigashinihonDaishinsaiDiv);
+  Edit.Fields(8).SetAsString(TJyuTokuteiShutokuDivToCode(Jyutaku.FTokuteiShutokuDiv));
+  Edit.Fields(9).SetAsString(TJyuTokuteiKindToCode(Jyutaku.FTokuteiKind));
 }
 
-void TJyutakuDBCtrl::SaveRecord(TJyutaku& Jyutaku, bool IsUpdate) {
-  OpenQueries();
-  if (IsUpdate && !Jyutaku.FIsAlt) return;
-  BeginSave(IsUpdate);
-  try {
-    WriteFields(Jyutaku);
-    EndSave();
-  } catch (...) {
-    // A row that could not be written must not stay pending in the edit query.
-    qryEdit().Cancel();
-    throw;
-  }
+void TJyutakuDBCtrl::SaveRecord(const TJyutaku& Jyutaku, bool IsUpdate) {
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) { WriteFields(Jyutaku, Edit); });
 }
 
 Integer TJyutakuDBCtrl::NextId() {
-  const Integer id = NextIdFromMark(FKanyo->JyutakuMaxId());
-  TQvNum mark;
-  mark.SetAsInteger(id);
-  FKanyo->SetJyutakuMaxId(mark);
-  return id;
+  return NextIdFromMark(FKanyo->JyutakuMaxId(), [this](const TQvNum& Mark) {
+    FKanyo->SetJyutakuMaxId(Mark);
+  });
 }
 
 void TJyutakuDBCtrl::AppendRecord(TJyutaku& Jyutaku) {
@@ -415,7 +361,7 @@ void TJyutakuDBCtrl::AppendRecord(TJyutaku& Jyutaku) {
 }
 
 void TJyutakuDBCtrl::UpdateRecord(TJyutaku& Jyutaku) {
-  if (!IsIdExist(Jyutaku.FJyutakuID.AsInteger())) return;
+  if (!IsIdExist(Jyutaku.FJyutakuID.AsInteger()) || !Jyutaku.FIsAlt) return;
   SaveRecord(Jyutaku, true);
 }
 
@@ -449,25 +395,15 @@ void TJyutakuDBCtrl::Restore(TJyutaku* Jyutaku) {
 
 void TJyutakuDBCtrl::MarkSlipsForCalc() { FKanyo->SetIsChangeSaGensen(lcNeedCalc); }
 
-void TJyutakuDBCtrl::RunCounted(const std::function<void(TFDQuery&)>& Run) {
-  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
-  try {
-    Run(*query);
-  } catch (...) {
-    CountOwnChange();
-    throw;
-  }
-  CountOwnChange();
-}
-
 void TJyutakuDBCtrl::ExecCounted(const String& Sql) {
-  RunCounted([&](TFDQuery& Query) { Query.ExecSQL(Sql); });
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  RunCounted([&] { query->ExecSQL(Sql); });
 }
 
 void TJyutakuDBCtrl::DelStf(const TSaGensen* SaGensen) {
   if (SaGensen == nullptr || SaGensen->Id().IsNull()) return;
-  ExecCounted(Lines({u" DELETE FROM JYUTAKU",
-                     u"   WHERE MEMID = " + IntToStr(SaGensen->Id().AsInteger())}));
+  ExecCounted(JoinSqlLines(
+      {u" DELETE FROM JYUTAKU", u"   WHERE MEMID = " + IntToStr(SaGensen->Id().AsInteger())}));
   MarkSlipsForCalc();
 }
 
@@ -477,7 +413,7 @@ void TJyutakuDBCtrl::DeleteAll() {
 }
 
 void TJyutakuDBCtrl::ExecDeleteEndedRanges() {
-  String sql = Lines({u" DELETE FROM JYUTAKU", u" WHERE "});
+  String sql = JoinSqlLines({u" DELETE FROM JYUTAKU", u" WHERE "});
   for (std::size_t i = 0; i < DeleteRanges.size(); ++i) {
     const String n = IntToStr(static_cast<Integer>(i));
     sql += (i == 0 ? u"\r\n" : u" OR \r\n");
@@ -496,11 +432,11 @@ void TJyutakuDBCtrl::ExecDeleteEndedRanges() {
 
 void TJyutakuDBCtrl::ExecNextYear() {
   if (FKanyo->MakeYear().AsInteger() > 2009) {
-    ExecCounted(Lines({u" DELETE FROM JYUTAKU", u" WHERE ",
-                       u"JYUKOJODIV = '" + TJyuKojoDivToCode(jkdShinsai) + u"'"}));
+    ExecCounted(JoinSqlLines({u" DELETE FROM JYUTAKU", u" WHERE ",
+                              u"JYUKOJODIV = '" + TJyuKojoDivToCode(jkdShinsai) + u"'"}));
   }
   ExecDeleteEndedRanges();
-  ExecCounted(Lines({u" UPDATE JYUTAKU", u" SET ", u"JYUTAKU_ZAN = NULL"}));
+  ExecCounted(JoinSqlLines({u" UPDATE JYUTAKU", u" SET ", u"JYUTAKU_ZAN = NULL"}));
   UpdateHigashinihonDaishinsaiDiv();
 }
 
@@ -530,21 +466,22 @@ void TJyutakuDBCtrl::UpdateHigashinihonDaishinsaiDiv() {
 }
 
 void TJyutakuDBCtrl::ClearShinsaiMarks(const std::vector<Integer>& MemIds) {
-  RunCounted([&](TFDQuery& Query) {
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  RunCounted([&] {
     for (std::size_t start = 0; start < MemIds.size(); start += MaxInListItems) {
       const std::size_t count = std::min(MaxInListItems, MemIds.size() - start);
       String list;
       for (std::size_t i = 0; i < count; ++i) {
         list += (i == 0 ? u":Id" : u", :Id") + IntToStr(static_cast<Integer>(i));
       }
-      Query.SQL().SetText(Lines({u" UPDATE JYUTAKU", u" SET ",
-                                 String(ShinsaiColumn) + u" = '" + TBoolToCode(blFalse) + u"' ",
-                                 u" WHERE ", u"MEMID in ( " + list + u" ) "}));
+      const String clear = String(ShinsaiColumn) + u" = '" + TBoolToCode(blFalse) + u"' ";
+      query->SQL().SetText(JoinSqlLines(
+          {u" UPDATE JYUTAKU", u" SET ", clear, u" WHERE ", u"MEMID in ( " + list + u" ) "}));
       for (std::size_t i = 0; i < count; ++i) {
-        Query.ParamByName(u"Id" + IntToStr(static_cast<Integer>(i)))
+        query->ParamByName(u"Id" + IntToStr(static_cast<Integer>(i)))
             .SetAsInteger(MemIds[start + i]);
       }
-      Query.ExecSQL();
+      query->ExecSQL();
     }
   });
 }

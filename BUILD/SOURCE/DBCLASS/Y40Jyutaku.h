@@ -10,7 +10,6 @@
 // older table without the earthquake column HIGASHINIHONDAISHINSAIDIV reads the mark as
 // False; writing to such a table fails with the data-access error.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,25 +162,17 @@ class TJyutakuDBCtrl : public TY40DBCtrlBase {
   String BuildViewSql() override;
 
  private:
-  // Where a lookup by id found the row; each query that found it stands on it.
-  struct TRowFound {
-    bool InEdit;
-    bool InView;
-  };
-
   void BindViewParams(TFDQuery& View) override;
   void ReadRecord(TJyutaku& Jyutaku, TFDQuery& Query, Integer First, bool HasShinsaiColumn);
   void ReadViewRecord(TJyutaku& Jyutaku);
   TJyutaku& NewCurrentRecord();
-  TRowFound LocateRow(Integer JyutakuId);
-  void SaveRecord(TJyutaku& Jyutaku, bool IsUpdate);
-  void WriteFields(const TJyutaku& Jyutaku);
+  void SaveRecord(const TJyutaku& Jyutaku, bool IsUpdate);
+  void WriteFields(const TJyutaku& Jyutaku, TFDQuery& Edit);
   void AppendRecord(TJyutaku& Jyutaku);
   void UpdateRecord(TJyutaku& Jyutaku);
   Integer NextId();
-  // Runs statements on a temporary query; the counter moves with IsOldStyle, also when they
-  // fail.
-  void RunCounted(const std::function<void(TFDQuery&)>& Run);
+  // Runs one statement on a temporary query; the counter moves with IsOldStyle, also when it
+  // fails.
   void ExecCounted(const String& Sql);
   void ExecDeleteEndedRanges();
   void ClearShinsaiMarks(const std::vector<Integer>& MemIds);

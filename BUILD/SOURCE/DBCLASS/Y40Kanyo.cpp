@@ -317,8 +317,8 @@ const TKanyo& NewKanyo() {
 }
 
 Integer NextYearOf(const TQvNum& Year) {
-  Integer next = 0;
-  if (__builtin_add_overflow(Year.AsInteger(), 1, &next)) throw EIntOverflow(u"整数オーバーフロー");
+  Integer next = Year.AsInteger();
+  IncrementChecked(next);
   return next;
 }
 

@@ -616,7 +616,7 @@ class TKanyoDBCtrl : public TY40ClassBase {
   // code only when the record IsAlt; an append adds a row. ECdError "コードが設定されていません"
   // without a client code, "コードが重複しています" when appending a code that exists.
   void Write(TKanyo* Kanyo);
-  // Deletes the row of the record's client code (the first row when the code has none).
+  // Deletes the row of the record's client code; nothing without a code or without its row.
   void Delete(TKanyo* Kanyo);
 
  private:

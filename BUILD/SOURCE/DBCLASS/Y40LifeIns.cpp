@@ -148,11 +148,7 @@ TLifeInsDBCtrl::TLifeInsDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
 
 TLifeInsDBCtrl::~TLifeInsDBCtrl() = default;
 
-void TLifeInsDBCtrl::SetSortOrder(TLifeInsSort Value) {
-  if (Value == FSortOrder) return;
-  FSortOrder = Value;
-  IncrementCounter();
-}
+void TLifeInsDBCtrl::SetSortOrder(TLifeInsSort Value) { SetFilter(FSortOrder, Value); }
 
 void TLifeInsDBCtrl::SetTargetStaffId(const TQvNum& Value) {
   bool changed = false;
@@ -161,9 +157,7 @@ void TLifeInsDBCtrl::SetTargetStaffId(const TQvNum& Value) {
 }
 
 void TLifeInsDBCtrl::SetTargetLifeInsKubun(TLifeInsKubun Value) {
-  if (Value == FTargetLifeInsKubun) return;
-  FTargetLifeInsKubun = Value;
-  IncrementCounter();
+  SetFilter(FTargetLifeInsKubun, Value);
 }
 
 String TLifeInsDBCtrl::BuildViewSql() {
@@ -224,31 +218,26 @@ TLifeIns* TLifeInsDBCtrl::IdFind(Integer Id) {
 }
 
 bool TLifeInsDBCtrl::IsStaffIdExist(Integer StaffId) {
-  OpenQueries();
-  const TFieldValue key = static_cast<Int64>(StaffId);
-  const bool inEdit = qryEdit().Locate(u"MEMID", key);
-  qryView().Locate(u"MEMID", key);
-  return inEdit;
+  return LocateKeys(u"MEMID", {static_cast<Int64>(StaffId)}) != TY40RowSource::rsNone;
 }
 
-void TLifeInsDBCtrl::SaveRecord(TLifeIns& LifeIns, bool IsUpdate) {
-  OpenQueries();
-  if (IsUpdate && !LifeIns.IsAlt()) return;
-  BeginSave(IsUpdate);
-  TFDQuery& edit = qryEdit();
-  NumIntToField(edit.Fields(colId), LifeIns.FId);
-  NumIntToField(edit.Fields(colMemId), LifeIns.FMemId);
-  edit.Fields(colKubun).SetAsString(TLifeInsKubunToCode(LifeIns.FKubun));
-  edit.Fields(colCompanyName).SetAsString(LifeIns.FCompanyName);
-  edit.Fields(colKind).SetAsString(LifeIns.FKind);
-  edit.Fields(colTerm).SetAsString(LifeIns.FTerm);
-  DateToField(edit.Fields(colStartDate), LifeIns.FStartDate);
-  edit.Fields(colKeiyakusha).SetAsString(LifeIns.FKeiyakusha);
-  edit.Fields(colUketorinin).SetAsString(LifeIns.FUketorinin);
-  edit.Fields(colRelation).SetAsString(LifeIns.FRelation);
-  edit.Fields(colShinKyuType).SetAsString(TLifeInsShinKyuToCode(LifeIns.FShinKyuType));
-  NumCurrToField(edit.Fields(colPay), LifeIns.FPay);
-  EndSave();
+void TLifeInsDBCtrl::SaveRecord(const TLifeIns& LifeIns, bool IsUpdate) {
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) { WriteColumns(LifeIns, Edit); });
+}
+
+void TLifeInsDBCtrl::WriteColumns(const TLifeIns& LifeIns, TFDQuery& Edit) {
+  NumIntToField(Edit.Fields(colId), LifeIns.FId);
+  NumIntToField(Edit.Fields(colMemId), LifeIns.FMemId);
+  Edit.Fields(colKubun).SetAsString(TLifeInsKubunToCode(LifeIns.FKubun));
+  Edit.Fields(colCompanyName).SetAsString(LifeIns.FCompanyName);
+  Edit.Fields(colKind).SetAsString(LifeIns.FKind);
+  Edit.Fields(colTerm).SetAsString(LifeIns.FTerm);
+  DateToField(Edit.Fields(colStartDate), LifeIns.FStartDate);
+  Edit.Fields(colKeiyakusha).SetAsString(LifeIns.FKeiyakusha);
+  Edit.Fields(colUketorinin).SetAsString(LifeIns.FUketorinin);
+  Edit.Fields(colRelation).SetAsString(LifeIns.FRelation);
+  Edit.Fields(colShinKyuType).SetAsString(TLifeInsShinKyuToCode(LifeIns.FShinKyuType));
+  NumCurrToField(Edit.Fields(colPay), LifeIns.FPay);
 }
 
 void TLifeInsDBCtrl::AppendRecord(TLifeIns& LifeIns) {
@@ -258,7 +247,7 @@ void TLifeInsDBCtrl::AppendRecord(TLifeIns& LifeIns) {
 }
 
 void TLifeInsDBCtrl::UpdateRecord(TLifeIns& LifeIns) {
-  if (!IsIdExist(LifeIns.Id().AsInteger())) return;
+  if (!IsIdExist(LifeIns.Id().AsInteger()) || !LifeIns.IsAlt()) return;
   SaveRecord(LifeIns, true);
 }
 

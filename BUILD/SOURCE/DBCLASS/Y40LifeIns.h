@@ -180,11 +180,13 @@ class TLifeInsDBCtrl : public TY40DBCtrlBase {
 
  private:
   void ReadRecord(TFDQuery& Query, TLifeIns& LifeIns);
-  void SaveRecord(TLifeIns& LifeIns, bool IsUpdate);
+  void SaveRecord(const TLifeIns& LifeIns, bool IsUpdate);
+  void WriteColumns(const TLifeIns& LifeIns, TFDQuery& Edit);
   void AppendRecord(TLifeIns& LifeIns);
   void UpdateRecord(TLifeIns& LifeIns);
   // A new current record read from the query's row.
   TLifeIns* ReadCurrent(TFDQuery& Query);
+  // Runs one statement; the change counts only when it succeeds.
   void RunBulk(const String& Sql);
   // Runs Rename on each contract of the employee, writing it when it changed; the target
   // employee is restored afterwards, also after an error.

@@ -1,8 +1,6 @@
 #include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
 
 #include <array>
-#include <initializer_list>
-#include <limits>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
@@ -33,9 +31,6 @@ enum TPayDataPosition : Integer {
   cpTransmitDiv = 18
 };
 
-constexpr TRange OpenRange{std::numeric_limits<Integer>::min(),
-                           std::numeric_limits<Integer>::max()};
-
 [[noreturn]] void AssertionFailed() { throw EAssertionFailed(u"アサートの失敗 (Y40PayData)"); }
 
 TKanyo& CheckedKanyo(TKanyo* Kanyo) {
@@ -46,15 +41,6 @@ TKanyo& CheckedKanyo(TKanyo* Kanyo) {
 String PayDataPath(TKanyo* Kanyo, bool IsOldDB) {
   const String& path = CheckedKanyo(Kanyo).DBPath();
   return IsOldDB ? path + u"\\Zen" : path;
-}
-
-String JoinLines(std::initializer_list<String> Lines) {
-  String text;
-  for (const String& line : Lines) {
-    if (!text.empty()) text += u"\r\n";
-    text += line;
-  }
-  return text;
 }
 
 // Two bounds equal when both are missing or both hold the same day.
@@ -209,8 +195,8 @@ TPayDataDBCtrl::TPayDataDBCtrl(TKanyo* Kanyo, bool IsOldStyle, bool IsOldDB)
     : TY40DBCtrlBase(PayDataPath(Kanyo, IsOldDB), PayDataTableCounter(), PayDataTable, PayDataKey,
                      IsOldStyle),
       FKanyo(Kanyo),
-      FTargetSecCD(OpenRange),
-      FTargetStfNo(OpenRange) {
+      FTargetSecCD(FullRange),
+      FTargetStfNo(FullRange) {
   ReadMaxId();
 }
 
@@ -218,35 +204,11 @@ TPayDataDBCtrl::~TPayDataDBCtrl() = default;
 
 // --- Filters and order ------------------------------------------------------------------
 
-void TPayDataDBCtrl::SetSortOrder(TSortOrder Value) {
-  if (Value == FSortOrder) return;
-  FSortOrder = Value;
-  IncrementCounter();
-}
-
-void TPayDataDBCtrl::SetDelDataDiv(TDelDataDiv Value) {
-  if (Value == FDelDataDiv) return;
-  FDelDataDiv = Value;
-  IncrementCounter();
-}
-
-void TPayDataDBCtrl::SetTargetSys(TSBonusDiv Value) {
-  if (Value == FTargetSys) return;
-  FTargetSys = Value;
-  IncrementCounter();
-}
-
-void TPayDataDBCtrl::SetTargetSecCD(const TRange& Value) {
-  if (Value == FTargetSecCD) return;
-  FTargetSecCD = Value;
-  IncrementCounter();
-}
-
-void TPayDataDBCtrl::SetTargetStfNo(const TRange& Value) {
-  if (Value == FTargetStfNo) return;
-  FTargetStfNo = Value;
-  IncrementCounter();
-}
+void TPayDataDBCtrl::SetSortOrder(TSortOrder Value) { SetFilter(FSortOrder, Value); }
+void TPayDataDBCtrl::SetDelDataDiv(TDelDataDiv Value) { SetFilter(FDelDataDiv, Value); }
+void TPayDataDBCtrl::SetTargetSys(TSBonusDiv Value) { SetFilter(FTargetSys, Value); }
+void TPayDataDBCtrl::SetTargetSecCD(const TRange& Value) { SetFilter(FTargetSecCD, Value); }
+void TPayDataDBCtrl::SetTargetStfNo(const TRange& Value) { SetFilter(FTargetStfNo, Value); }
 
 TYMRange TPayDataDBCtrl::TargetYMRange() const {
   return TYMRange{FTargetYMSt.get(), FTargetYMEd.get()};
@@ -281,15 +243,16 @@ void TPayDataDBCtrl::SetTargetPayDate(const TYMRange& Value) {
 // --- The view ---------------------------------------------------------------------------
 
 String TPayDataDBCtrl::BuildViewSql() {
-  String text = JoinLines({u" select", u"SAGENSEN.ID SaGensenId,", u"SAGENSEN.STAFFNO,",
-                           u"BUKA.BUKACD,", u"PAYDATA.PAYDATAID PayDataId,"});
+  String text = JoinSqlLines({u" select", u"SAGENSEN.ID SaGensenId,", u"SAGENSEN.STAFFNO,",
+                              u"BUKA.BUKACD,", u"PAYDATA.PAYDATAID PayDataId,"});
   for (std::size_t i = 1; i < ColumnNames.size(); ++i) {
     text += u"\r\nPAYDATA." + String(ColumnNames[i]);
     if (i + 1 < ColumnNames.size()) text += u",";
   }
   text += u"\r\n" +
-          JoinLines({u" from", u"PAYDATA,", u"SAGENSEN,", u"BUKA", u" where", u"SAGENSEN.ID = ",
-                     u"PAYDATA.MEMID and ", u"SAGENSEN.SA_BUKACD = ", u"BUKA.BUKACD and "});
+          JoinSqlLines({u" from", u"PAYDATA,", u"SAGENSEN,", u"BUKA", u" where",
+                        u"SAGENSEN.ID = ", u"PAYDATA.MEMID and ", u"SAGENSEN.SA_BUKACD = ",
+                        u"BUKA.BUKACD and "});
   if (FDelDataDiv == dddNotDel) text += u"\r\nTRANSMITDIV <> :DelData and";
   if (FDelDataDiv == dddOnlyDel) text += u"\r\nTRANSMITDIV =  :DelData and";
   const bool salary = FTargetSys.Contains(bdSalary);
@@ -306,8 +269,9 @@ String TPayDataDBCtrl::BuildViewSql() {
   if (FTargetYMSt) text += u"\r\nPAYDATA.SUPM >=  :StYMRange and";
   if (FTargetYMEd) text += u"\r\nPAYDATA.SUPM <=  :EdYMRange and";
   text += u"\r\n" +
-          JoinLines({u"SAGENSEN.STAFFNO >=  :StStfNo  and", u"SAGENSEN.STAFFNO <=  :EdStfNo  and",
-                     u"BUKA.BUKACD >=  :StSecCd  and", u"BUKA.BUKACD <=  :EdSecCd", u" order by"});
+          JoinSqlLines({u"SAGENSEN.STAFFNO >=  :StStfNo  and",
+                        u"SAGENSEN.STAFFNO <=  :EdStfNo  and", u"BUKA.BUKACD >=  :StSecCd  and",
+                        u"BUKA.BUKACD <=  :EdSecCd", u" order by"});
   switch (FSortOrder) {
     case soTownSecStf:
     case soSecStf:
@@ -326,8 +290,8 @@ String TPayDataDBCtrl::BuildViewSql() {
   // The id last, so that payments equal in every order column keep their places each
   // time the view is opened again.
   return text + u"\r\n" +
-         JoinLines(
-             {u"PAYDATA.SALARYDIV,", u"PAYDATA.SUPM,", u"PAYDATA.SUPDATE,", u"PAYDATA.PAYDATAID"});
+         JoinSqlLines({u"PAYDATA.SALARYDIV,", u"PAYDATA.SUPM,", u"PAYDATA.SUPDATE,",
+                       u"PAYDATA.PAYDATAID"});
 }
 
 void TPayDataDBCtrl::BindViewParams(TFDQuery& Query) {
@@ -362,19 +326,10 @@ TPayData* TPayDataDBCtrl::List(Integer i) {
   return ReadCurrent(TY40RowSource::rsView);
 }
 
-TY40RowSource TPayDataDBCtrl::LocatePayment(Integer Id) {
-  const TY40RowSource source = LocateId(Id);
-  if (source == TY40RowSource::rsNone) return source;
-  // The view may still show a row that this controller deleted from the edit query.
-  const TField& key = qryEdit().FieldByName(PayDataKey);
-  const bool inTable = !key.IsNull() && key.AsInteger() == Id;
-  return inTable ? source : TY40RowSource::rsNone;
-}
-
-bool TPayDataDBCtrl::IsIdExist(Integer Id) { return LocatePayment(Id) != TY40RowSource::rsNone; }
+bool TPayDataDBCtrl::IsIdExist(Integer Id) { return LocateId(Id) != TY40RowSource::rsNone; }
 
 TPayData* TPayDataDBCtrl::IdFind(Integer Id) {
-  const TY40RowSource source = LocatePayment(Id);
+  const TY40RowSource source = LocateId(Id);
   if (source == TY40RowSource::rsNone) return nullptr;
   return ReadCurrent(source);
 }
@@ -392,18 +347,8 @@ TPayData* TPayDataDBCtrl::ReadCurrent(TY40RowSource Source) {
 
 // --- Writing ------------------------------------------------------------------------------
 
-void TPayDataDBCtrl::SaveRecord(TPayData& PayData, bool IsUpdate) {
-  OpenQueries();
-  if (IsUpdate && !PayData.IsAlt()) return;
-  BeginSave(IsUpdate);
-  try {
-    TPayDataColumns::Write(PayData, qryEdit());
-    EndSave();
-  } catch (...) {
-    // A row left in edit state would refuse every later save of this controller.
-    qryEdit().Cancel();
-    throw;
-  }
+void TPayDataDBCtrl::SaveRecord(const TPayData& PayData, bool IsUpdate) {
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) { TPayDataColumns::Write(PayData, Edit); });
 }
 
 void TPayDataDBCtrl::AppendRecord(TPayData& PayData) {
@@ -414,7 +359,7 @@ void TPayDataDBCtrl::AppendRecord(TPayData& PayData) {
 }
 
 void TPayDataDBCtrl::UpdateRecord(TPayData& PayData) {
-  if (!IsIdExist(PayData.Id().AsInteger())) return;
+  if (!IsIdExist(PayData.Id().AsInteger()) || !PayData.IsAlt()) return;
   SaveRecord(PayData, true);
 }
 
@@ -466,23 +411,11 @@ void TPayDataDBCtrl::Restore(TPayData* PayData) {
 
 // --- Bulk statements ----------------------------------------------------------------------
 
-template <class F>
-void TPayDataDBCtrl::RunCounted(F Statement) {
-  try {
-    Statement();
-  } catch (...) {
-    // Whatever ran before the failure is committed; other controllers must see it.
-    CountOwnChange();
-    throw;
-  }
-  CountOwnChange();
-}
-
 void TPayDataDBCtrl::DelStf(TSaGensen* SaGensen) {
   if (SaGensen == nullptr || SaGensen->Id().IsNull()) return;
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   RunCounted([&] {
-    query->ExecSQL(JoinLines(
+    query->ExecSQL(JoinSqlLines(
         {u" Delete from PAYDATA", u"   Where MEMID = " + IntToStr(SaGensen->Id().AsInteger())}));
   });
 }
@@ -491,7 +424,8 @@ void TPayDataDBCtrl::DelStfAll() {
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   RunCounted([&] {
     query->Open(
-        JoinLines({u" Select PAYDATAID,TRANSMITDIV", u"   from PAYDATA", u" Order By PAYDATAID"}));
+        JoinSqlLines({u" Select PAYDATAID,TRANSMITDIV", u"   from PAYDATA",
+                      u" Order By PAYDATAID"}));
     const String deleted = TTransmitDivToCode(tmdDelete);
     while (!query->Eof()) {
       TField& transmitDiv = query->FieldByName(u"TRANSMITDIV");
@@ -511,8 +445,8 @@ void TPayDataDBCtrl::ClrTrnDiv(TSaGensen* SaGensen) {
   if (SaGensen == nullptr || SaGensen->Id().IsNull()) return;
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   RunCounted([&] {
-    query->SQL().SetText(JoinLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV =  :Init",
-                                    u" Where MEMID =  :Id   and ", u"TRANSMITDIV <> :Del"}));
+    query->SQL().SetText(JoinSqlLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV =  :Init",
+                                       u" Where MEMID =  :Id   and ", u"TRANSMITDIV <> :Del"}));
     query->ParamByName(u"Init").SetAsString(TTransmitDivToCode(tmdInit));
     query->ParamByName(u"Id").SetAsInteger(SaGensen->Id().AsInteger());
     query->ParamByName(u"Del").SetAsString(TTransmitDivToCode(tmdDelete));
@@ -527,11 +461,11 @@ void TPayDataDBCtrl::ExecNextYear(bool Clr) {
     return;
   }
   RunCounted([&] {
-    query->ExecSQL(JoinLines({u" Delete from PAYDATA", u" Where", u"TRANSMITDIV = '9'"}));
-    query->SQL().SetText(JoinLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV = :Init"}));
+    query->ExecSQL(JoinSqlLines({u" Delete from PAYDATA", u" Where", u"TRANSMITDIV = '9'"}));
+    query->SQL().SetText(JoinSqlLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV = :Init"}));
     query->ParamByName(u"Init").SetAsString(TTransmitDivToCode(tmdInit));
     query->ExecSQL();
-    query->ExecSQL(JoinLines(
+    query->ExecSQL(JoinSqlLines(
         {u" Update PAYDATA", u" Set", u"ZENGETUCOPY = '" + String(PayDataZengetuCopyInit) + u"'"}));
     AddSupM();
   });
@@ -548,13 +482,13 @@ void TPayDataDBCtrl::SetAllFinTran() {
   const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
   const std::unique_ptr<TFDQuery> staff = FBConnect().CreateTmpQuery();
   RunCounted([&] {
-    query->ExecSQL(JoinLines({u" Delete from PAYDATA", u" Where", u"TRANSMITDIV = '9'"}));
-    staff->Open(JoinLines(
+    query->ExecSQL(JoinSqlLines({u" Delete from PAYDATA", u" Where", u"TRANSMITDIV = '9'"}));
+    staff->Open(JoinSqlLines(
         {u" Select ID", u" from   SAGENSEN", u" Where", u"   (NENSTATE = '1' )", u" Order By ID"}));
     for (; !staff->Eof(); staff->Next()) {
       query->SQL().SetText(
-          JoinLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV = :Tran", u" where",
-                     u"MEMID = " + IntToStr(staff->FieldByName(u"ID").AsInteger())}));
+          JoinSqlLines({u" Update PAYDATA", u" Set", u"TRANSMITDIV = :Tran", u" where",
+                        u"MEMID = " + IntToStr(staff->FieldByName(u"ID").AsInteger())}));
       query->ParamByName(u"Tran").SetAsString(TTransmitDivToCode(tmdFinTran));
       query->ExecSQL();
     }
@@ -568,9 +502,9 @@ TssDate& TPayDataDBCtrl::GetExtractPayDay(Integer value, TBonusDiv SaDiv) {
   TFDQuery& query = qryIsExist();
   query.Close();
   query.SQL().SetText(
-      JoinLines({u" select", u"   Max(PAYDATA.SUPDATE)", u" as MAXID from", u"PAYDATA", u" where",
-                 u"PAYDATA.TRANSMITDIV <> :DelData", u" and", u"PAYDATA.SUPM =  :PayM", u" and",
-                 u"PAYDATA.SALARYDIV =  :SaOrBo"}));
+      JoinSqlLines({u" select", u"   Max(PAYDATA.SUPDATE)", u" as MAXID from", u"PAYDATA",
+                    u" where", u"PAYDATA.TRANSMITDIV <> :DelData", u" and",
+                    u"PAYDATA.SUPM =  :PayM", u" and", u"PAYDATA.SALARYDIV =  :SaOrBo"}));
   query.ParamByName(u"DelData").SetAsString(TTransmitDivToCode(tmdDelete));
   query.ParamByName(u"PayM").SetAsDateTime(
       EncodeDate(static_cast<Word>(year), static_cast<Word>(value), 1));

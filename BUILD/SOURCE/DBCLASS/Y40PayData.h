@@ -222,19 +222,14 @@ class TPayDataDBCtrl : public TY40DBCtrlBase {
   String BuildViewSql() override;
 
  private:
-  // Where the row of Id can be read from; rsNone unless the edit query holds it.
-  TY40RowSource LocatePayment(Integer Id);
   // A new controller record read from the row that Source names.
   TPayData* ReadCurrent(TY40RowSource Source);
-  void SaveRecord(TPayData& PayData, bool IsUpdate);
+  void SaveRecord(const TPayData& PayData, bool IsUpdate);
   void AppendRecord(TPayData& PayData);
   void UpdateRecord(TPayData& PayData);
   void StoreCurrent(const TPayData& PayData);
   // The filter's values into those parameters of the view that its text has.
   void BindViewParams(TFDQuery& Query) override;
-  // Runs Statement, counting the change with IsOldStyle even when it fails.
-  template <class F>
-  void RunCounted(F Statement);
   void SetFilterDate(std::unique_ptr<TssDate>& Field, const TssDate* Value, bool& Changed);
 
   TKanyo* FKanyo;

@@ -29,12 +29,6 @@ bool IsNoTownCd(const TQvNum& Num) {
   return !Num.IsNull() && Num.Kind() == pnkInt && Num.AsInteger() == NoTownCd;
 }
 
-void Increment(Integer& Counter) {
-  Integer next = 0;
-  if (__builtin_add_overflow(Counter, 1, &next)) throw EIntOverflow(u"整数オーバーフロー");
-  Counter = next;
-}
-
 TQvNum IntNum(Integer Value) {
   TQvNum num;
   num.SetAsInteger(Value);
@@ -940,13 +934,13 @@ void TSaGensen::CntFuyo(bool IsFromDos) {
       TFuyo& fuyo = *FuyoList(i);
       const TFuyoResult result = fuyo.FuyoResult();
       switch (result) {
-        case frCommon: Increment(common); break;
-        case frChild: Increment(child); break;
-        case frTokutei: Increment(special); break;
+        case frCommon: IncrementChecked(common); break;
+        case frChild: IncrementChecked(child); break;
+        case frTokutei: IncrementChecked(special); break;
         case frOld:
-          Increment(old);
+          IncrementChecked(old);
           if (fuyo.FuyoDiv() == fdAscendant && fuyo.DokyoDiv() == ddStfOrHaigu) {
-            Increment(oldInmate);
+            IncrementChecked(oldInmate);
           }
           break;
         case frHaigu: SetHaiguDecDiv(hddDec); break;
@@ -955,17 +949,17 @@ void TSaGensen::CntFuyo(bool IsFromDos) {
           if (fuyo.FuyoDiv() == fdNoDecHaigu) SetHaiguDecDiv(hddNotDec);
           break;
         case frDead: break;
-        case frChild_Local: Increment(under16); break;
+        case frChild_Local: IncrementChecked(under16); break;
       }
       if (result == frOther || result == frDead) continue;
-      if (fuyo.HandicapDiv() == hcdTrue) Increment(hc);
+      if (fuyo.HandicapDiv() == hcdTrue) IncrementChecked(hc);
       if (fuyo.HandicapDiv() == hcdExTrue) {
-        Increment(spHc);
+        IncrementChecked(spHc);
         if (fuyo.DokyoDiv() == ddStfOrHaigu || fuyo.DokyoDiv() == ddSameSeikei) {
-          Increment(spHcInmate);
+          IncrementChecked(spHcInmate);
         }
       }
-      if (fuyo.HikyojyuDiv() == hkdTrue) Increment(hikyojyu);
+      if (fuyo.HikyojyuDiv() == hkdTrue) IncrementChecked(hikyojyu);
     }
     StoreCount(common, &TSaGensen::SetCommonFuyoCnt);
     StoreCount(special, &TSaGensen::SetTokuFuyoCnt);

@@ -1,7 +1,6 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 
 #include <array>
-#include <limits>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
@@ -13,9 +12,6 @@
 #include "platform/rtl/StrUtils.h"
 
 namespace {
-
-constexpr TRange FullRange{std::numeric_limits<Integer>::min(),
-                           std::numeric_limits<Integer>::max()};
 
 // The view lists BUKA's two columns before those of SAGENSEN.
 constexpr Integer ViewOffset = 2;
@@ -355,13 +351,6 @@ TSaGensenDBCtrl::~TSaGensenDBCtrl() = default;
 // ---------------------------------------------------------------------------------------
 // Filters and order.
 
-template <class T>
-void TSaGensenDBCtrl::SetFilter(T& Field, const T& Value) {
-  if (Field == Value) return;
-  Field = Value;
-  IncrementCounter();
-}
-
 void TSaGensenDBCtrl::SetSortOrder(TSortOrder Value) { SetFilter(FSortOrder, Value); }
 void TSaGensenDBCtrl::SetNotPrnGensen(bool Value) { SetFilter(FNotPrnGensen, Value); }
 void TSaGensenDBCtrl::SetNotPrnBo(bool Value) { SetFilter(FNotPrnBo, Value); }
@@ -489,20 +478,10 @@ TSaGensen* TSaGensenDBCtrl::List(Integer i) {
   return FSaGensen.get();
 }
 
-TSaGensenDBCtrl::TLocated TSaGensenDBCtrl::LocateRow(const String& KeyFields,
-                                                     const std::vector<TFieldValue>& KeyValues) {
-  OpenQueries();
-  TLocated located;
-  located.InEdit = qryEdit().Locate(KeyFields, KeyValues);
-  located.InView = qryView().Locate(KeyFields, KeyValues);
-  return located;
-}
-
-TSaGensen* TSaGensenDBCtrl::ReadLocated(const TLocated& Located) {
-  // The edit query decides: the view may still list a row this controller deleted.
-  if (!Located.InEdit) return nullptr;
+TSaGensen* TSaGensenDBCtrl::ReadLocated(TY40RowSource Source) {
+  if (Source == TY40RowSource::rsNone) return nullptr;
   auto record = std::make_unique<TSaGensen>(FKanyo);
-  if (Located.InView) {
+  if (Source == TY40RowSource::rsView) {
     ReadRecord(*record, qryView(), ViewOffset);
   } else {
     ReadRecord(*record, qryEdit(), 0);
@@ -512,22 +491,18 @@ TSaGensen* TSaGensenDBCtrl::ReadLocated(const TLocated& Located) {
   return FSaGensen.get();
 }
 
-bool TSaGensenDBCtrl::IsIdExist(Integer Id) {
-  return LocateRow(u"ID", {static_cast<Int64>(Id)}).InEdit;
-}
+bool TSaGensenDBCtrl::IsIdExist(Integer Id) { return LocateId(Id) != TY40RowSource::rsNone; }
 
-TSaGensen* TSaGensenDBCtrl::IdFind(Integer Id) {
-  return ReadLocated(LocateRow(u"ID", {static_cast<Int64>(Id)}));
-}
+TSaGensen* TSaGensenDBCtrl::IdFind(Integer Id) { return ReadLocated(LocateId(Id)); }
 
 bool TSaGensenDBCtrl::IsNoExist(Integer SecCd, Integer StfNo) {
-  return LocateRow(u"SA_BUKACD;STAFFNO", {static_cast<Int64>(SecCd), static_cast<Int64>(StfNo)})
-      .InEdit;
+  return LocateKeys(u"SA_BUKACD;STAFFNO", {static_cast<Int64>(SecCd), static_cast<Int64>(StfNo)}) !=
+         TY40RowSource::rsNone;
 }
 
 TSaGensen* TSaGensenDBCtrl::NoFind(Integer SecCd, Integer StfNo) {
   return ReadLocated(
-      LocateRow(u"SA_BUKACD;STAFFNO", {static_cast<Int64>(SecCd), static_cast<Int64>(StfNo)}));
+      LocateKeys(u"SA_BUKACD;STAFFNO", {static_cast<Int64>(SecCd), static_cast<Int64>(StfNo)}));
 }
 
 bool TSaGensenDBCtrl::IsBukaCdExist(Integer BukaCd) {
@@ -586,26 +561,16 @@ void TSaGensenDBCtrl::ReadJoinedNames(TSaGensen& SaGensen) {
 // Writing.
 
 void TSaGensenDBCtrl::SaveRecord(TSaGensen& SaGensen, bool IsUpdate) {
-  OpenQueries();
-  if (IsUpdate && !SaGensen.IsAlt()) return;
-  BeginSave(IsUpdate);
-  try {
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) {
     SaGensen.FLastUpDate.SetDateTime(Date());
-    TSaGensenColumns::Write(SaGensen, qryEdit());
-    EndSave();
-  } catch (...) {
-    // A row left in edit state would be posted by the next move of the edit query.
-    qryEdit().Cancel();
-    throw;
-  }
+    TSaGensenColumns::Write(SaGensen, Edit);
+  });
 }
 
 Integer TSaGensenDBCtrl::NextId() {
-  const Integer id = NextIdFromMark(FKanyo->SaMaxId());
-  TQvNum mark;
-  mark.SetAsInteger(id);
-  FKanyo->SetSaMaxId(mark);
-  return id;
+  return NextIdFromMark(FKanyo->SaMaxId(), [this](const TQvNum& Mark) {
+    FKanyo->SetSaMaxId(Mark);
+  });
 }
 
 void TSaGensenDBCtrl::AppendRecord(TSaGensen& SaGensen) {
@@ -619,7 +584,7 @@ void TSaGensenDBCtrl::AppendRecord(TSaGensen& SaGensen) {
 }
 
 void TSaGensenDBCtrl::UpdateRecord(TSaGensen& SaGensen) {
-  if (!IsIdExist(SaGensen.Id().AsInteger())) return;
+  if (!IsIdExist(SaGensen.Id().AsInteger()) || !SaGensen.IsAlt()) return;
   SaveRecord(SaGensen, true);
 }
 

@@ -122,15 +122,8 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   String BuildViewSql() override;
 
  private:
-  // Where a located row can be read from.
-  struct TLocated {
-    bool InEdit = false;
-    bool InView = false;
-  };
-
-  TLocated LocateRow(const String& KeyFields, const std::vector<TFieldValue>& KeyValues);
   // The located row as the new current record; nullptr when the table does not hold it.
-  TSaGensen* ReadLocated(const TLocated& Located);
+  TSaGensen* ReadLocated(TY40RowSource Source);
   void ReadRecord(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset);
   // The department and municipality names of a slip read outside the view.
   void ReadJoinedNames(TSaGensen& SaGensen);
@@ -140,9 +133,6 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   Integer NextId();
   void CopyToCurrent(const TSaGensen& SaGensen);
 
-  // A filter or order setter: stores a different value and moves the counter.
-  template <class T>
-  void SetFilter(T& Field, const T& Value);
   // The view's parameters, collected by BuildViewSql and bound once the view query has
   // taken the text.
   void AddViewParam(const String& Name, TFieldValue Value);
