@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -302,23 +303,39 @@ class TRepairForm {
   std::string FError;
 };
 
-void BM_RepairRun(benchmark::State& state) {
+// Each iteration restores the client, then times Work on it; Work answers what went wrong,
+// or nothing. The peak memory counts from the moment the client and the process are ready.
+template <class TWork>
+void MeasureOnClient(benchmark::State& state, TWork&& Work) {
   setenv("TEST_FIXTURES", BENCH_FIXTURES, 1);
   const TRepairClient client;
   const TRepairProcess process;
   ResetPeakMemory();
   for (auto _ : state) {
     client.Restore();
-    TRepairForm form;
-    SetManualTime(state, [&] { form.Run(); });
-    if (!form.Error().empty()) return state.SkipWithError(form.Error().c_str());
-    if (!form.Answered()) return state.SkipWithError("no summary was shown");
-    if (!client.Repaired()) return state.SkipWithError("the run left slips without their codes");
+    const std::string error = Work(state, client);
+    if (!error.empty()) return state.SkipWithError(error.c_str());
   }
   ReportPeakMemory(state);
 }
-BENCHMARK(BM_RepairRun)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(
-    benchmark::kMillisecond);
+
+// One timed run per repetition: a repair run lasts minutes.
+void OneRunPerRepetition(benchmark::internal::Benchmark* Bench) {
+  Bench->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+  Bench->Unit(benchmark::kMillisecond);
+}
+
+void BM_RepairRun(benchmark::State& state) {
+  MeasureOnClient(state, [](benchmark::State& state, const TRepairClient& client) -> std::string {
+    TRepairForm form;
+    SetManualTime(state, [&] { form.Run(); });
+    if (!form.Error().empty()) return form.Error();
+    if (!form.Answered()) return "no summary was shown";
+    if (!client.Repaired()) return "the run left slips without their codes";
+    return {};
+  });
+}
+BENCHMARK(BM_RepairRun)->Apply(OneRunPerRepetition);
 
 // The same rows and codes, written by one prepared statement on one connection.
 void UpdateByPreparedStatement(const std::vector<TRepairRow>& Rows) {
@@ -336,22 +353,12 @@ void UpdateByPreparedStatement(const std::vector<TRepairRow>& Rows) {
 }
 
 void BM_RepairFloorPreparedUpdate(benchmark::State& state) {
-  setenv("TEST_FIXTURES", BENCH_FIXTURES, 1);
-  const TRepairClient client;
-  const TRepairProcess process;
-  ResetPeakMemory();
-  for (auto _ : state) {
-    client.Restore();
+  MeasureOnClient(state, [](benchmark::State& state, const TRepairClient& client) -> std::string {
     SetManualTime(state, [&] { UpdateByPreparedStatement(client.Rows()); });
-    if (!client.Repaired()) return state.SkipWithError("the update left slips without their codes");
-  }
-  ReportPeakMemory(state);
+    if (!client.Repaired()) return "the update left slips without their codes";
+    return {};
+  });
 }
-BENCHMARK(BM_RepairFloorPreparedUpdate)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepairFloorPreparedUpdate)->Apply(OneRunPerRepetition);
 
 }  // namespace
