@@ -1,0 +1,46 @@
+#pragma once
+// Clean-ups that run when a scope ends, however it ends: the "finally" of the platform's code.
+//
+//   auto restore = ScopeExit([&] { Canvas->Handle = 0; });
+//   TRestoreOnExit<bool> busy(FBusy, true);   // FBusy is true until the scope ends
+//
+// The clean-up must not throw: it runs during unwinding too.
+
+#include <utility>
+
+template <typename Fn>
+class [[nodiscard]] TScopeExit {
+ public:
+  explicit TScopeExit(Fn fn) : FFn(std::move(fn)) {}
+  ~TScopeExit() {
+    if (FArmed) FFn();
+  }
+  TScopeExit(const TScopeExit&) = delete;
+  TScopeExit& operator=(const TScopeExit&) = delete;
+
+  // The clean-up is no longer needed (the work it undoes was kept).
+  void Release() { FArmed = false; }
+
+ private:
+  Fn FFn;
+  bool FArmed = true;
+};
+
+template <typename Fn>
+[[nodiscard]] TScopeExit<Fn> ScopeExit(Fn fn) {
+  return TScopeExit<Fn>(std::move(fn));
+}
+
+// Gives a variable a temporary value and puts the old one back at the end of the scope.
+template <typename T>
+class [[nodiscard]] TRestoreOnExit {
+ public:
+  TRestoreOnExit(T& target, T temporary) : FTarget(target), FSaved(std::exchange(target, std::move(temporary))) {}
+  ~TRestoreOnExit() { FTarget = std::move(FSaved); }
+  TRestoreOnExit(const TRestoreOnExit&) = delete;
+  TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;
+
+ private:
+  T& FTarget;
+  T FSaved;
+};
