@@ -20,12 +20,6 @@
 
 namespace {
 
-// Assertions of this unit are always active and name the unit and the line.
-void Assert(bool Condition, std::source_location Where = std::source_location::current()) {
-  if (Condition) return;
-  throw EAssertionFailed(Format(u"アサートの失敗 (Y40Common, 行 %d)", static_cast<Integer>(Where.line())));
-}
-
 struct THostSystem {
   const char16_t* FolderWord;
   const char16_t* SystemName;
@@ -85,6 +79,12 @@ std::optional<Integer> MunicipalityCode(const String& CodeText) {
 }
 
 }  // namespace
+
+void Y40Assert(bool Condition, const char16_t* Unit, std::source_location Where) {
+  if (Condition) return;
+  throw EAssertionFailed(
+      Format(u"アサートの失敗 (%s, 行 %d)", String(Unit), static_cast<Integer>(Where.line())));
+}
 
 TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, const String& Msg, Byte Style,
                                      const String& SystemName, Integer ErrorCode) {
@@ -150,8 +150,8 @@ String RemoveAllSpaces(const String& S) {
 }
 
 Integer CompareNum(const TQvNum* A, const TQvNum* B) {
-  Assert(A != nullptr);
-  Assert(B != nullptr);
+  Y40Assert(A != nullptr, u"Y40Common");
+  Y40Assert(B != nullptr, u"Y40Common");
   if (A->IsNull() && !B->IsNull()) return 1;
   if (!A->IsNull() && B->IsNull()) return -1;
   return A->Compare(*B);

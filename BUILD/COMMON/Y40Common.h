@@ -3,9 +3,11 @@
 // ini files opened under the suite's file lock, the host system the running program belongs
 // to, the municipality search of the repair, an ordering of nullable numbers with empty values
 // last, the marker of a changed previous-year input form, and two enumerations of the data
-// model. Plain functions; none keeps state between calls.
+// model, and the assertion of the data model's units. Plain functions; none keeps state between
+// calls.
 
 #include <memory>
+#include <source_location>
 
 #include "foundation/QvNum.h"
 #include "foundation/ssIniFil.h"
@@ -14,6 +16,11 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "screen/ssMsgDlg.h"
+
+// The assertion of the data model's units, never compiled out: EAssertionFailed
+// "アサートの失敗 (Unit, 行 N)" with the line of the call, unless Condition holds.
+void Y40Assert(bool Condition, const char16_t* Unit,
+               std::source_location Where = std::source_location::current());
 
 // The order in which a record controller lists its rows.
 enum TDispOrder { doNone, doId, doLastUpdate };

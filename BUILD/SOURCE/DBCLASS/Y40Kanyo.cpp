@@ -1,6 +1,5 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 
-#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -15,300 +14,193 @@
 #include "platform/rtl/Format.h"
 
 // ---------------------------------------------------------------------------------------
-// The columns of KANYO, in the order in which they are read and written, each with the
-// member of TKanyo it maps to. Group 1 is in every KANYO table; groups 2 to 18 came with
-// later versions of the database and may be missing in older ones.
-
-struct TKanyoColumn {
-  String Name;
-  Integer Group;
-  // Default: the member's value in a new record (what NULL, empty and unknown codes read as).
-  std::function<void(TKanyo& Kanyo, const TField& Field, const TKanyo& Default)> Read;
-  std::function<void(const TKanyo& Kanyo, TField& Field)> Write;
-  std::function<void(TKanyo& Kanyo, const TKanyo& Source)> Copy;
-};
+// The columns of KANYO in table order. Group 1 is in every KANYO table; groups 2 to 18 came
+// with later versions of the database and may be missing in older ones.
 
 namespace {
 
-template <class E>
-E ReadCode(const TField& Field, E Default) {
-  return ReadStorageCode(Field, Default);
-}
-THjnSoshikiDiv ReadCode(const TField& Field, THjnSoshikiDiv Default) {
-  return ReadTHjnSoshikiDivCode(Field, Default);
-}
-template <class E>
-String CodeOf(E Value) {
-  return StorageCodeOf(Value);
-}
-String CodeOf(THjnSoshikiDiv Value) { return THjnSoshikiDivToCode(Value); }
+// How a text's setter marks the record beyond IsAlt: not at all, as a text of the e-filing
+// data (eTaxShinkokuDiv := etsNeedCalc), or as a text the reports print (NeedUpDateChosho too).
+enum TKanyoFamily : Byte { kfPlain, kfETax, kfReport };
 
-template <class Member>
-TKanyoColumn IntColumn(String Name, Integer Group, Member member) {
-  return {std::move(Name), Group,
-          [member](TKanyo& k, const TField& f, const TKanyo&) { FieldToNumInt(member(k), f); },
-          [member](const TKanyo& k, TField& f) { NumIntToField(f, member(k)); },
-          [member](TKanyo& k, const TKanyo& s) { member(k).Assign(member(s)); }};
-}
-
-template <class Member>
-TKanyoColumn TextColumn(String Name, Integer Group, Member member) {
-  return {std::move(Name), Group,
-          [member](TKanyo& k, const TField& f, const TKanyo&) { member(k) = f.AsString(); },
-          [member](const TKanyo& k, TField& f) { f.SetAsString(member(k)); },
-          [member](TKanyo& k, const TKanyo& s) { member(k) = member(s); }};
-}
-
-template <class Member>
-TKanyoColumn DateColumn(String Name, Integer Group, Member member) {
-  return {std::move(Name), Group,
-          [member](TKanyo& k, const TField& f, const TKanyo&) { FieldToDate(member(k), f); },
-          [member](const TKanyo& k, TField& f) { DateToField(f, member(k)); },
-          [member](TKanyo& k, const TKanyo& s) { member(k).Assign(member(s)); }};
-}
-
-template <class Member>
-TKanyoColumn CodeColumn(String Name, Integer Group, Member member) {
-  return {std::move(Name), Group,
-          [member](TKanyo& k, const TField& f, const TKanyo& d) {
-            member(k) = ReadCode(f, member(d));
-          },
-          [member](const TKanyo& k, TField& f) { f.SetAsString(CodeOf(member(k))); },
-          [member](TKanyo& k, const TKanyo& s) { member(k) = member(s); }};
-}
-
-template <class Member>
-TKanyoColumn TBoolColumn(String Name, Integer Group, Member member) {
-  return {std::move(Name), Group,
-          [member](TKanyo& k, const TField& f, const TKanyo& d) {
-            FieldToTBool(member(k), f, member(d));
-          },
-          [member](const TKanyo& k, TField& f) { TBoolToField(f, member(k)); },
-          [member](TKanyo& k, const TKanyo& s) { member(k) = member(s); }};
-}
+using C = TY40Columns<TKanyo>;
+using T = TKanyo;
 
 }  // namespace
 
-// The member of a record, for a const and a non-const record alike.
-#define KANYO_MEMBER(Member) [](auto& k) -> auto& { return k.Member; }
-
 struct TKanyoColumns {
-  static const std::vector<TKanyoColumn>& All() {
-    static const std::vector<TKanyoColumn> columns = Build();
-    return columns;
+  static const TY40ColumnTable<TKanyo>& Table() {
+    static const TY40ColumnTable<TKanyo> table(Build());
+    return table;
   }
 
  private:
-  static void AddTexts(std::vector<TKanyoColumn>& c, Integer Group,
-                       std::initializer_list<std::pair<const char16_t*, String TKanyo::*>> Texts) {
-    for (const auto& [name, field] : Texts) {
-      c.push_back(TextColumn(name, Group, [field](auto& k) -> auto& { return k.*field; }));
-    }
+  // SUPM1, SUPDATE1, SUPM2, ... in slot order.
+  template <int... Slot>
+  static void AddSlots(std::vector<C::TColumn>& c, std::integer_sequence<int, Slot...>) {
+    (c.insert(c.end(), {C::Date<&T::FSupM, Slot>(u"SUPM" + IntToStr(Slot + 1), 1),
+                        C::Date<&T::FSupDate, Slot>(u"SUPDATE" + IntToStr(Slot + 1), 1)}),
+     ...);
   }
 
-  static void AddCodes(std::vector<TKanyoColumn>& c, Integer Group,
-                       std::initializer_list<std::pair<const char16_t*, TListCalcDiv TKanyo::*>> Marks) {
-    for (const auto& [name, field] : Marks) {
-      c.push_back(CodeColumn(name, Group, [field](auto& k) -> auto& { return k.*field; }));
-    }
-  }
-
-  static void AddSlots(std::vector<TKanyoColumn>& c) {
-    for (Integer slot = 0; slot < KanyoSupSlotCount; ++slot) {
-      const String n = IntToStr(slot + 1);
-      c.push_back(DateColumn(u"SUPM" + n, 1, [slot](auto& k) -> auto& { return k.FSupM[slot]; }));
-      c.push_back(
-          DateColumn(u"SUPDATE" + n, 1, [slot](auto& k) -> auto& { return k.FSupDate[slot]; }));
-    }
-  }
-
-  static void AddCounts(std::vector<TKanyoColumn>& c) {
-    const char16_t* suffixes[KanyoCntCount] = {u"", u"_CALC", u"_REV"};
-    for (Integer i = 0; i < KanyoCntCount; ++i) {
-      c.push_back(IntColumn(String(u"JYUKYUCNT") + suffixes[i], 5,
-                            [i](auto& k) -> auto& { return k.FJyuKyuCnt[i]; }));
-    }
-    for (Integer i = 0; i < KanyoCntCount; ++i) {
-      c.push_back(IntColumn(String(u"TOWNCNT") + suffixes[i], 5,
-                            [i](auto& k) -> auto& { return k.FTownCnt[i]; }));
-    }
-  }
-
-  static std::vector<TKanyoColumn> Build() {
-    std::vector<TKanyoColumn> c;
-    c.push_back(IntColumn(u"CD", 1, KANYO_MEMBER(FCd)));
-    c.push_back(TextColumn(u"DATAVER", 1, KANYO_MEMBER(FDataVer)));
-    c.push_back(DateColumn(u"LASTDATE", 1, KANYO_MEMBER(FLastDate)));
-    c.push_back(IntColumn(u"MAKEYEAR", 1, KANYO_MEMBER(FMakeYear)));
-    AddTexts(c, 1,
-             {{u"ZIP", &TKanyo::FZip},
-              {u"ADDRESSKANA", &TKanyo::FAddressKana},
-              {u"ADDRESS1", &TKanyo::FAddress1},
-              {u"ADDRESS2", &TKanyo::FAddress2},
-              {u"KANA", &TKanyo::FKana},
-              {u"KANJI", &TKanyo::FKanji},
-              {u"DAIHYOKANA", &TKanyo::FDaihyoKana},
-              {u"DAIHYOKANJI", &TKanyo::FDaihyoKanji},
-              {u"DAIHYOYAKUSHOKU", &TKanyo::FDaihyoYakushoku},
-              {u"ZEIMUSHONAME", &TKanyo::FZeimushoName},
-              {u"ZEIMUSHONO", &TKanyo::FZeimushoNo},
-              {u"SEIRINO", &TKanyo::FSeiriNo}});
-    c.push_back(IntColumn(u"GYOUSHUCD", 1, KANYO_MEMBER(FGyouShumokuCD)));
-    AddTexts(c, 1,
-             {{u"GYOUSHUMOKU1", &TKanyo::FGyouShumoku1},
-              {u"GYOUSHUMOKU2", &TKanyo::FGyouShumoku2},
-              {u"TEL1", &TKanyo::FTel1},
-              {u"TEL2", &TKanyo::FTel2},
-              {u"TEL3", &TKanyo::FTel3},
-              {u"KEIRISEKININ", &TKanyo::FKeiriSekinin},
-              {u"OUTOUKAKARI", &TKanyo::FOutouKakari},
-              {u"OUTOUSHA", &TKanyo::FOutouSha},
-              {u"OUTOUTEL1", &TKanyo::FOutouTel1},
-              {u"OUTOUTEL2", &TKanyo::FOutouTel2},
-              {u"OUTOUTEL3", &TKanyo::FOutouTel3},
-              {u"NAISEN", &TKanyo::FNaisen}});
-    c.push_back(IntColumn(u"TANTOCD", 1, KANYO_MEMBER(FTantoCd)));
-    c.push_back(TextColumn(u"TANTONAME", 1, KANYO_MEMBER(FTantoName)));
-    c.push_back(CodeColumn(u"NOUKIFLG", 1, KANYO_MEMBER(FNoukiFLG)));
-    c.push_back(IntColumn(u"TODOUHUCD", 1, KANYO_MEMBER(FTodouhuCD)));
-    c.push_back(CodeColumn(u"RENDONOWDIV", 1, KANYO_MEMBER(FRendoNow)));
-    AddTexts(c, 1,
-             {{u"PAYWAY", &TKanyo::FPayWay},
-              {u"PAYDAY", &TKanyo::FPayDay},
-              {u"BANKNAME", &TKanyo::FBankName},
-              {u"BANKBRANCH", &TKanyo::FBankBranch},
-              {u"BANKADDRESS1", &TKanyo::FBankAddress1},
-              {u"BANKADDRESS2", &TKanyo::FBankAddress2}});
-    c.push_back(CodeColumn(u"IRAIDIV", 1, KANYO_MEMBER(FIraiDiv)));
-    c.push_back(CodeColumn(u"NOHINDIV", 1, KANYO_MEMBER(FNohinDiv)));
-    c.push_back(CodeColumn(u"HOKOKUDIV", 1, KANYO_MEMBER(FHokokuDiv)));
-    c.push_back(CodeColumn(u"BODIV", 1, KANYO_MEMBER(FBoDiv)));
-    c.push_back(CodeColumn(u"RANKDIV", 1, KANYO_MEMBER(FRankDiv)));
-    c.push_back(TBoolColumn(u"ZENSHOKUDIV", 1, KANYO_MEMBER(FZenshokuDiv)));
-    c.push_back(TBoolColumn(u"MISAIDSPDIV", 1, KANYO_MEMBER(FMisaiDspDiv)));
-    c.push_back(TBoolColumn(u"NENDSPDIV", 1, KANYO_MEMBER(FNenDspDiv)));
-    c.push_back(TBoolColumn(u"SAVEDIV", 1, KANYO_MEMBER(FSaveDiv)));
-    AddSlots(c);
-    AddCodes(c, 1,
-             {{u"SAGOUKEIRENDODIV", &TKanyo::FSaGoukeiRendoDiv},
-              {u"UCHIWAKERENDODIV", &TKanyo::FUchiwakeRendoDiv},
-              {u"HAITORENDODIV", &TKanyo::FHaitoRendodDiv},
-              {u"MINASHIRENDODIV", &TKanyo::FMinashiRendoDiv},
-              {u"SOUKATSURENDODIV", &TKanyo::FSoukatsuRendoDiv},
-              {u"NOUFURENDODIV", &TKanyo::FNoufuRendoDiv}});
-    c.push_back(CodeColumn(u"KEIRISHORIDIV", 1, KANYO_MEMBER(FKeiriDiv)));
-    c.push_back(CodeColumn(u"DENSANKIDIV", 1, KANYO_MEMBER(FMachineDiv)));
-    c.push_back(CodeColumn(u"MEDIADIV", 1, KANYO_MEMBER(FMediaDiv)));
-    c.push_back(CodeColumn(u"NENINPDIV", 1, KANYO_MEMBER(FNenInpDiv)));
-    c.push_back(CodeColumn(u"PAYINPDIV", 1, KANYO_MEMBER(FPayInpDiv)));
-    c.push_back(CodeColumn(u"SHAHOINPDIV", 1, KANYO_MEMBER(FShahoInpDiv)));
-
-    AddTexts(c, 2,
-             {{u"NOUFUZEIMUSHONO", &TKanyo::FNoufuZeimushoNo},
-              {u"Y41DATAVER", &TKanyo::FY41DataVer}});
-
-    c.push_back(CodeColumn(u"NEXTBODIV", 3, KANYO_MEMBER(FNextBoDiv)));
-    c.push_back(CodeColumn(u"NEXTTADIV", 3, KANYO_MEMBER(FNextTaDiv)));
-    AddCodes(c, 3,
-             {{u"REGOUKEIRENDODIV", &TKanyo::FReGoukeiRendoDiv},
-              {u"HOSHURENDODIV", &TKanyo::FHoshuRendoDiv},
-              {u"FUDOSIYORENDODIV", &TKanyo::FFudoSiyoRendoDiv},
-              {u"FUDOYUZURENDODIV", &TKanyo::FFudoYuzuRendoDiv},
-              {u"FUDOASENRENDODIV", &TKanyo::FFudoAsenRendoDiv}});
-
-    AddTexts(c, 4, {{u"SEIRINO1", &TKanyo::FSeiriNo1}, {u"SEIRINO2", &TKanyo::FSeiriNo2}});
-
-    AddCounts(c);
-    c.push_back(CodeColumn(u"BIODIV", 5, KANYO_MEMBER(FBioDiv)));
-    c.push_back(CodeColumn(u"BASTDIV", 5, KANYO_MEMBER(FBastDiv)));
-    c.push_back(CodeColumn(u"JUMINZEIDIV", 5, KANYO_MEMBER(FJuminzeiDiv)));
-
-    c.push_back(IntColumn(u"SAMAXID", 6, KANYO_MEMBER(FSaMaxId)));
-
-    c.push_back(TextColumn(u"NOZEISHA_ID", 7, KANYO_MEMBER(FNozeisha_ID)));
-    c.push_back(IntColumn(u"TEISYUTSU_DAY_GENGO", 7, KANYO_MEMBER(FTeisyutsu_Day_Gengo)));
-    c.push_back(IntColumn(u"TEISYUTSU_DAY_YY", 7, KANYO_MEMBER(FTeisyutsu_Day_YY)));
-    c.push_back(IntColumn(u"TEISYUTSU_DAY_MM", 7, KANYO_MEMBER(FTeisyutsu_Day_MM)));
-    c.push_back(IntColumn(u"TEISYUTSU_DAY_DD", 7, KANYO_MEMBER(FTeisyutsu_Day_DD)));
-
-    AddTexts(c, 8,
-             {{u"DAIHYO_ZIP", &TKanyo::FDaihyo_Zip},
-              {u"DAIHYO_ADDRESS1", &TKanyo::FDaihyo_Address1},
-              {u"DAIHYO_ADDRESS2", &TKanyo::FDaihyo_Address2}});
-    c.push_back(TBoolColumn(u"KANPU_NEXTYEARDIV", 8, KANYO_MEMBER(FKanpu_NextYearDiv)));
-
-    c.push_back(CodeColumn(u"DAIRI_YOUDIV", 9, KANYO_MEMBER(FDairi_YouDiv)));
-
-    c.push_back(TBoolColumn(u"KYUHO_ALLTEISHUTUDIV", 10, KANYO_MEMBER(FKyuho_AllTeishutuDiv)));
-
-    c.push_back(CodeColumn(u"HJNSOSHIKIDIV", 11, KANYO_MEMBER(FHjnSoshikiDiv)));
-    c.push_back(TBoolColumn(u"CLIENTSHINKOKUDIV", 11, KANYO_MEMBER(FClientShinkokuDiv)));
-
-    c.push_back(TextColumn(u"USER_ID", 12, KANYO_MEMBER(FUser_ID)));
-
-    c.push_back(CodeColumn(u"REGENSENMEDIADIV", 13, KANYO_MEMBER(FReGensen_Mediadiv)));
-    c.push_back(CodeColumn(u"HOSHUMEDIADIV", 13, KANYO_MEMBER(FHoshu_Mediadiv)));
-    c.push_back(CodeColumn(u"FUDOSIYOMEDIADIV", 13, KANYO_MEMBER(FFudoSiyo_Mediadiv)));
-    c.push_back(CodeColumn(u"FUDOYUZUMEDIADIV", 13, KANYO_MEMBER(FFudoYuzu_Mediadiv)));
-    c.push_back(CodeColumn(u"FUDOASENMEDIADIV", 13, KANYO_MEMBER(FFudoAsen_Mediadiv)));
-    c.push_back(CodeColumn(u"NEXTYEARSOFUDIV", 13, KANYO_MEMBER(FNextYearSofuDiv)));
-    c.push_back(TextColumn(u"OUTOUKANA", 13, KANYO_MEMBER(FOutouKana)));
-    c.push_back(CodeColumn(u"ALLMEDIADIV", 13, KANYO_MEMBER(FAllMediaDiv)));
-    c.push_back(TBoolColumn(u"ALLMEDIAINPUTDIV", 13, KANYO_MEMBER(FAllMediaInputDiv)));
-
-    c.push_back(IntColumn(u"MAXID_REGEN", 14, KANYO_MEMBER(FReGenMaxId)));
-    c.push_back(IntColumn(u"MAXID_HOSHU", 14, KANYO_MEMBER(FHoshuMaxId)));
-    c.push_back(IntColumn(u"MAXID_SIYO", 14, KANYO_MEMBER(FSiyoMaxId)));
-    c.push_back(IntColumn(u"MAXID_YUZU", 14, KANYO_MEMBER(FYuzuMaxId)));
-    c.push_back(IntColumn(u"MAXID_ASEN", 14, KANYO_MEMBER(FAsenMaxId)));
-
-    AddCodes(c, 15,
-             {{u"IS_CHANGE_SAGENSEN", &TKanyo::FIsChangeSaGensen},
-              {u"IS_CHANGE_REGENSEN", &TKanyo::FIsChangeReGensen},
-              {u"IS_CHANGE_HOSHU", &TKanyo::FIsChangeHoshu},
-              {u"IS_CHANGE_FODOSIYO", &TKanyo::FIsChangeFudoSiyo},
-              {u"IS_CHANGE_FODOYUZU", &TKanyo::FIsChangeFudoYuzu},
-              {u"IS_CHANGE_FODOASEN", &TKanyo::FIsChangeFudoAsen}});
-    c.push_back(IntColumn(u"MAXID_JYUTAKU", 15, KANYO_MEMBER(FJyutakuMaxId)));
-    c.push_back(IntColumn(u"MAXID_FUYO", 15, KANYO_MEMBER(FFuyoMaxId)));
-    c.push_back(CodeColumn(u"ETAXSHINKOKUDIV", 15, KANYO_MEMBER(FeTaxShinkokuDiv)));
-    AddCodes(c, 15,
-             {{u"IS_CHANGE_SASUM", &TKanyo::FIsChangeSaSum},
-              {u"IS_CHANGE_RESUM", &TKanyo::FIsChangeReSum},
-              {u"IS_CHANGE_HOSHUSUM", &TKanyo::FIsChangeHoshuSum},
-              {u"IS_CHANGE_SIYOSUM", &TKanyo::FIsChangeSiyoSum},
-              {u"IS_CHANGE_YUZUSUM", &TKanyo::FIsChangeYuzuSum},
-              {u"IS_CHANGE_ASSENSUM", &TKanyo::FIsChangeAsenSum}});
-
-    c.push_back(TBoolColumn(u"IS_ALLMEDIA_ETAX", 16, KANYO_MEMBER(FIsAllMediaETax)));
-
-    c.push_back(IntColumn(u"MAXID_SIYOBKEN", 17, KANYO_MEMBER(FSiyoBkenMaxId)));
-
-    AddTexts(c, 18,
-             {{u"HOJINNO", &TKanyo::FHojinNo},
-              {u"KOJINNO_GUID", &TKanyo::FKojinNo_GUID},
-              {u"KOJINNO_REASON", &TKanyo::FKojinNo_Reason}});
-    c.push_back(CodeColumn(u"PAYER_DISPDIV", 18, KANYO_MEMBER(FPayer_DispDiv)));
-    AddTexts(c, 18,
-             {{u"PAYER_ADDRESS1", &TKanyo::FPayer_Address1},
-              {u"PAYER_ADDRESS2", &TKanyo::FPayer_Address2},
-              {u"PAYER_NAME", &TKanyo::FPayer_Name},
-              {u"PAYER_TEL1", &TKanyo::FPayer_Tel1},
-              {u"PAYER_TEL2", &TKanyo::FPayer_Tel2},
-              {u"PAYER_TEL3", &TKanyo::FPayer_Tel3},
-              {u"PAYER_HOJINNO", &TKanyo::FPayer_HojinNo}});
-    c.push_back(CodeColumn(u"HONTEN_IKKATUDIV", 18, KANYO_MEMBER(FHonten_IkkatuDiv)));
-    c.push_back(CodeColumn(u"TOKUCHOTUUCHI_GETWAY", 18, KANYO_MEMBER(FTokuchoTuuchi_GetWay)));
-    c.push_back(TextColumn(u"TOKUCHOTUUCHI_MAILADDR", 18, KANYO_MEMBER(FTokuchoTuuchi_MailAddr)));
+  static std::vector<C::TColumn> Build() {
+    std::vector<C::TColumn> c = {
+        C::Int<&T::FCd>(u"CD", 1),
+        C::Text<&T::FDataVer>(u"DATAVER", 7, 1),
+        C::Date<&T::FLastDate>(u"LASTDATE", 1),
+        C::Int<&T::FMakeYear>(u"MAKEYEAR", 1),
+        C::Text<&T::FZip>(u"ZIP", 8, 1),
+        C::Text<&T::FAddressKana>(u"ADDRESSKANA", 40, 1),
+        C::Text<&T::FAddress1>(u"ADDRESS1", 40, 1, kfReport),
+        C::Text<&T::FAddress2>(u"ADDRESS2", 40, 1, kfReport),
+        C::Text<&T::FKana>(u"KANA", 64, 1, kfETax),
+        C::Text<&T::FKanji>(u"KANJI", 64, 1, kfReport),
+        C::Text<&T::FDaihyoKana>(u"DAIHYOKANA", 24, 1, kfETax),
+        C::Text<&T::FDaihyoKanji>(u"DAIHYOKANJI", 24, 1, kfETax),
+        C::Text<&T::FDaihyoYakushoku>(u"DAIHYOYAKUSHOKU", 20, 1),
+        C::Text<&T::FZeimushoName>(u"ZEIMUSHONAME", 20, 1, kfETax),
+        C::Text<&T::FZeimushoNo>(u"ZEIMUSHONO", 5, 1, kfETax),
+        C::Text<&T::FSeiriNo>(u"SEIRINO", 16, 1, kfETax),
+        C::Int<&T::FGyouShumokuCD>(u"GYOUSHUCD", 1),
+        C::Text<&T::FGyouShumoku1>(u"GYOUSHUMOKU1", 30, 1, kfETax),
+        C::Text<&T::FGyouShumoku2>(u"GYOUSHUMOKU2", 30, 1, kfETax),
+        C::Text<&T::FTel1>(u"TEL1", 6, 1, kfReport),
+        C::Text<&T::FTel2>(u"TEL2", 4, 1, kfReport),
+        C::Text<&T::FTel3>(u"TEL3", 4, 1, kfReport),
+        C::Text<&T::FKeiriSekinin>(u"KEIRISEKININ", 24, 1),
+        C::Text<&T::FOutouKakari>(u"OUTOUKAKARI", 20, 1),
+        C::Text<&T::FOutouSha>(u"OUTOUSHA", 20, 1, kfETax),
+        C::Text<&T::FOutouTel1>(u"OUTOUTEL1", 6, 1),
+        C::Text<&T::FOutouTel2>(u"OUTOUTEL2", 4, 1),
+        C::Text<&T::FOutouTel3>(u"OUTOUTEL3", 4, 1),
+        C::Text<&T::FNaisen>(u"NAISEN", 6, 1),
+        C::Int<&T::FTantoCd>(u"TANTOCD", 1),
+        C::Text<&T::FTantoName>(u"TANTONAME", 16, 1),
+        C::Code<&T::FNoukiFLG, nkInit>(u"NOUKIFLG", 1),
+        C::Int<&T::FTodouhuCD>(u"TODOUHUCD", 1),
+        C::Code<&T::FRendoNow, rdAlone>(u"RENDONOWDIV", 1),
+        C::Text<&T::FPayWay>(u"PAYWAY", 14, 1),
+        C::Text<&T::FPayDay>(u"PAYDAY", 14, 1),
+        C::Text<&T::FBankName>(u"BANKNAME", 20, 1),
+        C::Text<&T::FBankBranch>(u"BANKBRANCH", 20, 1),
+        C::Text<&T::FBankAddress1>(u"BANKADDRESS1", 40, 1),
+        C::Text<&T::FBankAddress2>(u"BANKADDRESS2", 40, 1),
+        C::Code<&T::FIraiDiv, idInit>(u"IRAIDIV", 1),
+        C::Code<&T::FNohinDiv, ndInit>(u"NOHINDIV", 1),
+        C::Code<&T::FHokokuDiv, pdhInit>(u"HOKOKUDIV", 1),
+        C::Code<&T::FBoDiv, pdInit>(u"BODIV", 1),
+        C::Code<&T::FRankDiv, raInit>(u"RANKDIV", 1),
+        C::Flag<&T::FZenshokuDiv, blTrue>(u"ZENSHOKUDIV", 1),
+        C::Flag<&T::FMisaiDspDiv, blFalse>(u"MISAIDSPDIV", 1),
+        C::Flag<&T::FNenDspDiv, blFalse>(u"NENDSPDIV", 1),
+        C::Flag<&T::FSaveDiv, blFalse>(u"SAVEDIV", 1),
+    };
+    AddSlots(c, std::make_integer_sequence<int, KanyoSupSlotCount>());
+    c.insert(c.end(), {
+        C::Code<&T::FSaGoukeiRendoDiv, lcInit>(u"SAGOUKEIRENDODIV", 1),
+        C::Code<&T::FUchiwakeRendoDiv, lcInit>(u"UCHIWAKERENDODIV", 1),
+        C::Code<&T::FHaitoRendodDiv, lcInit>(u"HAITORENDODIV", 1),
+        C::Code<&T::FMinashiRendoDiv, lcInit>(u"MINASHIRENDODIV", 1),
+        C::Code<&T::FSoukatsuRendoDiv, lcInit>(u"SOUKATSURENDODIV", 1),
+        C::Code<&T::FNoufuRendoDiv, lcInit>(u"NOUFURENDODIV", 1),
+        C::Code<&T::FKeiriDiv, kedInit>(u"KEIRISHORIDIV", 1),
+        C::Code<&T::FMachineDiv, mdInit>(u"DENSANKIDIV", 1),
+        C::Code<&T::FMediaDiv, medInit>(u"MEDIADIV", 1),
+        C::Code<&T::FNenInpDiv, nidBo>(u"NENINPDIV", 1),
+        C::Code<&T::FPayInpDiv, pdTotal>(u"PAYINPDIV", 1),
+        C::Code<&T::FShahoInpDiv, shdTotal>(u"SHAHOINPDIV", 1),
+        C::Text<&T::FNoufuZeimushoNo>(u"NOUFUZEIMUSHONO", 8, 2),
+        C::Text<&T::FY41DataVer>(u"Y41DATAVER", 7, 2),
+        C::Code<&T::FNextBoDiv, pdInit>(u"NEXTBODIV", 3),
+        C::Code<&T::FNextTaDiv, pdInit>(u"NEXTTADIV", 3),
+        C::Code<&T::FReGoukeiRendoDiv, lcInit>(u"REGOUKEIRENDODIV", 3),
+        C::Code<&T::FHoshuRendoDiv, lcInit>(u"HOSHURENDODIV", 3),
+        C::Code<&T::FFudoSiyoRendoDiv, lcInit>(u"FUDOSIYORENDODIV", 3),
+        C::Code<&T::FFudoYuzuRendoDiv, lcInit>(u"FUDOYUZURENDODIV", 3),
+        C::Code<&T::FFudoAsenRendoDiv, lcInit>(u"FUDOASENRENDODIV", 3),
+        C::Text<&T::FSeiriNo1>(u"SEIRINO1", 10, 4),
+        C::Text<&T::FSeiriNo2>(u"SEIRINO2", 13, 4),
+    });
+    c.insert(c.end(), {
+        C::Int<&T::FJyuKyuCnt, 0>(u"JYUKYUCNT", 5),
+        C::Int<&T::FJyuKyuCnt, 1>(u"JYUKYUCNT_CALC", 5),
+        C::Int<&T::FJyuKyuCnt, 2>(u"JYUKYUCNT_REV", 5),
+        C::Int<&T::FTownCnt, 0>(u"TOWNCNT", 5),
+        C::Int<&T::FTownCnt, 1>(u"TOWNCNT_CALC", 5),
+        C::Int<&T::FTownCnt, 2>(u"TOWNCNT_REV", 5),
+    });
+    c.insert(c.end(), {
+        C::Code<&T::FBioDiv, bdNotPrn>(u"BIODIV", 5),
+        C::Code<&T::FBastDiv, bsdOk>(u"BASTDIV", 5),
+        C::Code<&T::FJuminzeiDiv, jdSp>(u"JUMINZEIDIV", 5),
+        C::Int<&T::FSaMaxId>(u"SAMAXID", 6),
+        C::Text<&T::FNozeisha_ID>(u"NOZEISHA_ID", 16, 7, kfETax),
+        C::Int<&T::FTeisyutsu_Day_Gengo>(u"TEISYUTSU_DAY_GENGO", 7),
+        C::Int<&T::FTeisyutsu_Day_YY>(u"TEISYUTSU_DAY_YY", 7),
+        C::Int<&T::FTeisyutsu_Day_MM>(u"TEISYUTSU_DAY_MM", 7),
+        C::Int<&T::FTeisyutsu_Day_DD>(u"TEISYUTSU_DAY_DD", 7),
+        C::Text<&T::FDaihyo_Zip>(u"DAIHYO_ZIP", 8, 8),
+        C::Text<&T::FDaihyo_Address1>(u"DAIHYO_ADDRESS1", 40, 8, kfETax),
+        C::Text<&T::FDaihyo_Address2>(u"DAIHYO_ADDRESS2", 40, 8, kfETax),
+        C::Flag<&T::FKanpu_NextYearDiv, blFalse>(u"KANPU_NEXTYEARDIV", 8),
+        C::Code<&T::FDairi_YouDiv, dydInit>(u"DAIRI_YOUDIV", 9),
+        C::Flag<&T::FKyuho_AllTeishutuDiv, blTrue>(u"KYUHO_ALLTEISHUTUDIV", 10),
+        C::Code<&T::FHjnSoshikiDiv, hsdInit>(u"HJNSOSHIKIDIV", 11),
+        C::Flag<&T::FClientShinkokuDiv, blTrue>(u"CLIENTSHINKOKUDIV", 11),
+        C::Text<&T::FUser_ID>(u"USER_ID", 11, 12),
+        C::Code<&T::FReGensen_Mediadiv, medInit>(u"REGENSENMEDIADIV", 13),
+        C::Code<&T::FHoshu_Mediadiv, medInit>(u"HOSHUMEDIADIV", 13),
+        C::Code<&T::FFudoSiyo_Mediadiv, medInit>(u"FUDOSIYOMEDIADIV", 13),
+        C::Code<&T::FFudoYuzu_Mediadiv, medInit>(u"FUDOYUZUMEDIADIV", 13),
+        C::Code<&T::FFudoAsen_Mediadiv, medInit>(u"FUDOASENMEDIADIV", 13),
+        C::Code<&T::FNextYearSofuDiv, nsdInit>(u"NEXTYEARSOFUDIV", 13),
+        C::Text<&T::FOutouKana>(u"OUTOUKANA", 20, 13, kfETax),
+        C::Code<&T::FAllMediaDiv, medInit>(u"ALLMEDIADIV", 13),
+        C::Flag<&T::FAllMediaInputDiv, blFalse>(u"ALLMEDIAINPUTDIV", 13),
+        C::Int<&T::FReGenMaxId>(u"MAXID_REGEN", 14),
+        C::Int<&T::FHoshuMaxId>(u"MAXID_HOSHU", 14),
+        C::Int<&T::FSiyoMaxId>(u"MAXID_SIYO", 14),
+        C::Int<&T::FYuzuMaxId>(u"MAXID_YUZU", 14),
+        C::Int<&T::FAsenMaxId>(u"MAXID_ASEN", 14),
+        C::Code<&T::FIsChangeSaGensen, lcInit>(u"IS_CHANGE_SAGENSEN", 15),
+        C::Code<&T::FIsChangeReGensen, lcInit>(u"IS_CHANGE_REGENSEN", 15),
+        C::Code<&T::FIsChangeHoshu, lcInit>(u"IS_CHANGE_HOSHU", 15),
+        C::Code<&T::FIsChangeFudoSiyo, lcInit>(u"IS_CHANGE_FODOSIYO", 15),
+        C::Code<&T::FIsChangeFudoYuzu, lcInit>(u"IS_CHANGE_FODOYUZU", 15),
+        C::Code<&T::FIsChangeFudoAsen, lcInit>(u"IS_CHANGE_FODOASEN", 15),
+        C::Int<&T::FJyutakuMaxId>(u"MAXID_JYUTAKU", 15),
+        C::Int<&T::FFuyoMaxId>(u"MAXID_FUYO", 15),
+        C::Code<&T::FeTaxShinkokuDiv, etsInit>(u"ETAXSHINKOKUDIV", 15),
+        C::Code<&T::FIsChangeSaSum, lcInit>(u"IS_CHANGE_SASUM", 15),
+        C::Code<&T::FIsChangeReSum, lcInit>(u"IS_CHANGE_RESUM", 15),
+        C::Code<&T::FIsChangeHoshuSum, lcInit>(u"IS_CHANGE_HOSHUSUM", 15),
+        C::Code<&T::FIsChangeSiyoSum, lcInit>(u"IS_CHANGE_SIYOSUM", 15),
+        C::Code<&T::FIsChangeYuzuSum, lcInit>(u"IS_CHANGE_YUZUSUM", 15),
+        C::Code<&T::FIsChangeAsenSum, lcInit>(u"IS_CHANGE_ASSENSUM", 15),
+        C::Flag<&T::FIsAllMediaETax, blFalse>(u"IS_ALLMEDIA_ETAX", 16),
+        C::Int<&T::FSiyoBkenMaxId>(u"MAXID_SIYOBKEN", 17),
+        C::Text<&T::FHojinNo>(u"HOJINNO", 13, 18, kfETax),
+        C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32, 18, kfETax),
+        C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40, 18),
+        C::Code<&T::FPayer_DispDiv, cpdInit>(u"PAYER_DISPDIV", 18),
+        C::Text<&T::FPayer_Address1>(u"PAYER_ADDRESS1", 40, 18),
+        C::Text<&T::FPayer_Address2>(u"PAYER_ADDRESS2", 40, 18),
+        C::Text<&T::FPayer_Name>(u"PAYER_NAME", 64, 18),
+        C::Text<&T::FPayer_Tel1>(u"PAYER_TEL1", 6, 18),
+        C::Text<&T::FPayer_Tel2>(u"PAYER_TEL2", 4, 18),
+        C::Text<&T::FPayer_Tel3>(u"PAYER_TEL3", 4, 18),
+        C::Text<&T::FPayer_HojinNo>(u"PAYER_HOJINNO", 13, 18),
+        C::Code<&T::FHonten_IkkatuDiv, hidInit>(u"HONTEN_IKKATUDIV", 18),
+        C::Code<&T::FTokuchoTuuchi_GetWay, ttgShomem>(u"TOKUCHOTUUCHI_GETWAY", 18),
+        C::Text<&T::FTokuchoTuuchi_MailAddr>(u"TOKUCHOTUUCHI_MAILADDR", 128, 18),
+    });
     return c;
   }
 };
 
-#undef KANYO_MEMBER
+const TY40ColumnTable<TKanyo>& KanyoColumns() { return TKanyoColumns::Table(); }
 
 namespace {
-
-const std::vector<TKanyoColumn>& KanyoColumns() { return TKanyoColumns::All(); }
 
 // A new record's values: what the columns of a missing group read as.
 const TKanyo& NewKanyo() {
@@ -368,7 +260,7 @@ void TKanyo::Assign(const TKanyo* Source) {
   FJimuName = Source->FJimuName;
   FBunruiCd = Source->FBunruiCd;
   FStaffCnt.Assign(Source->FStaffCnt);
-  for (const TKanyoColumn& column : KanyoColumns()) column.Copy(*this, *Source);
+  KanyoColumns().Copy(*this, *Source);
   FOrgNenInpDiv = Source->FOrgNenInpDiv;
   FOrgPayInpDiv = Source->FOrgPayInpDiv;
   FOrgShahoInpDiv = Source->FOrgShahoInpDiv;
@@ -381,20 +273,18 @@ void TKanyo::Assign(const TKanyo* Source) {
 
 // --- Setter families ---------------------------------------------------------------------
 
-void TKanyo::SetText(String& Field, const String& Value, Integer MaxBytes) {
-  AssignTextChanged(Field, FIsAlt, Value, MaxBytes);
-}
-
-void TKanyo::SetEText(String& Field, const String& Value, Integer MaxBytes) {
-  bool changed = false;
-  AssignTextChanged2(Field, FIsAlt, changed, Value, MaxBytes);
-  if (changed) SeteTaxShinkokuDiv(etsNeedCalc);
-}
-
-void TKanyo::SetReportText(String& Field, const String& Value, Integer MaxBytes) {
+void TKanyo::SetText(String& Field, const String& Value) {
+  const TY40Column<TKanyo>* column = KanyoColumns().ColumnOf(*this, &Field);
+  Y40Assert(column != nullptr, u"Y40Kanyo");
   // Marked before the length check, so a rejected text still asks for new reports.
-  if (Value != Field) FNeedUpDateChosho = true;
-  SetEText(Field, Value, MaxBytes);
+  if (column->Family == kfReport && Value != Field) FNeedUpDateChosho = true;
+  if (column->Family == kfPlain) {
+    AssignTextChanged(Field, FIsAlt, Value, column->Bytes);
+    return;
+  }
+  bool changed = false;
+  AssignTextChanged2(Field, FIsAlt, changed, Value, column->Bytes);
+  if (changed) SeteTaxShinkokuDiv(etsNeedCalc);
 }
 
 void TKanyo::SetNum(TQvNum& Field, const TQvNum& Value) { AssignNumChanged(Field, Value, FIsAlt); }
@@ -482,36 +372,36 @@ String TKanyo::QvRendoFolder() const {
 // --- Stored properties -------------------------------------------------------------------
 
 void TKanyo::SetCd(const TQvNum& Value) { SetNum(FCd, Value); }
-void TKanyo::SetDataVer(const String& Value) { SetText(FDataVer, Value, 7); }
+void TKanyo::SetDataVer(const String& Value) { SetText(FDataVer, Value); }
 void TKanyo::SetLastDate(const TssDate& Value) { SetDate(FLastDate, Value); }
 void TKanyo::SetMakeYear(const TQvNum& Value) { SetNum(FMakeYear, Value); }
-void TKanyo::SetZip(const String& Value) { SetText(FZip, Value, 8); }
-void TKanyo::SetAddressKana(const String& Value) { SetText(FAddressKana, Value, 40); }
-void TKanyo::SetAddress1(const String& Value) { SetReportText(FAddress1, Value, 40); }
-void TKanyo::SetAddress2(const String& Value) { SetReportText(FAddress2, Value, 40); }
-void TKanyo::SetKana(const String& Value) { SetEText(FKana, Value, 64); }
-void TKanyo::SetKanji(const String& Value) { SetReportText(FKanji, Value, 64); }
-void TKanyo::SetDaihyoKana(const String& Value) { SetEText(FDaihyoKana, Value, 24); }
-void TKanyo::SetDaihyoKanji(const String& Value) { SetEText(FDaihyoKanji, Value, 24); }
-void TKanyo::SetDaihyoYakushoku(const String& Value) { SetText(FDaihyoYakushoku, Value, 20); }
-void TKanyo::SetZeimushoName(const String& Value) { SetEText(FZeimushoName, Value, 20); }
-void TKanyo::SetZeimushoNo(const String& Value) { SetEText(FZeimushoNo, Value, 5); }
-void TKanyo::SetSeiriNo(const String& Value) { SetEText(FSeiriNo, Value, 16); }
+void TKanyo::SetZip(const String& Value) { SetText(FZip, Value); }
+void TKanyo::SetAddressKana(const String& Value) { SetText(FAddressKana, Value); }
+void TKanyo::SetAddress1(const String& Value) { SetText(FAddress1, Value); }
+void TKanyo::SetAddress2(const String& Value) { SetText(FAddress2, Value); }
+void TKanyo::SetKana(const String& Value) { SetText(FKana, Value); }
+void TKanyo::SetKanji(const String& Value) { SetText(FKanji, Value); }
+void TKanyo::SetDaihyoKana(const String& Value) { SetText(FDaihyoKana, Value); }
+void TKanyo::SetDaihyoKanji(const String& Value) { SetText(FDaihyoKanji, Value); }
+void TKanyo::SetDaihyoYakushoku(const String& Value) { SetText(FDaihyoYakushoku, Value); }
+void TKanyo::SetZeimushoName(const String& Value) { SetText(FZeimushoName, Value); }
+void TKanyo::SetZeimushoNo(const String& Value) { SetText(FZeimushoNo, Value); }
+void TKanyo::SetSeiriNo(const String& Value) { SetText(FSeiriNo, Value); }
 void TKanyo::SetGyouShumokuCD(const TQvNum& Value) { SetNum(FGyouShumokuCD, Value); }
-void TKanyo::SetGyouShumoku1(const String& Value) { SetEText(FGyouShumoku1, Value, 30); }
-void TKanyo::SetGyouShumoku2(const String& Value) { SetEText(FGyouShumoku2, Value, 30); }
-void TKanyo::SetTel1(const String& Value) { SetReportText(FTel1, Value, 6); }
-void TKanyo::SetTel2(const String& Value) { SetReportText(FTel2, Value, 4); }
-void TKanyo::SetTel3(const String& Value) { SetReportText(FTel3, Value, 4); }
-void TKanyo::SetKeiriSekinin(const String& Value) { SetText(FKeiriSekinin, Value, 24); }
-void TKanyo::SetOutouKakari(const String& Value) { SetText(FOutouKakari, Value, 20); }
-void TKanyo::SetOutouSha(const String& Value) { SetEText(FOutouSha, Value, 20); }
-void TKanyo::SetOutouTel1(const String& Value) { SetText(FOutouTel1, Value, 6); }
-void TKanyo::SetOutouTel2(const String& Value) { SetText(FOutouTel2, Value, 4); }
-void TKanyo::SetOutouTel3(const String& Value) { SetText(FOutouTel3, Value, 4); }
-void TKanyo::SetNaisen(const String& Value) { SetText(FNaisen, Value, 6); }
+void TKanyo::SetGyouShumoku1(const String& Value) { SetText(FGyouShumoku1, Value); }
+void TKanyo::SetGyouShumoku2(const String& Value) { SetText(FGyouShumoku2, Value); }
+void TKanyo::SetTel1(const String& Value) { SetText(FTel1, Value); }
+void TKanyo::SetTel2(const String& Value) { SetText(FTel2, Value); }
+void TKanyo::SetTel3(const String& Value) { SetText(FTel3, Value); }
+void TKanyo::SetKeiriSekinin(const String& Value) { SetText(FKeiriSekinin, Value); }
+void TKanyo::SetOutouKakari(const String& Value) { SetText(FOutouKakari, Value); }
+void TKanyo::SetOutouSha(const String& Value) { SetText(FOutouSha, Value); }
+void TKanyo::SetOutouTel1(const String& Value) { SetText(FOutouTel1, Value); }
+void TKanyo::SetOutouTel2(const String& Value) { SetText(FOutouTel2, Value); }
+void TKanyo::SetOutouTel3(const String& Value) { SetText(FOutouTel3, Value); }
+void TKanyo::SetNaisen(const String& Value) { SetText(FNaisen, Value); }
 void TKanyo::SetTantoCd(const TQvNum& Value) { SetNum(FTantoCd, Value); }
-void TKanyo::SetTantoName(const String& Value) { SetText(FTantoName, Value, 16); }
+void TKanyo::SetTantoName(const String& Value) { SetText(FTantoName, Value); }
 
 void TKanyo::SetNoukiFLG(TNouki Value) {
   if (FNoukiFLG == Value) return;
@@ -523,12 +413,12 @@ void TKanyo::SetNoukiFLG(TNouki Value) {
 
 void TKanyo::SetTodouhuCD(const TQvNum& Value) { SetNum(FTodouhuCD, Value); }
 void TKanyo::SetRendoNow(TRendo Value) { SetEnum(FRendoNow, Value); }
-void TKanyo::SetPayWay(const String& Value) { SetText(FPayWay, Value, 14); }
-void TKanyo::SetPayDay(const String& Value) { SetText(FPayDay, Value, 14); }
-void TKanyo::SetBankName(const String& Value) { SetText(FBankName, Value, 20); }
-void TKanyo::SetBankBranch(const String& Value) { SetText(FBankBranch, Value, 20); }
-void TKanyo::SetBankAddress1(const String& Value) { SetText(FBankAddress1, Value, 40); }
-void TKanyo::SetBankAddress2(const String& Value) { SetText(FBankAddress2, Value, 40); }
+void TKanyo::SetPayWay(const String& Value) { SetText(FPayWay, Value); }
+void TKanyo::SetPayDay(const String& Value) { SetText(FPayDay, Value); }
+void TKanyo::SetBankName(const String& Value) { SetText(FBankName, Value); }
+void TKanyo::SetBankBranch(const String& Value) { SetText(FBankBranch, Value); }
+void TKanyo::SetBankAddress1(const String& Value) { SetText(FBankAddress1, Value); }
+void TKanyo::SetBankAddress2(const String& Value) { SetText(FBankAddress2, Value); }
 void TKanyo::SetIraiDiv(TIraiDiv Value) { SetEnum(FIraiDiv, Value); }
 void TKanyo::SetNohinDiv(TNohinDiv Value) { SetEnum(FNohinDiv, Value); }
 void TKanyo::SetHokokuDiv(TPrDirectionHyo Value) { SetEnum(FHokokuDiv, Value); }
@@ -565,8 +455,8 @@ void TKanyo::SetMediaDiv(TMediaDiv Value) { SetEnum(FMediaDiv, Value); }
 void TKanyo::SetNenInpDiv(TNenInpDiv Value) { SetEnum(FNenInpDiv, Value); }
 void TKanyo::SetPayInpDiv(TPayInpDiv Value) { SetEnum(FPayInpDiv, Value); }
 void TKanyo::SetShahoInpDiv(TShahoInpDiv Value) { SetEnum(FShahoInpDiv, Value); }
-void TKanyo::SetNoufuZeimushoNo(const String& Value) { SetText(FNoufuZeimushoNo, Value, 8); }
-void TKanyo::SetY41DataVer(const String& Value) { SetText(FY41DataVer, Value, 7); }
+void TKanyo::SetNoufuZeimushoNo(const String& Value) { SetText(FNoufuZeimushoNo, Value); }
+void TKanyo::SetY41DataVer(const String& Value) { SetText(FY41DataVer, Value); }
 void TKanyo::SetNextBoDiv(TPrDirection Value) { SetEnum(FNextBoDiv, Value); }
 void TKanyo::SetNextTaDiv(TPrDirection Value) { SetEnum(FNextTaDiv, Value); }
 void TKanyo::SetReGoukeiRendoDiv(TListCalcDiv Value) { SetEnum(FReGoukeiRendoDiv, Value); }
@@ -574,8 +464,8 @@ void TKanyo::SetHoshuRendoDiv(TListCalcDiv Value) { SetEnum(FHoshuRendoDiv, Valu
 void TKanyo::SetFudoSiyoRendoDiv(TListCalcDiv Value) { SetEnum(FFudoSiyoRendoDiv, Value); }
 void TKanyo::SetFudoYuzuRendoDiv(TListCalcDiv Value) { SetEnum(FFudoYuzuRendoDiv, Value); }
 void TKanyo::SetFudoAsenRendoDiv(TListCalcDiv Value) { SetEnum(FFudoAsenRendoDiv, Value); }
-void TKanyo::SetSeiriNo1(const String& Value) { SetText(FSeiriNo1, Value, 10); }
-void TKanyo::SetSeiriNo2(const String& Value) { SetText(FSeiriNo2, Value, 13); }
+void TKanyo::SetSeiriNo1(const String& Value) { SetText(FSeiriNo1, Value); }
+void TKanyo::SetSeiriNo2(const String& Value) { SetText(FSeiriNo2, Value); }
 
 const TQvNum* TKanyo::JyuKyuCnt(Integer Index) const {
   return IsCntIndex(Index) ? &FJyuKyuCnt[Index] : nullptr;
@@ -604,14 +494,14 @@ void TKanyo::SetJuminzeiDiv(TJuminzeiDiv Value) {
 }
 
 void TKanyo::SetSaMaxId(const TQvNum& Value) { SetNum(FSaMaxId, Value); }
-void TKanyo::SetNozeisha_ID(const String& Value) { SetEText(FNozeisha_ID, Value, 16); }
+void TKanyo::SetNozeisha_ID(const String& Value) { SetText(FNozeisha_ID, Value); }
 void TKanyo::SetTeisyutsu_Day_Gengo(const TQvNum& Value) { SetNum(FTeisyutsu_Day_Gengo, Value); }
 void TKanyo::SetTeisyutsu_Day_YY(const TQvNum& Value) { SetNum(FTeisyutsu_Day_YY, Value); }
 void TKanyo::SetTeisyutsu_Day_MM(const TQvNum& Value) { SetNum(FTeisyutsu_Day_MM, Value); }
 void TKanyo::SetTeisyutsu_Day_DD(const TQvNum& Value) { SetNum(FTeisyutsu_Day_DD, Value); }
-void TKanyo::SetDaihyo_Zip(const String& Value) { SetText(FDaihyo_Zip, Value, 8); }
-void TKanyo::SetDaihyo_Address1(const String& Value) { SetEText(FDaihyo_Address1, Value, 40); }
-void TKanyo::SetDaihyo_Address2(const String& Value) { SetEText(FDaihyo_Address2, Value, 40); }
+void TKanyo::SetDaihyo_Zip(const String& Value) { SetText(FDaihyo_Zip, Value); }
+void TKanyo::SetDaihyo_Address1(const String& Value) { SetText(FDaihyo_Address1, Value); }
+void TKanyo::SetDaihyo_Address2(const String& Value) { SetText(FDaihyo_Address2, Value); }
 void TKanyo::SetKanpu_NextYearDiv(bool Value) { SetFlag(FKanpu_NextYearDiv, Value); }
 void TKanyo::SetDairi_YouDiv(TDairi_YouDiv Value) { SetEnum(FDairi_YouDiv, Value); }
 
@@ -658,14 +548,14 @@ void TKanyo::ClearPayerTexts() {
 }
 
 void TKanyo::SetClientShinkokuDiv(bool Value) { SetFlag(FClientShinkokuDiv, Value); }
-void TKanyo::SetUser_ID(const String& Value) { SetText(FUser_ID, Value, 11); }
+void TKanyo::SetUser_ID(const String& Value) { SetText(FUser_ID, Value); }
 void TKanyo::SetReGensen_Mediadiv(TMediaDiv Value) { SetEnum(FReGensen_Mediadiv, Value); }
 void TKanyo::SetHoshu_Mediadiv(TMediaDiv Value) { SetEnum(FHoshu_Mediadiv, Value); }
 void TKanyo::SetFudoSiyo_Mediadiv(TMediaDiv Value) { SetEnum(FFudoSiyo_Mediadiv, Value); }
 void TKanyo::SetFudoYuzu_Mediadiv(TMediaDiv Value) { SetEnum(FFudoYuzu_Mediadiv, Value); }
 void TKanyo::SetFudoAsen_Mediadiv(TMediaDiv Value) { SetEnum(FFudoAsen_Mediadiv, Value); }
 void TKanyo::SetNextYearSofuDiv(TNextYearSofuDiv Value) { SetEEnum(FNextYearSofuDiv, Value); }
-void TKanyo::SetOutouKana(const String& Value) { SetEText(FOutouKana, Value, 20); }
+void TKanyo::SetOutouKana(const String& Value) { SetText(FOutouKana, Value); }
 void TKanyo::SetAllMediaDiv(TMediaDiv Value) { SetEnum(FAllMediaDiv, Value); }
 void TKanyo::SetAllMediaInputDiv(bool Value) { SetFlag(FAllMediaInputDiv, Value); }
 void TKanyo::SetReGenMaxId(const TQvNum& Value) { SetNum(FReGenMaxId, Value); }
@@ -690,9 +580,9 @@ void TKanyo::SetIsChangeYuzuSum(TListCalcDiv Value) { SetEnum(FIsChangeYuzuSum, 
 void TKanyo::SetIsChangeAsenSum(TListCalcDiv Value) { SetEnum(FIsChangeAsenSum, Value); }
 void TKanyo::SetIsAllMediaETax(bool Value) { SetFlag(FIsAllMediaETax, Value); }
 void TKanyo::SetSiyoBkenMaxId(const TQvNum& Value) { SetNum(FSiyoBkenMaxId, Value); }
-void TKanyo::SetHojinNo(const String& Value) { SetEText(FHojinNo, Value, 13); }
-void TKanyo::SetKojinNo_GUID(const String& Value) { SetEText(FKojinNo_GUID, Value, 32); }
-void TKanyo::SetKojinNo_Reason(const String& Value) { SetText(FKojinNo_Reason, Value, 40); }
+void TKanyo::SetHojinNo(const String& Value) { SetText(FHojinNo, Value); }
+void TKanyo::SetKojinNo_GUID(const String& Value) { SetText(FKojinNo_GUID, Value); }
+void TKanyo::SetKojinNo_Reason(const String& Value) { SetText(FKojinNo_Reason, Value); }
 
 void TKanyo::SetPayer_DispDiv(TChoshoPayerDispDiv Value) {
   if (FPayer_DispDiv == Value) return;
@@ -701,19 +591,19 @@ void TKanyo::SetPayer_DispDiv(TChoshoPayerDispDiv Value) {
   if (Value != cpdDirect) ClearPayerTexts();
 }
 
-void TKanyo::SetPayer_Address1(const String& Value) { SetText(FPayer_Address1, Value, 40); }
-void TKanyo::SetPayer_Address2(const String& Value) { SetText(FPayer_Address2, Value, 40); }
-void TKanyo::SetPayer_Name(const String& Value) { SetText(FPayer_Name, Value, 64); }
-void TKanyo::SetPayer_Tel1(const String& Value) { SetText(FPayer_Tel1, Value, 6); }
-void TKanyo::SetPayer_Tel2(const String& Value) { SetText(FPayer_Tel2, Value, 4); }
-void TKanyo::SetPayer_Tel3(const String& Value) { SetText(FPayer_Tel3, Value, 4); }
-void TKanyo::SetPayer_HojinNo(const String& Value) { SetText(FPayer_HojinNo, Value, 13); }
+void TKanyo::SetPayer_Address1(const String& Value) { SetText(FPayer_Address1, Value); }
+void TKanyo::SetPayer_Address2(const String& Value) { SetText(FPayer_Address2, Value); }
+void TKanyo::SetPayer_Name(const String& Value) { SetText(FPayer_Name, Value); }
+void TKanyo::SetPayer_Tel1(const String& Value) { SetText(FPayer_Tel1, Value); }
+void TKanyo::SetPayer_Tel2(const String& Value) { SetText(FPayer_Tel2, Value); }
+void TKanyo::SetPayer_Tel3(const String& Value) { SetText(FPayer_Tel3, Value); }
+void TKanyo::SetPayer_HojinNo(const String& Value) { SetText(FPayer_HojinNo, Value); }
 void TKanyo::SetHonten_IkkatuDiv(THonten_IkkatuDiv Value) { SetEEnum(FHonten_IkkatuDiv, Value); }
 void TKanyo::SetTokuchoTuuchi_GetWay(TTokuchoTuuchi_GetWay Value) {
   SetEnum(FTokuchoTuuchi_GetWay, Value);
 }
 void TKanyo::SetTokuchoTuuchi_MailAddr(const String& Value) {
-  SetText(FTokuchoTuuchi_MailAddr, Value, 128);
+  SetText(FTokuchoTuuchi_MailAddr, Value);
 }
 
 // --- Year roll-over ----------------------------------------------------------------------
@@ -860,29 +750,20 @@ class TPendingChange {
 // Reads the columns of one group; a column that the table lacks (an older database) gives
 // the whole group the values of a new record. Any other error travels on.
 void ReadGroup(TFDQuery& Query, TKanyo& Kanyo, Integer Group) {
-  const std::vector<TKanyoColumn>& columns = KanyoColumns();
   try {
-    for (const TKanyoColumn& column : columns) {
-      if (column.Group == Group) column.Read(Kanyo, Query.FieldByName(column.Name), NewKanyo());
-    }
+    KanyoColumns().ReadGroupByName(Kanyo, Query, Group);
   } catch (const EFieldNotFound&) {
-    for (const TKanyoColumn& column : columns) {
-      if (column.Group == Group) column.Copy(Kanyo, NewKanyo());
-    }
+    KanyoColumns().CopyGroup(Kanyo, NewKanyo(), Group);
   }
 }
 
 // Writes every column; the newer columns stop at the first that the table lacks.
 void WriteColumns(TFDQuery& Query, const TKanyo& Kanyo) {
-  const std::vector<TKanyoColumn>& columns = KanyoColumns();
-  auto column = columns.begin();
-  for (; column != columns.end() && column->Group == 1; ++column) {
-    column->Write(Kanyo, Query.FieldByName(column->Name));
-  }
-  try {
-    for (; column != columns.end(); ++column) column->Write(Kanyo, Query.FieldByName(column->Name));
-  } catch (const EFieldNotFound&) {
-    // An older database: the row keeps what it has.
+  const TY40ColumnTable<TKanyo>& columns = KanyoColumns();
+  for (const TY40Column<TKanyo>& column : columns.Columns()) {
+    TField* field = Query.FindField(column.Name);
+    if (field == nullptr && columns.IsGuarded(column)) return;
+    column.Write(Kanyo, field != nullptr ? *field : Query.FieldByName(column.Name));
   }
 }
 
@@ -960,9 +841,7 @@ bool TKanyoDBCtrl::LocateCd(TKanyo& Kanyo) {
 std::unique_ptr<TKanyo> TKanyoDBCtrl::ReadKanyoFields() {
   OpenKanyoQuery();
   auto kanyo = std::make_unique<TKanyo>();
-  for (const TKanyoColumn& column : KanyoColumns()) {
-    if (column.Group == 1) column.Read(*kanyo, FqryKanyo.FieldByName(column.Name), NewKanyo());
-  }
+  KanyoColumns().ReadGroupByName(*kanyo, FqryKanyo, 1);
   for (Integer group = 2; group <= LastGroup; ++group) ReadGroup(FqryKanyo, *kanyo, group);
   kanyo->FIsAlt = false;
   kanyo->FWriteMode = wmUpdate;

@@ -14,6 +14,7 @@
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/COMMON/Y40DataBranchCommon.h"
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "datamodel/Y4xFBConnect.h"
@@ -397,10 +398,8 @@ class TKanyo : public TY40ClassBase {
   void SetTokuchoTuuchi_MailAddr(const String& Value);
 
  private:
-  // The setter families.
-  void SetText(String& Field, const String& Value, Integer MaxBytes);
-  void SetEText(String& Field, const String& Value, Integer MaxBytes);
-  void SetReportText(String& Field, const String& Value, Integer MaxBytes);
+  // The setter families. A text takes its width and its marks from its member's column.
+  void SetText(String& Field, const String& Value);
   void SetNum(TQvNum& Field, const TQvNum& Value);
   void SetDate(TssDate& Field, const TssDate& Value);
   void SetFlag(TBool& Field, bool Value);
@@ -580,6 +579,9 @@ class TKanyo : public TY40ClassBase {
   TTokuchoTuuchi_GetWay FTokuchoTuuchi_GetWay = ttgShomem;
   String FTokuchoTuuchi_MailAddr;
 };
+
+// The columns of KANYO in table order, each with its member of TKanyo.
+const TY40ColumnTable<TKanyo>& KanyoColumns();
 
 // The KANYO change counter: moved by every write and delete of a client controller; a
 // controller that finds it moved reopens its query before its next use.

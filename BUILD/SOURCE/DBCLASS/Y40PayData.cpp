@@ -31,10 +31,8 @@ enum TPayDataPosition : Integer {
   cpTransmitDiv = 18
 };
 
-[[noreturn]] void AssertionFailed() { throw EAssertionFailed(u"アサートの失敗 (Y40PayData)"); }
-
 TKanyo& CheckedKanyo(TKanyo* Kanyo) {
-  if (Kanyo == nullptr) AssertionFailed();
+  Y40Assert(Kanyo != nullptr, u"Y40PayData");
   return *Kanyo;
 }
 

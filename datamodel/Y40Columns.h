@@ -1,0 +1,245 @@
+#pragma once
+// The columns of a record's table: how each stored member of a record of the data model maps
+// onto its row, declared once per record class.
+//
+// A record declares its columns in table order, as one TY40ColumnTable<TRecord> built from the
+// makers of TY40Columns<TRecord>: Int and Curr (nullable numbers), Date, Text (with its byte
+// width in code page 932), Flag and Code (with the value that NULL and unreadable codes read
+// as), and Custom (a read and a write of its own). Each names its member by pointer (an element
+// of an array member by pointer and index), the version group that guards it and the setter
+// family of the member; the group of the table's first column is in every version of the
+// table, any other came with a later version and may be missing. The makers reach the record's
+// private members, so the record befriends the one unit that builds its table. The table reads
+// a row into a record by name or by position, writes a record into the row of an edit query,
+// copies the stored members from record to record (Assign copies the rest by hand), checks a
+// text against its column's width and tells whether a group is in a query. A new column is one
+// line in its record's table beside its member.
+
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "datamodel/Y40DBCommon.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Types.h"
+
+enum TY40ColumnKind : Byte { ckInt, ckCurr, ckDate, ckText, ckFlag, ckCode, ckCustom };
+
+template <class TRecord>
+struct TY40Column {
+  String Name;
+  TY40ColumnKind Kind = ckCustom;
+  // A text's width in bytes of code page 932; 0 for the other kinds.
+  Integer Bytes = 0;
+  Integer Group = 0;
+  // The record's own setter family of the member; 0 when the record has none.
+  Byte Family = 0;
+  void (*Read)(TRecord& Record, const TField& Field) = nullptr;
+  void (*Write)(const TRecord& Record, TField& Field) = nullptr;
+  void (*Copy)(TRecord& Record, const TRecord& Source) = nullptr;
+  // The member's address in Record: how a setter finds the column of its member.
+  const void* (*Member)(const TRecord& Record) = nullptr;
+};
+
+// The codes of a column: the stored alphabets, and the two-character organisation kinds.
+template <class E>
+E ReadColumnCode(const TField& Field, E Default) {
+  return ReadStorageCode(Field, Default);
+}
+inline THjnSoshikiDiv ReadColumnCode(const TField& Field, THjnSoshikiDiv Default) {
+  return ReadTHjnSoshikiDivCode(Field, Default);
+}
+template <class E>
+String ColumnCodeOf(E Value) {
+  return StorageCodeOf(Value);
+}
+inline String ColumnCodeOf(THjnSoshikiDiv Value) { return THjnSoshikiDivToCode(Value); }
+
+// The column makers. Member is a pointer to a data member of TRecord; with an Index of 0 or
+// more, the member is an array and the column holds its element Index.
+template <class TRecord>
+struct TY40Columns {
+  using TColumn = TY40Column<TRecord>;
+
+  template <auto Member, int Index = -1>
+  static constexpr auto& Place(auto& Record) {
+    if constexpr (Index < 0) {
+      return Record.*Member;
+    } else {
+      return (Record.*Member)[Index];
+    }
+  }
+
+  template <auto Member, int Index>
+  static TColumn Make(String Name, TY40ColumnKind Kind, Integer Bytes, Integer Group,
+                      Byte Family, void (*Read)(TRecord&, const TField&),
+                      void (*Write)(const TRecord&, TField&)) {
+    return {std::move(Name),
+            Kind,
+            Bytes,
+            Group,
+            Family,
+            Read,
+            Write,
+            [](TRecord& r, const TRecord& s) { CopyValue(Place<Member, Index>(r), Place<Member, Index>(s)); },
+            [](const TRecord& r) -> const void* { return &Place<Member, Index>(r); }};
+  }
+
+  template <auto Member, int Index = -1>
+  static TColumn Int(String Name, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckInt, 0, Group, Family,
+        [](TRecord& r, const TField& f) { FieldToNumInt(Place<Member, Index>(r), f); },
+        [](const TRecord& r, TField& f) { NumIntToField(f, Place<Member, Index>(r)); });
+  }
+
+  template <auto Member, int Index = -1>
+  static TColumn Curr(String Name, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckCurr, 0, Group, Family,
+        [](TRecord& r, const TField& f) { FieldToNumCurr(Place<Member, Index>(r), f); },
+        [](const TRecord& r, TField& f) { NumCurrToField(f, Place<Member, Index>(r)); });
+  }
+
+  template <auto Member, int Index = -1>
+  static TColumn Date(String Name, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckDate, 0, Group, Family,
+        [](TRecord& r, const TField& f) { FieldToDate(Place<Member, Index>(r), f); },
+        [](const TRecord& r, TField& f) { DateToField(f, Place<Member, Index>(r)); });
+  }
+
+  template <auto Member, int Index = -1>
+  static TColumn Text(String Name, Integer Bytes, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckText, Bytes, Group, Family,
+        [](TRecord& r, const TField& f) { Place<Member, Index>(r) = f.AsString(); },
+        [](const TRecord& r, TField& f) { f.SetAsString(Place<Member, Index>(r)); });
+  }
+
+  template <auto Member, TBool Default, int Index = -1>
+  static TColumn Flag(String Name, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckFlag, 0, Group, Family,
+        [](TRecord& r, const TField& f) { FieldToTBool(Place<Member, Index>(r), f, Default); },
+        [](const TRecord& r, TField& f) { TBoolToField(f, Place<Member, Index>(r)); });
+  }
+
+  template <auto Member, auto Default, int Index = -1>
+  static TColumn Code(String Name, Integer Group = 0, Byte Family = 0) {
+    return Make<Member, Index>(
+        std::move(Name), ckCode, 0, Group, Family,
+        [](TRecord& r, const TField& f) { Place<Member, Index>(r) = ReadColumnCode(f, Default); },
+        [](const TRecord& r, TField& f) { f.SetAsString(ColumnCodeOf(Place<Member, Index>(r))); });
+  }
+
+  // A column with a read and a write of its own; its member is copied as the others are.
+  template <auto Member>
+  static TColumn Custom(String Name, void (*Read)(TRecord&, const TField&),
+                        void (*Write)(const TRecord&, TField&), Integer Group = 0,
+                        Byte Family = 0) {
+    return Make<Member, -1>(std::move(Name), ckCustom, 0, Group, Family, Read, Write);
+  }
+
+ private:
+  template <class T>
+  static void CopyValue(T& To, const T& From) {
+    if constexpr (requires { To.Assign(From); }) {
+      To.Assign(From);
+    } else {
+      To = From;
+    }
+  }
+};
+
+template <class TRecord>
+class TY40ColumnTable {
+ public:
+  using TColumn = TY40Column<TRecord>;
+
+  explicit TY40ColumnTable(std::vector<TColumn> Columns) : FColumns(std::move(Columns)) {}
+
+  const std::vector<TColumn>& Columns() const { return FColumns; }
+  Integer Count() const { return static_cast<Integer>(FColumns.size()); }
+  const TColumn& operator[](Integer Index) const { return FColumns[Index]; }
+
+  // The column of the member at address Member of Record; nullptr when it has none.
+  const TColumn* ColumnOf(const TRecord& Record, const void* Member) const {
+    for (const TColumn& column : FColumns) {
+      if (column.Member(Record) == Member) return &column;
+    }
+    return nullptr;
+  }
+  // The column of that name, without regard to case; nullptr when there is none.
+  const TColumn* Find(const String& Name) const {
+    for (const TColumn& column : FColumns) {
+      if (SameText(column.Name, Name)) return &column;
+    }
+    return nullptr;
+  }
+  // Every column but those of the first column's group came with a later version.
+  bool IsGuarded(const TColumn& Column) const { return Column.Group != FColumns.front().Group; }
+
+  // True when Text fits the column's width; ESizeError otherwise.
+  static bool CheckWidth(const TColumn& Column, const String& Text) {
+    return CheckTextByteLength(Text, Column.Bytes);
+  }
+
+  // Every stored member of Source into Record.
+  void Copy(TRecord& Record, const TRecord& Source) const {
+    for (const TColumn& column : FColumns) column.Copy(Record, Source);
+  }
+  void CopyGroup(TRecord& Record, const TRecord& Source, Integer Group) const {
+    for (const TColumn& column : FColumns) {
+      if (column.Group == Group) column.Copy(Record, Source);
+    }
+  }
+
+  // Reads the row from the query's field Offset on, column by column in table order. A group
+  // for which IsPresent(Group) is false takes no place in the row, and its members keep their
+  // values.
+  template <class TPresent>
+  void ReadAt(TRecord& Record, TFDQuery& Query, Integer Offset, TPresent IsPresent) const {
+    Integer position = Offset;
+    for (const TColumn& column : FColumns) {
+      if (!IsPresent(column.Group)) continue;
+      column.Read(Record, Query.Fields(position++));
+    }
+  }
+  // Writes the record into the query's row from field 0 on, the absent groups as in ReadAt.
+  template <class TPresent>
+  void WriteAt(const TRecord& Record, TFDQuery& Query, TPresent IsPresent) const {
+    Integer position = 0;
+    for (const TColumn& column : FColumns) {
+      if (!IsPresent(column.Group)) continue;
+      column.Write(Record, Query.Fields(position++));
+    }
+  }
+  // Reads the columns of one group by name; EFieldNotFound when the query lacks one of them.
+  void ReadGroupByName(TRecord& Record, TFDQuery& Query, Integer Group) const {
+    for (const TColumn& column : FColumns) {
+      if (column.Group == Group) column.Read(Record, Query.FieldByName(column.Name));
+    }
+  }
+
+  // Whether the group is in a table of TableColumns columns read from the query's field Offset
+  // on, with every earlier group present: its columns lie within the table, and the field at
+  // its first column's place bears that column's name.
+  bool IsGroupPresentAt(Integer Group, TFDQuery& Query, Integer Offset,
+                        Integer TableColumns) const {
+    Integer first = -1;
+    Integer last = -1;
+    for (Integer i = 0; i < Count(); ++i) {
+      if (FColumns[i].Group != Group) continue;
+      if (first < 0) first = i;
+      last = i;
+    }
+    if (first < 0 || last >= TableColumns) return false;
+    return SameText(Query.Fields(first + Offset).FieldName(), FColumns[first].Name);
+  }
+
+ private:
+  std::vector<TColumn> FColumns;
+};
