@@ -1,5 +1,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 
+#include <vector>
+
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "foundation/ssStrUty.h"
 #include "platform/rtl/Exception.h"
@@ -37,6 +39,238 @@ TQvNum IntNum(Integer Value) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------
+// The columns of SAGENSEN in table order. Group 0 is in every table; groups 1 to 17 came with
+// later versions and may be missing in older ones.
+
+namespace {
+
+using C = TY40Columns<TSaGensen>;
+using T = TSaGensen;
+
+}  // namespace
+
+struct TSaGensenColumns {
+  static const TY40ColumnTable<TSaGensen>& Table() {
+    static const TY40ColumnTable<TSaGensen> table(Build());
+    return table;
+  }
+
+ private:
+  static std::vector<C::TColumn> Build() {
+    return {
+      C::Int<&T::FId>(u"ID"),
+      C::Date<&T::FLastUpDate>(u"LASTUPDATE"),
+      C::Flag<&T::FTeishutuDiv, blFalse>(u"TEISHUTUDIV", 0, T::sfC),
+      C::Int<&T::FBukaCd>(u"SA_BUKACD", 0, T::sfC),
+      C::Int<&T::FStaffNo>(u"STAFFNO", 0, T::sfC),
+      C::Code<&T::FDutyDiv, sdInit>(u"DUTYDIV", 0, T::sfB),
+      C::Text<&T::FExecutive>(u"EXECUTIVE", 20, 0, T::sfC),
+      C::Text<&T::FKana>(u"KANA", 30, 0, T::sfD),
+      C::Text<&T::FKanji>(u"KANJI", 60, 0, T::sfD),
+      C::Code<&T::FSex, scInit>(u"SEX", 0, T::sfB),
+      C::Text<&T::FZip>(u"ZIP", 8),
+      C::Code<&T::FKoyomiBirthDay, kmWareki>(u"KOYOMIBIRTHDAY"),
+      C::Date<&T::FBirthDay>(u"BIRTHDAY", 0, T::sfD),
+      C::Text<&T::FAddress1>(u"ADDRESS1", 40, 0, T::sfC),
+      C::Text<&T::FAddress2>(u"ADDRESS2", 40, 0, T::sfC),
+      C::Int<&T::FJushoTownCd>(u"JUSHOTOWNCD"),
+      C::Int<&T::FKyuhoTownCd>(u"KYUHOTOWNCD", 0, T::sfC),
+      C::Date<&T::FJoinDay>(u"JOINDAY", 0, T::sfC),
+      C::Code<&T::FTaxTableDiv, tdInit>(u"TAXTABLEDIV", 0, T::sfD),
+      C::Code<&T::FBioDiv, bdInit>(u"BIODIV"),
+      C::Code<&T::FBastDiv, bsdInit>(u"BASTDIV"),
+      C::Flag<&T::FCalcDiv, blTrue>(u"CALCDIV", 0, T::sfD),
+      C::Code<&T::FHandicapDiv, hcdInit>(u"HANDICAPDIV", 0, T::sfD),
+      C::Flag<&T::FIsOldAutoDiv, blFalse>(u"ISOLDAUTODIV", 0, T::sfB),
+      C::Code<&T::FKafuDiv, kdNone>(u"KAFUDIV", 0, T::sfD),
+      C::Flag<&T::FIsStudent, blFalse>(u"ISSTUDENT", 0, T::sfD),
+      C::Text<&T::FKind>(u"KIND", 14, 0, T::sfC),
+      C::Flag<&T::FMiseinenDiv, blFalse>(u"MISEINENDIV", 0, T::sfC),
+      C::Flag<&T::FIsAccident, blFalse>(u"ISACCIDENT", 0, T::sfD),
+      C::Curr<&T::FSaigaiYuyo>(u"SAIGAIYUYO", 0, T::sfD),
+      C::Flag<&T::FIsForeigner, blFalse>(u"ISFOREIGNER", 0, T::sfD),
+      C::Date<&T::FRetireDay>(u"RETIREDAY", 0, T::sfD),
+      C::Code<&T::FRetireDiv, rtInit>(u"RETIREDIV", 0, T::sfD),
+      C::Code<&T::FFuyoMeisaiDiv, indDetail>(u"FUYOMEISAIDIV", 0, T::sfB),
+      C::Code<&T::FHaiguDecDiv, hddNone>(u"HAIGUDECDIV", 0, T::sfB),
+      C::Int<&T::FCommonFuyoCnt>(u"COMMONFUYOCNT", 0, T::sfD),
+      C::Int<&T::FJuCommonFuyoCnt>(u"JUCOMMONFUYOCNT", 0, T::sfD),
+      C::Int<&T::FTokuFuyoCnt>(u"TOKUFUYOCNT", 0, T::sfD),
+      C::Int<&T::FJuTokuFuyoCnt>(u"JUTOKUFUYOCNT", 0, T::sfD),
+      C::Int<&T::FChildhoodCnt>(u"CHILDHOODCNT", 0, T::sfB),
+      C::Int<&T::FJuChildhoodCnt>(u"JUCHILDHOODCNT", 0, T::sfB),
+      C::Int<&T::FOldInmateCnt>(u"OLDINMATECNT", 0, T::sfD),
+      C::Int<&T::FOldCnt>(u"OLDCNT", 0, T::sfD),
+      C::Int<&T::FJuOldCnt>(u"JUOLDCNT", 0, T::sfD),
+      C::Int<&T::FSpHcInmateCnt>(u"SPHCINMATECNT", 0, T::sfD),
+      C::Int<&T::FSpHcCnt>(u"SPHCCNT", 0, T::sfD),
+      C::Int<&T::FHcCnt>(u"HCCNT", 0, T::sfD),
+      C::Code<&T::FSeihoInpDiv, kodAuto>(u"SEIHOINPDIV"),
+      C::Curr<&T::FInpPayLifeIns1>(u"INPPAYLIFEINS1"),
+      C::Curr<&T::FInpPayLifeIns2>(u"INPPAYLIFEINS2"),
+      C::Curr<&T::FInpPayLifeIns3>(u"INPPAYLIFEINS3"),
+      C::Curr<&T::FInpPayPrivate1>(u"INPPAYPRIVATE1"),
+      C::Curr<&T::FInpPayPrivate2>(u"INPPAYPRIVATE2"),
+      C::Curr<&T::FInpDecLifeIns>(u"INPDECLIFEINS", 0, T::sfD),
+      C::Code<&T::FDamageInsInpDiv, kodAuto>(u"DAMAGEINSINPDIV"),
+      C::Curr<&T::FInpPayLDamageIns>(u"INPPAYLDAMAGEINS", 0, T::sfD),
+      C::Curr<&T::FInpPaySDamageIns>(u"INPPAYSDAMAGEINS", 0, T::sfB),
+      C::Curr<&T::FInpDecDamageIns>(u"INPDECDAMAGEINS", 0, T::sfD),
+      C::Curr<&T::FInpDecSocialIns1>(u"INPDECSOCIALINS1", 0, T::sfD),
+      C::Curr<&T::FInpDecSocialIns2>(u"INPDECSOCIALINS2"),
+      C::Curr<&T::FInpDecSocialIns>(u"INPDECSOCIALINS", 0, T::sfD),
+      C::Curr<&T::FInpKigyoKyosai>(u"INPKIGYOKYOSAI", 0, T::sfB),
+      C::Curr<&T::FInpHcKyosai>(u"INPHCKYOSAI", 0, T::sfB),
+      C::Curr<&T::FInpDecMutual>(u"INPDECMUTUAL", 0, T::sfD),
+      C::Flag<&T::FSpHaiguDecDiv, blTrue>(u"SPHAIGUDECDIV", 0, T::sfB),
+      C::Curr<&T::FInpHaiguShotoku>(u"INPHAIGUSHOTOKU", 0, T::sfD),
+      C::Curr<&T::FInpDecSpHaigu>(u"INPDECSPHAIGU", 0, T::sfD),
+      C::Date<&T::FHouseDate>(u"HOUSEDATE", 0, T::sfB),
+      C::Curr<&T::FInpDecSpHouse>(u"INPDECSPHOUSE", 0, T::sfD),
+      C::Text<&T::FZenshokuAddress1>(u"ZENSHOKUADDRESS1", 40, 0, T::sfC),
+      C::Text<&T::FZenshokuAddress2>(u"ZENSHOKUADDRESS2", 40, 0, T::sfC),
+      C::Text<&T::FZenshokuName>(u"ZENSHOKUNAME", 64, 0, T::sfC),
+      C::Date<&T::FZenshokuRetireDay>(u"ZENSHOKURETIREDAY", 0, T::sfD),
+      C::Curr<&T::FZenshokuPay>(u"ZENSHOKUPAY", 0, T::sfD),
+      C::Curr<&T::FZenshokuTax>(u"ZENSHOKUTAX", 0, T::sfD),
+      C::Curr<&T::FZenshokuShaho>(u"ZENSHOKUSHAHO", 0, T::sfD),
+      C::Code<&T::FJuminzeiDiv, jdSp>(u"JUMINZEIDIV", 0, T::sfC),
+      C::Flag<&T::FAosenDiv, blFalse>(u"AOSENDIV", 0, T::sfC),
+      C::Flag<&T::FSummaryDiv, blTrue>(u"SUMMARYDIV"),
+      // A text of several lines; its width is the setter's, by year.
+      C::Custom<&T::FSummary>(
+          u"SUMMARY", [](T& r, const TField& f) { r.FSummary = f.AsString(); },
+          [](const T& r, TField& f) { f.SetAsString(r.FSummary); }, 0, T::sfC),
+      C::Curr<&T::FSaTotalPay>(u"SATOTALPAY", 0, T::sfB),
+      C::Curr<&T::FSaTotalShaho>(u"SATOTALSHAHO", 0, T::sfB),
+      C::Curr<&T::FSaTotalGensen>(u"SATOTALGENSEN", 0, T::sfB),
+      C::Curr<&T::FBoTotalPay>(u"BOTOTALPAY", 0, T::sfB),
+      C::Curr<&T::FBoTotalShaho>(u"BOTOTALSHAHO", 0, T::sfB),
+      C::Curr<&T::FBoTotalGensen>(u"BOTOTALGENSEN", 0, T::sfB),
+      C::Curr<&T::FPayUchi>(u"PAYUCHI", 0, T::sfC),
+      C::Curr<&T::FGensenUchi>(u"GENSENUCHI", 0, T::sfC),
+      C::Curr<&T::FDecSocialInsUchi>(u"DECSOCIALINSUCHI"),
+      C::Curr<&T::FSalaryAmount>(u"SALARYAMOUNT"),
+      C::Curr<&T::FSShahoAmount>(u"SSHAHOAMOUNT"),
+      C::Curr<&T::FSTaxAmount>(u"STAXAMOUNT"),
+      C::Curr<&T::FBonusAmount>(u"BONUSAMOUNT"),
+      C::Curr<&T::FBShahoAmount>(u"BSHAHOAMOUNT"),
+      C::Curr<&T::FBTaxAmount>(u"BTAXAMOUNT"),
+      C::Curr<&T::FTotalAmount>(u"TOTALAMOUNT", 0, T::sfC),
+      C::Curr<&T::FTotalTaxAmount>(u"TOTALTAXAMOUNT", 0, T::sfC),
+      C::Curr<&T::FAmountDecIncome>(u"AMOUNTDECINCOME"),
+      C::Curr<&T::FDecSocialIns>(u"DECSOCIALINS", 0, T::sfC),
+      C::Curr<&T::FDecShinkoku>(u"DECSHINKOKU", 0, T::sfC),
+      C::Curr<&T::FDecMutual>(u"DECMUTUAL", 0, T::sfC),
+      C::Curr<&T::FDecLifeIns>(u"DECLIFEINS", 0, T::sfC),
+      C::Curr<&T::FDecDamageIns>(u"DECDAMAGEINS", 0, T::sfC),
+      C::Curr<&T::FDecSpHaigu>(u"DECSPHAIGU", 0, T::sfC),
+      C::Curr<&T::FDecTotal>(u"DECTOTAL"),
+      C::Curr<&T::FDecIncomeTotal>(u"DECINCOMETOTAL"),
+      C::Curr<&T::FTaxationIncome>(u"TAXATIONINCOME"),
+      C::Curr<&T::FYearTax>(u"YEARTAX", 0, T::sfC),
+      C::Curr<&T::FDecSpGetHouse>(u"DECSPGETHOUSE", 0, T::sfC),
+      C::Curr<&T::FBalanceYearTax>(u"BALANCEYEARTAX", 0, T::sfC),
+      // Read into the record but never written back: the column is always written NULL.
+      C::Custom<&T::FSpGenzeiAmount>(
+          u"SPGENZEIAMOUNT", [](T& r, const TField& f) { FieldToNumCurr(r.FSpGenzeiAmount, f); },
+          [](const T&, TField& f) { f.Clear(); }),
+      // Read into the record but never written back: the column is always written NULL.
+      C::Custom<&T::FSpGenzeiYearTax>(
+          u"SPGENZEIYEARTAX", [](T& r, const TField& f) { FieldToNumCurr(r.FSpGenzeiYearTax, f); },
+          [](const T&, TField& f) { f.Clear(); }),
+      C::Curr<&T::FOverAmount>(u"OVERAMOUNT"),
+      C::Curr<&T::FLastSalaryTax>(u"LASTSALARYTAX"),
+      C::Curr<&T::FUnpaidSalaryTax>(u"UNPAIDSALARYTAX"),
+      C::Curr<&T::FBalanceReturn>(u"BALANCERETURN"),
+      C::Curr<&T::FYearReturn>(u"YEARRETURN"),
+      C::Curr<&T::FNextReturn>(u"NEXTRETURN"),
+      C::Curr<&T::FCollectSaLast>(u"COLLECTSALAST"),
+      C::Curr<&T::FCollectSaNext>(u"COLLECTSANEXT"),
+      C::Int<&T::FNenFuyoCnt>(u"NENFUYOCNT"),
+      C::Curr<&T::FInpNoTaxAmount>(u"INPNOTAXAMOUNT"),
+      C::Curr<&T::FHaiguShotoku>(u"HAIGUSHOTOKU", 0, T::sfC),
+      C::Code<&T::FMonTransmitDiv, tmdInit>(u"MONTRANSMITDIV"),
+      C::Code<&T::FNenTransmitDiv, tmdInit>(u"NENTRANSMITDIV"),
+      C::Custom<&T::FNenState>(
+          u"NENSTATE", [](T& r, const TField& f) { FieldToBoolean(r.FNenState, f, false); },
+          [](const T& r, TField& f) { BooleanToField(f, r.FNenState); }),
+      C::Flag<&T::FHokkaidoNenchoDiv, blFalse>(u"HOKKAIDONENCHODIV"),
+      C::Flag<&T::FHokkaidoAccount, blFalse>(u"HOKKAIDOACCOUNT"),
+      C::Flag<&T::FHokkaidoOfficer, blFalse>(u"HOKKAIDOOFFICER"),
+      C::Flag<&T::FHokkaidoOver, blFalse>(u"HOKKAIDOOVER"),
+      C::Text<&T::FWarning>(u"WARNING", 80),
+      C::Text<&T::FErr>(u"ERR", 20),
+      C::Code<&T::FPrnBoDiv, prdNotPrn>(u"PRNBODIV"),
+      C::Code<&T::FPrnGensenDiv, prdNotPrn>(u"PRNGENSENDIV"),
+      C::Int<&T::FLastPayDataId>(u"LASTPAYDATAID"),
+      C::Int<&T::FStfSeiriNo>(u"STFSEIRINO"),
+      C::Curr<&T::FInpDecSocialIns3>(u"INPDECSOCIALINS3"),
+      C::Curr<&T::FInpPrivatePension>(u"INPPRIVATEPENSION", 0, T::sfB),
+      C::Curr<&T::FInpSocialMutual>(u"INPSOCIALMUTUAL", 1, T::sfC),
+      C::Code<&T::FBettoRendoDiv, brdTouBetto>(u"BETTORENDODIV", 1),
+      C::Text<&T::FMinasiWarning>(u"MINASIWARNING", 20, 1),
+      C::Code<&T::FSortRetireDiv, srtZaishoku>(u"SORTRETIREDIV", 2),
+      C::Curr<&T::FDecKokuminNenkin>(u"DECKOKUMINNENKIN", 3, T::sfC),
+      C::Flag<&T::FKyuho_TeishutuDiv, blFalse>(u"KYUHO_TEISHUTUDIV", 4),
+      C::Curr<&T::FInpSimBothJishin>(u"INPSIMBOTHJISHIN", 5),
+      C::Curr<&T::FInpSimBothKyuChoki>(u"INPSIMBOTHKYUCHOKI", 5),
+      C::Curr<&T::FInpSimOnlyJishin>(u"INPSIMONLYJISHIN", 5),
+      C::Curr<&T::FInpSimOnlyKyuChoki>(u"INPSIMONLYKYUCHOKI", 5),
+      C::Text<&T::FJyuNowAddress1>(u"JYUNOWADDRESS1", 40, 6),
+      C::Text<&T::FJyuNowAddress2>(u"JYUNOWADDRESS2", 40, 6),
+      C::Text<&T::FJyu1GATU1Address1>(u"JYU1GATU1ADDRESS1", 40, 6),
+      C::Text<&T::FJyu1GATU1Address2>(u"JYU1GATU1ADDRESS2", 40, 6),
+      C::Text<&T::FJyuBukkenAddress1>(u"JYUBUKKENADDRESS1", 40, 6),
+      C::Text<&T::FJyuBukkenAddress2>(u"JYUBUKKENADDRESS2", 40, 6),
+      C::Curr<&T::FJyuShinJyuZan>(u"JYUSHINJYUZAN", 6),
+      C::Curr<&T::FJyuZouKaiJyuZan>(u"JYUZOUKAIJYUZAN", 6),
+      C::Curr<&T::FJyuBaseYearTax>(u"JYUBASEYEARTAX", 6),
+      C::Curr<&T::FJyuBaseAddRishiGaku>(u"JYUBASEADDRISHIGAKU", 6),
+      C::Curr<&T::FJyuLessGaku>(u"JYULESSGAKU", 6),
+      C::Curr<&T::FJyuKojoMikomiGaku>(u"JYUKOJOMIKOMIGAKU", 6),
+      C::Curr<&T::FJyuShiKojoGaku>(u"JYUSHIKOJOGAKU", 6),
+      C::Curr<&T::FJyuKenKojoGaku>(u"JYUKENKOJOGAKU", 6),
+      C::Text<&T::FJyuTel1>(u"JYUTEL1", 6, 6),
+      C::Text<&T::FJyuTel2>(u"JYUTEL2", 4, 6),
+      C::Text<&T::FJyuTel3>(u"JYUTEL3", 4, 6),
+      C::Text<&T::FGgsNowAddress1>(u"GGSNOWADDRESS1", 40, 7),
+      C::Text<&T::FGgsNowAddress2>(u"GGSNOWADDRESS2", 40, 7),
+      C::Text<&T::FGgsH20Address1>(u"GGSH20ADDRESS1", 40, 7),
+      C::Text<&T::FGgsH20Address2>(u"GGSH20ADDRESS2", 40, 7),
+      C::Text<&T::FGgsH19Address1>(u"GGSH19ADDRESS1", 40, 7),
+      C::Text<&T::FGgsH19Address2>(u"GGSH19ADDRESS2", 40, 7),
+      C::Text<&T::FGgsTel1>(u"GGSTEL1", 6, 7),
+      C::Text<&T::FGgsTel2>(u"GGSTEL2", 4, 7),
+      C::Text<&T::FGgsTel3>(u"GGSTEL3", 4, 7),
+      C::Int<&T::FGgsTownCd>(u"GGSTOWNCD", 7),
+      C::Text<&T::FGgsTownName>(u"GGSTOWNNAME", 20, 7),
+      C::Date<&T::FJyuShinchikuDay>(u"JYUSHINCHIKUDAY", 8),
+      C::Date<&T::FJyuZoukaichikuDay>(u"JYUZOUKAICHIKUDAY", 8),
+      C::Int<&T::FUnder16FuyoCnt>(u"UNDER16FUYOCNT", 9, T::sfD),
+      C::Code<&T::FeTaxShinkokuDiv, etsInit>(u"ETAXSHINKOKUDIV", 10),
+      C::Code<&T::FeLTaxShinkokuDiv, elsShinki>(u"ELTAXSHINKOKUDIV", 10),
+      C::Text<&T::FFutsuchoshuReason>(u"FUTSUCHOSHU_REASON", 20, 11, T::sfC),
+      C::Code<&T::FFirstSendMargeDiv, fsmInit>(u"FIRSTSENDMARGEDIV", 12),
+      C::Curr<&T::FInpNewIppanIns>(u"INPNEWIPPANINS", 13, T::sfD),
+      C::Curr<&T::FInpOldIppanIns>(u"INPOLDIPPANINS", 13, T::sfD),
+      C::Curr<&T::FInpCareIns>(u"INPCAREINS", 13, T::sfD),
+      C::Curr<&T::FInpNewPrivateIns>(u"INPNEWPRIVATEINS", 13, T::sfD),
+      C::Curr<&T::FInpOldPrivateIns>(u"INPOLDPRIVATEINS", 13, T::sfD),
+      C::Curr<&T::FInpOtherSocialIns>(u"INPOTHERSOCIALINS", 13, T::sfB),
+      C::Curr<&T::FNenchoYearTax>(u"NENCHOYEARTAX", 14, T::sfC),
+      C::Text<&T::FNoTaxMemo1>(u"NOTAXMEMO1", 20, 15),
+      C::Text<&T::FNoTaxMemo2>(u"NOTAXMEMO2", 20, 15),
+      C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32, 16, T::sfC),
+      C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40, 16),
+      C::Int<&T::FHikyojyuFuyoCnt>(u"HIKYOJYUFUYOCNT", 17, T::sfC),
+    };
+  }
+};
+
+const TY40ColumnTable<TSaGensen>& SaGensenColumns() { return TSaGensenColumns::Table(); }
+
 TSaGensen::TSaGensen(TKanyo* Kanyo) : FKanyo(Kanyo), FAgeClc(std::make_unique<TAgeClc>(Kanyo)) {
   FJushoTownCd.SetAsInteger(NoTownCd);
   FKyuhoTownCd.SetAsInteger(NoTownCd);
@@ -53,202 +287,8 @@ void TSaGensen::Assign(const TSaGensen* Source) {
   FKanyo = Source->FKanyo;
   // The dependants controller belongs to the record it was made for.
   FFuyoDBCtrl.reset();
-  FId.Assign(Source->FId);
-  FLastUpDate.Assign(Source->FLastUpDate);
-  FTeishutuDiv = Source->FTeishutuDiv;
-  FBukaCd.Assign(Source->FBukaCd);
-  FStaffNo.Assign(Source->FStaffNo);
-  FDutyDiv = Source->FDutyDiv;
-  FExecutive = Source->FExecutive;
-  FKana = Source->FKana;
-  FKanji = Source->FKanji;
-  FSex = Source->FSex;
-  FZip = Source->FZip;
-  FKoyomiBirthDay = Source->FKoyomiBirthDay;
-  FBirthDay.Assign(Source->FBirthDay);
-  FAddress1 = Source->FAddress1;
-  FAddress2 = Source->FAddress2;
-  FJushoTownCd.Assign(Source->FJushoTownCd);
-  FKyuhoTownCd.Assign(Source->FKyuhoTownCd);
-  FJoinDay.Assign(Source->FJoinDay);
-  FTaxTableDiv = Source->FTaxTableDiv;
-  FBioDiv = Source->FBioDiv;
-  FBastDiv = Source->FBastDiv;
-  FCalcDiv = Source->FCalcDiv;
-  FHandicapDiv = Source->FHandicapDiv;
-  FIsOldAutoDiv = Source->FIsOldAutoDiv;
-  FKafuDiv = Source->FKafuDiv;
-  FIsStudent = Source->FIsStudent;
-  FKind = Source->FKind;
-  FMiseinenDiv = Source->FMiseinenDiv;
-  FIsAccident = Source->FIsAccident;
-  FSaigaiYuyo.Assign(Source->FSaigaiYuyo);
-  FIsForeigner = Source->FIsForeigner;
-  FRetireDay.Assign(Source->FRetireDay);
-  FRetireDiv = Source->FRetireDiv;
-  FFuyoMeisaiDiv = Source->FFuyoMeisaiDiv;
-  FHaiguDecDiv = Source->FHaiguDecDiv;
-  FCommonFuyoCnt.Assign(Source->FCommonFuyoCnt);
-  FJuCommonFuyoCnt.Assign(Source->FJuCommonFuyoCnt);
-  FTokuFuyoCnt.Assign(Source->FTokuFuyoCnt);
-  FJuTokuFuyoCnt.Assign(Source->FJuTokuFuyoCnt);
-  FChildhoodCnt.Assign(Source->FChildhoodCnt);
-  FJuChildhoodCnt.Assign(Source->FJuChildhoodCnt);
-  FOldInmateCnt.Assign(Source->FOldInmateCnt);
-  FOldCnt.Assign(Source->FOldCnt);
-  FJuOldCnt.Assign(Source->FJuOldCnt);
-  FSpHcInmateCnt.Assign(Source->FSpHcInmateCnt);
-  FSpHcCnt.Assign(Source->FSpHcCnt);
-  FHcCnt.Assign(Source->FHcCnt);
-  FSeihoInpDiv = Source->FSeihoInpDiv;
-  FInpPayLifeIns1.Assign(Source->FInpPayLifeIns1);
-  FInpPayLifeIns2.Assign(Source->FInpPayLifeIns2);
-  FInpPayLifeIns3.Assign(Source->FInpPayLifeIns3);
-  FInpPayPrivate1.Assign(Source->FInpPayPrivate1);
-  FInpPayPrivate2.Assign(Source->FInpPayPrivate2);
-  FInpDecLifeIns.Assign(Source->FInpDecLifeIns);
-  FDamageInsInpDiv = Source->FDamageInsInpDiv;
-  FInpPayLDamageIns.Assign(Source->FInpPayLDamageIns);
-  FInpPaySDamageIns.Assign(Source->FInpPaySDamageIns);
-  FInpDecDamageIns.Assign(Source->FInpDecDamageIns);
-  FInpDecSocialIns1.Assign(Source->FInpDecSocialIns1);
-  FInpDecSocialIns2.Assign(Source->FInpDecSocialIns2);
-  FInpDecSocialIns.Assign(Source->FInpDecSocialIns);
-  FInpKigyoKyosai.Assign(Source->FInpKigyoKyosai);
-  FInpHcKyosai.Assign(Source->FInpHcKyosai);
-  FInpDecMutual.Assign(Source->FInpDecMutual);
-  FSpHaiguDecDiv = Source->FSpHaiguDecDiv;
-  FInpHaiguShotoku.Assign(Source->FInpHaiguShotoku);
-  FInpDecSpHaigu.Assign(Source->FInpDecSpHaigu);
-  FHouseDate.Assign(Source->FHouseDate);
-  FInpDecSpHouse.Assign(Source->FInpDecSpHouse);
-  FZenshokuAddress1 = Source->FZenshokuAddress1;
-  FZenshokuAddress2 = Source->FZenshokuAddress2;
-  FZenshokuName = Source->FZenshokuName;
-  FZenshokuRetireDay.Assign(Source->FZenshokuRetireDay);
-  FZenshokuPay.Assign(Source->FZenshokuPay);
-  FZenshokuTax.Assign(Source->FZenshokuTax);
-  FZenshokuShaho.Assign(Source->FZenshokuShaho);
-  FJuminzeiDiv = Source->FJuminzeiDiv;
-  FAosenDiv = Source->FAosenDiv;
-  FSummaryDiv = Source->FSummaryDiv;
-  FSummary = Source->FSummary;
-  FSaTotalPay.Assign(Source->FSaTotalPay);
-  FSaTotalShaho.Assign(Source->FSaTotalShaho);
-  FSaTotalGensen.Assign(Source->FSaTotalGensen);
-  FBoTotalPay.Assign(Source->FBoTotalPay);
-  FBoTotalShaho.Assign(Source->FBoTotalShaho);
-  FBoTotalGensen.Assign(Source->FBoTotalGensen);
-  FPayUchi.Assign(Source->FPayUchi);
-  FGensenUchi.Assign(Source->FGensenUchi);
-  FDecSocialInsUchi.Assign(Source->FDecSocialInsUchi);
-  FSalaryAmount.Assign(Source->FSalaryAmount);
-  FSShahoAmount.Assign(Source->FSShahoAmount);
-  FSTaxAmount.Assign(Source->FSTaxAmount);
-  FBonusAmount.Assign(Source->FBonusAmount);
-  FBShahoAmount.Assign(Source->FBShahoAmount);
-  FBTaxAmount.Assign(Source->FBTaxAmount);
-  FTotalAmount.Assign(Source->FTotalAmount);
-  FTotalTaxAmount.Assign(Source->FTotalTaxAmount);
-  FAmountDecIncome.Assign(Source->FAmountDecIncome);
-  FDecSocialIns.Assign(Source->FDecSocialIns);
-  FDecShinkoku.Assign(Source->FDecShinkoku);
-  FDecMutual.Assign(Source->FDecMutual);
+  SaGensenColumns().Copy(*this, *Source);
   FDecMutualUchi.Assign(Source->FDecMutualUchi);
-  FDecLifeIns.Assign(Source->FDecLifeIns);
-  FDecDamageIns.Assign(Source->FDecDamageIns);
-  FDecSpHaigu.Assign(Source->FDecSpHaigu);
-  FDecTotal.Assign(Source->FDecTotal);
-  FDecIncomeTotal.Assign(Source->FDecIncomeTotal);
-  FTaxationIncome.Assign(Source->FTaxationIncome);
-  FYearTax.Assign(Source->FYearTax);
-  FDecSpGetHouse.Assign(Source->FDecSpGetHouse);
-  FBalanceYearTax.Assign(Source->FBalanceYearTax);
-  FSpGenzeiAmount.Assign(Source->FSpGenzeiAmount);
-  FSpGenzeiYearTax.Assign(Source->FSpGenzeiYearTax);
-  FOverAmount.Assign(Source->FOverAmount);
-  FLastSalaryTax.Assign(Source->FLastSalaryTax);
-  FUnpaidSalaryTax.Assign(Source->FUnpaidSalaryTax);
-  FBalanceReturn.Assign(Source->FBalanceReturn);
-  FYearReturn.Assign(Source->FYearReturn);
-  FNextReturn.Assign(Source->FNextReturn);
-  FCollectSaLast.Assign(Source->FCollectSaLast);
-  FCollectSaNext.Assign(Source->FCollectSaNext);
-  FNenFuyoCnt.Assign(Source->FNenFuyoCnt);
-  FInpNoTaxAmount.Assign(Source->FInpNoTaxAmount);
-  FHaiguShotoku.Assign(Source->FHaiguShotoku);
-  FMonTransmitDiv = Source->FMonTransmitDiv;
-  FNenTransmitDiv = Source->FNenTransmitDiv;
-  FNenState = Source->FNenState;
-  FHokkaidoNenchoDiv = Source->FHokkaidoNenchoDiv;
-  FHokkaidoAccount = Source->FHokkaidoAccount;
-  FHokkaidoOfficer = Source->FHokkaidoOfficer;
-  FHokkaidoOver = Source->FHokkaidoOver;
-  FWarning = Source->FWarning;
-  FErr = Source->FErr;
-  FPrnBoDiv = Source->FPrnBoDiv;
-  FPrnGensenDiv = Source->FPrnGensenDiv;
-  FLastPayDataId.Assign(Source->FLastPayDataId);
-  FStfSeiriNo.Assign(Source->FStfSeiriNo);
-  FInpDecSocialIns3.Assign(Source->FInpDecSocialIns3);
-  FInpPrivatePension.Assign(Source->FInpPrivatePension);
-  FInpSocialMutual.Assign(Source->FInpSocialMutual);
-  FBettoRendoDiv = Source->FBettoRendoDiv;
-  FMinasiWarning = Source->FMinasiWarning;
-  FSortRetireDiv = Source->FSortRetireDiv;
-  FDecKokuminNenkin.Assign(Source->FDecKokuminNenkin);
-  FKyuho_TeishutuDiv = Source->FKyuho_TeishutuDiv;
-  FInpSimBothJishin.Assign(Source->FInpSimBothJishin);
-  FInpSimBothKyuChoki.Assign(Source->FInpSimBothKyuChoki);
-  FInpSimOnlyJishin.Assign(Source->FInpSimOnlyJishin);
-  FInpSimOnlyKyuChoki.Assign(Source->FInpSimOnlyKyuChoki);
-  FJyuNowAddress1 = Source->FJyuNowAddress1;
-  FJyuNowAddress2 = Source->FJyuNowAddress2;
-  FJyu1GATU1Address1 = Source->FJyu1GATU1Address1;
-  FJyu1GATU1Address2 = Source->FJyu1GATU1Address2;
-  FJyuBukkenAddress1 = Source->FJyuBukkenAddress1;
-  FJyuBukkenAddress2 = Source->FJyuBukkenAddress2;
-  FJyuShinJyuZan.Assign(Source->FJyuShinJyuZan);
-  FJyuZouKaiJyuZan.Assign(Source->FJyuZouKaiJyuZan);
-  FJyuBaseYearTax.Assign(Source->FJyuBaseYearTax);
-  FJyuBaseAddRishiGaku.Assign(Source->FJyuBaseAddRishiGaku);
-  FJyuLessGaku.Assign(Source->FJyuLessGaku);
-  FJyuKojoMikomiGaku.Assign(Source->FJyuKojoMikomiGaku);
-  FJyuShiKojoGaku.Assign(Source->FJyuShiKojoGaku);
-  FJyuKenKojoGaku.Assign(Source->FJyuKenKojoGaku);
-  FJyuTel1 = Source->FJyuTel1;
-  FJyuTel2 = Source->FJyuTel2;
-  FJyuTel3 = Source->FJyuTel3;
-  FGgsNowAddress1 = Source->FGgsNowAddress1;
-  FGgsNowAddress2 = Source->FGgsNowAddress2;
-  FGgsH20Address1 = Source->FGgsH20Address1;
-  FGgsH20Address2 = Source->FGgsH20Address2;
-  FGgsH19Address1 = Source->FGgsH19Address1;
-  FGgsH19Address2 = Source->FGgsH19Address2;
-  FGgsTel1 = Source->FGgsTel1;
-  FGgsTel2 = Source->FGgsTel2;
-  FGgsTel3 = Source->FGgsTel3;
-  FGgsTownCd.Assign(Source->FGgsTownCd);
-  FGgsTownName = Source->FGgsTownName;
-  FJyuShinchikuDay.Assign(Source->FJyuShinchikuDay);
-  FJyuZoukaichikuDay.Assign(Source->FJyuZoukaichikuDay);
-  FUnder16FuyoCnt.Assign(Source->FUnder16FuyoCnt);
-  FeTaxShinkokuDiv = Source->FeTaxShinkokuDiv;
-  FeLTaxShinkokuDiv = Source->FeLTaxShinkokuDiv;
-  FFutsuchoshuReason = Source->FFutsuchoshuReason;
-  FFirstSendMargeDiv = Source->FFirstSendMargeDiv;
-  FInpNewIppanIns.Assign(Source->FInpNewIppanIns);
-  FInpOldIppanIns.Assign(Source->FInpOldIppanIns);
-  FInpCareIns.Assign(Source->FInpCareIns);
-  FInpNewPrivateIns.Assign(Source->FInpNewPrivateIns);
-  FInpOldPrivateIns.Assign(Source->FInpOldPrivateIns);
-  FInpOtherSocialIns.Assign(Source->FInpOtherSocialIns);
-  FNenchoYearTax.Assign(Source->FNenchoYearTax);
-  FNoTaxMemo1 = Source->FNoTaxMemo1;
-  FNoTaxMemo2 = Source->FNoTaxMemo2;
-  FKojinNo_GUID = Source->FKojinNo_GUID;
-  FKojinNo_Reason = Source->FKojinNo_Reason;
-  FHikyojyuFuyoCnt.Assign(Source->FHikyojyuFuyoCnt);
   FNoneTownCd.Assign(Source->FNoneTownCd);
   FBukaName = Source->FBukaName;
   FTownName = Source->FTownName;
@@ -268,50 +308,62 @@ void TSaGensen::MarkChange(TSetFamily Family, bool Changed, bool ResetNenState) 
   if ((Family == sfC || Family == sfD) && Changed) FKanyo->SetIsChangeSaGensen(lcNeedCalc);
 }
 
-void TSaGensen::SetNum(TQvNum& Field, const TQvNum& Value, TSetFamily Family) {
+TSaGensen::TSetFamily TSaGensen::FamilyOf(const void* Member) const {
+  return static_cast<TSetFamily>(ColumnOf(Member).Family);
+}
+
+const TY40Column<TSaGensen>& TSaGensen::ColumnOf(const void* Member) const {
+  const TY40Column<TSaGensen>* column = SaGensenColumns().ColumnOf(*this, Member);
+  Y40Assert(column != nullptr, u"Y40SaGensen");
+  return *column;
+}
+
+void TSaGensen::SetNum(TQvNum& Field, const TQvNum& Value) {
+  const TSetFamily Family = FamilyOf(&Field);
   const bool differs = DiffersByValue(Field, Value);
   bool changed = false;
   AssignNumChanged(Field, Value, changed);
   MarkChange(Family, changed, differs);
 }
 
-void TSaGensen::SetNumStrict(TQvNum& Field, const TQvNum& Value, TSetFamily Family) {
+void TSaGensen::SetNumStrict(TQvNum& Field, const TQvNum& Value) {
   bool changed = false;
   AssignNumChanged(Field, Value, changed);
-  MarkChange(Family, changed, changed);
+  MarkChange(FamilyOf(&Field), changed, changed);
 }
 
-void TSaGensen::SetDate(TssDate& Field, const TssDate& Value, TSetFamily Family) {
+void TSaGensen::SetDate(TssDate& Field, const TssDate& Value) {
   bool changed = false;
   AssignDateChanged(Field, Value, changed);
-  MarkChange(Family, changed, changed);
+  MarkChange(FamilyOf(&Field), changed, changed);
 }
 
-void TSaGensen::SetText(String& Field, const String& Value, Integer MaxBytes, TSetFamily Family) {
+void TSaGensen::SetText(String& Field, const String& Value) {
+  const TY40Column<TSaGensen>& column = ColumnOf(&Field);
   bool changed = false;
-  AssignTextChanged(Field, changed, Value, MaxBytes);
-  MarkChange(Family, changed, changed);
+  AssignTextChanged(Field, changed, Value, column.Bytes);
+  MarkChange(static_cast<TSetFamily>(column.Family), changed, changed);
 }
 
-void TSaGensen::SetNameText(String& Field, const String& Value, Integer MaxBytes) {
+void TSaGensen::SetNameText(String& Field, const String& Value) {
   // The adjustment is off as soon as the name differs, even when the width is refused.
   if (Value != Field) SetNenState(false);
   bool changed = false;
-  AssignTextChanged(Field, changed, Value, MaxBytes);
+  AssignTextChanged(Field, changed, Value, ColumnOf(&Field).Bytes);
   MarkChange(sfC, changed, false);
 }
 
-void TSaGensen::SetFlag(TBool& Field, bool Value, TSetFamily Family) {
+void TSaGensen::SetFlag(TBool& Field, bool Value) {
   bool changed = false;
   AssignTBoolChanged(Field, changed, Value);
-  MarkChange(Family, changed, changed);
+  MarkChange(FamilyOf(&Field), changed, changed);
 }
 
 template <class E>
-void TSaGensen::SetEnum(E& Field, E Value, TSetFamily Family) {
+void TSaGensen::SetEnum(E& Field, E Value) {
   bool changed = false;
   AssignByteChanged(Field, changed, Value);
-  MarkChange(Family, changed, changed);
+  MarkChange(FamilyOf(&Field), changed, changed);
 }
 
 // ---- Setters with their own rules ------------------------------------------------------
@@ -326,7 +378,7 @@ const TQvNum& TSaGensen::KyuhoTownCd() const { return TownCdOf(FKyuhoTownCd); }
 
 void TSaGensen::SetJushoTownCd(TQvNum& Value) {
   if (Value.IsNull()) Value.SetAsInteger(NoTownCd);
-  SetNum(FJushoTownCd, Value, sfA);
+  SetNum(FJushoTownCd, Value);
 }
 
 void TSaGensen::SetKyuhoTownCd(TQvNum& Value) {
@@ -334,7 +386,7 @@ void TSaGensen::SetKyuhoTownCd(TQvNum& Value) {
   if (DiffersByValue(FKyuhoTownCd, Value) && FKanyo->SoukatsuRendoDiv() == lcDone) {
     FKanyo->SetSoukatsuRendoDiv(lcNeedCalc);
   }
-  SetNum(FKyuhoTownCd, Value, sfC);
+  SetNum(FKyuhoTownCd, Value);
 }
 
 bool TSaGensen::IsBeforeAutoOldYears() const {
@@ -348,7 +400,7 @@ bool TSaGensen::IsOldAutoDiv() const {
 
 void TSaGensen::SetIsOldAutoDiv(bool Value) {
   if (IsBeforeAutoOldYears()) {
-    SetFlag(FIsOldAutoDiv, Value, sfB);
+    SetFlag(FIsOldAutoDiv, Value);
     return;
   }
   const bool wasTrue = FIsOldAutoDiv == blTrue;
@@ -359,14 +411,14 @@ void TSaGensen::SetIsOldAutoDiv(bool Value) {
 }
 
 void TSaGensen::SetRetireDiv(TRetireDiv Value) {
-  SetEnum(FRetireDiv, Value, sfD);
+  SetEnum(FRetireDiv, Value);
   FSortRetireDiv = Value == rtInit ? srtZaishoku : srtTaishoku;
 }
 
 void TSaGensen::SetJuminzeiDiv(TJuminzeiDiv Value) {
   bool changed = false;
   AssignByteChanged(FJuminzeiDiv, changed, Value);
-  MarkChange(sfC, changed, false);
+  MarkChange(FamilyOf(&FJuminzeiDiv), changed, false);
   if (changed && FKanyo->SoukatsuRendoDiv() == lcDone) FKanyo->SetSoukatsuRendoDiv(lcNeedCalc);
 }
 
@@ -377,14 +429,14 @@ void TSaGensen::SetSummary(const String& Value) {
   bool unused = false;
   AssignMemoChanged2(FSummary, changed, Value, unused,
                      isLong ? LongSummaryBytes : ShortSummaryBytes);
-  MarkChange(sfC, changed, false);
+  MarkChange(FamilyOf(&FSummary), changed, false);
 }
 
 void TSaGensen::SetOverAmount(const TQvNum& Value) {
   if (DiffersByValue(FOverAmount, Value) && FKanyo->UchiwakeRendoDiv() == lcNeedCalc) {
     FKanyo->SetUchiwakeRendoDiv(lcInit);
   }
-  SetNum(FOverAmount, Value, sfA);
+  SetNum(FOverAmount, Value);
 }
 
 void TSaGensen::SetNenState(bool Value) {
@@ -410,419 +462,419 @@ void TSaGensen::SetBettoRendoDiv(TBettoRendoDiv Value) {
   FIsAlt = true;
 }
 
-void TSaGensen::SetKana(const String& Value) { SetNameText(FKana, Value, 30); }
+void TSaGensen::SetKana(const String& Value) { SetNameText(FKana, Value); }
 
-void TSaGensen::SetKanji(const String& Value) { SetNameText(FKanji, Value, 60); }
+void TSaGensen::SetKanji(const String& Value) { SetNameText(FKanji, Value); }
 
 // ---- Setters by family -----------------------------------------------------------------
 
-void TSaGensen::SetId(const TQvNum& Value) { SetNum(FId, Value, sfA); }
+void TSaGensen::SetId(const TQvNum& Value) { SetNum(FId, Value); }
 
-void TSaGensen::SetTeishutuDiv(bool Value) { SetFlag(FTeishutuDiv, Value, sfC); }
+void TSaGensen::SetTeishutuDiv(bool Value) { SetFlag(FTeishutuDiv, Value); }
 
-void TSaGensen::SetBukaCd(const TQvNum& Value) { SetNum(FBukaCd, Value, sfC); }
+void TSaGensen::SetBukaCd(const TQvNum& Value) { SetNum(FBukaCd, Value); }
 
-void TSaGensen::SetStaffNo(const TQvNum& Value) { SetNum(FStaffNo, Value, sfC); }
+void TSaGensen::SetStaffNo(const TQvNum& Value) { SetNum(FStaffNo, Value); }
 
-void TSaGensen::SetDutyDiv(TStaffDiv Value) { SetEnum(FDutyDiv, Value, sfB); }
+void TSaGensen::SetDutyDiv(TStaffDiv Value) { SetEnum(FDutyDiv, Value); }
 
-void TSaGensen::SetExecutive(const String& Value) { SetText(FExecutive, Value, 20, sfC); }
+void TSaGensen::SetExecutive(const String& Value) { SetText(FExecutive, Value); }
 
-void TSaGensen::SetSex(TSex Value) { SetEnum(FSex, Value, sfB); }
+void TSaGensen::SetSex(TSex Value) { SetEnum(FSex, Value); }
 
-void TSaGensen::SetZip(const String& Value) { SetText(FZip, Value, 8, sfA); }
+void TSaGensen::SetZip(const String& Value) { SetText(FZip, Value); }
 
-void TSaGensen::SetKoyomiBirthDay(TKoyomi Value) { SetEnum(FKoyomiBirthDay, Value, sfA); }
+void TSaGensen::SetKoyomiBirthDay(TKoyomi Value) { SetEnum(FKoyomiBirthDay, Value); }
 
-void TSaGensen::SetBirthDay(const TssDate& Value) { SetDate(FBirthDay, Value, sfD); }
+void TSaGensen::SetBirthDay(const TssDate& Value) { SetDate(FBirthDay, Value); }
 
-void TSaGensen::SetAddress1(const String& Value) { SetText(FAddress1, Value, 40, sfC); }
+void TSaGensen::SetAddress1(const String& Value) { SetText(FAddress1, Value); }
 
-void TSaGensen::SetAddress2(const String& Value) { SetText(FAddress2, Value, 40, sfC); }
+void TSaGensen::SetAddress2(const String& Value) { SetText(FAddress2, Value); }
 
-void TSaGensen::SetJoinDay(const TssDate& Value) { SetDate(FJoinDay, Value, sfC); }
+void TSaGensen::SetJoinDay(const TssDate& Value) { SetDate(FJoinDay, Value); }
 
-void TSaGensen::SetTaxTableDiv(TTaxTableDiv Value) { SetEnum(FTaxTableDiv, Value, sfD); }
+void TSaGensen::SetTaxTableDiv(TTaxTableDiv Value) { SetEnum(FTaxTableDiv, Value); }
 
-void TSaGensen::SetBioDiv(TBioDiv Value) { SetEnum(FBioDiv, Value, sfA); }
+void TSaGensen::SetBioDiv(TBioDiv Value) { SetEnum(FBioDiv, Value); }
 
-void TSaGensen::SetBastDiv(TBastDiv Value) { SetEnum(FBastDiv, Value, sfA); }
+void TSaGensen::SetBastDiv(TBastDiv Value) { SetEnum(FBastDiv, Value); }
 
-void TSaGensen::SetCalcDiv(bool Value) { SetFlag(FCalcDiv, Value, sfD); }
+void TSaGensen::SetCalcDiv(bool Value) { SetFlag(FCalcDiv, Value); }
 
-void TSaGensen::SetHandicapDiv(THandicapDiv Value) { SetEnum(FHandicapDiv, Value, sfD); }
+void TSaGensen::SetHandicapDiv(THandicapDiv Value) { SetEnum(FHandicapDiv, Value); }
 
-void TSaGensen::SetKafuDiv(TKafuDiv Value) { SetEnum(FKafuDiv, Value, sfD); }
+void TSaGensen::SetKafuDiv(TKafuDiv Value) { SetEnum(FKafuDiv, Value); }
 
-void TSaGensen::SetIsStudent(bool Value) { SetFlag(FIsStudent, Value, sfD); }
+void TSaGensen::SetIsStudent(bool Value) { SetFlag(FIsStudent, Value); }
 
-void TSaGensen::SetKind(const String& Value) { SetText(FKind, Value, 14, sfC); }
+void TSaGensen::SetKind(const String& Value) { SetText(FKind, Value); }
 
-void TSaGensen::SetMiseinenDiv(bool Value) { SetFlag(FMiseinenDiv, Value, sfC); }
+void TSaGensen::SetMiseinenDiv(bool Value) { SetFlag(FMiseinenDiv, Value); }
 
-void TSaGensen::SetIsAccident(bool Value) { SetFlag(FIsAccident, Value, sfD); }
+void TSaGensen::SetIsAccident(bool Value) { SetFlag(FIsAccident, Value); }
 
-void TSaGensen::SetSaigaiYuyo(const TQvNum& Value) { SetNum(FSaigaiYuyo, Value, sfD); }
+void TSaGensen::SetSaigaiYuyo(const TQvNum& Value) { SetNum(FSaigaiYuyo, Value); }
 
-void TSaGensen::SetIsForeigner(bool Value) { SetFlag(FIsForeigner, Value, sfD); }
+void TSaGensen::SetIsForeigner(bool Value) { SetFlag(FIsForeigner, Value); }
 
-void TSaGensen::SetRetireDay(const TssDate& Value) { SetDate(FRetireDay, Value, sfD); }
+void TSaGensen::SetRetireDay(const TssDate& Value) { SetDate(FRetireDay, Value); }
 
-void TSaGensen::SetFuyoMeisaiDiv(TInpDiv Value) { SetEnum(FFuyoMeisaiDiv, Value, sfB); }
+void TSaGensen::SetFuyoMeisaiDiv(TInpDiv Value) { SetEnum(FFuyoMeisaiDiv, Value); }
 
-void TSaGensen::SetHaiguDecDiv(THaiguDecDiv Value) { SetEnum(FHaiguDecDiv, Value, sfB); }
+void TSaGensen::SetHaiguDecDiv(THaiguDecDiv Value) { SetEnum(FHaiguDecDiv, Value); }
 
-void TSaGensen::SetCommonFuyoCnt(const TQvNum& Value) { SetNum(FCommonFuyoCnt, Value, sfD); }
+void TSaGensen::SetCommonFuyoCnt(const TQvNum& Value) { SetNum(FCommonFuyoCnt, Value); }
 
-void TSaGensen::SetJuCommonFuyoCnt(const TQvNum& Value) { SetNum(FJuCommonFuyoCnt, Value, sfD); }
+void TSaGensen::SetJuCommonFuyoCnt(const TQvNum& Value) { SetNum(FJuCommonFuyoCnt, Value); }
 
-void TSaGensen::SetTokuFuyoCnt(const TQvNum& Value) { SetNum(FTokuFuyoCnt, Value, sfD); }
+void TSaGensen::SetTokuFuyoCnt(const TQvNum& Value) { SetNum(FTokuFuyoCnt, Value); }
 
-void TSaGensen::SetJuTokuFuyoCnt(const TQvNum& Value) { SetNum(FJuTokuFuyoCnt, Value, sfD); }
+void TSaGensen::SetJuTokuFuyoCnt(const TQvNum& Value) { SetNum(FJuTokuFuyoCnt, Value); }
 
-void TSaGensen::SetChildhoodCnt(const TQvNum& Value) { SetNum(FChildhoodCnt, Value, sfB); }
+void TSaGensen::SetChildhoodCnt(const TQvNum& Value) { SetNum(FChildhoodCnt, Value); }
 
-void TSaGensen::SetJuChildhoodCnt(const TQvNum& Value) { SetNum(FJuChildhoodCnt, Value, sfB); }
+void TSaGensen::SetJuChildhoodCnt(const TQvNum& Value) { SetNum(FJuChildhoodCnt, Value); }
 
-void TSaGensen::SetOldInmateCnt(const TQvNum& Value) { SetNum(FOldInmateCnt, Value, sfD); }
+void TSaGensen::SetOldInmateCnt(const TQvNum& Value) { SetNum(FOldInmateCnt, Value); }
 
-void TSaGensen::SetOldCnt(const TQvNum& Value) { SetNum(FOldCnt, Value, sfD); }
+void TSaGensen::SetOldCnt(const TQvNum& Value) { SetNum(FOldCnt, Value); }
 
-void TSaGensen::SetJuOldCnt(const TQvNum& Value) { SetNum(FJuOldCnt, Value, sfD); }
+void TSaGensen::SetJuOldCnt(const TQvNum& Value) { SetNum(FJuOldCnt, Value); }
 
-void TSaGensen::SetSpHcInmateCnt(const TQvNum& Value) { SetNum(FSpHcInmateCnt, Value, sfD); }
+void TSaGensen::SetSpHcInmateCnt(const TQvNum& Value) { SetNum(FSpHcInmateCnt, Value); }
 
-void TSaGensen::SetSpHcCnt(const TQvNum& Value) { SetNum(FSpHcCnt, Value, sfD); }
+void TSaGensen::SetSpHcCnt(const TQvNum& Value) { SetNum(FSpHcCnt, Value); }
 
-void TSaGensen::SetHcCnt(const TQvNum& Value) { SetNum(FHcCnt, Value, sfD); }
+void TSaGensen::SetHcCnt(const TQvNum& Value) { SetNum(FHcCnt, Value); }
 
-void TSaGensen::SetSeihoInpDiv(TKojoInpDiv Value) { SetEnum(FSeihoInpDiv, Value, sfA); }
+void TSaGensen::SetSeihoInpDiv(TKojoInpDiv Value) { SetEnum(FSeihoInpDiv, Value); }
 
-void TSaGensen::SetInpPayLifeIns1(const TQvNum& Value) { SetNum(FInpPayLifeIns1, Value, sfA); }
+void TSaGensen::SetInpPayLifeIns1(const TQvNum& Value) { SetNum(FInpPayLifeIns1, Value); }
 
-void TSaGensen::SetInpPayLifeIns2(const TQvNum& Value) { SetNum(FInpPayLifeIns2, Value, sfA); }
+void TSaGensen::SetInpPayLifeIns2(const TQvNum& Value) { SetNum(FInpPayLifeIns2, Value); }
 
-void TSaGensen::SetInpPayLifeIns3(const TQvNum& Value) { SetNum(FInpPayLifeIns3, Value, sfA); }
+void TSaGensen::SetInpPayLifeIns3(const TQvNum& Value) { SetNum(FInpPayLifeIns3, Value); }
 
-void TSaGensen::SetInpPayPrivate1(const TQvNum& Value) { SetNum(FInpPayPrivate1, Value, sfA); }
+void TSaGensen::SetInpPayPrivate1(const TQvNum& Value) { SetNum(FInpPayPrivate1, Value); }
 
-void TSaGensen::SetInpPayPrivate2(const TQvNum& Value) { SetNum(FInpPayPrivate2, Value, sfA); }
+void TSaGensen::SetInpPayPrivate2(const TQvNum& Value) { SetNum(FInpPayPrivate2, Value); }
 
-void TSaGensen::SetInpDecLifeIns(const TQvNum& Value) { SetNum(FInpDecLifeIns, Value, sfD); }
+void TSaGensen::SetInpDecLifeIns(const TQvNum& Value) { SetNum(FInpDecLifeIns, Value); }
 
-void TSaGensen::SetDamageInsInpDiv(TKojoInpDiv Value) { SetEnum(FDamageInsInpDiv, Value, sfA); }
+void TSaGensen::SetDamageInsInpDiv(TKojoInpDiv Value) { SetEnum(FDamageInsInpDiv, Value); }
 
-void TSaGensen::SetInpPayLDamageIns(const TQvNum& Value) { SetNum(FInpPayLDamageIns, Value, sfD); }
+void TSaGensen::SetInpPayLDamageIns(const TQvNum& Value) { SetNum(FInpPayLDamageIns, Value); }
 
-void TSaGensen::SetInpPaySDamageIns(const TQvNum& Value) { SetNum(FInpPaySDamageIns, Value, sfB); }
+void TSaGensen::SetInpPaySDamageIns(const TQvNum& Value) { SetNum(FInpPaySDamageIns, Value); }
 
-void TSaGensen::SetInpDecDamageIns(const TQvNum& Value) { SetNum(FInpDecDamageIns, Value, sfD); }
+void TSaGensen::SetInpDecDamageIns(const TQvNum& Value) { SetNum(FInpDecDamageIns, Value); }
 
 void TSaGensen::SetInpDecSocialIns1(const TQvNum& Value) {
-  SetNumStrict(FInpDecSocialIns1, Value, sfD);
+  SetNumStrict(FInpDecSocialIns1, Value);
 }
 
-void TSaGensen::SetInpDecSocialIns2(const TQvNum& Value) { SetNum(FInpDecSocialIns2, Value, sfA); }
+void TSaGensen::SetInpDecSocialIns2(const TQvNum& Value) { SetNum(FInpDecSocialIns2, Value); }
 
-void TSaGensen::SetInpDecSocialIns(const TQvNum& Value) { SetNum(FInpDecSocialIns, Value, sfD); }
+void TSaGensen::SetInpDecSocialIns(const TQvNum& Value) { SetNum(FInpDecSocialIns, Value); }
 
-void TSaGensen::SetInpKigyoKyosai(const TQvNum& Value) { SetNum(FInpKigyoKyosai, Value, sfB); }
+void TSaGensen::SetInpKigyoKyosai(const TQvNum& Value) { SetNum(FInpKigyoKyosai, Value); }
 
-void TSaGensen::SetInpHcKyosai(const TQvNum& Value) { SetNum(FInpHcKyosai, Value, sfB); }
+void TSaGensen::SetInpHcKyosai(const TQvNum& Value) { SetNum(FInpHcKyosai, Value); }
 
-void TSaGensen::SetInpDecMutual(const TQvNum& Value) { SetNum(FInpDecMutual, Value, sfD); }
+void TSaGensen::SetInpDecMutual(const TQvNum& Value) { SetNum(FInpDecMutual, Value); }
 
-void TSaGensen::SetSpHaiguDecDiv(bool Value) { SetFlag(FSpHaiguDecDiv, Value, sfB); }
+void TSaGensen::SetSpHaiguDecDiv(bool Value) { SetFlag(FSpHaiguDecDiv, Value); }
 
 void TSaGensen::SetInpHaiguShotoku(const TQvNum& Value) {
-  SetNumStrict(FInpHaiguShotoku, Value, sfD);
+  SetNumStrict(FInpHaiguShotoku, Value);
 }
 
-void TSaGensen::SetInpDecSpHaigu(const TQvNum& Value) { SetNum(FInpDecSpHaigu, Value, sfD); }
+void TSaGensen::SetInpDecSpHaigu(const TQvNum& Value) { SetNum(FInpDecSpHaigu, Value); }
 
-void TSaGensen::SetHouseDate(const TssDate& Value) { SetDate(FHouseDate, Value, sfB); }
+void TSaGensen::SetHouseDate(const TssDate& Value) { SetDate(FHouseDate, Value); }
 
-void TSaGensen::SetInpDecSpHouse(const TQvNum& Value) { SetNum(FInpDecSpHouse, Value, sfD); }
+void TSaGensen::SetInpDecSpHouse(const TQvNum& Value) { SetNum(FInpDecSpHouse, Value); }
 
 void TSaGensen::SetZenshokuAddress1(const String& Value) {
-  SetText(FZenshokuAddress1, Value, 40, sfC);
+  SetText(FZenshokuAddress1, Value);
 }
 
 void TSaGensen::SetZenshokuAddress2(const String& Value) {
-  SetText(FZenshokuAddress2, Value, 40, sfC);
+  SetText(FZenshokuAddress2, Value);
 }
 
-void TSaGensen::SetZenshokuName(const String& Value) { SetText(FZenshokuName, Value, 64, sfC); }
+void TSaGensen::SetZenshokuName(const String& Value) { SetText(FZenshokuName, Value); }
 
 void TSaGensen::SetZenshokuRetireDay(const TssDate& Value) {
-  SetDate(FZenshokuRetireDay, Value, sfD);
+  SetDate(FZenshokuRetireDay, Value);
 }
 
-void TSaGensen::SetZenshokuPay(const TQvNum& Value) { SetNum(FZenshokuPay, Value, sfD); }
+void TSaGensen::SetZenshokuPay(const TQvNum& Value) { SetNum(FZenshokuPay, Value); }
 
-void TSaGensen::SetZenshokuTax(const TQvNum& Value) { SetNum(FZenshokuTax, Value, sfD); }
+void TSaGensen::SetZenshokuTax(const TQvNum& Value) { SetNum(FZenshokuTax, Value); }
 
-void TSaGensen::SetZenshokuShaho(const TQvNum& Value) { SetNum(FZenshokuShaho, Value, sfD); }
+void TSaGensen::SetZenshokuShaho(const TQvNum& Value) { SetNum(FZenshokuShaho, Value); }
 
-void TSaGensen::SetAosenDiv(bool Value) { SetFlag(FAosenDiv, Value, sfC); }
+void TSaGensen::SetAosenDiv(bool Value) { SetFlag(FAosenDiv, Value); }
 
-void TSaGensen::SetSummaryDiv(bool Value) { SetFlag(FSummaryDiv, Value, sfA); }
+void TSaGensen::SetSummaryDiv(bool Value) { SetFlag(FSummaryDiv, Value); }
 
-void TSaGensen::SetSaTotalPay(const TQvNum& Value) { SetNum(FSaTotalPay, Value, sfB); }
+void TSaGensen::SetSaTotalPay(const TQvNum& Value) { SetNum(FSaTotalPay, Value); }
 
-void TSaGensen::SetSaTotalShaho(const TQvNum& Value) { SetNum(FSaTotalShaho, Value, sfB); }
+void TSaGensen::SetSaTotalShaho(const TQvNum& Value) { SetNum(FSaTotalShaho, Value); }
 
-void TSaGensen::SetSaTotalGensen(const TQvNum& Value) { SetNum(FSaTotalGensen, Value, sfB); }
+void TSaGensen::SetSaTotalGensen(const TQvNum& Value) { SetNum(FSaTotalGensen, Value); }
 
-void TSaGensen::SetBoTotalPay(const TQvNum& Value) { SetNum(FBoTotalPay, Value, sfB); }
+void TSaGensen::SetBoTotalPay(const TQvNum& Value) { SetNum(FBoTotalPay, Value); }
 
-void TSaGensen::SetBoTotalShaho(const TQvNum& Value) { SetNum(FBoTotalShaho, Value, sfB); }
+void TSaGensen::SetBoTotalShaho(const TQvNum& Value) { SetNum(FBoTotalShaho, Value); }
 
-void TSaGensen::SetBoTotalGensen(const TQvNum& Value) { SetNum(FBoTotalGensen, Value, sfB); }
+void TSaGensen::SetBoTotalGensen(const TQvNum& Value) { SetNum(FBoTotalGensen, Value); }
 
-void TSaGensen::SetPayUchi(const TQvNum& Value) { SetNum(FPayUchi, Value, sfC); }
+void TSaGensen::SetPayUchi(const TQvNum& Value) { SetNum(FPayUchi, Value); }
 
-void TSaGensen::SetGensenUchi(const TQvNum& Value) { SetNum(FGensenUchi, Value, sfC); }
+void TSaGensen::SetGensenUchi(const TQvNum& Value) { SetNum(FGensenUchi, Value); }
 
-void TSaGensen::SetDecSocialInsUchi(const TQvNum& Value) { SetNum(FDecSocialInsUchi, Value, sfA); }
+void TSaGensen::SetDecSocialInsUchi(const TQvNum& Value) { SetNum(FDecSocialInsUchi, Value); }
 
-void TSaGensen::SetSalaryAmount(const TQvNum& Value) { SetNum(FSalaryAmount, Value, sfA); }
+void TSaGensen::SetSalaryAmount(const TQvNum& Value) { SetNum(FSalaryAmount, Value); }
 
-void TSaGensen::SetSShahoAmount(const TQvNum& Value) { SetNum(FSShahoAmount, Value, sfA); }
+void TSaGensen::SetSShahoAmount(const TQvNum& Value) { SetNum(FSShahoAmount, Value); }
 
-void TSaGensen::SetSTaxAmount(const TQvNum& Value) { SetNum(FSTaxAmount, Value, sfA); }
+void TSaGensen::SetSTaxAmount(const TQvNum& Value) { SetNum(FSTaxAmount, Value); }
 
-void TSaGensen::SetBonusAmount(const TQvNum& Value) { SetNum(FBonusAmount, Value, sfA); }
+void TSaGensen::SetBonusAmount(const TQvNum& Value) { SetNum(FBonusAmount, Value); }
 
-void TSaGensen::SetBShahoAmount(const TQvNum& Value) { SetNum(FBShahoAmount, Value, sfA); }
+void TSaGensen::SetBShahoAmount(const TQvNum& Value) { SetNum(FBShahoAmount, Value); }
 
-void TSaGensen::SetBTaxAmount(const TQvNum& Value) { SetNum(FBTaxAmount, Value, sfA); }
+void TSaGensen::SetBTaxAmount(const TQvNum& Value) { SetNum(FBTaxAmount, Value); }
 
-void TSaGensen::SetTotalAmount(const TQvNum& Value) { SetNum(FTotalAmount, Value, sfC); }
+void TSaGensen::SetTotalAmount(const TQvNum& Value) { SetNum(FTotalAmount, Value); }
 
-void TSaGensen::SetTotalTaxAmount(const TQvNum& Value) { SetNum(FTotalTaxAmount, Value, sfC); }
+void TSaGensen::SetTotalTaxAmount(const TQvNum& Value) { SetNum(FTotalTaxAmount, Value); }
 
-void TSaGensen::SetAmountDecIncome(const TQvNum& Value) { SetNum(FAmountDecIncome, Value, sfA); }
+void TSaGensen::SetAmountDecIncome(const TQvNum& Value) { SetNum(FAmountDecIncome, Value); }
 
-void TSaGensen::SetDecSocialIns(const TQvNum& Value) { SetNum(FDecSocialIns, Value, sfC); }
+void TSaGensen::SetDecSocialIns(const TQvNum& Value) { SetNum(FDecSocialIns, Value); }
 
-void TSaGensen::SetDecShinkoku(const TQvNum& Value) { SetNum(FDecShinkoku, Value, sfC); }
+void TSaGensen::SetDecShinkoku(const TQvNum& Value) { SetNum(FDecShinkoku, Value); }
 
-void TSaGensen::SetDecMutual(const TQvNum& Value) { SetNum(FDecMutual, Value, sfC); }
+void TSaGensen::SetDecMutual(const TQvNum& Value) { SetNum(FDecMutual, Value); }
 
-void TSaGensen::SetDecLifeIns(const TQvNum& Value) { SetNum(FDecLifeIns, Value, sfC); }
+void TSaGensen::SetDecLifeIns(const TQvNum& Value) { SetNum(FDecLifeIns, Value); }
 
-void TSaGensen::SetDecDamageIns(const TQvNum& Value) { SetNum(FDecDamageIns, Value, sfC); }
+void TSaGensen::SetDecDamageIns(const TQvNum& Value) { SetNum(FDecDamageIns, Value); }
 
-void TSaGensen::SetDecSpHaigu(const TQvNum& Value) { SetNum(FDecSpHaigu, Value, sfC); }
+void TSaGensen::SetDecSpHaigu(const TQvNum& Value) { SetNum(FDecSpHaigu, Value); }
 
-void TSaGensen::SetDecTotal(const TQvNum& Value) { SetNum(FDecTotal, Value, sfA); }
+void TSaGensen::SetDecTotal(const TQvNum& Value) { SetNum(FDecTotal, Value); }
 
-void TSaGensen::SetDecIncomeTotal(const TQvNum& Value) { SetNum(FDecIncomeTotal, Value, sfA); }
+void TSaGensen::SetDecIncomeTotal(const TQvNum& Value) { SetNum(FDecIncomeTotal, Value); }
 
-void TSaGensen::SetTaxationIncome(const TQvNum& Value) { SetNum(FTaxationIncome, Value, sfA); }
+void TSaGensen::SetTaxationIncome(const TQvNum& Value) { SetNum(FTaxationIncome, Value); }
 
-void TSaGensen::SetYearTax(const TQvNum& Value) { SetNum(FYearTax, Value, sfC); }
+void TSaGensen::SetYearTax(const TQvNum& Value) { SetNum(FYearTax, Value); }
 
-void TSaGensen::SetDecSpGetHouse(const TQvNum& Value) { SetNum(FDecSpGetHouse, Value, sfC); }
+void TSaGensen::SetDecSpGetHouse(const TQvNum& Value) { SetNum(FDecSpGetHouse, Value); }
 
-void TSaGensen::SetBalanceYearTax(const TQvNum& Value) { SetNum(FBalanceYearTax, Value, sfC); }
+void TSaGensen::SetBalanceYearTax(const TQvNum& Value) { SetNum(FBalanceYearTax, Value); }
 
-void TSaGensen::SetLastSalaryTax(const TQvNum& Value) { SetNum(FLastSalaryTax, Value, sfA); }
+void TSaGensen::SetLastSalaryTax(const TQvNum& Value) { SetNum(FLastSalaryTax, Value); }
 
-void TSaGensen::SetUnpaidSalaryTax(const TQvNum& Value) { SetNum(FUnpaidSalaryTax, Value, sfA); }
+void TSaGensen::SetUnpaidSalaryTax(const TQvNum& Value) { SetNum(FUnpaidSalaryTax, Value); }
 
-void TSaGensen::SetBalanceReturn(const TQvNum& Value) { SetNum(FBalanceReturn, Value, sfA); }
+void TSaGensen::SetBalanceReturn(const TQvNum& Value) { SetNum(FBalanceReturn, Value); }
 
-void TSaGensen::SetYearReturn(const TQvNum& Value) { SetNum(FYearReturn, Value, sfA); }
+void TSaGensen::SetYearReturn(const TQvNum& Value) { SetNum(FYearReturn, Value); }
 
-void TSaGensen::SetNextReturn(const TQvNum& Value) { SetNum(FNextReturn, Value, sfA); }
+void TSaGensen::SetNextReturn(const TQvNum& Value) { SetNum(FNextReturn, Value); }
 
-void TSaGensen::SetCollectSaLast(const TQvNum& Value) { SetNum(FCollectSaLast, Value, sfA); }
+void TSaGensen::SetCollectSaLast(const TQvNum& Value) { SetNum(FCollectSaLast, Value); }
 
-void TSaGensen::SetCollectSaNext(const TQvNum& Value) { SetNum(FCollectSaNext, Value, sfA); }
+void TSaGensen::SetCollectSaNext(const TQvNum& Value) { SetNum(FCollectSaNext, Value); }
 
-void TSaGensen::SetNenFuyoCnt(const TQvNum& Value) { SetNum(FNenFuyoCnt, Value, sfA); }
+void TSaGensen::SetNenFuyoCnt(const TQvNum& Value) { SetNum(FNenFuyoCnt, Value); }
 
-void TSaGensen::SetInpNoTaxAmount(const TQvNum& Value) { SetNum(FInpNoTaxAmount, Value, sfA); }
+void TSaGensen::SetInpNoTaxAmount(const TQvNum& Value) { SetNum(FInpNoTaxAmount, Value); }
 
-void TSaGensen::SetHaiguShotoku(const TQvNum& Value) { SetNum(FHaiguShotoku, Value, sfC); }
+void TSaGensen::SetHaiguShotoku(const TQvNum& Value) { SetNum(FHaiguShotoku, Value); }
 
-void TSaGensen::SetMonTransmitDiv(TTransmitDiv Value) { SetEnum(FMonTransmitDiv, Value, sfA); }
+void TSaGensen::SetMonTransmitDiv(TTransmitDiv Value) { SetEnum(FMonTransmitDiv, Value); }
 
-void TSaGensen::SetNenTransmitDiv(TTransmitDiv Value) { SetEnum(FNenTransmitDiv, Value, sfA); }
+void TSaGensen::SetNenTransmitDiv(TTransmitDiv Value) { SetEnum(FNenTransmitDiv, Value); }
 
-void TSaGensen::SetHokkaidoNenchoDiv(bool Value) { SetFlag(FHokkaidoNenchoDiv, Value, sfA); }
+void TSaGensen::SetHokkaidoNenchoDiv(bool Value) { SetFlag(FHokkaidoNenchoDiv, Value); }
 
-void TSaGensen::SetHokkaidoAccount(bool Value) { SetFlag(FHokkaidoAccount, Value, sfA); }
+void TSaGensen::SetHokkaidoAccount(bool Value) { SetFlag(FHokkaidoAccount, Value); }
 
-void TSaGensen::SetHokkaidoOfficer(bool Value) { SetFlag(FHokkaidoOfficer, Value, sfA); }
+void TSaGensen::SetHokkaidoOfficer(bool Value) { SetFlag(FHokkaidoOfficer, Value); }
 
-void TSaGensen::SetHokkaidoOver(bool Value) { SetFlag(FHokkaidoOver, Value, sfA); }
+void TSaGensen::SetHokkaidoOver(bool Value) { SetFlag(FHokkaidoOver, Value); }
 
-void TSaGensen::SetWarning(const String& Value) { SetText(FWarning, Value, 80, sfA); }
+void TSaGensen::SetWarning(const String& Value) { SetText(FWarning, Value); }
 
-void TSaGensen::SetErr(const String& Value) { SetText(FErr, Value, 20, sfA); }
+void TSaGensen::SetErr(const String& Value) { SetText(FErr, Value); }
 
-void TSaGensen::SetPrnBoDiv(TPrnDiv Value) { SetEnum(FPrnBoDiv, Value, sfA); }
+void TSaGensen::SetPrnBoDiv(TPrnDiv Value) { SetEnum(FPrnBoDiv, Value); }
 
-void TSaGensen::SetPrnGensenDiv(TPrnDiv Value) { SetEnum(FPrnGensenDiv, Value, sfA); }
+void TSaGensen::SetPrnGensenDiv(TPrnDiv Value) { SetEnum(FPrnGensenDiv, Value); }
 
-void TSaGensen::SetLastPayDataId(const TQvNum& Value) { SetNum(FLastPayDataId, Value, sfA); }
+void TSaGensen::SetLastPayDataId(const TQvNum& Value) { SetNum(FLastPayDataId, Value); }
 
-void TSaGensen::SetStfSeiriNo(const TQvNum& Value) { SetNum(FStfSeiriNo, Value, sfA); }
+void TSaGensen::SetStfSeiriNo(const TQvNum& Value) { SetNum(FStfSeiriNo, Value); }
 
-void TSaGensen::SetInpDecSocialIns3(const TQvNum& Value) { SetNum(FInpDecSocialIns3, Value, sfA); }
+void TSaGensen::SetInpDecSocialIns3(const TQvNum& Value) { SetNum(FInpDecSocialIns3, Value); }
 
 void TSaGensen::SetInpPrivatePension(const TQvNum& Value) {
-  SetNum(FInpPrivatePension, Value, sfB);
+  SetNum(FInpPrivatePension, Value);
 }
 
-void TSaGensen::SetInpSocialMutual(const TQvNum& Value) { SetNum(FInpSocialMutual, Value, sfC); }
+void TSaGensen::SetInpSocialMutual(const TQvNum& Value) { SetNum(FInpSocialMutual, Value); }
 
-void TSaGensen::SetMinasiWarning(const String& Value) { SetText(FMinasiWarning, Value, 20, sfA); }
+void TSaGensen::SetMinasiWarning(const String& Value) { SetText(FMinasiWarning, Value); }
 
-void TSaGensen::SetDecKokuminNenkin(const TQvNum& Value) { SetNum(FDecKokuminNenkin, Value, sfC); }
+void TSaGensen::SetDecKokuminNenkin(const TQvNum& Value) { SetNum(FDecKokuminNenkin, Value); }
 
-void TSaGensen::SetKyuho_TeishutuDiv(bool Value) { SetFlag(FKyuho_TeishutuDiv, Value, sfA); }
+void TSaGensen::SetKyuho_TeishutuDiv(bool Value) { SetFlag(FKyuho_TeishutuDiv, Value); }
 
-void TSaGensen::SetInpSimBothJishin(const TQvNum& Value) { SetNum(FInpSimBothJishin, Value, sfA); }
+void TSaGensen::SetInpSimBothJishin(const TQvNum& Value) { SetNum(FInpSimBothJishin, Value); }
 
 void TSaGensen::SetInpSimBothKyuChoki(const TQvNum& Value) {
-  SetNum(FInpSimBothKyuChoki, Value, sfA);
+  SetNum(FInpSimBothKyuChoki, Value);
 }
 
-void TSaGensen::SetInpSimOnlyJishin(const TQvNum& Value) { SetNum(FInpSimOnlyJishin, Value, sfA); }
+void TSaGensen::SetInpSimOnlyJishin(const TQvNum& Value) { SetNum(FInpSimOnlyJishin, Value); }
 
 void TSaGensen::SetInpSimOnlyKyuChoki(const TQvNum& Value) {
-  SetNum(FInpSimOnlyKyuChoki, Value, sfA);
+  SetNum(FInpSimOnlyKyuChoki, Value);
 }
 
-void TSaGensen::SetJyuNowAddress1(const String& Value) { SetText(FJyuNowAddress1, Value, 40, sfA); }
+void TSaGensen::SetJyuNowAddress1(const String& Value) { SetText(FJyuNowAddress1, Value); }
 
-void TSaGensen::SetJyuNowAddress2(const String& Value) { SetText(FJyuNowAddress2, Value, 40, sfA); }
+void TSaGensen::SetJyuNowAddress2(const String& Value) { SetText(FJyuNowAddress2, Value); }
 
 void TSaGensen::SetJyu1GATU1Address1(const String& Value) {
-  SetText(FJyu1GATU1Address1, Value, 40, sfA);
+  SetText(FJyu1GATU1Address1, Value);
 }
 
 void TSaGensen::SetJyu1GATU1Address2(const String& Value) {
-  SetText(FJyu1GATU1Address2, Value, 40, sfA);
+  SetText(FJyu1GATU1Address2, Value);
 }
 
 void TSaGensen::SetJyuBukkenAddress1(const String& Value) {
-  SetText(FJyuBukkenAddress1, Value, 40, sfA);
+  SetText(FJyuBukkenAddress1, Value);
 }
 
 void TSaGensen::SetJyuBukkenAddress2(const String& Value) {
-  SetText(FJyuBukkenAddress2, Value, 40, sfA);
+  SetText(FJyuBukkenAddress2, Value);
 }
 
-void TSaGensen::SetJyuShinJyuZan(const TQvNum& Value) { SetNum(FJyuShinJyuZan, Value, sfA); }
+void TSaGensen::SetJyuShinJyuZan(const TQvNum& Value) { SetNum(FJyuShinJyuZan, Value); }
 
-void TSaGensen::SetJyuZouKaiJyuZan(const TQvNum& Value) { SetNum(FJyuZouKaiJyuZan, Value, sfA); }
+void TSaGensen::SetJyuZouKaiJyuZan(const TQvNum& Value) { SetNum(FJyuZouKaiJyuZan, Value); }
 
-void TSaGensen::SetJyuBaseYearTax(const TQvNum& Value) { SetNum(FJyuBaseYearTax, Value, sfA); }
+void TSaGensen::SetJyuBaseYearTax(const TQvNum& Value) { SetNum(FJyuBaseYearTax, Value); }
 
 void TSaGensen::SetJyuBaseAddRishiGaku(const TQvNum& Value) {
-  SetNum(FJyuBaseAddRishiGaku, Value, sfA);
+  SetNum(FJyuBaseAddRishiGaku, Value);
 }
 
-void TSaGensen::SetJyuLessGaku(const TQvNum& Value) { SetNum(FJyuLessGaku, Value, sfA); }
+void TSaGensen::SetJyuLessGaku(const TQvNum& Value) { SetNum(FJyuLessGaku, Value); }
 
 void TSaGensen::SetJyuKojoMikomiGaku(const TQvNum& Value) {
-  SetNum(FJyuKojoMikomiGaku, Value, sfA);
+  SetNum(FJyuKojoMikomiGaku, Value);
 }
 
-void TSaGensen::SetJyuShiKojoGaku(const TQvNum& Value) { SetNum(FJyuShiKojoGaku, Value, sfA); }
+void TSaGensen::SetJyuShiKojoGaku(const TQvNum& Value) { SetNum(FJyuShiKojoGaku, Value); }
 
-void TSaGensen::SetJyuKenKojoGaku(const TQvNum& Value) { SetNum(FJyuKenKojoGaku, Value, sfA); }
+void TSaGensen::SetJyuKenKojoGaku(const TQvNum& Value) { SetNum(FJyuKenKojoGaku, Value); }
 
-void TSaGensen::SetJyuTel1(const String& Value) { SetText(FJyuTel1, Value, 6, sfA); }
+void TSaGensen::SetJyuTel1(const String& Value) { SetText(FJyuTel1, Value); }
 
-void TSaGensen::SetJyuTel2(const String& Value) { SetText(FJyuTel2, Value, 4, sfA); }
+void TSaGensen::SetJyuTel2(const String& Value) { SetText(FJyuTel2, Value); }
 
-void TSaGensen::SetJyuTel3(const String& Value) { SetText(FJyuTel3, Value, 4, sfA); }
+void TSaGensen::SetJyuTel3(const String& Value) { SetText(FJyuTel3, Value); }
 
-void TSaGensen::SetGgsNowAddress1(const String& Value) { SetText(FGgsNowAddress1, Value, 40, sfA); }
+void TSaGensen::SetGgsNowAddress1(const String& Value) { SetText(FGgsNowAddress1, Value); }
 
-void TSaGensen::SetGgsNowAddress2(const String& Value) { SetText(FGgsNowAddress2, Value, 40, sfA); }
+void TSaGensen::SetGgsNowAddress2(const String& Value) { SetText(FGgsNowAddress2, Value); }
 
-void TSaGensen::SetGgsH20Address1(const String& Value) { SetText(FGgsH20Address1, Value, 40, sfA); }
+void TSaGensen::SetGgsH20Address1(const String& Value) { SetText(FGgsH20Address1, Value); }
 
-void TSaGensen::SetGgsH20Address2(const String& Value) { SetText(FGgsH20Address2, Value, 40, sfA); }
+void TSaGensen::SetGgsH20Address2(const String& Value) { SetText(FGgsH20Address2, Value); }
 
-void TSaGensen::SetGgsH19Address1(const String& Value) { SetText(FGgsH19Address1, Value, 40, sfA); }
+void TSaGensen::SetGgsH19Address1(const String& Value) { SetText(FGgsH19Address1, Value); }
 
-void TSaGensen::SetGgsH19Address2(const String& Value) { SetText(FGgsH19Address2, Value, 40, sfA); }
+void TSaGensen::SetGgsH19Address2(const String& Value) { SetText(FGgsH19Address2, Value); }
 
-void TSaGensen::SetGgsTel1(const String& Value) { SetText(FGgsTel1, Value, 6, sfA); }
+void TSaGensen::SetGgsTel1(const String& Value) { SetText(FGgsTel1, Value); }
 
-void TSaGensen::SetGgsTel2(const String& Value) { SetText(FGgsTel2, Value, 4, sfA); }
+void TSaGensen::SetGgsTel2(const String& Value) { SetText(FGgsTel2, Value); }
 
-void TSaGensen::SetGgsTel3(const String& Value) { SetText(FGgsTel3, Value, 4, sfA); }
+void TSaGensen::SetGgsTel3(const String& Value) { SetText(FGgsTel3, Value); }
 
-void TSaGensen::SetGgsTownCd(const TQvNum& Value) { SetNum(FGgsTownCd, Value, sfA); }
+void TSaGensen::SetGgsTownCd(const TQvNum& Value) { SetNum(FGgsTownCd, Value); }
 
-void TSaGensen::SetGgsTownName(const String& Value) { SetText(FGgsTownName, Value, 20, sfA); }
+void TSaGensen::SetGgsTownName(const String& Value) { SetText(FGgsTownName, Value); }
 
-void TSaGensen::SetJyuShinchikuDay(const TssDate& Value) { SetDate(FJyuShinchikuDay, Value, sfA); }
+void TSaGensen::SetJyuShinchikuDay(const TssDate& Value) { SetDate(FJyuShinchikuDay, Value); }
 
 void TSaGensen::SetJyuZoukaichikuDay(const TssDate& Value) {
-  SetDate(FJyuZoukaichikuDay, Value, sfA);
+  SetDate(FJyuZoukaichikuDay, Value);
 }
 
-void TSaGensen::SetUnder16FuyoCnt(const TQvNum& Value) { SetNum(FUnder16FuyoCnt, Value, sfD); }
+void TSaGensen::SetUnder16FuyoCnt(const TQvNum& Value) { SetNum(FUnder16FuyoCnt, Value); }
 
 void TSaGensen::SeteTaxShinkokuDiv(TeTaxShinkokuDiv Value) {
-  SetEnum(FeTaxShinkokuDiv, Value, sfA);
+  SetEnum(FeTaxShinkokuDiv, Value);
 }
 
 void TSaGensen::SeteLTaxShinkokuDiv(TeLTaxShinkokuDiv Value) {
-  SetEnum(FeLTaxShinkokuDiv, Value, sfA);
+  SetEnum(FeLTaxShinkokuDiv, Value);
 }
 
 void TSaGensen::SetFutsuchoshuReason(const String& Value) {
-  SetText(FFutsuchoshuReason, Value, 20, sfC);
+  SetText(FFutsuchoshuReason, Value);
 }
 
 void TSaGensen::SetFirstSendMargeDiv(TFirstSendMargeDiv Value) {
-  SetEnum(FFirstSendMargeDiv, Value, sfA);
+  SetEnum(FFirstSendMargeDiv, Value);
 }
 
 void TSaGensen::SetInpNewIppanIns(const TQvNum& Value) {
-  SetNumStrict(FInpNewIppanIns, Value, sfD);
+  SetNumStrict(FInpNewIppanIns, Value);
 }
 
 void TSaGensen::SetInpOldIppanIns(const TQvNum& Value) {
-  SetNumStrict(FInpOldIppanIns, Value, sfD);
+  SetNumStrict(FInpOldIppanIns, Value);
 }
 
-void TSaGensen::SetInpCareIns(const TQvNum& Value) { SetNumStrict(FInpCareIns, Value, sfD); }
+void TSaGensen::SetInpCareIns(const TQvNum& Value) { SetNumStrict(FInpCareIns, Value); }
 
 void TSaGensen::SetInpNewPrivateIns(const TQvNum& Value) {
-  SetNumStrict(FInpNewPrivateIns, Value, sfD);
+  SetNumStrict(FInpNewPrivateIns, Value);
 }
 
 void TSaGensen::SetInpOldPrivateIns(const TQvNum& Value) {
-  SetNumStrict(FInpOldPrivateIns, Value, sfD);
+  SetNumStrict(FInpOldPrivateIns, Value);
 }
 
 void TSaGensen::SetInpOtherSocialIns(const TQvNum& Value) {
-  SetNumStrict(FInpOtherSocialIns, Value, sfB);
+  SetNumStrict(FInpOtherSocialIns, Value);
 }
 
-void TSaGensen::SetNenchoYearTax(const TQvNum& Value) { SetNum(FNenchoYearTax, Value, sfC); }
+void TSaGensen::SetNenchoYearTax(const TQvNum& Value) { SetNum(FNenchoYearTax, Value); }
 
-void TSaGensen::SetNoTaxMemo1(const String& Value) { SetText(FNoTaxMemo1, Value, 20, sfA); }
+void TSaGensen::SetNoTaxMemo1(const String& Value) { SetText(FNoTaxMemo1, Value); }
 
-void TSaGensen::SetNoTaxMemo2(const String& Value) { SetText(FNoTaxMemo2, Value, 20, sfA); }
+void TSaGensen::SetNoTaxMemo2(const String& Value) { SetText(FNoTaxMemo2, Value); }
 
-void TSaGensen::SetKojinNo_GUID(const String& Value) { SetText(FKojinNo_GUID, Value, 32, sfC); }
+void TSaGensen::SetKojinNo_GUID(const String& Value) { SetText(FKojinNo_GUID, Value); }
 
-void TSaGensen::SetKojinNo_Reason(const String& Value) { SetText(FKojinNo_Reason, Value, 40, sfA); }
+void TSaGensen::SetKojinNo_Reason(const String& Value) { SetText(FKojinNo_Reason, Value); }
 
-void TSaGensen::SetHikyojyuFuyoCnt(const TQvNum& Value) { SetNum(FHikyojyuFuyoCnt, Value, sfC); }
+void TSaGensen::SetHikyojyuFuyoCnt(const TQvNum& Value) { SetNum(FHikyojyuFuyoCnt, Value); }
 
 // ---- Computed properties ---------------------------------------------------------------
 

@@ -18,28 +18,15 @@
 // different text even when its width is then refused. Texts over their byte width (code page
 // 932, a full-width character counting two) raise ESizeError and keep the old value.
 //
-// Families by property; A for every property not listed. B: DutyDiv, Sex, FuyoMeisaiDiv,
-// HaiguDecDiv, ChildhoodCnt, JuChildhoodCnt, InpPaySDamageIns, InpKigyoKyosai, InpHcKyosai,
-// SpHaiguDecDiv, HouseDate, SaTotalPay, SaTotalShaho, SaTotalGensen, BoTotalPay, BoTotalShaho,
-// BoTotalGensen, InpPrivatePension, InpOtherSocialIns. C: TeishutuDiv, BukaCd, StaffNo,
-// Executive, Address1, Address2, JoinDay, Kind, MiseinenDiv, ZenshokuAddress1,
-// ZenshokuAddress2, ZenshokuName, JuminzeiDiv, AosenDiv, Summary, PayUchi, GensenUchi,
-// TotalAmount, TotalTaxAmount, DecSocialIns, DecShinkoku, DecMutual, DecLifeIns, DecDamageIns,
-// DecSpHaigu, YearTax, DecSpGetHouse, BalanceYearTax, HaiguShotoku, InpSocialMutual,
-// DecKokuminNenkin, FutsuchoshuReason, NenchoYearTax, KojinNo_GUID, HikyojyuFuyoCnt. D: Kana,
-// Kanji, BirthDay, TaxTableDiv, CalcDiv, HandicapDiv, KafuDiv, IsStudent, IsAccident,
-// SaigaiYuyo, IsForeigner, RetireDay, RetireDiv, CommonFuyoCnt, JuCommonFuyoCnt, TokuFuyoCnt,
-// JuTokuFuyoCnt, OldInmateCnt, OldCnt, JuOldCnt, SpHcInmateCnt, SpHcCnt, HcCnt, InpDecLifeIns,
-// InpPayLDamageIns, InpDecDamageIns, InpDecSocialIns1, InpDecSocialIns, InpDecMutual,
-// InpHaiguShotoku, InpDecSpHaigu, InpDecSpHouse, ZenshokuRetireDay, ZenshokuPay, ZenshokuTax,
-// ZenshokuShaho, Under16FuyoCnt, InpNewIppanIns, InpOldIppanIns, InpCareIns, InpNewPrivateIns,
-// InpOldPrivateIns. Own rules: JushoTownCd, KyuhoTownCd, IsOldAutoDiv, OverAmount, NenState,
+// Each stored property's family, its byte width and its version group are its column's in
+// SaGensenColumns. Own rules: JushoTownCd, KyuhoTownCd, IsOldAutoDiv, OverAmount, NenState,
 // BettoRendoDiv; RetireDiv, JuminzeiDiv and Summary add to their family.
 
 #include <memory>
 
 #include "BUILD/SOURCE/DBCLASS/Y40AgeClc.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "foundation/QvNum.h"
 #include "foundation/Y40ClassBase.h"
@@ -47,6 +34,9 @@
 #include "platform/rtl/Types.h"
 
 class TKanyo;
+
+// The columns of SAGENSEN in table order, each with its member of TSaGensen.
+const TY40ColumnTable<TSaGensen>& SaGensenColumns();
 
 // The empty-code marker of the two municipality codes.
 inline constexpr Integer NoTownCd = 2147483647;
@@ -533,16 +523,20 @@ class TSaGensen : public TY40ClassBase {
   enum TSetFamily : Byte { sfA, sfB, sfC, sfD };
 
   TFuyoDBCtrl& FuyoDBCtrl();
+  // The column of the stored member at address Member, and its family.
+  const TY40Column<TSaGensen>& ColumnOf(const void* Member) const;
+  TSetFamily FamilyOf(const void* Member) const;
   void MarkChange(TSetFamily Family, bool Changed, bool ResetNenState);
-  void SetNum(TQvNum& Field, const TQvNum& Value, TSetFamily Family);
+  // The setters by kind; family and width come from the member's column.
+  void SetNum(TQvNum& Field, const TQvNum& Value);
   // The NenState reset follows null-ness or value, as IsAlt does.
-  void SetNumStrict(TQvNum& Field, const TQvNum& Value, TSetFamily Family);
-  void SetDate(TssDate& Field, const TssDate& Value, TSetFamily Family);
-  void SetText(String& Field, const String& Value, Integer MaxBytes, TSetFamily Family);
-  void SetNameText(String& Field, const String& Value, Integer MaxBytes);
-  void SetFlag(TBool& Field, bool Value, TSetFamily Family);
+  void SetNumStrict(TQvNum& Field, const TQvNum& Value);
+  void SetDate(TssDate& Field, const TssDate& Value);
+  void SetText(String& Field, const String& Value);
+  void SetNameText(String& Field, const String& Value);
+  void SetFlag(TBool& Field, bool Value);
   template <class E>
-  void SetEnum(E& Field, E Value, TSetFamily Family);
+  void SetEnum(E& Field, E Value);
   const TQvNum& TownCdOf(const TQvNum& Field) const;
   bool IsBeforeAutoOldYears() const;
   // Sets the employee's day of death on Calculator: RetireDay when retired by death, else
