@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "datamodel/Y4xFBConnect.h"
@@ -13,20 +14,6 @@ namespace {
 
 constexpr char16_t FuyoTable[] = u"FUYO";
 constexpr char16_t FuyoKey[] = u"FUYOID";
-
-// Column positions of FUYO.
-enum TFuyoColumn : Integer {
-  fcId, fcMemId, fcName, fcRelation, fcKoyomiBirthDay, fcBirthDay, fcDieDay, fcFuyoDiv,
-  fcDokyoDiv, fcHandicapDiv, fcLineNo, fcKojinNo_GUID, fcKojinNo_Reason, fcKana,
-  fcHikyojyuDiv
-};
-
-// Byte widths of the texts.
-constexpr Integer NameBytes = 20;
-constexpr Integer RelationBytes = 6;
-constexpr Integer KojinNo_GUIDBytes = 32;
-constexpr Integer KojinNo_ReasonBytes = 40;
-constexpr Integer KanaBytes = 20;
 
 TY40TableCounter FuyoCounter;
 
@@ -62,7 +49,36 @@ bool IsSpouse(TFuyoDiv Div) { return Div == fdDecHaigu || Div == fdNoDecHaigu; }
 
 bool LivesWithFamily(TDokyoDiv Div) { return Div == ddStfOrHaigu || Div == ddSameSeikei; }
 
+using C = TY40Columns<TFuyo>;
+using T = TFuyo;
+
 }  // namespace
+
+// The columns of FUYO in table order; LINENO (group 1) came with a later version.
+struct TFuyoColumns {
+  static const TY40ColumnTable<TFuyo>& Table() {
+    static const TY40ColumnTable<TFuyo> table({
+        C::Int<&T::FId>(u"FUYOID"),
+        C::Int<&T::FMemId>(u"MEMID"),
+        C::Text<&T::FName>(u"FUYONAME", 20),
+        C::Text<&T::FRelation>(u"RELATION", 6),
+        C::Code<&T::FKoyomiBirthDay, kmWareki>(u"KOYOMIBIRTHDAY"),
+        C::Date<&T::FBirthDay>(u"BIRTHDAY"),
+        C::Date<&T::FDieDay>(u"FUYODIEDAY"),
+        C::Code<&T::FFuyoDiv, fdInit>(u"FUYODIV"),
+        C::Code<&T::FDokyoDiv, ddInit>(u"DOKYODIV"),
+        C::Code<&T::FHandicapDiv, hcdInit>(u"HANDICAPDIV"),
+        C::Int<&T::FLineNo>(u"LINENO", 1),
+        C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32),
+        C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40),
+        C::Text<&T::FKana>(u"KANA", 20),
+        C::Code<&T::FHikyojyuDiv, hkdInit>(u"HIKYOJYUDIV"),
+    });
+    return table;
+  }
+};
+
+const TY40ColumnTable<TFuyo>& FuyoColumns() { return TFuyoColumns::Table(); }
 
 TY40TableCounter& FuyoTableCounter() { return FuyoCounter; }
 
@@ -84,21 +100,7 @@ void TFuyo::Assign(const TFuyo* Source) {
   FKanyo = Source->FKanyo;
   FSaGensen = Source->FSaGensen;
   FStfDeathDay.Assign(Source->FStfDeathDay);
-  FId.Assign(Source->FId);
-  FMemId.Assign(Source->FMemId);
-  FLineNo.Assign(Source->FLineNo);
-  FName = Source->FName;
-  FRelation = Source->FRelation;
-  FKoyomiBirthDay = Source->FKoyomiBirthDay;
-  FBirthDay.Assign(Source->FBirthDay);
-  FDieDay.Assign(Source->FDieDay);
-  FFuyoDiv = Source->FFuyoDiv;
-  FDokyoDiv = Source->FDokyoDiv;
-  FHandicapDiv = Source->FHandicapDiv;
-  FKojinNo_GUID = Source->FKojinNo_GUID;
-  FKojinNo_Reason = Source->FKojinNo_Reason;
-  FKana = Source->FKana;
-  FHikyojyuDiv = Source->FHikyojyuDiv;
+  FuyoColumns().Copy(*this, *Source);
   FAgeClc->Assign(Source->FAgeClc.get());
 }
 
@@ -118,9 +120,15 @@ void TFuyo::ChangedForNenState(bool Alt) {
   if (FSaGensen != nullptr) FSaGensen->SetNenState(false);
 }
 
-void TFuyo::SetCalcText(String& Field, const String& Value, Integer MaxBytes) {
+Integer TFuyo::BytesOf(const String& Field) const {
+  const TY40Column<TFuyo>* column = FuyoColumns().ColumnOf(*this, &Field);
+  Y40Assert(column != nullptr, u"Y40Fuyo");
+  return column->Bytes;
+}
+
+void TFuyo::SetCalcText(String& Field, const String& Value) {
   bool alt = false;
-  AssignTextChanged(Field, alt, Value, MaxBytes);
+  AssignTextChanged(Field, alt, Value, BytesOf(Field));
   ChangedForCalc(alt);
 }
 
@@ -130,9 +138,9 @@ void TFuyo::SetMemId(const TQvNum& Value) {
   ChangedForCalc(alt);
 }
 
-void TFuyo::SetName(const String& Value) { SetCalcText(FName, Value, NameBytes); }
+void TFuyo::SetName(const String& Value) { SetCalcText(FName, Value); }
 
-void TFuyo::SetRelation(const String& Value) { SetCalcText(FRelation, Value, RelationBytes); }
+void TFuyo::SetRelation(const String& Value) { SetCalcText(FRelation, Value); }
 
 void TFuyo::SetKoyomiBirthDay(TKoyomi Value) {
   bool alt = false;
@@ -177,16 +185,16 @@ void TFuyo::SetLineNo(const TQvNum& Value) {
 }
 
 void TFuyo::SetKojinNo_GUID(const String& Value) {
-  SetCalcText(FKojinNo_GUID, Value, KojinNo_GUIDBytes);
+  SetCalcText(FKojinNo_GUID, Value);
 }
 
 void TFuyo::SetKojinNo_Reason(const String& Value) {
   bool alt = false;
-  AssignTextChanged(FKojinNo_Reason, alt, Value, KojinNo_ReasonBytes);
+  AssignTextChanged(FKojinNo_Reason, alt, Value, BytesOf(FKojinNo_Reason));
   Changed(alt);
 }
 
-void TFuyo::SetKana(const String& Value) { SetCalcText(FKana, Value, KanaBytes); }
+void TFuyo::SetKana(const String& Value) { SetCalcText(FKana, Value); }
 
 void TFuyo::SetHikyojyuDiv(THikyojyuDiv Value) {
   bool alt = false;
@@ -261,39 +269,9 @@ TFuyo& TFuyoDBCtrl::NewCurrent() {
   return *FFuyo;
 }
 
-namespace {
-
-// The field of a column position; a table without LINENO lacks position 10 and holds the
-// later columns one place earlier.
-TField& FieldAt(TFDQuery& Query, Integer Position, bool HasLineNo) {
-  return Query.Fields(HasLineNo || Position < fcLineNo ? Position : Position - 1);
-}
-
-}  // namespace
-
 void TFuyoDBCtrl::ReadRecord(TFuyo& Fuyo, TFDQuery& Query) {
-  const auto field = [&](Integer position) -> TField& {
-    return FieldAt(Query, position, FCanSort);
-  };
-  FieldToNumInt(Fuyo.FId, field(fcId));
-  FieldToNumInt(Fuyo.FMemId, field(fcMemId));
-  Fuyo.FName = field(fcName).AsString();
-  Fuyo.FRelation = field(fcRelation).AsString();
-  Fuyo.FKoyomiBirthDay = ReadTKoyomiCode(field(fcKoyomiBirthDay), kmWareki);
-  FieldToDate(Fuyo.FBirthDay, field(fcBirthDay));
-  FieldToDate(Fuyo.FDieDay, field(fcDieDay));
-  Fuyo.FFuyoDiv = ReadTFuyoDivCode(field(fcFuyoDiv), fdInit);
-  Fuyo.FDokyoDiv = ReadTDokyoDivCode(field(fcDokyoDiv), ddInit);
-  Fuyo.FHandicapDiv = ReadTHandicapDivCode(field(fcHandicapDiv), hcdInit);
-  if (FCanSort) {
-    FieldToNumInt(Fuyo.FLineNo, field(fcLineNo));
-  } else {
-    Fuyo.FLineNo.Clear();
-  }
-  Fuyo.FKojinNo_GUID = field(fcKojinNo_GUID).AsString();
-  Fuyo.FKojinNo_Reason = field(fcKojinNo_Reason).AsString();
-  Fuyo.FKana = field(fcKana).AsString();
-  Fuyo.FHikyojyuDiv = ReadTHikyojyuDivCode(field(fcHikyojyuDiv), hkdInit);
+  FuyoColumns().ReadAt(Fuyo, Query, 0, [this](Integer Group) { return IsGroupPresent(Group); });
+  if (!FCanSort) Fuyo.FLineNo.Clear();
   Fuyo.FIsAlt = false;
   Fuyo.FWriteMode = wmUpdate;
 }
@@ -303,25 +281,11 @@ void TFuyoDBCtrl::SaveRecord(TFuyo& Fuyo, bool IsUpdate) {
 }
 
 void TFuyoDBCtrl::WriteColumns(const TFuyo& Fuyo, TFDQuery& Edit) {
-  const auto field = [&](Integer position) -> TField& {
-    return FieldAt(Edit, position, FCanSort);
-  };
-  NumIntToField(field(fcId), Fuyo.FId);
-  NumIntToField(field(fcMemId), Fuyo.FMemId);
-  field(fcName).SetAsString(Fuyo.FName);
-  field(fcRelation).SetAsString(Fuyo.FRelation);
-  field(fcKoyomiBirthDay).SetAsString(TKoyomiToCode(Fuyo.FKoyomiBirthDay));
-  DateToField(field(fcBirthDay), Fuyo.FBirthDay);
-  DateToField(field(fcDieDay), Fuyo.FDieDay);
-  field(fcFuyoDiv).SetAsString(TFuyoDivToCode(Fuyo.FFuyoDiv));
-  field(fcDokyoDiv).SetAsString(TDokyoDivToCode(Fuyo.FDokyoDiv));
-  field(fcHandicapDiv).SetAsString(THandicapDivToCode(Fuyo.FHandicapDiv));
-  if (FCanSort) NumIntToField(field(fcLineNo), Fuyo.FLineNo);
-  field(fcKojinNo_GUID).SetAsString(Fuyo.FKojinNo_GUID);
-  field(fcKojinNo_Reason).SetAsString(Fuyo.FKojinNo_Reason);
-  field(fcKana).SetAsString(Fuyo.FKana);
-  field(fcHikyojyuDiv).SetAsString(THikyojyuDivToCode(Fuyo.FHikyojyuDiv));
+  FuyoColumns().WriteAt(Fuyo, Edit, [this](Integer Group) { return IsGroupPresent(Group); });
 }
+
+// A table without LINENO holds the later columns one place earlier.
+bool TFuyoDBCtrl::IsGroupPresent(Integer Group) const { return Group == 0 || FCanSort; }
 
 Integer TFuyoDBCtrl::NextId() {
   return NextIdFromMark(FKanyo->FuyoMaxId(), [this](const TQvNum& Mark) {

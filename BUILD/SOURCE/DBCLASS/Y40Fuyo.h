@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "BUILD/SOURCE/DBCLASS/Y40AgeClc.h"
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "foundation/QvNum.h"
@@ -28,9 +29,15 @@ enum TFuyoResult : Byte {
   frCommon, frChild, frTokutei, frOld, frHaigu, frOldHaigu, frOther, frDead, frChild_Local
 };
 
+class TFuyo;
+
+// The columns of FUYO in table order, each with its member of TFuyo.
+const TY40ColumnTable<TFuyo>& FuyoColumns();
+
 class TFuyo : public TY40ClassBase {
   CLASS_INFO(TFuyo, TY40ClassBase)
   friend class TFuyoDBCtrl;
+  friend struct TFuyoColumns;
 
  public:
   // A new dependant of SaGensen, which must be a TSaGensen (EInvalidCast otherwise). Kanyo
@@ -99,7 +106,9 @@ class TFuyo : public TY40ClassBase {
   void Changed(bool Alt);
   void ChangedForCalc(bool Alt);
   void ChangedForNenState(bool Alt);
-  void SetCalcText(String& Field, const String& Value, Integer MaxBytes);
+  // The byte width of the text member's column.
+  Integer BytesOf(const String& Field) const;
+  void SetCalcText(String& Field, const String& Value);
   TFuyoResult Classify(TJudgeDay JudgeDay);
 
   TWriteMode FWriteMode = wmAppend;
@@ -204,6 +213,7 @@ class TFuyoDBCtrl : public TY40DBCtrlBase {
   void ReadRecord(TFuyo& Fuyo, TFDQuery& Query);
   void SaveRecord(TFuyo& Fuyo, bool IsUpdate);
   void WriteColumns(const TFuyo& Fuyo, TFDQuery& Edit);
+  bool IsGroupPresent(Integer Group) const;
   void AppendRecord(TFuyo& Fuyo);
   void UpdateRecord(TFuyo& Fuyo);
   Integer NextId();
