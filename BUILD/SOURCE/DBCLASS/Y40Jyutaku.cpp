@@ -15,8 +15,8 @@ namespace {
 constexpr char16_t JyutakuTable[] = u"JYUTAKU";
 constexpr char16_t JyutakuKey[] = u"JYUTAKUID";
 constexpr char16_t ShinsaiColumn[] = u"HIGASHINIHONDAISHINSAIDIV";
-// The place of the earthquake column among the table's ten columns.
-constexpr Integer ShinsaiIndex = 7;
+// The group of the earthquake column, which came with a later version.
+constexpr Integer ShinsaiGroup = 1;
 // Where the table's columns begin in the view, after the slip id, staff number and
 // department code.
 constexpr Integer ViewFirstColumn = 3;
@@ -108,7 +108,35 @@ TBool ReadShinsaiMark(const TField& Field) {
   return mark;
 }
 
+using C = TY40Columns<TJyutaku>;
+using T = TJyutaku;
+
 }  // namespace
+
+// The columns of JYUTAKU in table order.
+struct TJyutakuColumns {
+  static const TY40ColumnTable<TJyutaku>& Table() {
+    static const TY40ColumnTable<TJyutaku> table({
+        C::Int<&T::FJyutakuID>(u"JYUTAKUID"),
+        C::Int<&T::FMemId>(u"MEMID"),
+        C::Int<&T::FLineNo>(u"LINENO"),
+        C::Code<&T::FJyuKojoDiv, jkdInit>(u"JYUKOJODIV"),
+        C::Date<&T::FKyojyuDate>(u"KYOJYUDATE"),
+        C::Curr<&T::FJyutaku_Zan>(u"JYUTAKU_ZAN"),
+        C::Curr<&T::FTokutei_Gak>(u"TOKUTEI_GAK"),
+        C::Custom<&T::FHigashinihonDaishinsaiDiv>(
+            ShinsaiColumn,
+            [](T& r, const TField& f) { r.FHigashinihonDaishinsaiDiv = ReadShinsaiMark(f); },
+            [](const T& r, TField& f) { TBoolToField(f, r.FHigashinihonDaishinsaiDiv); },
+            ShinsaiGroup),
+        C::Code<&T::FTokuteiShutokuDiv, jtsInit>(u"TOKUTEI_SHUTOKUDIV"),
+        C::Code<&T::FTokuteiKind, jtkInit>(u"TOKUTEI_KIND"),
+    });
+    return table;
+  }
+};
+
+const TY40ColumnTable<TJyutaku>& JyutakuColumns() { return TJyutakuColumns::Table(); }
 
 TY40TableCounter& JyutakuTableCounter() {
   static TY40TableCounter counter;
@@ -127,16 +155,7 @@ void TJyutaku::Assign(const TJyutaku* Source) {
   FWriteMode = Source->FWriteMode;
   FIsAlt = Source->FIsAlt;
   FKanyo = Source->FKanyo;
-  FJyutakuID.Assign(Source->FJyutakuID);
-  FMemId.Assign(Source->FMemId);
-  FLineNo.Assign(Source->FLineNo);
-  FJyuKojoDiv = Source->FJyuKojoDiv;
-  FKyojyuDate.Assign(Source->FKyojyuDate);
-  FJyutaku_Zan.Assign(Source->FJyutaku_Zan);
-  FTokutei_Gak.Assign(Source->FTokutei_Gak);
-  FHigashinihonDaishinsaiDiv = Source->FHigashinihonDaishinsaiDiv;
-  FTokuteiShutokuDiv = Source->FTokuteiShutokuDiv;
-  FTokuteiKind = Source->FTokuteiKind;
+  JyutakuColumns().Copy(*this, *Source);
 }
 
 void TJyutaku::SlipNeedsCalc(bool Changed) {
@@ -277,21 +296,10 @@ void TJyutakuDBCtrl::BindViewParams(TFDQuery& View) {
 void TJyutakuDBCtrl::ReadRecord(TJyutaku& Jyutaku, TFDQuery& Query, Integer First,
                                 bool HasShinsaiColumn) {
   // Without the earthquake column the columns after it stand one place earlier.
-  const auto field = [&](Integer Index) -> TField& {
-    const bool shifted = !HasShinsaiColumn && Index > ShinsaiIndex;
-    return Query.Fields(First + Index - (shifted ? 1 : 0));
-  };
-  FieldToNumInt(Jyutaku.FJyutakuID, field(0));
-  FieldToNumInt(Jyutaku.FMemId, field(1));
-  FieldToNumInt(Jyutaku.FLineNo, field(2));
-  Jyutaku.FJyuKojoDiv = ReadTJyuKojoDivCode(field(3), jkdInit);
-  FieldToDate(Jyutaku.FKyojyuDate, field(4));
-  FieldToNumCurr(Jyutaku.FJyutaku_Zan, field(5));
-  FieldToNumCurr(Jyutaku.FTokutei_Gak, field(6));
-  Jyutaku.FHigashinihonDaishinsaiDiv =
-      HasShinsaiColumn ? ReadShinsaiMark(field(ShinsaiIndex)) : blFalse;
-  Jyutaku.FTokuteiShutokuDiv = ReadTJyuTokuteiShutokuDivCode(field(8), jtsInit);
-  Jyutaku.FTokuteiKind = ReadTJyuTokuteiKindCode(field(9), jtkInit);
+  JyutakuColumns().ReadAt(Jyutaku, Query, First, [HasShinsaiColumn](Integer Group) {
+    return Group != ShinsaiGroup || HasShinsaiColumn;
+  });
+  if (!HasShinsaiColumn) Jyutaku.FHigashinihonDaishinsaiDiv = blFalse;
   Jyutaku.FIsAlt = false;
   Jyutaku.FWriteMode = wmUpdate;
 }
@@ -331,16 +339,7 @@ TJyutaku* TJyutakuDBCtrl::IdFind(Integer JyutakuId) {
 }
 
 void TJyutakuDBCtrl::WriteFields(const TJyutaku& Jyutaku, TFDQuery& Edit) {
-  NumIntToField(Edit.Fields(0), Jyutaku.FJyutakuID);
-  NumIntToField(Edit.Fields(1), Jyutaku.FMemId);
-  NumIntToField(Edit.Fields(2), Jyutaku.FLineNo);
-  Edit.Fields(3).SetAsString(TJyuKojoDivToCode(Jyutaku.FJyuKojoDiv));
-  DateToField(Edit.Fields(4), Jyutaku.FKyojyuDate);
-  NumCurrToField(Edit.Fields(5), Jyutaku.FJyutaku_Zan);
-  NumCurrToField(Edit.Fields(6), Jyutaku.FTokutei_Gak);
-  TBoolToField(Edit.Fields(7), Jyutaku.FHigashinihonDaishinsaiDiv);
-  Edit.Fields(8).SetAsString(TJyuTokuteiShutokuDivToCode(Jyutaku.FTokuteiShutokuDiv));
-  Edit.Fields(9).SetAsString(TJyuTokuteiKindToCode(Jyutaku.FTokuteiKind));
+  JyutakuColumns().WriteAt(Jyutaku, Edit, [](Integer) { return true; });
 }
 
 void TJyutakuDBCtrl::SaveRecord(const TJyutaku& Jyutaku, bool IsUpdate) {

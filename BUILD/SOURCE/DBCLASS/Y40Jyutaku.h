@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "foundation/QvNum.h"
@@ -27,9 +28,15 @@ class TSaGensen;
 // The order of an employee's entries in the controller's view.
 enum TJyutakuSort : Byte { jsLineNo, jsKyojyuDate, jsJyutakuId };
 
+class TJyutaku;
+
+// The columns of JYUTAKU in table order, each with its member of TJyutaku.
+const TY40ColumnTable<TJyutaku>& JyutakuColumns();
+
 class TJyutaku : public TY40ClassBase {
   CLASS_INFO(TJyutaku, TY40ClassBase)
   friend class TJyutakuDBCtrl;
+  friend struct TJyutakuColumns;
 
  public:
   // Kanyo: the client the entry belongs to; not owned.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
@@ -10,20 +11,6 @@
 #include "platform/rtl/Convert.h"
 
 namespace {
-
-// Byte widths of the text columns.
-constexpr Integer CompanyNameBytes = 24;
-constexpr Integer KindBytes = 24;
-constexpr Integer TermBytes = 12;
-constexpr Integer KeiyakushaBytes = 24;
-constexpr Integer UketorininBytes = 24;
-constexpr Integer RelationBytes = 6;
-
-// Positions of the columns in LIFEINS.
-enum TLifeInsColumn : Integer {
-  colId, colMemId, colKubun, colCompanyName, colKind, colTerm, colStartDate, colKeiyakusha,
-  colUketorinin, colRelation, colShinKyuType, colPay
-};
 
 constexpr std::array<std::u16string_view, 3> SpouseWords = {u"", u"妻", u"夫"};
 constexpr std::u16string_view SpouseRelation = u"配偶者";
@@ -53,7 +40,35 @@ bool IsSameName(const String& Name, const String& MotoName) {
   return WithoutSpaces(Name) == WithoutSpaces(MotoName);
 }
 
+using C = TY40Columns<TLifeIns>;
+using T = TLifeIns;
+
+constexpr auto EveryGroup = [](Integer) { return true; };
+
 }  // namespace
+
+// The columns of LIFEINS in table order.
+struct TLifeInsColumns {
+  static const TY40ColumnTable<TLifeIns>& Table() {
+    static const TY40ColumnTable<TLifeIns> table({
+        C::Int<&T::FId>(u"ID"),
+        C::Int<&T::FMemId>(u"MEMID"),
+        C::Code<&T::FKubun, likInit>(u"LIFEINSKUBUN"),
+        C::Text<&T::FCompanyName>(u"COMPANYNAME", 24),
+        C::Text<&T::FKind>(u"KIND", 24),
+        C::Text<&T::FTerm>(u"TERM", 12),
+        C::Date<&T::FStartDate>(u"STARTDATE"),
+        C::Text<&T::FKeiyakusha>(u"KEIYAKUSHA", 24),
+        C::Text<&T::FUketorinin>(u"UKETORININ", 24),
+        C::Text<&T::FRelation>(u"RELATION", 6),
+        C::Code<&T::FShinKyuType, lskInit>(u"SHINKYUTYPE"),
+        C::Curr<&T::FPay>(u"PAY"),
+    });
+    return table;
+  }
+};
+
+const TY40ColumnTable<TLifeIns>& LifeInsColumns() { return TLifeInsColumns::Table(); }
 
 TY40TableCounter& LifeInsTableCounter() {
   static TY40TableCounter counter;
@@ -65,19 +80,18 @@ TY40TableCounter& LifeInsTableCounter() {
 
 TLifeIns::TLifeIns(TKanyo* Kanyo) : FKanyo(Kanyo) {}
 
+// Every stored member but the id.
 void TLifeIns::AssignFields(const TLifeIns& Source) {
   FKanyo = Source.FKanyo;
-  FMemId.Assign(Source.FMemId);
-  FKubun = Source.FKubun;
-  FCompanyName = Source.FCompanyName;
-  FKind = Source.FKind;
-  FTerm = Source.FTerm;
-  FStartDate.Assign(Source.FStartDate);
-  FKeiyakusha = Source.FKeiyakusha;
-  FUketorinin = Source.FUketorinin;
-  FRelation = Source.FRelation;
-  FShinKyuType = Source.FShinKyuType;
-  FPay.Assign(Source.FPay);
+  for (const TY40Column<TLifeIns>& column : LifeInsColumns().Columns()) {
+    if (column.Member(*this) != &FId) column.Copy(*this, Source);
+  }
+}
+
+Integer TLifeIns::BytesOf(const String& Field) const {
+  const TY40Column<TLifeIns>* column = LifeInsColumns().ColumnOf(*this, &Field);
+  Y40Assert(column != nullptr, u"Y40LifeIns");
+  return column->Bytes;
 }
 
 void TLifeIns::Assign(const TLifeIns* Source) {
@@ -102,15 +116,15 @@ void TLifeIns::SetMemId(const TQvNum& Value) { AssignNumChanged(FMemId, Value, F
 void TLifeIns::SetKubun(TLifeInsKubun Value) { AssignByteChanged(FKubun, FIsAlt, Value); }
 
 void TLifeIns::SetCompanyName(const String& Value) {
-  AssignTextChanged(FCompanyName, FIsAlt, Value, CompanyNameBytes);
+  AssignTextChanged(FCompanyName, FIsAlt, Value, BytesOf(FCompanyName));
 }
 
 void TLifeIns::SetKind(const String& Value) {
-  AssignTextChanged(FKind, FIsAlt, Value, KindBytes);
+  AssignTextChanged(FKind, FIsAlt, Value, BytesOf(FKind));
 }
 
 void TLifeIns::SetTerm(const String& Value) {
-  AssignTextChanged(FTerm, FIsAlt, Value, TermBytes);
+  AssignTextChanged(FTerm, FIsAlt, Value, BytesOf(FTerm));
 }
 
 void TLifeIns::SetStartDate(const TssDate& Value) {
@@ -118,15 +132,15 @@ void TLifeIns::SetStartDate(const TssDate& Value) {
 }
 
 void TLifeIns::SetKeiyakusha(const String& Value) {
-  AssignTextChanged(FKeiyakusha, FIsAlt, Value, KeiyakushaBytes);
+  AssignTextChanged(FKeiyakusha, FIsAlt, Value, BytesOf(FKeiyakusha));
 }
 
 void TLifeIns::SetUketorinin(const String& Value) {
-  AssignTextChanged(FUketorinin, FIsAlt, Value, UketorininBytes);
+  AssignTextChanged(FUketorinin, FIsAlt, Value, BytesOf(FUketorinin));
 }
 
 void TLifeIns::SetRelation(const String& Value) {
-  AssignTextChanged(FRelation, FIsAlt, Value, RelationBytes);
+  AssignTextChanged(FRelation, FIsAlt, Value, BytesOf(FRelation));
 }
 
 void TLifeIns::SetShinKyuType(TLifeInsShinKyu Value) {
@@ -176,18 +190,7 @@ String TLifeInsDBCtrl::BuildViewSql() {
 Integer TLifeInsDBCtrl::Count() { return ViewCount(); }
 
 void TLifeInsDBCtrl::ReadRecord(TFDQuery& Query, TLifeIns& LifeIns) {
-  FieldToNumInt(LifeIns.FId, Query.Fields(colId));
-  FieldToNumInt(LifeIns.FMemId, Query.Fields(colMemId));
-  LifeIns.FKubun = ReadTLifeInsKubunCode(Query.Fields(colKubun), likInit);
-  LifeIns.FCompanyName = Query.Fields(colCompanyName).AsString();
-  LifeIns.FKind = Query.Fields(colKind).AsString();
-  LifeIns.FTerm = Query.Fields(colTerm).AsString();
-  FieldToDate(LifeIns.FStartDate, Query.Fields(colStartDate));
-  LifeIns.FKeiyakusha = Query.Fields(colKeiyakusha).AsString();
-  LifeIns.FUketorinin = Query.Fields(colUketorinin).AsString();
-  LifeIns.FRelation = Query.Fields(colRelation).AsString();
-  LifeIns.FShinKyuType = ReadTLifeInsShinKyuCode(Query.Fields(colShinKyuType), lskInit);
-  FieldToNumCurr(LifeIns.FPay, Query.Fields(colPay));
+  LifeInsColumns().ReadAt(LifeIns, Query, 0, EveryGroup);
   LifeIns.FIsAlt = false;
   LifeIns.FWriteMode = wmUpdate;
 }
@@ -226,18 +229,7 @@ void TLifeInsDBCtrl::SaveRecord(const TLifeIns& LifeIns, bool IsUpdate) {
 }
 
 void TLifeInsDBCtrl::WriteColumns(const TLifeIns& LifeIns, TFDQuery& Edit) {
-  NumIntToField(Edit.Fields(colId), LifeIns.FId);
-  NumIntToField(Edit.Fields(colMemId), LifeIns.FMemId);
-  Edit.Fields(colKubun).SetAsString(TLifeInsKubunToCode(LifeIns.FKubun));
-  Edit.Fields(colCompanyName).SetAsString(LifeIns.FCompanyName);
-  Edit.Fields(colKind).SetAsString(LifeIns.FKind);
-  Edit.Fields(colTerm).SetAsString(LifeIns.FTerm);
-  DateToField(Edit.Fields(colStartDate), LifeIns.FStartDate);
-  Edit.Fields(colKeiyakusha).SetAsString(LifeIns.FKeiyakusha);
-  Edit.Fields(colUketorinin).SetAsString(LifeIns.FUketorinin);
-  Edit.Fields(colRelation).SetAsString(LifeIns.FRelation);
-  Edit.Fields(colShinKyuType).SetAsString(TLifeInsShinKyuToCode(LifeIns.FShinKyuType));
-  NumCurrToField(Edit.Fields(colPay), LifeIns.FPay);
+  LifeInsColumns().WriteAt(LifeIns, Edit, EveryGroup);
 }
 
 void TLifeInsDBCtrl::AppendRecord(TLifeIns& LifeIns) {

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "foundation/QvNum.h"
@@ -35,9 +36,15 @@ enum TLifeInsSort : Byte { lisInit, lisId };
 // The change counter of LIFEINS.
 TY40TableCounter& LifeInsTableCounter();
 
+class TLifeIns;
+
+// The columns of LIFEINS in table order, each with its member of TLifeIns.
+const TY40ColumnTable<TLifeIns>& LifeInsColumns();
+
 class TLifeIns : public TY40ClassBase {
   CLASS_INFO(TLifeIns, TY40ClassBase)
   friend class TLifeInsDBCtrl;
+  friend struct TLifeInsColumns;
 
  public:
   // A new contract of the client (not owned).
@@ -92,6 +99,8 @@ class TLifeIns : public TY40ClassBase {
 
  private:
   void AssignFields(const TLifeIns& Source);
+  // The byte width of the text member's column.
+  Integer BytesOf(const String& Field) const;
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;

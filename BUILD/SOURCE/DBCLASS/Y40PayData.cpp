@@ -1,7 +1,6 @@
 #include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
 
-#include <array>
-
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "platform/rtl/Convert.h"
@@ -15,21 +14,10 @@ constexpr char16_t PayDataKey[] = u"PAYDATAID";
 // Where the PAYDATA columns begin in the view: after SAGENSEN.ID, STAFFNO and BUKA.BUKACD.
 constexpr Integer ViewOffset = 3;
 
-// The PAYDATA columns in table order.
-constexpr std::array<const char16_t*, 19> ColumnNames = {
-    u"PAYDATAID", u"MEMID",     u"SALARYDIV",   u"KEIRIDIV",    u"SUPDATE",
-    u"SUPM",      u"FUYOCNT",   u"PAYTOTAL",    u"TAXSUP",      u"NOTAX",
-    u"KENPO",     u"KOUSEI",    u"KOYOUHO",     u"SHAKAIHOSUM", u"GENSEN",
-    u"JUMIN",     u"OTHERKOJO", u"ZENGETUCOPY", u"TRANSMITDIV"};
+using C = TY40Columns<TPayData>;
+using T = TPayData;
 
-enum TPayDataPosition : Integer {
-  cpSalaryDiv = 2,
-  cpKeiriDiv = 3,
-  cpSupDate = 4,
-  cpSupM = 5,
-  cpZengetuCopy = 17,
-  cpTransmitDiv = 18
-};
+constexpr auto EveryGroup = [](Integer) { return true; };
 
 TKanyo& CheckedKanyo(TKanyo* Kanyo) {
   Y40Assert(Kanyo != nullptr, u"Y40PayData");
@@ -49,67 +37,42 @@ bool SameBound(const TssDate* A, const TssDate* B) {
 
 }  // namespace
 
-// The positional format of a payment row, shared by reading and writing.
+// The columns of PAYDATA in table order.
 struct TPayDataColumns {
-  struct TNumColumn {
-    Integer Position;
-    TQvNum TPayData::*Field;
-    bool IsCurr;
-  };
-  static constexpr std::array<TNumColumn, 13> Numbers = {{
-      {0, &TPayData::FId, false},
-      {1, &TPayData::FMemId, false},
-      {6, &TPayData::FFuyoCnt, false},
-      {7, &TPayData::FPayTotal, true},
-      {8, &TPayData::FTaxSup, true},
-      {9, &TPayData::FNoTax, true},
-      {10, &TPayData::FKenpo, true},
-      {11, &TPayData::FKousei, true},
-      {12, &TPayData::FKoyouho, true},
-      {13, &TPayData::FShakaihoSum, true},
-      {14, &TPayData::FGensen, true},
-      {15, &TPayData::FJumin, true},
-      {16, &TPayData::FOtherKojo, true},
-  }};
+  static const TY40ColumnTable<TPayData>& Table() {
+    static const TY40ColumnTable<TPayData> table({
+        C::Int<&T::FId>(u"PAYDATAID"),
+        C::Int<&T::FMemId>(u"MEMID"),
+        C::Code<&T::FSalaryDiv, bdSalary>(u"SALARYDIV"),
+        C::Code<&T::FKeiriDiv, kidInit>(u"KEIRIDIV"),
+        C::Date<&T::FSupDate>(u"SUPDATE"),
+        C::Date<&T::FSupM>(u"SUPM"),
+        C::Int<&T::FFuyoCnt>(u"FUYOCNT"),
+        C::Curr<&T::FPayTotal>(u"PAYTOTAL"),
+        C::Curr<&T::FTaxSup>(u"TAXSUP"),
+        C::Curr<&T::FNoTax>(u"NOTAX"),
+        C::Curr<&T::FKenpo>(u"KENPO"),
+        C::Curr<&T::FKousei>(u"KOUSEI"),
+        C::Curr<&T::FKoyouho>(u"KOYOUHO"),
+        C::Curr<&T::FShakaihoSum>(u"SHAKAIHOSUM"),
+        C::Curr<&T::FGensen>(u"GENSEN"),
+        C::Curr<&T::FJumin>(u"JUMIN"),
+        C::Curr<&T::FOtherKojo>(u"OTHERKOJO"),
+        C::Text<&T::FZengetuCopy>(u"ZENGETUCOPY", PayDataZengetuCopyBytes),
+        C::Code<&T::FTransmitDiv, tmdInit>(u"TRANSMITDIV"),
+    });
+    return table;
+  }
 
   // The row at Offset of the query's fields into the record.
   static void Read(TPayData& PayData, TFDQuery& Query, Integer Offset) {
-    for (const TNumColumn& column : Numbers) {
-      const TField& field = Query.Fields(Offset + column.Position);
-      if (column.IsCurr) {
-        FieldToNumCurr(PayData.*column.Field, field);
-      } else {
-        FieldToNumInt(PayData.*column.Field, field);
-      }
-    }
-    PayData.FSalaryDiv = ReadTBonusDivCode(Query.Fields(Offset + cpSalaryDiv), bdSalary);
-    PayData.FKeiriDiv = ReadTBoKeiriDivCode(Query.Fields(Offset + cpKeiriDiv), kidInit);
-    FieldToDate(PayData.FSupDate, Query.Fields(Offset + cpSupDate));
-    FieldToDate(PayData.FSupM, Query.Fields(Offset + cpSupM));
-    PayData.FZengetuCopy = Query.Fields(Offset + cpZengetuCopy).AsString();
-    PayData.FTransmitDiv = ReadTTransmitDivCode(Query.Fields(Offset + cpTransmitDiv), tmdInit);
+    Table().ReadAt(PayData, Query, Offset, EveryGroup);
     PayData.FIsAlt = false;
     PayData.FWriteMode = wmUpdate;
   }
-
-  // The record into the edit query's row in edit or insert state.
-  static void Write(const TPayData& PayData, TFDQuery& Query) {
-    for (const TNumColumn& column : Numbers) {
-      TField& field = Query.Fields(column.Position);
-      if (column.IsCurr) {
-        NumCurrToField(field, PayData.*column.Field);
-      } else {
-        NumIntToField(field, PayData.*column.Field);
-      }
-    }
-    Query.Fields(cpSalaryDiv).SetAsString(TBonusDivToCode(PayData.FSalaryDiv));
-    Query.Fields(cpKeiriDiv).SetAsString(TBoKeiriDivToCode(PayData.FKeiriDiv));
-    DateToField(Query.Fields(cpSupDate), PayData.FSupDate);
-    DateToField(Query.Fields(cpSupM), PayData.FSupM);
-    Query.Fields(cpZengetuCopy).SetAsString(PayData.FZengetuCopy);
-    Query.Fields(cpTransmitDiv).SetAsString(TTransmitDivToCode(PayData.FTransmitDiv));
-  }
 };
+
+const TY40ColumnTable<TPayData>& PayDataColumns() { return TPayDataColumns::Table(); }
 
 // ---------------------------------------------------------------------------------------
 // TPayData
@@ -123,15 +86,7 @@ void TPayData::Assign(const TPayData* Source) {
   FWriteMode = Source->FWriteMode;
   FIsAlt = Source->FIsAlt;
   FKanyo = Source->FKanyo;
-  for (const TPayDataColumns::TNumColumn& column : TPayDataColumns::Numbers) {
-    (this->*column.Field).Assign(Source->*column.Field);
-  }
-  FSalaryDiv = Source->FSalaryDiv;
-  FKeiriDiv = Source->FKeiriDiv;
-  FSupDate.Assign(Source->FSupDate);
-  FSupM.Assign(Source->FSupM);
-  FZengetuCopy = Source->FZengetuCopy;
-  FTransmitDiv = Source->FTransmitDiv;
+  PayDataColumns().Copy(*this, *Source);
 }
 
 bool TPayData::TourokuCheck() const {
@@ -243,9 +198,10 @@ void TPayDataDBCtrl::SetTargetPayDate(const TYMRange& Value) {
 String TPayDataDBCtrl::BuildViewSql() {
   String text = JoinSqlLines({u" select", u"SAGENSEN.ID SaGensenId,", u"SAGENSEN.STAFFNO,",
                               u"BUKA.BUKACD,", u"PAYDATA.PAYDATAID PayDataId,"});
-  for (std::size_t i = 1; i < ColumnNames.size(); ++i) {
-    text += u"\r\nPAYDATA." + String(ColumnNames[i]);
-    if (i + 1 < ColumnNames.size()) text += u",";
+  const TY40ColumnTable<TPayData>& columns = PayDataColumns();
+  for (Integer i = 1; i < columns.Count(); ++i) {
+    text += u"\r\nPAYDATA." + columns[i].Name;
+    if (i + 1 < columns.Count()) text += u",";
   }
   text += u"\r\n" +
           JoinSqlLines({u" from", u"PAYDATA,", u"SAGENSEN,", u"BUKA", u" where",
@@ -346,7 +302,9 @@ TPayData* TPayDataDBCtrl::ReadCurrent(TY40RowSource Source) {
 // --- Writing ------------------------------------------------------------------------------
 
 void TPayDataDBCtrl::SaveRecord(const TPayData& PayData, bool IsUpdate) {
-  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) { TPayDataColumns::Write(PayData, Edit); });
+  SaveEditRow(IsUpdate, [&](TFDQuery& Edit) {
+    PayDataColumns().WriteAt(PayData, Edit, EveryGroup);
+  });
 }
 
 void TPayDataDBCtrl::AppendRecord(TPayData& PayData) {

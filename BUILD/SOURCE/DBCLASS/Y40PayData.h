@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "datamodel/Y40Columns.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "foundation/QvNum.h"
@@ -28,6 +29,11 @@ using TSBonusDiv = TSet<TBonusDiv>;
 // Width of ZengetuCopy in bytes, and its value for a new record and a new year.
 inline constexpr Integer PayDataZengetuCopyBytes = 15;
 inline constexpr char16_t PayDataZengetuCopyInit[] = u"000000000000000";
+
+class TPayData;
+
+// The columns of PAYDATA in table order, each with its member of TPayData.
+const TY40ColumnTable<TPayData>& PayDataColumns();
 
 class TPayData : public TY40ClassBase {
   CLASS_INFO(TPayData, TY40ClassBase)
