@@ -99,7 +99,9 @@ class TCaseTable {
   std::vector<TColumnCase> FCases;
 };
 
-#define TEXT(col, g, prop, bytes) t.Text(u## #col, g, &TKanyo::Set##prop, &TKanyo::prop, bytes)
+// A text fills its column's width, which the column tables test holds against the database.
+#define TEXT(col, g, prop) \
+  t.Text(u## #col, g, &TKanyo::Set##prop, &TKanyo::prop, KanyoColumns().Find(u## #col)->Bytes)
 #define NUM(col, g, prop) t.Num(u## #col, g, &TKanyo::Set##prop, &TKanyo::prop)
 #define CODE(col, g, prop, value, code) t.Code(u## #col, g, &TKanyo::Set##prop, &TKanyo::prop, value, code)
 #define FLAG(col, g, prop, value) t.Flag(u## #col, g, &TKanyo::Set##prop, &TKanyo::prop, value)
@@ -111,45 +113,45 @@ const std::vector<TColumnCase>& ColumnCases() {
   static const std::vector<TColumnCase> cases = [] {
     TCaseTable t;
     NUM(CD, 1, Cd);
-    TEXT(DATAVER, 1, DataVer, 7);
+    TEXT(DATAVER, 1, DataVer);
     t.Date(u"LASTDATE", &TKanyo::SetLastDate, [](TKanyo& k) { return &k.LastDate(); });
     NUM(MAKEYEAR, 1, MakeYear);
-    TEXT(ZIP, 1, Zip, 8);
-    TEXT(ADDRESSKANA, 1, AddressKana, 40);
-    TEXT(ADDRESS1, 1, Address1, 40);
-    TEXT(ADDRESS2, 1, Address2, 40);
-    TEXT(KANA, 1, Kana, 64);
-    TEXT(KANJI, 1, Kanji, 64);
-    TEXT(DAIHYOKANA, 1, DaihyoKana, 24);
-    TEXT(DAIHYOKANJI, 1, DaihyoKanji, 24);
-    TEXT(DAIHYOYAKUSHOKU, 1, DaihyoYakushoku, 20);
-    TEXT(ZEIMUSHONAME, 1, ZeimushoName, 20);
-    TEXT(ZEIMUSHONO, 1, ZeimushoNo, 5);
-    TEXT(SEIRINO, 1, SeiriNo, 16);
+    TEXT(ZIP, 1, Zip);
+    TEXT(ADDRESSKANA, 1, AddressKana);
+    TEXT(ADDRESS1, 1, Address1);
+    TEXT(ADDRESS2, 1, Address2);
+    TEXT(KANA, 1, Kana);
+    TEXT(KANJI, 1, Kanji);
+    TEXT(DAIHYOKANA, 1, DaihyoKana);
+    TEXT(DAIHYOKANJI, 1, DaihyoKanji);
+    TEXT(DAIHYOYAKUSHOKU, 1, DaihyoYakushoku);
+    TEXT(ZEIMUSHONAME, 1, ZeimushoName);
+    TEXT(ZEIMUSHONO, 1, ZeimushoNo);
+    TEXT(SEIRINO, 1, SeiriNo);
     NUM(GYOUSHUCD, 1, GyouShumokuCD);
-    TEXT(GYOUSHUMOKU1, 1, GyouShumoku1, 30);
-    TEXT(GYOUSHUMOKU2, 1, GyouShumoku2, 30);
-    TEXT(TEL1, 1, Tel1, 6);
-    TEXT(TEL2, 1, Tel2, 4);
-    TEXT(TEL3, 1, Tel3, 4);
-    TEXT(KEIRISEKININ, 1, KeiriSekinin, 24);
-    TEXT(OUTOUKAKARI, 1, OutouKakari, 20);
-    TEXT(OUTOUSHA, 1, OutouSha, 20);
-    TEXT(OUTOUTEL1, 1, OutouTel1, 6);
-    TEXT(OUTOUTEL2, 1, OutouTel2, 4);
-    TEXT(OUTOUTEL3, 1, OutouTel3, 4);
-    TEXT(NAISEN, 1, Naisen, 6);
+    TEXT(GYOUSHUMOKU1, 1, GyouShumoku1);
+    TEXT(GYOUSHUMOKU2, 1, GyouShumoku2);
+    TEXT(TEL1, 1, Tel1);
+    TEXT(TEL2, 1, Tel2);
+    TEXT(TEL3, 1, Tel3);
+    TEXT(KEIRISEKININ, 1, KeiriSekinin);
+    TEXT(OUTOUKAKARI, 1, OutouKakari);
+    TEXT(OUTOUSHA, 1, OutouSha);
+    TEXT(OUTOUTEL1, 1, OutouTel1);
+    TEXT(OUTOUTEL2, 1, OutouTel2);
+    TEXT(OUTOUTEL3, 1, OutouTel3);
+    TEXT(NAISEN, 1, Naisen);
     NUM(TANTOCD, 1, TantoCd);
-    TEXT(TANTONAME, 1, TantoName, 16);
+    TEXT(TANTONAME, 1, TantoName);
     CODE(NOUKIFLG, 1, NoukiFLG, nkNo, u"2");
     NUM(TODOUHUCD, 1, TodouhuCD);
     CODE(RENDONOWDIV, 1, RendoNow, rdVantorKojin, u"b");
-    TEXT(PAYWAY, 1, PayWay, 14);
-    TEXT(PAYDAY, 1, PayDay, 14);
-    TEXT(BANKNAME, 1, BankName, 20);
-    TEXT(BANKBRANCH, 1, BankBranch, 20);
-    TEXT(BANKADDRESS1, 1, BankAddress1, 40);
-    TEXT(BANKADDRESS2, 1, BankAddress2, 40);
+    TEXT(PAYWAY, 1, PayWay);
+    TEXT(PAYDAY, 1, PayDay);
+    TEXT(BANKNAME, 1, BankName);
+    TEXT(BANKBRANCH, 1, BankBranch);
+    TEXT(BANKADDRESS1, 1, BankAddress1);
+    TEXT(BANKADDRESS2, 1, BankAddress2);
     CODE(IRAIDIV, 1, IraiDiv, idPrnZel, u"2");
     CODE(NOHINDIV, 1, NohinDiv, ndZel2Client, u"4");
     CODE(HOKOKUDIV, 1, HokokuDiv, pdhNotPrn, u"3");
@@ -178,8 +180,8 @@ const std::vector<TColumnCase>& ColumnCases() {
     CODE(NENINPDIV, 1, NenInpDiv, nidTotal, u"3");
     CODE(PAYINPDIV, 1, PayInpDiv, pdDetail, u"2");
     CODE(SHAHOINPDIV, 1, ShahoInpDiv, shdDetail, u"2");
-    TEXT(NOUFUZEIMUSHONO, 2, NoufuZeimushoNo, 8);
-    TEXT(Y41DATAVER, 2, Y41DataVer, 7);
+    TEXT(NOUFUZEIMUSHONO, 2, NoufuZeimushoNo);
+    TEXT(Y41DATAVER, 2, Y41DataVer);
     CODE(NEXTBODIV, 3, NextBoDiv, pdPrnZel, u"1");
     CODE(NEXTTADIV, 3, NextTaDiv, pdNotPrn, u"2");
     CODE(REGOUKEIRENDODIV, 3, ReGoukeiRendoDiv, lcDone, u"1");
@@ -187,8 +189,8 @@ const std::vector<TColumnCase>& ColumnCases() {
     CODE(FUDOSIYORENDODIV, 3, FudoSiyoRendoDiv, lcRevised, u"3");
     CODE(FUDOYUZURENDODIV, 3, FudoYuzuRendoDiv, lcDone, u"1");
     CODE(FUDOASENRENDODIV, 3, FudoAsenRendoDiv, lcNeedCalc, u"2");
-    TEXT(SEIRINO1, 4, SeiriNo1, 10);
-    TEXT(SEIRINO2, 4, SeiriNo2, 13);
+    TEXT(SEIRINO1, 4, SeiriNo1);
+    TEXT(SEIRINO2, 4, SeiriNo2);
     const char16_t* suffixes[] = {u"", u"_CALC", u"_REV"};
     for (Integer i = 0; i < KanyoCntCount; ++i) {
       t.Num(String(u"JYUKYUCNT") + suffixes[i], 5,
@@ -204,27 +206,27 @@ const std::vector<TColumnCase>& ColumnCases() {
     CODE(BASTDIV, 5, BastDiv, bsdNo, u"2");
     CODE(JUMINZEIDIV, 5, JuminzeiDiv, jdNormal, u"2");
     NUM(SAMAXID, 6, SaMaxId);
-    TEXT(NOZEISHA_ID, 7, Nozeisha_ID, 16);
+    TEXT(NOZEISHA_ID, 7, Nozeisha_ID);
     NUM(TEISYUTSU_DAY_GENGO, 7, Teisyutsu_Day_Gengo);
     NUM(TEISYUTSU_DAY_YY, 7, Teisyutsu_Day_YY);
     NUM(TEISYUTSU_DAY_MM, 7, Teisyutsu_Day_MM);
     NUM(TEISYUTSU_DAY_DD, 7, Teisyutsu_Day_DD);
-    TEXT(DAIHYO_ZIP, 8, Daihyo_Zip, 8);
-    TEXT(DAIHYO_ADDRESS1, 8, Daihyo_Address1, 40);
-    TEXT(DAIHYO_ADDRESS2, 8, Daihyo_Address2, 40);
+    TEXT(DAIHYO_ZIP, 8, Daihyo_Zip);
+    TEXT(DAIHYO_ADDRESS1, 8, Daihyo_Address1);
+    TEXT(DAIHYO_ADDRESS2, 8, Daihyo_Address2);
     FLAG(KANPU_NEXTYEARDIV, 8, Kanpu_NextYearDiv, true);
     CODE(DAIRI_YOUDIV, 9, Dairi_YouDiv, dydFuyou, u"2");
     FLAG(KYUHO_ALLTEISHUTUDIV, 10, Kyuho_AllTeishutuDiv, false);
     CODE(HJNSOSHIKIDIV, 11, HjnSoshikiDiv, hsdKojin, u"90");
     FLAG(CLIENTSHINKOKUDIV, 11, ClientShinkokuDiv, false);
-    TEXT(USER_ID, 12, User_ID, 11);
+    TEXT(USER_ID, 12, User_ID);
     CODE(REGENSENMEDIADIV, 13, ReGensen_Mediadiv, medMt, u"1");
     CODE(HOSHUMEDIADIV, 13, Hoshu_Mediadiv, medCMT, u"2");
     CODE(FUDOSIYOMEDIADIV, 13, FudoSiyo_Mediadiv, medEtax, u"3");
     CODE(FUDOYUZUMEDIADIV, 13, FudoYuzu_Mediadiv, medFD, u"4");
     CODE(FUDOASENMEDIADIV, 13, FudoAsen_Mediadiv, medMO, u"5");
     CODE(NEXTYEARSOFUDIV, 13, NextYearSofuDiv, nsdFuyou, u"2");
-    TEXT(OUTOUKANA, 13, OutouKana, 20);
+    TEXT(OUTOUKANA, 13, OutouKana);
     CODE(ALLMEDIADIV, 13, AllMediaDiv, medCD, u"6");
     FLAG(ALLMEDIAINPUTDIV, 13, AllMediaInputDiv, true);
     NUM(MAXID_REGEN, 14, ReGenMaxId);
@@ -249,20 +251,20 @@ const std::vector<TColumnCase>& ColumnCases() {
     CODE(IS_CHANGE_ASSENSUM, 15, IsChangeAsenSum, lcRevised, u"3");
     FLAG(IS_ALLMEDIA_ETAX, 16, IsAllMediaETax, true);
     NUM(MAXID_SIYOBKEN, 17, SiyoBkenMaxId);
-    TEXT(HOJINNO, 18, HojinNo, 13);
-    TEXT(KOJINNO_GUID, 18, KojinNo_GUID, 32);
-    TEXT(KOJINNO_REASON, 18, KojinNo_Reason, 40);
+    TEXT(HOJINNO, 18, HojinNo);
+    TEXT(KOJINNO_GUID, 18, KojinNo_GUID);
+    TEXT(KOJINNO_REASON, 18, KojinNo_Reason);
     CODE(PAYER_DISPDIV, 18, Payer_DispDiv, cpdDirect, u"4");
-    TEXT(PAYER_ADDRESS1, 18, Payer_Address1, 40);
-    TEXT(PAYER_ADDRESS2, 18, Payer_Address2, 40);
-    TEXT(PAYER_NAME, 18, Payer_Name, 64);
-    TEXT(PAYER_TEL1, 18, Payer_Tel1, 6);
-    TEXT(PAYER_TEL2, 18, Payer_Tel2, 4);
-    TEXT(PAYER_TEL3, 18, Payer_Tel3, 4);
-    TEXT(PAYER_HOJINNO, 18, Payer_HojinNo, 13);
+    TEXT(PAYER_ADDRESS1, 18, Payer_Address1);
+    TEXT(PAYER_ADDRESS2, 18, Payer_Address2);
+    TEXT(PAYER_NAME, 18, Payer_Name);
+    TEXT(PAYER_TEL1, 18, Payer_Tel1);
+    TEXT(PAYER_TEL2, 18, Payer_Tel2);
+    TEXT(PAYER_TEL3, 18, Payer_Tel3);
+    TEXT(PAYER_HOJINNO, 18, Payer_HojinNo);
     CODE(HONTEN_IKKATUDIV, 18, Honten_IkkatuDiv, hidNashi, u"2");
     CODE(TOKUCHOTUUCHI_GETWAY, 18, TokuchoTuuchi_GetWay, ttgDenshi, u"1");
-    TEXT(TOKUCHOTUUCHI_MAILADDR, 18, TokuchoTuuchi_MailAddr, 128);
+    TEXT(TOKUCHOTUUCHI_MAILADDR, 18, TokuchoTuuchi_MailAddr);
     return t.Cases();
   }();
   return cases;
