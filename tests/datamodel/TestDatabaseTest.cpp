@@ -39,7 +39,7 @@ TEST_F(FixtureDdlTest, TheDatabaseLiesWhereTheClientControllerLooks) {
   EXPECT_TRUE(FileExists(FDatabase.Path()));
 }
 
-TEST_F(FixtureDdlTest, TablesHaveTheColumnCountsOfTheParts) {
+TEST_F(FixtureDdlTest, TablesHaveTheColumnCountsTheRecordsExpect) {
   const std::vector<std::pair<String, Integer>> tables = {
       {u"KANYO", 199}, {u"SAGENSEN", 195}, {u"BUKA", 2},    {u"TOWN", 2},
       {u"FUYO", 15},   {u"PAYDATA", 19},   {u"JYUTAKU", 10}, {u"LIFEINS", 12}};
@@ -60,7 +60,7 @@ TEST_F(FixtureDdlTest, KanyoGroupBoundariesStandWhereTheControllerReadsThem) {
 }
 
 TEST_F(FixtureDdlTest, TheSalarySlipViewPutsSaGensenPositionPAtViewPositionPPlusTwo) {
-  // The columns that the Parts name, at the positions the controller addresses.
+  // The columns that the controller names, at the positions it addresses.
   const std::vector<std::pair<Integer, String>> named = {
       {0, u"ID"},             {2, u"TEISHUTUDIV"},        {3, u"SA_BUKACD"},
       {4, u"STAFFNO"},        {15, u"JUSHOTOWNCD"},       {16, u"KYUHOTOWNCD"},

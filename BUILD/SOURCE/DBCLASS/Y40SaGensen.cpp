@@ -1059,7 +1059,8 @@ bool TSaGensen::IsOld() {
 }
 
 bool TSaGensen::NextIsOld() {
-  if (!IsOldAutoDiv()) return false;
+  // Without a birthday the calculator would take its zero date, 1899-12-30.
+  if (!IsOldAutoDiv() || FBirthDay.IsEmpty()) return false;
   FAgeClc->SetBirthDay(FBirthDay.DateTime());
   // Cleared unless retired by death, so that no earlier call's day of death stays behind.
   SetDeathOn(*FAgeClc, false);

@@ -137,6 +137,7 @@ String TSaGensenDBCtrl::RangeConditions() {
 }
 
 String TSaGensenDBCtrl::OrderBy() const {
+  const String retiredLast = FIsSortRetire ? u"SORTRETIREDIV, " : u"";
   String columns;
   switch (FSortOrder) {
     case soTownSecStf:
@@ -155,11 +156,11 @@ String TSaGensenDBCtrl::OrderBy() const {
       columns = u"STAFFNO, BUKACD";
       break;
     case soInp:
-      return u" order by ID";
+      return u" order by " + retiredLast + u"ID";
   }
   // The id last, so that slips equal in every order column keep their places each time the
   // view is opened again.
-  return u" order by " + String(FIsSortRetire ? u"SORTRETIREDIV, " : u"") + columns + u", ID";
+  return u" order by " + retiredLast + columns + u", ID";
 }
 
 String TSaGensenDBCtrl::BuildViewSql() {

@@ -443,6 +443,19 @@ TEST_F(TSaGensenViewTest, FiltersAndOrders) {
   }
 }
 
+TEST_F(TSaGensenViewTest, InputOrderPutsRetiredSlipsLastWhenAsked) {
+  // A slip entered after the retired ones.
+  InsertSlip(10, 1, 6);
+  const std::vector<std::pair<bool, std::vector<Integer>>> cases = {
+      {false, {1, 2, 3, 8, 9, 10}}, {true, {1, 2, 3, 10, 8, 9}}};
+  for (const auto& [retiredLast, ids] : cases) {
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    ctrl.SetSortOrder(soInp);
+    ctrl.SetIsSortRetire(retiredLast);
+    EXPECT_EQ(ListedIds(ctrl), ids) << "retired last: " << retiredLast;
+  }
+}
+
 TEST_F(TSaGensenViewTest, AnotherControllersFilterChangeRecountsTheView) {
   TSaGensenDBCtrl reader(&kanyo, true);
   TSaGensenDBCtrl other(&kanyo, true);

@@ -350,6 +350,18 @@ TEST_F(TSaGensenTest, AgeAndNextIsOldJudgeTheDayOfDeath) {
   EXPECT_FALSE(slip.NextIsOld());
 }
 
+TEST_F(TSaGensenTest, NoBirthdayIsNeverElderlyNextYear) {
+  kanyo.SetMakeYear(Int(2004));
+  TSaGensen slip(&kanyo);
+  ASSERT_TRUE(slip.IsOldAutoDiv());
+  EXPECT_FALSE(slip.NextIsOld());
+  // A birthday given and taken away again.
+  slip.SetBirthDay(*Ymd(1930, 1, 1));
+  EXPECT_TRUE(slip.NextIsOld());
+  slip.SetBirthDay(TssDate());
+  EXPECT_FALSE(slip.NextIsOld());
+}
+
 // ---------------------------------------------------------------------------------------
 // With the dependants
 
