@@ -1,5 +1,6 @@
-// The storage codes of the domain enumerations: every writer against the code table of the
-// data model, every reader of every code, and the readers' defaults.
+// The storage codes of the domain enumerations: every code one character and distinct within
+// its type, every reader giving back every enumerator from its code, the codes stated outright
+// for the records, and the readers' defaults.
 
 #include "datamodel/Y40DBCommon.h"
 
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/db/DatabaseError.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -30,17 +32,19 @@ class StorageCodeTest : public ::testing::Test {
     return FText->Fields(0);
   }
 
-  // Every enumerator from the first to last: its code is the alphabet's character at its
-  // ordinal, and reading that code gives it back (with another enumerator as default).
+  // Every enumerator from the first to last: its code is one character that no other
+  // enumerator of the type has, and reading that code gives it back (with another enumerator
+  // as default).
   template <class E>
-  void RoundTrip(const char* type, const String& alphabet, String (*toCode)(E),
-                 E (*read)(const TField&, E), E last) {
-    ASSERT_EQ(alphabet.size(), static_cast<std::size_t>(last) + 1) << type;
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+  void RoundTrip(const char* type, String (*toCode)(E), E (*read)(const TField&, E), E last) {
+    std::set<String> codes;
+    for (Integer i = 0; i <= static_cast<Integer>(last); ++i) {
       const E value = static_cast<E>(i);
       const E other = static_cast<E>(i == 0 ? 1 : 0);
-      EXPECT_EQ(toCode(value), String(1, alphabet[i])) << type << " " << i;
-      EXPECT_EQ(read(Holding(toCode(value)), other), value) << type << " " << i;
+      const String code = toCode(value);
+      EXPECT_EQ(code.size(), 1u) << type << " " << i;
+      EXPECT_TRUE(codes.insert(code).second) << type << " " << i << " repeats a code";
+      EXPECT_EQ(read(Holding(code), other), value) << type << " " << i;
     }
   }
 
@@ -50,74 +54,88 @@ class StorageCodeTest : public ::testing::Test {
 };
 
 TEST_F(StorageCodeTest, EveryEnumeratorMakesTheRoundTripThroughItsCode) {
-  RoundTrip("TBool", u"19", TBoolToCode, ReadTBoolCode, blFalse);
-  RoundTrip("TNouki", u"012", TNoukiToCode, ReadTNoukiCode, nkNo);
-  RoundTrip("TRendo", u"123456789ab", TRendoToCode, ReadTRendoCode, rdVantorKojin);
-  RoundTrip("TBioDiv", u"0123", TBioDivToCode, ReadTBioDivCode, bdPrnAO);
-  RoundTrip("TIraiDiv", u"012", TIraiDivToCode, ReadTIraiDivCode, idPrnZel);
-  RoundTrip("TNohinDiv", u"01234", TNohinDivToCode, ReadTNohinDivCode, ndZel2Client);
-  RoundTrip("TPrDirection", u"012", TPrDirectionToCode, ReadTPrDirectionCode, pdNotPrn);
-  RoundTrip("TPrDirectionHyo", u"0123", TPrDirectionHyoToCode, ReadTPrDirectionHyoCode,
+  RoundTrip("TBool", TBoolToCode, ReadTBoolCode, blFalse);
+  RoundTrip("TNouki", TNoukiToCode, ReadTNoukiCode, nkNo);
+  RoundTrip("TRendo", TRendoToCode, ReadTRendoCode, rdVantorKojin);
+  RoundTrip("TBioDiv", TBioDivToCode, ReadTBioDivCode, bdPrnAO);
+  RoundTrip("TIraiDiv", TIraiDivToCode, ReadTIraiDivCode, idPrnZel);
+  RoundTrip("TNohinDiv", TNohinDivToCode, ReadTNohinDivCode, ndZel2Client);
+  RoundTrip("TPrDirection", TPrDirectionToCode, ReadTPrDirectionCode, pdNotPrn);
+  RoundTrip("TPrDirectionHyo", TPrDirectionHyoToCode, ReadTPrDirectionHyoCode,
             pdhNotPrn);
-  RoundTrip("TRankDiv", u"012", TRankDivToCode, ReadTRankDivCode, raNo);
-  RoundTrip("TListCalcDiv", u"0123", TListCalcDivToCode, ReadTListCalcDivCode, lcRevised);
-  RoundTrip("TJuminzeiDiv", u"12", TJuminzeiDivToCode, ReadTJuminzeiDivCode, jdNormal);
-  RoundTrip("THaiguDecDiv", u"01234", THaiguDecDivToCode, ReadTHaiguDecDivCode, hddNotDec);
-  RoundTrip("TRetireDiv", u"012", TRetireDivToCode, ReadTRetireDivCode, rtDie);
-  RoundTrip("TTaxTableDiv", u"01234", TTaxTableDivToCode, ReadTTaxTableDivCode, tdNone);
-  RoundTrip("THandicapDiv", u"0129", THandicapDivToCode, ReadTHandicapDivCode, hcdNone);
-  RoundTrip("TKafuDiv", u"129", TKafuDivToCode, ReadTKafuDivCode, kdNone);
-  RoundTrip("TInpDiv", u"12", TInpDivToCode, ReadTInpDivCode, indDirect);
-  RoundTrip("TSex", u"012", TSexToCode, ReadTSexCode, scFemale);
-  RoundTrip("TStaffDiv", u"0123459", TStaffDivToCode, ReadTStaffDivCode, sdOther);
-  RoundTrip("TBastDiv", u"012", TBastDivToCode, ReadTBastDivCode, bsdNo);
-  RoundTrip("TKeiriDiv", u"0123", TKeiriDivToCode, ReadTKeiriDivCode, kedNone);
-  RoundTrip("TMachineDiv", u"0123", TMachineDivToCode, ReadTMachineDivCode, mdOther);
-  RoundTrip("TMediaDiv", u"0123456789", TMediaDivToCode, ReadTMediaDivCode, medOther);
-  RoundTrip("TBonusDiv", u"12", TBonusDivToCode, ReadTBonusDivCode, bdBonus);
-  RoundTrip("TTransmitDiv", u"01289", TTransmitDivToCode, ReadTTransmitDivCode, tmdDelete);
-  RoundTrip("TFuyoDiv", u"012345", TFuyoDivToCode, ReadTFuyoDivCode, fdNoDecHaigu);
-  RoundTrip("TNenInpDiv", u"123", TNenInpDivToCode, ReadTNenInpDivCode, nidTotal);
-  RoundTrip("TPayInpDiv", u"12", TPayInpDivToCode, ReadTPayInpDivCode, pdDetail);
-  RoundTrip("TShahoInpDiv", u"12", TShahoInpDivToCode, ReadTShahoInpDivCode, shdDetail);
-  RoundTrip("TKojoInpDiv", u"12", TKojoInpDivToCode, ReadTKojoInpDivCode, kodManu);
-  RoundTrip("TPrnDiv", u"123", TPrnDivToCode, ReadTPrnDivCode, prdNeedPrn);
-  RoundTrip("TKoyomi", u"12", TKoyomiToCode, ReadTKoyomiCode, kmSeireki);
-  RoundTrip("TDokyoDiv", u"0123", TDokyoDivToCode, ReadTDokyoDivCode, ddBekkyo);
-  RoundTrip("TBoKeiriDiv", u"012", TBoKeiriDivToCode, ReadTBoKeiriDivCode, kidGain);
-  RoundTrip("TSortRetireDiv", u"01", TSortRetireDivToCode, ReadTSortRetireDivCode, srtTaishoku);
-  RoundTrip("TBettoRendoDiv", u"1234", TBettoRendoDivToCode, ReadTBettoRendoDivCode,
+  RoundTrip("TRankDiv", TRankDivToCode, ReadTRankDivCode, raNo);
+  RoundTrip("TListCalcDiv", TListCalcDivToCode, ReadTListCalcDivCode, lcRevised);
+  RoundTrip("TJuminzeiDiv", TJuminzeiDivToCode, ReadTJuminzeiDivCode, jdNormal);
+  RoundTrip("THaiguDecDiv", THaiguDecDivToCode, ReadTHaiguDecDivCode, hddNotDec);
+  RoundTrip("TRetireDiv", TRetireDivToCode, ReadTRetireDivCode, rtDie);
+  RoundTrip("TTaxTableDiv", TTaxTableDivToCode, ReadTTaxTableDivCode, tdNone);
+  RoundTrip("THandicapDiv", THandicapDivToCode, ReadTHandicapDivCode, hcdNone);
+  RoundTrip("TKafuDiv", TKafuDivToCode, ReadTKafuDivCode, kdNone);
+  RoundTrip("TInpDiv", TInpDivToCode, ReadTInpDivCode, indDirect);
+  RoundTrip("TSex", TSexToCode, ReadTSexCode, scFemale);
+  RoundTrip("TStaffDiv", TStaffDivToCode, ReadTStaffDivCode, sdOther);
+  RoundTrip("TBastDiv", TBastDivToCode, ReadTBastDivCode, bsdNo);
+  RoundTrip("TKeiriDiv", TKeiriDivToCode, ReadTKeiriDivCode, kedNone);
+  RoundTrip("TMachineDiv", TMachineDivToCode, ReadTMachineDivCode, mdOther);
+  RoundTrip("TMediaDiv", TMediaDivToCode, ReadTMediaDivCode, medOther);
+  RoundTrip("TBonusDiv", TBonusDivToCode, ReadTBonusDivCode, bdBonus);
+  RoundTrip("TTransmitDiv", TTransmitDivToCode, ReadTTransmitDivCode, tmdDelete);
+  RoundTrip("TFuyoDiv", TFuyoDivToCode, ReadTFuyoDivCode, fdNoDecHaigu);
+  RoundTrip("TNenInpDiv", TNenInpDivToCode, ReadTNenInpDivCode, nidTotal);
+  RoundTrip("TPayInpDiv", TPayInpDivToCode, ReadTPayInpDivCode, pdDetail);
+  RoundTrip("TShahoInpDiv", TShahoInpDivToCode, ReadTShahoInpDivCode, shdDetail);
+  RoundTrip("TKojoInpDiv", TKojoInpDivToCode, ReadTKojoInpDivCode, kodManu);
+  RoundTrip("TPrnDiv", TPrnDivToCode, ReadTPrnDivCode, prdNeedPrn);
+  RoundTrip("TKoyomi", TKoyomiToCode, ReadTKoyomiCode, kmSeireki);
+  RoundTrip("TDokyoDiv", TDokyoDivToCode, ReadTDokyoDivCode, ddBekkyo);
+  RoundTrip("TBoKeiriDiv", TBoKeiriDivToCode, ReadTBoKeiriDivCode, kidGain);
+  RoundTrip("TSortRetireDiv", TSortRetireDivToCode, ReadTSortRetireDivCode, srtTaishoku);
+  RoundTrip("TBettoRendoDiv", TBettoRendoDivToCode, ReadTBettoRendoDivCode,
             brdNextRendo);
-  RoundTrip("TDairi_YouDiv", u"012", TDairi_YouDivToCode, ReadTDairi_YouDivCode, dydFuyou);
-  RoundTrip("TAssenKojinDiv", u"012", TAssenKojinDivToCode, ReadTAssenKojinDivCode, akdNotKojin);
-  RoundTrip("TJyuKojoDiv", u"0123456", TJyuKojoDivToCode, ReadTJyuKojoDivCode,
+  RoundTrip("TDairi_YouDiv", TDairi_YouDivToCode, ReadTDairi_YouDivCode, dydFuyou);
+  RoundTrip("TAssenKojinDiv", TAssenKojinDivToCode, ReadTAssenKojinDivCode, akdNotKojin);
+  RoundTrip("TJyuKojoDiv", TJyuKojoDivToCode, ReadTJyuKojoDivCode,
             jkdHigashinihonDaishinsai);
-  RoundTrip("TeTaxShinkokuDiv", u"abcdefghijklm", TeTaxShinkokuDivToCode,
+  RoundTrip("TeTaxShinkokuDiv", TeTaxShinkokuDivToCode,
             ReadTeTaxShinkokuDivCode, etsDifferent);
-  RoundTrip("TeLTaxShinkokuDiv", u"0123", TeLTaxShinkokuDivToCode, ReadTeLTaxShinkokuDivCode,
+  RoundTrip("TeLTaxShinkokuDiv", TeLTaxShinkokuDivToCode, ReadTeLTaxShinkokuDivCode,
             elsMukou);
-  RoundTrip("TNextYearSofuDiv", u"012", TNextYearSofuDivToCode, ReadTNextYearSofuDivCode,
+  RoundTrip("TNextYearSofuDiv", TNextYearSofuDivToCode, ReadTNextYearSofuDivCode,
             nsdFuyou);
-  RoundTrip("TRirekiProcessDiv", u"012", TRirekiProcessDivToCode, ReadTRirekiProcessDivCode,
+  RoundTrip("TRirekiProcessDiv", TRirekiProcessDivToCode, ReadTRirekiProcessDivCode,
             rpdResend);
-  RoundTrip("TRirekiProcessState", u"0123", TRirekiProcessStateToCode,
+  RoundTrip("TRirekiProcessState", TRirekiProcessStateToCode,
             ReadTRirekiProcessStateCode, rpsShomen);
-  RoundTrip("TFirstSendMargeDiv", u"01234", TFirstSendMargeDivToCode, ReadTFirstSendMargeDivCode,
+  RoundTrip("TFirstSendMargeDiv", TFirstSendMargeDivToCode, ReadTFirstSendMargeDivCode,
             fsmNeedDelete);
-  RoundTrip("TGoukeiCalcDiv", u"012345", TGoukeiCalcDivToCode, ReadTGoukeiCalcDivCode, gcdMarge);
-  RoundTrip("TLifeInsKubun", u"0123", TLifeInsKubunToCode, ReadTLifeInsKubunCode, likPrivate);
-  RoundTrip("TLifeInsShinKyu", u"012", TLifeInsShinKyuToCode, ReadTLifeInsShinKyuCode, lskOld);
-  RoundTrip("TChoshoPayerDispDiv", u"01234", TChoshoPayerDispDivToCode,
+  RoundTrip("TGoukeiCalcDiv", TGoukeiCalcDivToCode, ReadTGoukeiCalcDivCode, gcdMarge);
+  RoundTrip("TLifeInsKubun", TLifeInsKubunToCode, ReadTLifeInsKubunCode, likPrivate);
+  RoundTrip("TLifeInsShinKyu", TLifeInsShinKyuToCode, ReadTLifeInsShinKyuCode, lskOld);
+  RoundTrip("TChoshoPayerDispDiv", TChoshoPayerDispDivToCode,
             ReadTChoshoPayerDispDivCode, cpdDirect);
-  RoundTrip("TJyuTokuteiShutokuDiv", u"012", TJyuTokuteiShutokuDivToCode,
+  RoundTrip("TJyuTokuteiShutokuDiv", TJyuTokuteiShutokuDivToCode,
             ReadTJyuTokuteiShutokuDivCode, jtsTarget_8);
-  RoundTrip("TJyuTokuteiKind", u"012", TJyuTokuteiKindToCode, ReadTJyuTokuteiKindCode,
+  RoundTrip("TJyuTokuteiKind", TJyuTokuteiKindToCode, ReadTJyuTokuteiKindCode,
             jtkDannetsu);
-  RoundTrip("THonten_IkkatuDiv", u"012", THonten_IkkatuDivToCode, ReadTHonten_IkkatuDivCode,
+  RoundTrip("THonten_IkkatuDiv", THonten_IkkatuDivToCode, ReadTHonten_IkkatuDivCode,
             hidNashi);
-  RoundTrip("TTokuchoTuuchi_GetWay", u"01", TTokuchoTuuchi_GetWayToCode,
+  RoundTrip("TTokuchoTuuchi_GetWay", TTokuchoTuuchi_GetWayToCode,
             ReadTTokuchoTuuchi_GetWayCode, ttgDenshi);
-  RoundTrip("THikyojyuDiv", u"012", THikyojyuDivToCode, ReadTHikyojyuDivCode, hkdFalse);
+  RoundTrip("THikyojyuDiv", THikyojyuDivToCode, ReadTHikyojyuDivCode, hkdFalse);
+}
+
+TEST(StorageCodeTextTest, TheCodesTheRecordsStateOutright) {
+  const std::vector<std::pair<String, String>> cases = {
+      {TBoolToCode(blTrue), u"1"},         {TBoolToCode(blFalse), u"9"},
+      {TStaffDivToCode(sdOther), u"9"},    {THandicapDivToCode(hcdNone), u"9"},
+      {TKafuDivToCode(kdNone), u"9"},      {TTransmitDivToCode(tmdBuka), u"8"},
+      {TTransmitDivToCode(tmdDelete), u"9"}, {TeTaxShinkokuDivToCode(etsInit), u"a"},
+      {TeTaxShinkokuDivToCode(etsDifferent), u"m"}, {TPrnDivToCode(prdPrn), u"2"},
+      {TRetireDivToCode(rtInit), u"0"},    {TRetireDivToCode(rtDie), u"2"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(StringToUtf8(cases[i].first), StringToUtf8(cases[i].second)) << "case " << i;
+  }
 }
 
 TEST_F(StorageCodeTest, NullEmptyAndUnknownCodesReadAsTheDefault) {

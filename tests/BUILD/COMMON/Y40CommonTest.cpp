@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "BUILD/COMMON/RivevExeList.h"
@@ -334,6 +336,18 @@ TEST_F(Y40CommonTest, CompareNumPutsEmptyNumbersLast) {
       EXPECT_TRUE(StartsStr(u"アサートの失敗", error.Message())) << error.what();
       EXPECT_TRUE(ContainsStr(error.Message(), u"Y40Common")) << error.what();
     }
+  }
+}
+
+TEST(Y40AssertTest, NamesTheUnitAndTheLineOfTheCall) {
+  EXPECT_NO_THROW(Y40Assert(true, u"Y40PayData"));
+  const std::source_location here = std::source_location::current();
+  try {
+    Y40Assert(false, u"Y40PayData", here);
+    ADD_FAILURE() << "no assertion";
+  } catch (const EAssertionFailed& error) {
+    EXPECT_EQ(StringToUtf8(error.Message()),
+              "アサートの失敗 (Y40PayData, 行 " + std::to_string(here.line()) + ")");
   }
 }
 
