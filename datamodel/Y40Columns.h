@@ -217,6 +217,13 @@ class TY40ColumnTable {
       column.Write(Record, Query.Fields(position++));
     }
   }
+  // The same for a table of every group.
+  void ReadAt(TRecord& Record, TFDQuery& Query, Integer Offset) const {
+    ReadAt(Record, Query, Offset, [](Integer) { return true; });
+  }
+  void WriteAt(const TRecord& Record, TFDQuery& Query) const {
+    WriteAt(Record, Query, [](Integer) { return true; });
+  }
   // Reads the columns of one group by name; EFieldNotFound when the query lacks one of them.
   void ReadGroupByName(TRecord& Record, TFDQuery& Query, Integer Group) const {
     for (const TColumn& column : FColumns) {

@@ -43,7 +43,6 @@ const TY40ColumnTable<TProbe>& ProbeColumns() {
   return table;
 }
 
-bool EveryGroup(Integer) { return true; }
 bool BaseGroupOnly(Integer Group) { return Group == 0; }
 
 class TY40ColumnsTest : public ::testing::Test {
@@ -98,13 +97,13 @@ TEST_F(TY40ColumnsTest, EveryKindMakesTheRoundTripThroughARow) {
   Fill(written);
   TFDQuery& edit = Open(u"PROBE");
   edit.Append();
-  ProbeColumns().WriteAt(written, edit, EveryGroup);
+  ProbeColumns().WriteAt(written, edit);
   edit.Post();
   EXPECT_EQ(fixtures::SelectText(FDatabase.Path(), u"select F || C || M from PROBE"),
             String(u"12Y"));
 
   TProbe read;
-  ProbeColumns().ReadAt(read, Open(u"PROBE"), 0, EveryGroup);
+  ProbeColumns().ReadAt(read, Open(u"PROBE"), 0);
   ExpectStoredEqual(read, written);
   TProbe copied;
   copied.FNotStored = u"mine";
@@ -118,7 +117,7 @@ TEST_F(TY40ColumnsTest, NullsReadAsNullNumbersEmptyValuesAndTheDefaults) {
   TProbe read;
   Fill(read);
   read.FFlag = blFalse;
-  ProbeColumns().ReadAt(read, Open(u"PROBE"), 0, EveryGroup);
+  ProbeColumns().ReadAt(read, Open(u"PROBE"), 0);
   EXPECT_TRUE(read.FNum.IsNull());
   EXPECT_TRUE(read.FAmount.IsNull());
   EXPECT_TRUE(read.FDay.IsEmpty());

@@ -339,7 +339,7 @@ TJyutaku* TJyutakuDBCtrl::IdFind(Integer JyutakuId) {
 }
 
 void TJyutakuDBCtrl::WriteFields(const TJyutaku& Jyutaku, TFDQuery& Edit) {
-  JyutakuColumns().WriteAt(Jyutaku, Edit, [](Integer) { return true; });
+  JyutakuColumns().WriteAt(Jyutaku, Edit);
 }
 
 void TJyutakuDBCtrl::SaveRecord(const TJyutaku& Jyutaku, bool IsUpdate) {

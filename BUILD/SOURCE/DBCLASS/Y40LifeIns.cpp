@@ -43,8 +43,6 @@ bool IsSameName(const String& Name, const String& MotoName) {
 using C = TY40Columns<TLifeIns>;
 using T = TLifeIns;
 
-constexpr auto EveryGroup = [](Integer) { return true; };
-
 }  // namespace
 
 // The columns of LIFEINS in table order.
@@ -190,7 +188,7 @@ String TLifeInsDBCtrl::BuildViewSql() {
 Integer TLifeInsDBCtrl::Count() { return ViewCount(); }
 
 void TLifeInsDBCtrl::ReadRecord(TFDQuery& Query, TLifeIns& LifeIns) {
-  LifeInsColumns().ReadAt(LifeIns, Query, 0, EveryGroup);
+  LifeInsColumns().ReadAt(LifeIns, Query, 0);
   LifeIns.FIsAlt = false;
   LifeIns.FWriteMode = wmUpdate;
 }
@@ -229,7 +227,7 @@ void TLifeInsDBCtrl::SaveRecord(const TLifeIns& LifeIns, bool IsUpdate) {
 }
 
 void TLifeInsDBCtrl::WriteColumns(const TLifeIns& LifeIns, TFDQuery& Edit) {
-  LifeInsColumns().WriteAt(LifeIns, Edit, EveryGroup);
+  LifeInsColumns().WriteAt(LifeIns, Edit);
 }
 
 void TLifeInsDBCtrl::AppendRecord(TLifeIns& LifeIns) {

@@ -17,8 +17,6 @@ constexpr Integer ViewOffset = 3;
 using C = TY40Columns<TPayData>;
 using T = TPayData;
 
-constexpr auto EveryGroup = [](Integer) { return true; };
-
 TKanyo& CheckedKanyo(TKanyo* Kanyo) {
   Y40Assert(Kanyo != nullptr, u"Y40PayData");
   return *Kanyo;
@@ -66,7 +64,7 @@ struct TPayDataColumns {
 
   // The row at Offset of the query's fields into the record.
   static void Read(TPayData& PayData, TFDQuery& Query, Integer Offset) {
-    Table().ReadAt(PayData, Query, Offset, EveryGroup);
+    Table().ReadAt(PayData, Query, Offset);
     PayData.FIsAlt = false;
     PayData.FWriteMode = wmUpdate;
   }
@@ -303,7 +301,7 @@ TPayData* TPayDataDBCtrl::ReadCurrent(TY40RowSource Source) {
 
 void TPayDataDBCtrl::SaveRecord(const TPayData& PayData, bool IsUpdate) {
   SaveEditRow(IsUpdate, [&](TFDQuery& Edit) {
-    PayDataColumns().WriteAt(PayData, Edit, EveryGroup);
+    PayDataColumns().WriteAt(PayData, Edit);
   });
 }
 

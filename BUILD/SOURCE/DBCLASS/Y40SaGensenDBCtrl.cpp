@@ -46,7 +46,7 @@ bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer 
 }
 
 void WriteColumns(const TSaGensen& SaGensen, TFDQuery& Target) {
-  SaGensenColumns().WriteAt(SaGensen, Target, [](Integer) { return true; });
+  SaGensenColumns().WriteAt(SaGensen, Target);
 }
 
 }  // namespace
