@@ -261,7 +261,8 @@ std::optional<std::vector<TLhaMember>> ReadLhaMembers(const String& archive) {
     members.push_back(MemberOf(*header, reader.Consumed()));
     end = reader.Consumed() + header->compressed_length;
   }
-  if (!EndsSoundly(reader.File(), end)) return std::nullopt;
+  // An empty file is no archive: an archive without members is its end mark alone.
+  if ((members.empty() && reader.File().Size() == 0) || !EndsSoundly(reader.File(), end)) return std::nullopt;
   return members;
 }
 
