@@ -2,6 +2,8 @@
 
 #include <lhasa.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/libs/LhaCodec.h"
@@ -29,26 +31,55 @@ std::size_t LastSeparator(const std::string& name) {
   return last;
 }
 
-// liblhasa reads the archive through the Windows layer, so that share modes hold; the bytes
-// consumed tell where a member's packed data begins.
+// liblhasa reads the archive through the Windows layer, so that share modes hold, in blocks
+// of its own size; the bytes consumed tell where a member's packed data begins.
 struct TArchiveStream {
+  static constexpr std::size_t kBlock = 1 << 16;
+
   std::unique_ptr<TWinFile> File;
   std::uint64_t Consumed = 0;
+  std::vector<std::uint8_t> Buffer;
+  std::size_t Position = 0;  // in Buffer
 
   static int Read(void* handle, void* buffer, size_t length) {
     auto* self = static_cast<TArchiveStream*>(handle);
-    Cardinal done = 0;
-    if (!self->File->ReadFile(buffer, static_cast<Cardinal>(length), done)) return -1;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+      if (self->Position == self->Buffer.size() && !self->Fill()) return done == 0 ? -1 : static_cast<int>(done);
+      if (self->Buffer.empty()) break;
+      const std::size_t part = std::min(length - done, self->Buffer.size() - self->Position);
+      std::memcpy(out + done, self->Buffer.data() + self->Position, part);
+      self->Position += part;
+      done += part;
+    }
     self->Consumed += done;
     return static_cast<int>(done);
   }
   static int Skip(void* handle, size_t length) {
     auto* self = static_cast<TArchiveStream*>(handle);
-    if (self->File->Seek(static_cast<Int64>(length), FILE_CURRENT) < 0) return 0;
+    const std::size_t buffered = self->Buffer.size() - self->Position;
+    if (length <= buffered) {
+      self->Position += length;
+    } else {
+      if (self->File->Seek(static_cast<Int64>(length - buffered), FILE_CURRENT) < 0) return 0;
+      self->Buffer.clear();
+      self->Position = 0;
+    }
     self->Consumed += length;
     return 1;
   }
   static void Close(void*) {}
+
+  // The next block; an empty one at the end of the file.
+  bool Fill() {
+    Buffer.resize(kBlock);
+    Cardinal got = 0;
+    const bool read = File->ReadFile(Buffer.data(), static_cast<Cardinal>(kBlock), got);
+    Buffer.resize(read ? got : 0);
+    Position = 0;
+    return read;
+  }
 };
 
 const LHAInputStreamType kStreamType{TArchiveStream::Read, TArchiveStream::Skip, TArchiveStream::Close};
