@@ -178,8 +178,6 @@ std::string LibraryName(const LHAFileHeader& header) {
   return name;
 }
 
-constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
-
 TLhaMember MemberOf(const LHAFileHeader& header, std::uint64_t offset) {
   TLhaMember member;
   const TRawNames names = RawNames(header);
@@ -193,7 +191,7 @@ TLhaMember MemberOf(const LHAFileHeader& header, std::uint64_t offset) {
   member.Attributes = names.Attributes;
   member.UnixTime = header.timestamp;
   if (LHA_FILE_HAVE_EXTRA(&header, LHA_FILE_WINDOWS_TIMESTAMPS) && header.win_modification_time != 0) {
-    member.UnixTime = (static_cast<std::int64_t>(header.win_modification_time) - kUnixEpochTicks) / 10000000;
+    member.UnixTime = LhaUnixTime(static_cast<TFileTime>(header.win_modification_time));
   }
   return member;
 }
@@ -281,6 +279,10 @@ bool WriteAll(TWinFile& file, const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+TFileTime LhaFileTime(std::int64_t unixTime) { return FileTimeFromTimespec(timespec{unixTime, 0}); }
+
+std::int64_t LhaUnixTime(TFileTime fileTime) { return TimespecFromFileTime(fileTime).tv_sec; }
 
 std::optional<std::vector<TLhaMember>> ReadLhaMembers(const String& archive) {
   TArchiveReader reader(archive);

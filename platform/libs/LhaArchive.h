@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/Types.h"
+#include "platform/win/FileTime.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,10 @@ struct TLhaMember {
 
   bool IsFolder() const { return Method == "-lhd-"; }
 };
+
+// Member times (seconds since 1970, UTC) and file times.
+TFileTime LhaFileTime(std::int64_t unixTime);
+std::int64_t LhaUnixTime(TFileTime fileTime);
 
 // The members of an archive (a Windows path); none when the file is missing, unreadable or not
 // a sound sequence of headers (each header whole, its data inside the file, then the end).

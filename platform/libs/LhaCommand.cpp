@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr TFileTime kUnixEpochTicks = 116444736000000000LL;
-constexpr TFileTime kTicksPerSecond = 10000000;
 constexpr Cardinal kKeptAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -38,9 +36,6 @@ String NamePart(const String& name) {
   const std::size_t split = name.find_last_of(u"\\/");
   return split == String::npos ? name : name.substr(split + 1);
 }
-
-std::int64_t UnixTimeOf(TFileTime time) { return (time - kUnixEpochTicks) / kTicksPerSecond; }
-TFileTime FileTimeOfUnix(std::int64_t time) { return time * kTicksPerSecond + kUnixEpochTicks; }
 
 bool IsBaseFolder(const String& argument) {
   return !argument.empty() && (argument.back() == u'\\' || argument.back() == u':');
@@ -87,7 +82,7 @@ bool WriteMemberFile(const String& target, const TLhaMember& member, const std::
     if (!data.empty() && (!file->WriteFile(data.data(), static_cast<Cardinal>(data.size()), done) || done != data.size())) {
       return false;
     }
-    const TFileTime time = FileTimeOfUnix(member.UnixTime);
+    const TFileTime time = LhaFileTime(member.UnixTime);
     if (!file->SetFileTime(nullptr, nullptr, &time) || !file->Close()) return false;
   }
   return SetFileAttributes(target, member.Attributes & kKeptAttributes);
@@ -100,7 +95,7 @@ bool ShouldWrite(const TLhaCommand& command, const String& target, const TLhaMem
   if (!found) return true;
   if (command.Switches.contains("jn")) return false;
   if (command.Switches.contains("c1")) return true;
-  return UnixTimeOf(data.LastWriteTime) < member.UnixTime;
+  return LhaUnixTime(data.LastWriteTime) < member.UnixTime;
 }
 
 int Extract(const TLhaCommand& command) {
@@ -213,7 +208,7 @@ int Compress(const TLhaCommand& command) {
     const String full = ExpandFileName(file.Path);
     if (SameFileName(full, archiveFull) || SameFileName(full, archiveFull + u".$$$")) continue;
     const std::optional<std::size_t> index = MemberIndex(members, file.Relative);
-    const std::int64_t time = UnixTimeOf(file.Data.LastWriteTime);
+    const std::int64_t time = LhaUnixTime(file.Data.LastWriteTime);
     if (index && command.Letter == 'u' && time / 2 <= members[*index].UnixTime / 2) continue;
     std::vector<std::uint8_t> data;
     if (!ReadWholeFile(file.Path, data)) return LHA_ERROR_FILE_OPEN;

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr TFileTime kUnixEpochTicks = 116444736000000000LL;
-constexpr TFileTime kTicksPerSecond = 10000000;
-
 struct TOpenArchive {
   String Path;
   std::vector<TLhaMember> Members;
@@ -71,7 +68,7 @@ void Fill(const TLhaMember& member, INDIVIDUALINFO& info) {
   info.dwCRC = member.Crc;
   info.wRatio = member.Length == 0 ? 0 : static_cast<Word>(member.PackedLength * 1000 / member.Length);
   TFileTime local = 0;
-  FileTimeToLocalFileTime(member.UnixTime * kTicksPerSecond + kUnixEpochTicks, local);
+  FileTimeToLocalFileTime(LhaFileTime(member.UnixTime), local);
   FileTimeToDosDateTime(local, info.wDate, info.wTime);
   const std::size_t length = std::min(member.Name.size(), FNAME_MAX32);
   std::memcpy(info.szFileName, member.Name.data(), length);
