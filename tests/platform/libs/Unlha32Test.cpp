@@ -88,12 +88,17 @@ TEST_F(Unlha32Test, ArchivesWeWriteAreReadByteForByteByLhasa) {
 TEST_F(Unlha32Test, ArchivesOfJlhaWithFoldersAndJapaneseNamesAreExtracted) {
   WriteLinuxFile(OnC("j/給与/表ソ.txt"), "japanese");
   WriteLinuxFile(OnC("j/a.txt"), MixedData(20000, 3));
-  ASSERT_EQ(Shell(OnC("j"), "jlha ay2 ../j.lzh a.txt 給与/表ソ.txt"), 0);
-  ASSERT_EQ(Run(u"e -x1m1 -c1 -y -+ -n -jsb \"C:\\j.lzh\" \"C:\\x\\\\\" \"*.*\" -jf0"), 0);
-  EXPECT_EQ(ReadLinuxFile(OnC("x/a.txt")), ReadLinuxFile(OnC("j/a.txt")));
-  EXPECT_EQ(ReadLinuxFile(OnC("x/給与/表ソ.txt")), "japanese");
-  ASSERT_EQ(Run(u"e -c1 -y -+ -n -jsb \"C:\\j.lzh\" \"C:\\flat\\\" \"*.txt\""), 0);
-  EXPECT_EQ(ReadLinuxFile(OnC("flat/表ソ.txt")), "japanese");
+  for (const std::string level : {"0", "1", "2"}) {
+    fs::remove_all(OnC("x"));
+    fs::remove_all(OnC("flat"));
+    fs::remove(OnC("j.lzh"));
+    ASSERT_EQ(Shell(OnC("j"), "jlha ay" + level + " ../j.lzh a.txt 給与/表ソ.txt"), 0) << level;
+    ASSERT_EQ(Run(u"e -x1m1 -c1 -y -+ -n -jsb \"C:\\j.lzh\" \"C:\\x\\\\\" \"*.*\" -jf0"), 0) << level;
+    EXPECT_EQ(ReadLinuxFile(OnC("x/a.txt")), ReadLinuxFile(OnC("j/a.txt"))) << level;
+    EXPECT_EQ(ReadLinuxFile(OnC("x/給与/表ソ.txt")), "japanese") << level;
+    ASSERT_EQ(Run(u"e -c1 -y -+ -n -jsb \"C:\\j.lzh\" \"C:\\flat\\\" \"*.txt\""), 0) << level;
+    EXPECT_EQ(ReadLinuxFile(OnC("flat/表ソ.txt")), "japanese") << level;
+  }
 }
 
 TEST_F(Unlha32Test, ExtractModesDecideWhichFilesAreWritten) {
