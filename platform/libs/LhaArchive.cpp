@@ -8,6 +8,7 @@
 
 #include "platform/libs/LhaCodec.h"
 #include "platform/win/FileOperations.h"
+#include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 
 namespace {
@@ -273,11 +274,6 @@ std::vector<std::uint8_t> Level2Header(const TLhaMember& member) {
   return out;
 }
 
-bool WriteAll(TWinFile& file, const std::vector<std::uint8_t>& bytes) {
-  Cardinal done = 0;
-  return bytes.empty() || (file.WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size());
-}
-
 }  // namespace
 
 TFileTime LhaFileTime(std::int64_t unixTime) { return FileTimeFromTimespec(timespec{unixTime, 0}); }
@@ -353,18 +349,14 @@ TLhaMember PackLhaMember(std::string name, const std::vector<std::uint8_t>& data
 }
 
 bool WriteLhaArchive(const String& archive, const std::vector<TLhaMember>& members) {
-  const String temporary = archive + u".$$$";
-  bool written = false;
-  {
-    const std::unique_ptr<TWinFile> file = CreateFile(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS);
-    if (!file) return false;
-    written = true;
-    for (const TLhaMember& member : members) {
-      written = written && WriteAll(*file, Level2Header(member)) && WriteAll(*file, member.Packed);
-    }
-    written = written && WriteAll(*file, {0}) && file->Close();
+  std::string contents;
+  for (const TLhaMember& member : members) {
+    const std::vector<std::uint8_t> header = Level2Header(member);
+    contents.append(header.begin(), header.end());
+    contents.append(member.Packed.begin(), member.Packed.end());
   }
-  if (written && MoveFileEx(temporary, archive, MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFile(temporary);
-  return false;
+  contents.push_back('\0');
+  const Cardinal error = ReplaceFileContents(archive, contents);
+  if (error != ERROR_SUCCESS) SetLastError(error);
+  return error == ERROR_SUCCESS;
 }

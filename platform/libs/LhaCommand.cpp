@@ -206,7 +206,7 @@ int Compress(const TLhaCommand& command) {
   bool changed = false;
   for (const TSourceFile& file : files) {
     const String full = ExpandFileName(file.Path);
-    if (SameFileName(full, archiveFull) || SameFileName(full, archiveFull + u".$$$")) continue;
+    if (SameFileName(full, archiveFull)) continue;
     const std::optional<std::size_t> index = MemberIndex(members, file.Relative);
     const std::int64_t time = LhaUnixTime(file.Data.LastWriteTime);
     if (index && command.Letter == 'u' && time / 2 <= members[*index].UnixTime / 2) continue;

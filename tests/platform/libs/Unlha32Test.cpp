@@ -139,10 +139,12 @@ TEST_F(Unlha32Test, AFailedWriteLeavesTheArchiveWhole) {
   ASSERT_EQ(Run(u"a -y \"C:\\a.lzh\" \"C:\\src\\a.txt\""), 0);
   const std::string before = ReadLinuxFile(OnC("a.lzh"));
   WriteLinuxFile(OnC("src/b.txt"), MixedData(50000, 5));
-  FileSystemFaults::Instance().FailNth(2, ERROR_DISK_FULL, TFileOperation::foWrite);
+  FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite);
   EXPECT_EQ(Run(u"a -y \"C:\\a.lzh\" \"C:\\src\\b.txt\""), LHA_ERROR_CANNOT_WRITE);
-  EXPECT_EQ(ReadLinuxFile(OnC("a.lzh")), before);
-  EXPECT_FALSE(fs::exists(OnC("a.lzh.$$$")));
+  EXPECT_TRUE(ReadLinuxFile(OnC("a.lzh")) == before);
+  for (const auto& entry : fs::directory_iterator(FPrefix.DriveC())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
 }
 
 // A level-0 header naming path, with its data stored.
