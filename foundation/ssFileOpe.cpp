@@ -46,6 +46,12 @@ bool HasDrive(const String& path) { return path.size() >= 2 && path[1] == u':'; 
 // The file-name part is empty (a final "\" or a bare drive) or a folder of that name exists.
 bool NamesFolder(const String& path) { return ExtractFileName(path).empty() || DirectoryExists(path); }
 
+// "C:\" or "\\server\share\" itself.
+bool IsRootFolder(const String& folder) {
+  const String full = IncludeTrailingPathDelimiter(ExpandFileName(folder));
+  return SameFileName(full, IncludeTrailingPathDelimiter(ExtractFileDrive(full)));
+}
+
 String FolderPartOf(const String& path) {
   const std::size_t last = path.rfind(u'\\');
   return last == String::npos ? String() : path.substr(0, last + 1);
@@ -405,6 +411,8 @@ bool TssFileOperation::DeleteTree(const String& sPath) {
   const TSplitPath path(sPath);
   const bool namesFolder = NamesFolder(sPath);
   const String folder = ExcludeTrailingPathDelimiter(path.Folder);
+  // A whole drive or share is never emptied; files of a root by a mask still may be.
+  if (namesFolder && IsRootFolder(path.Folder)) return Fail(ERROR_ACCESS_DENIED);
   // A folder that is a link goes as the link; what it points to is not touched.
   const Cardinal attributes = namesFolder ? GetFileAttributes(folder) : INVALID_FILE_ATTRIBUTES;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

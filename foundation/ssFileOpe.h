@@ -60,7 +60,8 @@ class TssFileOperation : public TComponent {
   // Copies what sSrc names (wildcards in folders and name) to sDst (a folder, or a renaming
   // mask, wildcard folders taking the source's names).
   virtual bool CopyFile(const String& sSrc, const String& sDst);
-  // Deletes what sPath names; a folder path removes the folder too.
+  // Deletes what sPath names; a folder path removes the folder too. A drive or share root is
+  // refused (5), as every destructive operation of the system refuses it.
   virtual bool DeleteFile(const String& sPath);
 
   // Gives the file the access list of its folder. Access lists do not exist here: True for

@@ -169,6 +169,15 @@ TEST_F(ssFileOpeTest, DeletingHonoursTheReadOnlyFilter) {
   FOperation->SetAttribute({atReadOnly, atDirectory});
   ASSERT_TRUE(FOperation->DeleteFile(u"C:\\A\\"));
   EXPECT_FALSE(fs::exists(OnC("A")));
+
+  WriteLinuxFile(OnD("keep.txt"), "k");
+  WriteLinuxFile(OnD("x.tmp"), "t");
+  for (const String root : {u"D:\\", u"D:", u"d:\\.\\"}) {
+    EXPECT_FALSE(FOperation->DeleteFile(root)) << StringToUtf8(root);
+    EXPECT_EQ(FOperation->ErrorCode(), ERROR_ACCESS_DENIED);
+  }
+  ASSERT_TRUE(FOperation->DeleteFile(u"D:\\*.tmp"));
+  EXPECT_EQ(Tree(OnD("")), std::set<std::string>{"keep.txt"});
 }
 
 TEST_F(ssFileOpeTest, ACopyOntoItselfFailsAndKeepsTheFile) {
