@@ -1,0 +1,127 @@
+// Packing and unpacking a client-sized data folder (about 20 MB of database pages and text)
+// with the LHA archive component, and unpacking the same archive with lhasa's `lha` for
+// comparison. The compression ratio is reported as a counter of the packing benchmark.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "foundation/sslha32.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/Prefix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kPage = 8192;
+
+// Database-like pages: a header, fixed-width records of numbers, names and zeros, some noise.
+std::string DatabaseFile(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::string names[] = {"\x8e\x52\x93\x63\x91\xbe\x98\x59", "\x97\xe9\x96\xd8\x89\xd4\x8e\x71",
+                               "\x8d\xb2\x93\xa1\x88\xea\x98\x59", "\x90\x93\x96\x7b\x97\x54"};
+  std::string data;
+  data.reserve(size);
+  std::uint32_t id = 0;
+  while (data.size() < size) {
+    std::string page(kPage, '\0');
+    for (int i = 0; i < 16; ++i) page[i] = static_cast<char>(random());
+    for (std::size_t at = 64; at + 100 <= kPage; at += 100) {
+      ++id;
+      std::memcpy(&page[at], &id, sizeof id);
+      const std::string& name = names[random() % 4];
+      page.replace(at + 8, name.size(), name);
+      const std::string amount = std::to_string(random() % 1000000);
+      page.replace(at + 40, amount.size(), amount);
+      if (random() % 10 == 0) page[at + 60] = static_cast<char>(random());
+    }
+    data += page;
+  }
+  data.resize(size);
+  return data;
+}
+
+std::string TextFile(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string data;
+  while (data.size() < size) {
+    data += std::to_string(random() % 100000) + ",\x8d\x95\x93\x63," + std::to_string(random() % 1000) +
+            ",141003,1410030\r\n";
+  }
+  data.resize(size);
+  return data;
+}
+
+class TClientFolder {
+ public:
+  TClientFolder() {
+    Write("Y40DATA.FDB", DatabaseFile(12 << 20, 1));
+    Write("Y4XCOM.FDB", DatabaseFile(6 << 20, 2));
+    for (int i = 0; i < 20; ++i) Write("report" + std::to_string(i) + ".csv", TextFile(100 << 10, 10 + i));
+    Write("ssAbort.ini", "[Abort]\r\nFlag=0\r\n");
+  }
+  std::uint64_t Bytes() const { return FBytes; }
+  fs::path Linux(const String& windowsPath) const { return MapWindowsPath(windowsPath).Path; }
+
+ private:
+  void Write(const std::string& name, const std::string& data) {
+    fs::create_directories(FPrefix.DriveC() / "client");
+    std::ofstream(FPrefix.DriveC() / "client" / name, std::ios::binary) << data;
+    FBytes += data.size();
+  }
+
+  TTemporaryPrefix FPrefix;
+  std::uint64_t FBytes = 0;
+};
+
+std::unique_ptr<TssLHA32> Component() {
+  auto lha = std::make_unique<TssLHA32>(nullptr);
+  lha->SetArcFileName(u"C:\\ZELDT.lzh");
+  lha->SetCompressMode(LhaReplace);
+  lha->SetExtractMode(LhaReplace);
+  lha->SetExtractFolder(u"C:\\out");
+  return lha;
+}
+
+void BM_CompressClientFolder(benchmark::State& state) {
+  const TClientFolder folder;
+  for (auto _ : state) {
+    fs::remove(folder.Linux(u"C:\\ZELDT.lzh"));
+    if (Component()->Compress(u"C:\\client\\*.*") != 0) state.SkipWithError("compress failed");
+  }
+  state.counters["ratio"] =
+      static_cast<double>(fs::file_size(folder.Linux(u"C:\\ZELDT.lzh"))) / static_cast<double>(folder.Bytes());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * folder.Bytes()));
+}
+BENCHMARK(BM_CompressClientFolder)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractClientFolder(benchmark::State& state) {
+  const TClientFolder folder;
+  Component()->Compress(u"C:\\client\\*.*");
+  for (auto _ : state) {
+    if (Component()->Extract(u"*.*") != 0) state.SkipWithError("extract failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * folder.Bytes()));
+}
+BENCHMARK(BM_ExtractClientFolder)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractClientFolderLhasa(benchmark::State& state) {
+  const TClientFolder folder;
+  Component()->Compress(u"C:\\client\\*.*");
+  const fs::path out = folder.Linux(u"C:\\lhasa");
+  fs::create_directories(out);
+  const std::string command = "cd '" + out.string() + "' && lha xqf '" + folder.Linux(u"C:\\ZELDT.lzh").string() + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("lha failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * folder.Bytes()));
+}
+BENCHMARK(BM_ExtractClientFolderLhasa)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,482 @@
+#include "foundation/ssFileOpe.h"
+
+#include <vector>
+
+#include "foundation/ssDrive.h"
+#include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/vcl/TypInfo.h"
+#include "platform/win/EffectiveAccess.h"
+#include "platform/win/FileAttributes.h"
+#include "platform/win/FileOperations.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/Volume.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinPath.h"
+
+namespace {
+
+constexpr Cardinal kBadRequest = 50;
+constexpr Cardinal kDriveNotReady = 21;
+
+const TPublishedProperties fileOperationProperties(
+    TssFileOperation::StaticClass(),
+    {EnumProperty<TssFileOperation>(u"CopyMode", u"TssFileCopyMode", {u"cmUpdate", u"cmOverwrite"},
+                                    &TssFileOperation::CopyMode, &TssFileOperation::SetCopyMode),
+     EnumProperty<TssFileOperation>(u"SyncMode", u"TssSyncMode",
+                                    {u"smAllFiles", u"smExistFiles", u"smNotExistFiles", u"smRestFilesDelete"},
+                                    &TssFileOperation::SyncMode, &TssFileOperation::SetSyncMode),
+     SetProperty<TssFileOperation, TssFileAttribute>(u"Attribute", u"TssFileAttributes", &TssFileOperation::Attribute,
+                                                     &TssFileOperation::SetAttribute),
+     BoolProperty<TssFileOperation>(u"Recursive", &TssFileOperation::Recursive, &TssFileOperation::SetRecursive),
+     EventProperty(u"OnError", u"TNotifyEvent"), EventProperty(u"OnStartFile", u"TssFileOpeEvent"),
+     EventProperty(u"OnEndFile", u"TssFileOpeEvent")});
+
+bool IsDots(const String& name) { return name == u"." || name == u".."; }
+
+bool IsFolderEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
+
+bool IsFolderLinkEntry(const TSearchRec& rec) {
+  return IsFolderEntry(rec) && (static_cast<Cardinal>(rec.Attr) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool HasDrive(const String& path) { return path.size() >= 2 && path[1] == u':'; }
+
+// The file-name part is empty (a final "\" or a bare drive) or a folder of that name exists.
+bool NamesFolder(const String& path) { return ExtractFileName(path).empty() || DirectoryExists(path); }
+
+// "C:\" or "\\server\share\" itself.
+bool IsRootFolder(const String& folder) {
+  const String full = IncludeTrailingPathDelimiter(ExpandFileName(folder));
+  return SameFileName(full, IncludeTrailingPathDelimiter(ExtractFileDrive(full)));
+}
+
+String FolderPartOf(const String& path) {
+  const std::size_t last = path.rfind(u'\\');
+  return last == String::npos ? String() : path.substr(0, last + 1);
+}
+
+// Each component of a folder text ending with "\": "C:\A\" gives "C:", "A".
+std::vector<String> FolderComponents(const String& folder) {
+  std::vector<String> parts;
+  std::size_t start = 0;
+  for (std::size_t at = folder.find(u'\\'); at != String::npos; at = folder.find(u'\\', start)) {
+    parts.push_back(folder.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < folder.size()) parts.push_back(folder.substr(start));
+  return parts;
+}
+
+String JoinComponents(const std::vector<String>& parts) {
+  String folder;
+  for (const String& part : parts) folder += part + u"\\";
+  return folder;
+}
+
+Integer WildcardLevels(const String& folder) {
+  Integer levels = 0;
+  for (const String& part : FolderComponents(folder)) levels += HasWildcards(part) ? 1 : 0;
+  return levels;
+}
+
+// The folder part around its first component with a wildcard: head (through the "\" before
+// it), the component, and the tail from the "\" after it.
+struct TWildcardSplit {
+  String Head;
+  String Wildcard;
+  String Tail;
+};
+
+TWildcardSplit SplitAtFirstWildcardFolder(const String& folder) {
+  std::size_t start = 0;
+  for (std::size_t at = folder.find(u'\\'); at != String::npos; at = folder.find(u'\\', start)) {
+    const String part = folder.substr(start, at - start);
+    if (HasWildcards(part)) return {folder.substr(0, start), part, folder.substr(at)};
+    start = at + 1;
+  }
+  return {};
+}
+
+// One part of a name overlaid by a mask part, position by position: "*" keeps the rest of the
+// name, "?" the name's character, any other character replaces it or is appended.
+String Overlay(const String& name, const String& mask) {
+  if (!HasWildcards(mask)) return mask;
+  String result;
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] == u'*') return result + (i < name.size() ? name.substr(i) : String());
+    if (mask[i] != u'?') {
+      result += mask[i];
+    } else if (i < name.size()) {
+      result += name[i];
+    }
+  }
+  return mask.size() < name.size() ? result + name.substr(mask.size()) : result;
+}
+
+// Base and extension (with its ".") of a name.
+std::pair<String, String> SplitExtension(const String& name) {
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == String::npos) return {name, String()};
+  return {name.substr(0, dot), name.substr(dot)};
+}
+
+// The name renamed by the mask ("*.BAK" gives the same base with the extension BAK).
+String ApplyMask(const String& name, const String& mask) {
+  const auto [nameBase, nameExt] = SplitExtension(name);
+  const auto [maskBase, maskExt] = SplitExtension(mask);
+  const String base = Overlay(nameBase, maskBase);
+  const String ext = maskExt.empty() ? String()
+                                     : u"." + Overlay(nameExt.empty() ? String() : nameExt.substr(1), maskExt.substr(1));
+  return ext == u"." ? base : base + ext;
+}
+
+// The names of the list, compared without regard to case.
+bool ListHolds(const TssCopyFileList_* list, const String& name) {
+  for (; list != nullptr; list = list->Next.get()) {
+    if (SameFileName(list->FileName, name)) return true;
+  }
+  return false;
+}
+
+class TSearch {
+ public:
+  TSearch(const String& pattern, Integer attr) : FResult(FindFirst(pattern, attr, FRec)) {}
+  ~TSearch() { FindClose(FRec); }
+  TSearch(const TSearch&) = delete;
+  TSearch& operator=(const TSearch&) = delete;
+
+  bool Found() const { return FResult == 0; }
+  // The search ended without an error of its own (nothing or no more found).
+  bool Ended() const {
+    return FResult == static_cast<Integer>(ERROR_NO_MORE_FILES) ||
+           FResult == static_cast<Integer>(ERROR_FILE_NOT_FOUND);
+  }
+  const TSearchRec& Rec() const { return FRec; }
+  void Next() { FResult = FindNext(FRec); }
+
+ private:
+  TSearchRec FRec;
+  Integer FResult;
+};
+
+}  // namespace
+
+// A path as folder part (ending with "\") and mask ("*.*" for a folder; ".*" added to a
+// wildcard mask without extension).
+struct TssFileOperation::TSplitPath {
+  String Folder;
+  String Mask;
+  String Name;  // the name part as given
+
+  explicit TSplitPath(const String& path) {
+    if (NamesFolder(path)) {
+      Folder = IncludeTrailingPathDelimiter(path);
+    } else {
+      Folder = FolderPartOf(path);
+      Name = path.substr(Folder.size());
+    }
+    Mask = Name.empty() ? String(u"*.*") : Name;
+    if (HasWildcards(Mask) && Mask.find(u'.') == String::npos) Mask += u".*";
+  }
+};
+
+TssFileOperation::TssFileOperation(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TssFileOperation::SetRecursive(bool Value) {
+  FRecursive = Value;
+  if (Value) {
+    FAttribute.Include(atDirectory);
+  } else {
+    FAttribute.Exclude(atDirectory);
+  }
+}
+
+void TssFileOperation::DoError() {
+  if (OnError) OnError(this);
+}
+
+bool TssFileOperation::IsDriveReadable(char16_t Drive) {
+  TssDrive drive(nullptr);
+  drive.SetDriveLetter(Drive);
+  drive.SetWriteCheck(false);
+  return drive.IsReady();
+}
+
+bool TssFileOperation::IsDriveWritable(char16_t Drive) {
+  TssDrive drive(nullptr);
+  drive.SetDriveLetter(Drive);
+  drive.SetWriteCheck(true);
+  return drive.IsReady();
+}
+
+bool TssFileOperation::DoBeginCopy() { return true; }
+bool TssFileOperation::DoBeginDelete() { return true; }
+bool TssFileOperation::DoEndCopy() { return true; }
+bool TssFileOperation::DoEndDelete() { return true; }
+
+bool TssFileOperation::Fail(Cardinal Code) {
+  FErrorCode = Code;
+  DoError();
+  return false;
+}
+
+Integer TssFileOperation::SearchAttribute() const {
+  Integer attr = 0;
+  if (FAttribute.Contains(atReadOnly)) attr |= faReadOnly;
+  if (FAttribute.Contains(atHidden)) attr |= faHidden;
+  if (FAttribute.Contains(atSystem)) attr |= faSysFile;
+  if (FAttribute.Contains(atDirectory)) attr |= faDirectory;
+  return attr;
+}
+
+bool TssFileOperation::PassesReadOnly(const TSearchRec& rec) const {
+  return (rec.Attr & faReadOnly) == 0 || FAttribute.Contains(atReadOnly);
+}
+
+bool TssFileOperation::CheckDrives(const String& sSrc, const String& sDst) {
+  if (HasDrive(sSrc) && !IsDriveReadable(sSrc[0])) return Fail(kDriveNotReady);
+  if (HasDrive(sDst) && !IsDriveWritable(sDst[0])) return Fail(GetLastError());
+  return true;
+}
+
+bool TssFileOperation::CopyFile(const String& sSrc, const String& sDst) {
+  FErrorCode = 0;
+  FErrorFile.clear();
+  if (sSrc.empty() || sDst.empty() || (NamesFolder(sSrc) && !NamesFolder(sDst))) return Fail(kBadRequest);
+  if (!CheckDrives(sSrc, sDst)) return false;
+  if (++FCallCount == 1) {
+    FFileCount = 0;
+    DoBeginCopy();
+  }
+  const auto leave = ScopeExit([this] {
+    if (--FCallCount == 0) DoEndCopy();
+  });
+  const TSplitPath src(sSrc);
+  const TSplitPath dst(sDst);
+  const bool sourceWild = WildcardLevels(src.Folder) > 0;
+  const bool targetWild = WildcardLevels(dst.Folder) > 0;
+  if (sourceWild) return CopyWildcardSource(src, dst);
+  if (!targetWild) return CopyTree(src.Folder, src.Mask, dst.Folder, dst.Mask);
+  // Each wildcard folder of the destination takes the source folder's name at the same
+  // distance from the end, the last first.
+  const std::vector<String> sourceParts = FolderComponents(src.Folder);
+  std::vector<String> targetParts = FolderComponents(dst.Folder);
+  for (std::size_t back = 0; back < targetParts.size(); ++back) {
+    String& part = targetParts[targetParts.size() - 1 - back];
+    if (!HasWildcards(part)) continue;
+    const std::size_t from = back < sourceParts.size() ? sourceParts.size() - 1 - back : 1;
+    part = ApplyMask(from < sourceParts.size() ? sourceParts[from] : String(), part);
+  }
+  std::erase_if(targetParts, [](const String& part) { return part.empty(); });
+  return CopyFile(sSrc, JoinComponents(targetParts) + dst.Name);
+}
+
+bool TssFileOperation::CopyWildcardSource(const TSplitPath& Src, const TSplitPath& Dst) {
+  const TWildcardSplit source = SplitAtFirstWildcardFolder(Src.Folder);
+  const bool followTarget = WildcardLevels(Dst.Folder) >= WildcardLevels(Src.Folder);
+  const TWildcardSplit target = SplitAtFirstWildcardFolder(Dst.Folder);
+  for (TSearch search(source.Head + source.Wildcard, SearchAttribute() | faDirectory); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDots(rec.Name)) continue;
+    const String newSource = source.Head + rec.Name + source.Tail + Src.Mask;
+    const String newTarget = followTarget ? target.Head + ApplyMask(rec.Name, target.Wildcard) + target.Tail + Dst.Mask
+                                          : Dst.Folder + Dst.Name;
+    if (!CopyFile(newSource, newTarget)) return false;
+  }
+  return true;
+}
+
+bool TssFileOperation::CopyTree(const String& SF, const String& SM, const String& DF, const String& DM) {
+  std::unique_ptr<TssCopyFileList_> copied;
+  if (FSync == smRestFilesDelete && !CollectNames(SF, SM, DM, copied)) return Fail(kBadRequest);
+  if (FSync == smExistFiles && !DirectoryExists(DF)) return true;
+  TSearch search(SF + SM, SearchAttribute());
+  if (search.Found() && DF != u"\\\\") ForceDirectories(ExcludeTrailingPathDelimiter(DF));
+  for (; search.Found(); search.Next()) {
+    if (!CopyEntry(search.Rec(), SF, SM, DF, DM)) return false;
+  }
+  return FSync != smRestFilesDelete || DeleteRest(DF, copied.get());
+}
+
+bool TssFileOperation::CopyEntry(const TSearchRec& rec, const String& SF, const String& SM, const String& DF,
+                                 const String& DM) {
+  if (!PassesReadOnly(rec)) return true;
+  const String target = DF + ApplyMask(rec.Name, DM);
+  if (IsFolderEntry(rec)) {
+    if (!HasWildcards(SM) || IsDots(rec.Name) || IsFolderLinkEntry(rec)) return true;
+    if (FSync == smExistFiles && !DirectoryExists(target)) return true;
+    ForceDirectories(target);
+    SetFileAttributes(target, static_cast<Cardinal>(rec.Attr));
+    return CopyTree(SF + rec.Name + u"\\", SM, target + u"\\", DM);
+  }
+  bool copy = false;
+  switch (FSync) {
+    case smExistFiles:
+      copy = FileExists(target) && MayReplace(rec, target);
+      break;
+    case smNotExistFiles:
+      copy = !FileExists(target);
+      break;
+    default:
+      copy = MayReplace(rec, target);
+  }
+  if (!copy) return true;
+  if (FileExists(target)) SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
+  return CopyOneFile(SF + rec.Name, target);
+}
+
+// Last-write times compared as packed DOS date-times (two-second steps).
+bool TssFileOperation::MayReplace(const TSearchRec& rec, const String& Target) const {
+  if (FCopyMode == cmOverwrite || !FileExists(Target)) return true;
+  return static_cast<Cardinal>(FileAge(Target)) < static_cast<Cardinal>(rec.Time);
+}
+
+bool TssFileOperation::CopyOneFile(const String& Source, const String& Target) {
+  ProcessMessages();
+  if (OnStartFile) OnStartFile(Source);
+  const bool copied = ::CopyFile(Source, Target, false);
+  ++FFileCount;
+  if (!copied) {
+    FErrorFile = Source;
+    return Fail(GetLastError());
+  }
+  if (OnEndFile) OnEndFile(Source);
+  return true;
+}
+
+bool TssFileOperation::CollectNames(const String& SF, const String& SM, const String& DM,
+                                    std::unique_ptr<TssCopyFileList_>& List) {
+  TSearch search(SF + SM, SearchAttribute());
+  for (; search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (!PassesReadOnly(rec)) continue;
+    if (IsFolderEntry(rec) && (!HasWildcards(SM) || IsDots(rec.Name))) continue;
+    auto cell = std::make_unique<TssCopyFileList_>();
+    cell->FileName = ApplyMask(rec.Name, DM);
+    cell->Next = std::move(List);
+    List = std::move(cell);
+  }
+  return search.Ended();
+}
+
+bool TssFileOperation::DeleteRest(const String& DF, const TssCopyFileList_* List) {
+  const TssFileAttributes saved = FAttribute;
+  const Integer savedCount = FFileCount;
+  const auto restore = ScopeExit([&] {
+    FAttribute = saved;
+    FFileCount = savedCount;
+  });
+  FAttribute = {atReadOnly, atHidden, atSystem, atDirectory};
+  for (TSearch search(DF + u"*.*", SearchAttribute()); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDots(rec.Name)) continue;
+    const bool listed = ListHolds(List, rec.Name);
+    if (!IsFolderEntry(rec)) {
+      if (!listed && !DeleteFile(DF + rec.Name)) return false;
+      continue;
+    }
+    if (FRecursive && listed) continue;
+    if (!DeleteFile(DF + rec.Name + u"\\")) return false;
+  }
+  return true;
+}
+
+bool TssFileOperation::DeleteFile(const String& sPath) {
+  FErrorCode = 0;
+  FErrorFile.clear();
+  if (sPath.empty()) return Fail(kBadRequest);
+  if (HasDrive(sPath) && !IsDriveWritable(sPath[0])) return Fail(GetLastError());
+  if (++FCallCount == 1) {
+    FFileCount = 0;
+    DoBeginDelete();
+  }
+  const auto leave = ScopeExit([this] {
+    if (--FCallCount == 0) DoEndDelete();
+  });
+  const TSplitPath path(sPath);
+  if (WildcardLevels(path.Folder) == 0) return DeleteTree(sPath);
+  const TWildcardSplit split = SplitAtFirstWildcardFolder(path.Folder);
+  const String mask = NamesFolder(sPath) ? String() : path.Mask;
+  for (TSearch search(split.Head + split.Wildcard, SearchAttribute() | faDirectory); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDots(rec.Name)) continue;
+    if (!DeleteFile(split.Head + rec.Name + split.Tail + mask)) return false;
+  }
+  return true;
+}
+
+bool TssFileOperation::DeleteTree(const String& sPath) {
+  const TSplitPath path(sPath);
+  const bool namesFolder = NamesFolder(sPath);
+  const String folder = ExcludeTrailingPathDelimiter(path.Folder);
+  // A whole drive or share is never emptied; files of a root by a mask still may be.
+  if (namesFolder && IsRootFolder(path.Folder)) return Fail(ERROR_ACCESS_DENIED);
+  // A folder that is a link goes as the link; what it points to is not touched.
+  const Cardinal attributes = namesFolder ? GetFileAttributes(folder) : INVALID_FILE_ATTRIBUTES;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return RemoveFolder(folder);
+  }
+  for (TSearch search(path.Folder + path.Mask, SearchAttribute()); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (!PassesReadOnly(rec)) continue;
+    const String entry = path.Folder + rec.Name;
+    if (!IsFolderEntry(rec)) {
+      if (!DeleteOneFile(entry)) return false;
+      continue;
+    }
+    if (!HasWildcards(path.Mask) || IsDots(rec.Name)) continue;
+    if (!IsFolderLinkEntry(rec) && !DeleteFile(entry + u"\\" + path.Mask)) return false;
+    if (!RemoveFolder(entry)) return false;
+  }
+  return !namesFolder || RemoveFolder(folder);
+}
+
+bool TssFileOperation::DeleteOneFile(const String& Path) {
+  ProcessMessages();
+  if (OnStartFile) OnStartFile(Path);
+  SetFileAttributes(Path, FILE_ATTRIBUTE_NORMAL);
+  const bool deleted = ::DeleteFile(Path);
+  ++FFileCount;
+  if (!deleted) {
+    if (FErrorFile.empty()) FErrorFile = Path;
+    Fail(GetLastError());
+  }
+  if (OnEndFile) OnEndFile(Path);
+  return deleted;
+}
+
+bool TssFileOperation::RemoveFolder(const String& Path) {
+  const Cardinal attributes = GetFileAttributes(Path);
+  if (!SetFileAttributes(Path, (attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_DIRECTORY) ||
+      !RemoveDirectory(Path)) {
+    return Fail(GetLastError());
+  }
+  return true;
+}
+
+bool TssFileOperation::SetflNormalSD(const String& sFileName) { return !sFileName.empty(); }
+
+TssAccessAuthority TssFileOperation::GetFileSecurity(const String& path) {
+  TEffectiveAccess own;
+  if (!GetEffectiveAccess(path, own)) return {};
+  const String root = IncludeTrailingPathDelimiter(ExtractFileDrive(ExpandFileName(path)));
+  TVolumeInformation volume;
+  if (GetVolumeInformation(root, volume) && (volume.FileSystemFlags & FILE_PERSISTENT_ACLS) == 0) {
+    return {auRead, auWrite, auExecute, auDelete};
+  }
+  TEffectiveAccess parent;
+  GetEffectiveAccess(ExtractFileDir(ExcludeTrailingPathDelimiter(ExpandFileName(path))), parent);
+  TssAccessAuthority rights;
+  const bool folder = DirectoryExists(path);
+  if (own.Read) rights.Include(auRead);
+  if (own.Write) rights.Include(auWrite);
+  if (own.Execute && !folder) rights.Include(auExecute);
+  if (parent.Write && parent.Execute) rights.Include(auDelete);
+  return rights;
+}
+
+bool TssFileOperation::IsIncludeSecurity(const String& path, TssAccessAuthority Security) {
+  return (GetFileSecurity(path) * Security) == Security;
+}

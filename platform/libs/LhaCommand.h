@@ -1,0 +1,45 @@
+#pragma once
+// The archiver's command lines: a command letter, "-" switches (chained as in "-x1m1"; those
+// beginning with "j" stand alone), the archive, an optional base folder (an argument ending
+// with "\" or ":") and masks or paths. Quoted arguments are taken literally: a "\" before the
+// closing quote is part of the argument. Paths are Windows paths in code page 932.
+//
+//   e, x   extract the members whose name part matches a mask into the base folder (made when
+//          missing). Folders of members are dropped, unless -x1 (always with x) keeps them; a
+//          member that would then land outside the base folder is refused. -c0 (the default)
+//          writes a member only over an older file, -c1 always, -jn only where none exists.
+//          Times and attributes of members are restored.
+//   a, u   add the files a path names (hidden ones too; with -d1 the sub-folders as well,
+//          under their relative names), replacing members of the same name; u only with
+//          files newer than their member.
+//   d      delete the matching members; none matching is no error.
+// Other switches (-y, -+, -n, -jsb, -m1, -jf0) have no effect here.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Types.h"
+
+constexpr int LHA_ERROR_FILE_CRC = 0x800C;
+constexpr int LHA_ERROR_FILE_OPEN = 0x800D;
+constexpr int LHA_ERROR_MAKEDIRECTORY = 0x8012;
+constexpr int LHA_ERROR_CANNOT_WRITE = 0x8013;
+constexpr int LHA_ERROR_HEADER_BROKEN = 0x8017;
+constexpr int LHA_ERROR_NOT_SAFE_PATH = 0x8020;
+constexpr int LHA_ERROR_COMMAND_NAME = 0x8021;
+
+struct TLhaCommand {
+  char Letter = 0;
+  std::set<std::string> Switches;  // without their "-": "x1", "m1", "c0", "jsb", "+"
+  std::vector<String> Arguments;
+};
+
+// False for a line without a command or with an unclosed quote.
+bool ParseLhaCommand(const AnsiString& line, TLhaCommand& command);
+// 0, or one of the codes above.
+int RunLhaCommand(const TLhaCommand& command);
+
+// Whether a member name (folders separated by "\") matches a mask with Windows' wildcard rules:
+// by its name part, or by its whole name when the mask has folders.
+bool LhaMemberMatches(const String& memberName, const String& mask);
