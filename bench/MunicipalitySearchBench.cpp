@@ -10,6 +10,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/FixtureFiles.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class TNationalTable {
   TNationalTable() {
     const String folder = MunicipalityDataFolder();
     if (!folder.empty()) ForceDirectories(folder);
-    std::filesystem::copy_file(BENCH_FIXTURES "/MuniCode.csv", MapWindowsPath(FileName()).Path);
+    std::filesystem::copy_file(fixtures::FixtureFile("MuniCode.csv"), MapWindowsPath(FileName()).Path);
   }
   String FileName() const { return DefaultMunicipalityFileName(); }
 

@@ -36,6 +36,7 @@
 #include "platform/win/PathMap.h"
 #include "screen/ssMsgDlg.h"
 #include "screen/ssWin7Uty.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tool/TQVBugRestoreMain.h"
 
@@ -220,7 +221,7 @@ void SetManualTime(benchmark::State& state, TWork&& Work) {
 class TRepairProcess {
  public:
   TRepairProcess() {
-    setenv("FONTCONFIG_FILE", BENCH_FIXTURES "/fonts.conf", 1);
+    PinTestFonts();
     SetBackend(CreateHeadlessBackend({1024, 768}));
     FBDataDirver()->FIBDriverLink().SetVendorLib(String(MainAppFolder) + u"\\fbembed.dll");
     ssWin7UtyInitialization();
@@ -307,7 +308,6 @@ class TRepairForm {
 // or nothing. The peak memory counts from the moment the client and the process are ready.
 template <class TWork>
 void MeasureOnClient(benchmark::State& state, TWork&& Work) {
-  setenv("TEST_FIXTURES", BENCH_FIXTURES, 1);
   const TRepairClient client;
   const TRepairProcess process;
   ResetPeakMemory();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageQueue.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
     return 2;
   }
+  StartPlatform();
   const std::filesystem::path folder = argv[1];
   try {
     std::filesystem::create_directories(folder);

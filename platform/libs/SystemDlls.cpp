@@ -27,8 +27,6 @@ HRESULT SHGetKnownFolderPathW(const KNOWNFOLDERID& id, Cardinal flags, std::uint
   return SHGetKnownFolderPath(id, flags, path);
 }
 
-const bool kRegistered = (RegisterSystemDlls(), true);
-
 }  // namespace
 
 void RegisterSystemDlls() {

@@ -117,8 +117,6 @@ Cardinal UnlhaGetArcFileSize(HARC archive) {
 
 Word UnlhaGetVersion() { return Unlha32Version; }
 
-const bool kRegistered = (RegisterUnlha32(), true);
-
 }  // namespace
 
 void RegisterUnlha32() {

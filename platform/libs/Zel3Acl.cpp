@@ -12,8 +12,6 @@ Integer AddAce(const char* path) {
   return DirectoryExists(AnsiToString(path)) ? 0 : ERROR_PATH_NOT_FOUND;
 }
 
-const bool kRegistered = (RegisterZel3Acl(), true);
-
 }  // namespace
 
 void RegisterZel3Acl() {

@@ -16,8 +16,6 @@ Integer IsDVDRAM(const char* drive) {
   return ContainsText(listed, letter) ? 1 : 0;
 }
 
-const bool kRegistered = (RegisterZel3Dvd(), true);
-
 }  // namespace
 
 void RegisterZel3Dvd() {

@@ -109,8 +109,6 @@ const char* GetAllUsersAppDataFolder(const char* addPath) {
   return Answer(buffer, folder);
 }
 
-const bool kRegistered = (RegisterZel3Fldr(), true);
-
 }  // namespace
 
 void RegisterZel3Fldr() {

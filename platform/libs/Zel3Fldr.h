@@ -24,5 +24,5 @@ inline constexpr char16_t Zel3FldrSettingsKey[] = u"Software\\ZEL\\Common";
 using TZelGetFolder = const char*();
 using TZelGetAllUsersAppDataFolder = const char*(const char* addPath);
 
-// Registers the module with the loader (done at start; again is harmless).
+// Registers the module with the loader; again is harmless.
 void RegisterZel3Fldr();

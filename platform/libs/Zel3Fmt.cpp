@@ -13,8 +13,6 @@ void FormatDisk(std::uintptr_t window, Integer drive) { LastCall() = TZel3FmtCal
 
 void FormatDialog(std::uintptr_t window) { LastCall() = TZel3FmtCall{"ssFmtDlg", window, -1}; }
 
-const bool kRegistered = (RegisterZel3Fmt(), true);
-
 }  // namespace
 
 TZel3FmtCall LastZel3FmtCall() { return LastCall(); }

@@ -66,16 +66,7 @@ bool Resolve(HKEY key, TKeyHandle& handle) {
 Cardinal SplitSubKey(const String& subKey, std::vector<String>& parts) {
   parts.clear();
   if (!subKey.empty() && subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
-  String part;
-  for (char16_t c : subKey) {
-    if (c != u'\\') {
-      part += c;
-      continue;
-    }
-    if (!part.empty()) parts.push_back(part);
-    part.clear();
-  }
-  if (!part.empty()) parts.push_back(part);
+  parts = SplitKeyPath(subKey);
   return ERROR_SUCCESS;
 }
 

@@ -134,21 +134,6 @@ std::size_t ReadEscaped(std::u16string_view line, std::size_t pos, char16_t end,
   return std::u16string_view::npos;
 }
 
-std::vector<String> SplitKeyPath(const String& path) {
-  std::vector<String> parts;
-  String part;
-  for (char16_t c : path) {
-    if (c != u'\\') {
-      part += c;
-      continue;
-    }
-    if (!part.empty()) parts.push_back(part);
-    part.clear();
-  }
-  if (!part.empty()) parts.push_back(part);
-  return parts;
-}
-
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -567,6 +552,21 @@ Cardinal LoadHive(const fs::path& file, TRegistryHiveKind kind, std::shared_ptr<
 }  // namespace
 
 // ---- Names and data ----
+
+std::vector<String> SplitKeyPath(const String& path) {
+  std::vector<String> parts;
+  String part;
+  for (char16_t c : path) {
+    if (c != u'\\') {
+      part += c;
+      continue;
+    }
+    if (!part.empty()) parts.push_back(part);
+    part.clear();
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
 
 int CompareRegistryNames(const String& a, const String& b) {
   const std::size_t n = std::min(a.size(), b.size());

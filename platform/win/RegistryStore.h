@@ -38,6 +38,8 @@ constexpr Cardinal REG_QWORD = 11;
 // Registry names compared as Windows compares them: negative, zero or positive.
 int CompareRegistryNames(const String& a, const String& b);
 bool SameRegistryName(const String& a, const String& b);
+// The names of a key path split at "\"; empty names (from doubled or outer "\") are dropped.
+std::vector<String> SplitKeyPath(const String& path);
 
 struct TRegistryValue {
   String Name;  // empty for the key's default value ("@" in the file)

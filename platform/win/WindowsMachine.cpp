@@ -31,9 +31,6 @@ Cardinal AccessOf(Word mode) {
   }
 }
 
-// Runs before main() in every program linked with the layer (see the header).
-const bool installed = (InstallWindowsMachine(), true);
-
 }  // namespace
 
 void InstallWindowsMachine() { SetFileOpener(OpenWindowsFile); }

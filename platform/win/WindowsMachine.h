@@ -1,11 +1,8 @@
 #pragma once
 // Puts the Windows machine under the run-time library: the file streams of platform/rtl then
 // open Windows paths through this layer, with share modes and Windows error codes.
-//
-// It is installed before main() by a static initialiser of this unit. The CMake target `win`
-// links its archive whole into every program that uses it (LINK_LIBRARY:WHOLE_ARCHIVE), so the
-// initialiser runs in every such program even when nothing names this unit. Calling
-// InstallWindowsMachine() again is harmless.
+// Programs install it at start (StartPlatform of platform/libs); installing it again is
+// harmless.
 
 #include <memory>
 

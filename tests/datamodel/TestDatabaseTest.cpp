@@ -24,7 +24,7 @@ class FixtureDdlTest : public ::testing::Test {
     return query;
   }
 
-  fixtures::TTestDatabase FDatabase;
+  fixtures::TTestDatabase FDatabase{fixtures::ClientDataPath, fixtures::TFixtureBuild::FromScript};
   TFDConnection FConnection;
 };
 

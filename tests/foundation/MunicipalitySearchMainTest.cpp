@@ -9,6 +9,7 @@
 
 #include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/FixtureFiles.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class MunicipalitySearchMainTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const TTemporaryPrefix prefix;
-    std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/MuniCode.csv", prefix.DriveC() / "MuniCode.csv");
+    std::filesystem::copy_file(fixtures::FixtureFile("MuniCode.csv"), prefix.DriveC() / "MuniCode.csv");
     FSearch = std::make_unique<TMunicipalitySearchMain>(u"C:\\MuniCode.csv");
   }
   static void TearDownTestSuite() { FSearch.reset(); }

@@ -15,6 +15,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
 namespace {
@@ -62,7 +63,7 @@ class ssDateTest : public ::testing::Test {
   }
 
   void InstallShippedHolidayFile() {
-    std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/Holiday.ini",
+    std::filesystem::copy_file(fixtures::FixtureFile("Holiday.ini"),
                                FSuite.Prefix().DriveC() / "ZEL" / "Data" / "Holiday.ini");
   }
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/win/Library.h"
 #include "platform/win/Registry.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
 namespace {
@@ -175,7 +176,7 @@ TEST_F(ssHolidayTest, HolidayNamesLastMatchWins) {
 }
 
 TEST_F(ssHolidayTest, TheShippedHolidayFileFitsTheTable) {
-  std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/Holiday.ini",
+  std::filesystem::copy_file(fixtures::FixtureFile("Holiday.ini"),
                              FSuite.Prefix().DriveC() / "ZEL" / "Data" / "Holiday.ini");
   TssHoliday table;
   EXPECT_EQ(table.Count(), 13 + 15 + 6);

@@ -10,6 +10,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/FixtureFiles.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(ssMunicipalityCodeTest, TypedAccessRefusesOtherObjects) {
 class ssMunicipalityCodeFileTest : public ::testing::Test {
  protected:
   String NationalTable() const {
-    std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/MuniCode.csv", FPrefix.DriveC() / "MuniCode.csv");
+    std::filesystem::copy_file(fixtures::FixtureFile("MuniCode.csv"), FPrefix.DriveC() / "MuniCode.csv");
     return u"C:\\MuniCode.csv";
   }
   // The table as the suite ships it: code page 932, CR LF.

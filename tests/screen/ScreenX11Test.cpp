@@ -5,19 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -29,46 +19,16 @@
 #include "screen/ssButton.h"
 #include "screen/ssLabel.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/fixtures/X11FormTest.h"
 #include "tests/fixtures/XServer.h"
 
 namespace {
 
 using fixtures::RunOnDisplay;
-using fixtures::TXServer;
 
-class ScreenX11Test : public ::testing::Test {
+class ScreenX11Test : public fixtures::TX11FormTest {
  protected:
-  void SetUp() override {
-    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
-    PinTestFonts();
-    ResetApplication();
-    SetBackend(CreateX11Backend(FServer.Display()));
-  }
-  void TearDown() override {
-    ResetApplication();
-    SetBackend(nullptr);
-  }
-
-  // The message loop on the real clock until done() holds, for at most five seconds.
-  static bool RunUntil(const std::function<bool()>& done) {
-    TTimer keepAwake(nullptr);
-    keepAwake.SetInterval(50);
-    keepAwake.SetOnTimer([](TObject*) {});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Application()->HandleMessage();
-    }
-    return true;
-  }
-
-  static void Pause(Integer milliseconds) {
-    Cardinal start = GetTickCount();
-    RunUntil([&] { return GetTickCount() - start >= static_cast<Cardinal>(milliseconds); });
-  }
-
   TTemporaryPrefix FPrefix;
-  TXServer FServer;
 };
 
 TEST_F(ScreenX11Test, TheLabelShowsAndAClickThroughXRunsTheButtonsHandler) {

@@ -23,6 +23,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/WinFile.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
@@ -383,7 +384,7 @@ class MunicipalityWrapperTest : public Y40CommonTest {
  protected:
   void SetUp() override {
     Y40CommonTest::SetUp();
-    std::filesystem::copy_file(std::string(std::getenv("TEST_FIXTURES")) + "/MuniCode.csv",
+    std::filesystem::copy_file(fixtures::FixtureFile("MuniCode.csv"),
                                Suite.Prefix().DriveC() / "ZEL" / "Data" / "MuniCode.csv");
     ASSERT_TRUE(FileExists(DefaultMunicipalityFileName()));
   }

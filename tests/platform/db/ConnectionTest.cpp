@@ -19,7 +19,7 @@ class ConnectionTest : public TDatabaseTest {
 };
 
 TEST_F(ConnectionTest, ConnectsOnDemandThroughTheMappedWindowsPath) {
-  PointAt(FConnection, u"c:\\DATA\\Test.FDB");
+  PointConnection(FConnection, u"c:\\DATA\\Test.FDB");
   EXPECT_FALSE(FConnection.Connected());
   auto query = Query(u"select count(*) from KANYO");
   query->Open();
@@ -33,7 +33,7 @@ TEST_F(ConnectionTest, ConnectsOnDemandThroughTheMappedWindowsPath) {
 TEST_F(ConnectionTest, AMissingDatabaseFailsWhenFirstOpened) {
   auto query = Query(u"select * from KANYO");
   query->Open();
-  PointAt(FConnection, u"C:\\data\\none.fdb");
+  PointConnection(FConnection, u"C:\\data\\none.fdb");
   EXPECT_FALSE(FConnection.Connected()) << "new parameters take effect at the next use";
   EXPECT_FALSE(query->Active());
   try {
@@ -48,7 +48,7 @@ TEST_F(ConnectionTest, AMissingDatabaseFailsWhenFirstOpened) {
 TEST_F(ConnectionTest, OnlyTheFirebirdDriverInUtf8Connects) {
   FConnection.Params().SetValue(u"DriverID", u"IB");
   EXPECT_THROW(FConnection.Open(), EFDException);
-  PointAt(FConnection, FPath);
+  PointConnection(FConnection, FPath);
   FConnection.Params().SetValue(u"CharacterSet", u"SJIS_0208");
   EXPECT_THROW(FConnection.Open(), EFDException);
   EXPECT_FALSE(FConnection.Connected());

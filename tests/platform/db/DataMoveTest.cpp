@@ -22,7 +22,7 @@ class DataMoveTest : public TDatabaseTest {
                      u"CREATE TABLE TOWN (TOWNNAME VARCHAR(20), TOWNCD INTEGER, KANA VARCHAR(20));"
                      u"INSERT INTO TOWN VALUES ('千代田区', 13101, 'ﾁﾖﾀﾞｸ');"
                      u"INSERT INTO TOWN VALUES ('中央区', 13102, NULL);");
-    PointAt(FSourceConnection, common);
+    PointConnection(FSourceConnection, common);
     FSource.SetConnection(&FSourceConnection);
     FSource.SetTableName(u"TOWN");
     FDestination.SetConnection(&FConnection);

@@ -11,17 +11,11 @@
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/Query.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/TestDatabase.h"
 
 namespace fs = std::filesystem;
 
-inline void PointAt(TFDConnection& connection, const String& database) {
-  TStringList& params = connection.Params();
-  params.Clear();
-  params.Add(u"DriverID=FB");
-  params.Add(u"Database=" + database);
-  params.Add(u"User_Name=SYSDBA");
-  params.Add(u"CharacterSet=UTF8");
-}
+using fixtures::PointConnection;
 
 inline std::unique_ptr<TFDQuery> NewQuery(TFDConnection& connection, const String& sql = u"") {
   auto query = std::make_unique<TFDQuery>();
@@ -44,7 +38,7 @@ class TDatabaseTest : public ::testing::Test {
 
   void SetUp() override {
     FPath = MakeDatabase(u"test.fdb", Schema());
-    PointAt(FConnection, FPath);
+    PointConnection(FConnection, FPath);
   }
 
   // A new database file in C:\data with the script run on it; its Windows path.
@@ -53,7 +47,7 @@ class TDatabaseTest : public ::testing::Test {
     const String path = u"C:\\data\\" + fileName;
     CreateDatabaseFile(path, 8192, false);
     TFDConnection connection;
-    PointAt(connection, path);
+    PointConnection(connection, path);
     ExecuteSqlScript(connection, script);
     return path;
   }

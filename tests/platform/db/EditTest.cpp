@@ -140,7 +140,7 @@ TEST_F(EditTest, OnlyLiveSingleTableResultsCanChange) {
 
 TEST_F(EditTest, AnExplicitTransactionHoldsTheChangesUntilItEnds) {
   TFDConnection other;
-  PointAt(other, FPath);
+  PointConnection(other, FPath);
   FConnection.StartTransaction();
   auto edit = Query(u"select * from KEYED order by ID");
   edit->Open();

@@ -73,7 +73,7 @@ void PlaySecond(const std::string& setting) {
   setenv("WINEPREFIX", parts[2].c_str(), 1);
   const String database = Utf8ToString(parts[3]);
   TFDConnection connection;
-  PointAt(connection, database);
+  PointConnection(connection, database);
   WriteLine(out, "ready " + std::to_string(RowCount(connection)));
   ASSERT_EQ(ReadLine(in), "go");
   const Int64 seen = RowCount(connection);

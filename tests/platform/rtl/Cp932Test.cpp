@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/fixtures/FixtureFiles.h"
+
 namespace {
 
 enum class Way { Both, DecodeOnly, EncodeOnly };
@@ -83,10 +85,8 @@ struct BestFit {
 };
 
 BestFit ReadBestFit() {
-  const char* fixtures = std::getenv("TEST_FIXTURES");
-  if (fixtures == nullptr) throw std::runtime_error("TEST_FIXTURES is not set");
   const auto path =
-      std::filesystem::path(fixtures).parent_path().parent_path() / "platform/rtl/cp932/bestfit932.txt";
+      fixtures::FixtureFolder().parent_path().parent_path() / "platform/rtl/cp932/bestfit932.txt";
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open " + path.string());
 

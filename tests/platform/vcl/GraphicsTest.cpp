@@ -10,18 +10,13 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Resources.h"
 #include "platform/win/Prefix.h"
+#include "tests/fixtures/FixtureFiles.h"
 
 namespace {
 
 // Every test of the screen layer measures or draws text: the fonts are pinned to the IPA
 // faces before anything asks fontconfig, so metrics do not depend on the machine.
-const bool FontsPinned = [] {
-  const char* fixtures = std::getenv("TEST_FIXTURES");
-  const std::filesystem::path folder =
-      fixtures ? std::filesystem::path(fixtures)
-               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures";
-  return setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1) == 0;
-}();
+const bool FontsPinned = (fixtures::PinTestFonts(), true);
 
 TEST(ColorsTest, SystemColoursResolveThroughTheTable) {
   ASSERT_TRUE(FontsPinned);

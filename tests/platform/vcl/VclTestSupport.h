@@ -4,23 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
+#include "tests/fixtures/FixtureFiles.h"
 
-// Text is measured with the IPA faces only, whatever the machine has installed; this must
-// happen before fontconfig is first asked.
-inline void PinTestFonts() {
-  const char* fixtures = std::getenv("TEST_FIXTURES");
-  const std::filesystem::path folder =
-      fixtures ? std::filesystem::path(fixtures)
-               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures";
-  setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
-}
+using fixtures::PinTestFonts;
 
 class VclTest : public ::testing::Test {
  protected:

@@ -3,18 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -24,46 +13,14 @@
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/X11Backend.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/fixtures/X11FormTest.h"
 #include "tests/fixtures/XServer.h"
 
 namespace {
 
 using fixtures::RunOnDisplay;
-using fixtures::TXServer;
 
-class X11FormTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
-    PinTestFonts();
-    ResetApplication();
-    SetBackend(CreateX11Backend(FServer.Display()));
-  }
-  void TearDown() override {
-    ResetApplication();
-    SetBackend(nullptr);
-  }
-
-  // Runs the message loop on the real clock until done() holds, for at most five seconds.
-  static bool RunUntil(const std::function<bool()>& done) {
-    TTimer keepAwake(nullptr);
-    keepAwake.SetInterval(50);
-    keepAwake.SetOnTimer([](TObject*) {});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Application()->HandleMessage();
-    }
-    return true;
-  }
-
-  static void Pause(Integer milliseconds) {
-    Cardinal start = GetTickCount();
-    RunUntil([&] { return GetTickCount() - start >= static_cast<Cardinal>(milliseconds); });
-  }
-
-  TXServer FServer;
-};
+using X11FormTest = fixtures::TX11FormTest;
 
 TEST_F(X11FormTest, AClickThroughXReachesTheButtonOfAShownForm) {
   TForm* form = nullptr;

@@ -11,7 +11,7 @@ namespace {
 
 class WindowsMachineTest : public TPrefixTest {};
 
-// Nothing here names the installer: it runs because the layer is linked.
+// Nothing here names the installer: the test main starts the platform as the programs do.
 TEST_F(WindowsMachineTest, FileStreamsOpenWindowsPaths) {
   WriteLinuxFile(OnC("Zel/WMenu.ini"), "[Menu]");
   TFileStream stream(u"c:\\zel\\wmenu.ini", fmOpenRead | fmShareDenyWrite);

@@ -1,0 +1,15 @@
+// The main of the benchmarks: the platform started as the programs start it, then the
+// benchmarks asked for on the command line.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/libs/StartPlatform.h"
+
+int main(int argc, char** argv) {
+  StartPlatform();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
