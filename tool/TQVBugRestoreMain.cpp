@@ -35,11 +35,23 @@ constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 constexpr char16_t RunLogName[] = u"QBugLogKny";
 constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
 
+// A line break inside a field would split its record over several lines of the log.
+String OneLine(String Field) {
+  for (char16_t& c : Field) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return Field;
+}
+
 // The fields as the platform's comma text.
 String CommaLine(std::initializer_list<String> Fields) {
   TStringList line;
-  for (const String& field : Fields) line.Add(field);
+  for (const String& field : Fields) line.Add(OneLine(field));
   return line.CommaText();
+}
+
+void AnnounceWrite() {
+  if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
 }
 
 String EmployeeLogHeader() {
@@ -131,7 +143,7 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   try {
     RepairEmployees(tally);
   } catch (...) {
-    if (tally.Written > 0) SaveWrittenWork();
+    SaveWrittenWork();
     throw;
   }
   WriteKanyo();
@@ -148,6 +160,7 @@ void TfmRestoreMain::ReadKanyo() {
 
 // The client's row changes only when the slips' writes moved its marks.
 void TfmRestoreMain::WriteKanyo() {
+  AnnounceWrite();
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
   ctrl.Write(FKanyo.get());
@@ -181,22 +194,32 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
       IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
   SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
   SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
+  // A second run skips a repaired slip, so the marks that its codes moved reach the client
+  // row before the slip does: a run ended at any moment leaves them set or nothing changed.
+  if (FKanyo->IsAlt()) WriteKanyo();
+  AnnounceWrite();
   Ctrl.Write(&Gensen);
-  ++Tally.Written;
-  AddRestoreLogLine(Gensen, OutcomeDone);
+  NoteOutcome(Gensen, OutcomeDone);
 }
 
 void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally) {
-  AddRestoreLogLine(Gensen, Outcome);
+  NoteOutcome(Gensen, Outcome);
   ++Tally.Failures;
 }
 
-// The written slips moved the client's recalculation marks, and a second run skips them, so
-// the marks must reach the client row; the logs name the employees handled so far. The error
-// that stopped the run is the one reported: a further failure here only ends this saving.
+// The log is on disk after every employee, so that a run that never reaches its end still
+// names the slips it changed.
+void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
+  AddRestoreLogLine(Gensen, Outcome);
+  WriteEmployeeLog();
+}
+
+// The marks moved by the employee being repaired and the logs of the employees handled reach
+// their files. The error that stopped the run is the one reported: a further failure here
+// only ends this saving.
 void TfmRestoreMain::SaveWrittenWork() {
   try {
-    WriteKanyo();
+    if (FKanyo->IsAlt()) WriteKanyo();
     if (FLogList->Count() > 0) WriteRestoreLogs();
   } catch (...) {
   }
@@ -223,11 +246,17 @@ void TfmRestoreMain::AddRestoreLogLine(const TSaGensen& Record, const String& Ou
 }
 
 void TfmRestoreMain::WriteRestoreLogs() {
-  FLogList->SaveToFile(IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
+  WriteEmployeeLog();
   const String runLogPath = IncludeTrailingPathDelimiter(FExePath) + RunLogName;
   TStringList runLog;
   if (FileExists(runLogPath)) runLog.LoadFromFile(runLogPath);
   if (runLog.Count() == 0) runLog.Add(RunLogHeader());
   runLog.Add(CommaLine({FAoCode, FClCode, FClName, FormatDateTime(RunLogStampFormat, Now())}));
+  AnnounceWrite();
   runLog.SaveToFile(runLogPath);
+}
+
+void TfmRestoreMain::WriteEmployeeLog() {
+  AnnounceWrite();
+  FLogList->SaveToFile(IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
 }
