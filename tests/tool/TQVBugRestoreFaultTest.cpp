@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -39,27 +42,42 @@ class RepairToolFaultTest : public RepairToolTest {
     Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15)");
   }
 
-  // Starts the tool in a child process that stops itself before its write stopAt.
-  static pid_t StartChildRun(int stopAt) {
-    const std::optional<pid_t> pid = Spawn({"env", std::string("REPAIR_PREFIX=") + std::getenv("WINEPREFIX"),
-                                            "REPAIR_STOP_AT=" + std::to_string(stopAt), REPAIR_RUN_CHILD,
-                                            "--gtest_filter=RepairRunChild.*"});
-    if (!pid) throw std::runtime_error("cannot start the child run");
-    return *pid;
-  }
+  // The tool in a child process that stops itself before its write stopAt, killed (SIGKILL)
+  // by Kill or at the latest by the destructor. While it is stopped, the engine's locks that it
+  // holds block every other attachment of the database, so the parent reads the database only
+  // after the kill.
+  class TChildRun {
+   public:
+    explicit TChildRun(int stopAt) {
+      const std::optional<pid_t> pid = Spawn({"env", std::string("REPAIR_PREFIX=") + std::getenv("WINEPREFIX"),
+                                              "REPAIR_STOP_AT=" + std::to_string(stopAt), REPAIR_RUN_CHILD,
+                                              "--gtest_filter=RepairRunChild.*"});
+      if (!pid) throw std::runtime_error("cannot start the child run");
+      FPid = *pid;
+    }
+    ~TChildRun() { Kill(); }
+    TChildRun(const TChildRun&) = delete;
+    TChildRun& operator=(const TChildRun&) = delete;
 
-  // Whether the child stopped at its write; when it ran to its end instead, its exit code.
-  static std::optional<int> WaitForStopOrExit(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, WUNTRACED);
-    if (WIFSTOPPED(status)) return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+    // None when the child stopped at its write; when it ran to its end instead, its exit code.
+    std::optional<int> WaitForStopOrExit() {
+      int status = 0;
+      waitpid(FPid, &status, WUNTRACED);
+      if (WIFSTOPPED(status)) return std::nullopt;
+      FPid = 0;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
-  static void Kill(pid_t pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+    void Kill() {
+      if (FPid == 0) return;
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+      FPid = 0;
+    }
+
+   private:
+    pid_t FPid = 0;
+  };
 
   // The slips of the table that hold the codes of a repair; every other slip is unchanged.
   static std::set<Integer> RepairedSlips(const std::map<String, TRow>& before) {
@@ -110,8 +128,8 @@ TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSl
     TSuiteInstallation suite;
     InstallSmallClient();
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
-    const pid_t child = StartChildRun(stopAt);
-    const std::optional<int> exitCode = WaitForStopOrExit(child);
+    TChildRun child(stopAt);
+    const std::optional<int> exitCode = child.WaitForStopOrExit();
     if (exitCode) {
       EXPECT_EQ(*exitCode, 0) << "a run that was not stopped ends well";
       EXPECT_GT(stopAt, 8) << "a write for the client row, each slip and each log";
@@ -119,7 +137,7 @@ TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSl
       EXPECT_EQ(Marks(), MovedMarks);
       break;
     }
-    Kill(child);
+    child.Kill();
 
     const std::set<Integer> repaired = RepairedSlips(slipsBefore);
     if (!repaired.empty()) {
@@ -139,6 +157,173 @@ TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSl
     EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
     EXPECT_EQ(Marks(), MovedMarks);
   }
+}
+
+TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnything) {
+  InstallSmallClient();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const auto clientBefore = Rows(u"KANYO", u"CD");
+  // The first tool has read the client and waits at its first write.
+  TChildRun first(1);
+  ASSERT_FALSE(first.WaitForStopOrExit());
+
+  const TRun second = RunTool();
+  first.Kill();
+  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_FALSE(second.FormSeen);
+  ASSERT_EQ(second.Summaries.size(), 1u);
+  EXPECT_EQ(second.Summaries[0].Msg,
+            u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。");
+  EXPECT_EQ(second.Summaries[0].Buttons, std::vector<String>{u"OK"});
+  // The first had written nothing yet, so all is as it was.
+  EXPECT_EQ(Rows(u"SAGENSEN", u"ID"), slipsBefore);
+  EXPECT_EQ(Rows(u"KANYO", u"CD"), clientBefore);
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  EXPECT_FALSE(FileExists(SampleRunLog));
+
+  const TRun third = RunTool();
+  EXPECT_TRUE(third.FormSeen) << "the kernel gave up the killed tool's lock";
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+}
+
+// Another program's transaction, in isql, that holds an update of one slip row uncommitted
+// until the object ends and rolls it back.
+class TRowLockHolder {
+ public:
+  TRowLockHolder(const std::filesystem::path& database, Integer id) {
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    const std::string file = database.string();
+    const char* argv[] = {"isql-fb", "-q", "-user", "SYSDBA", file.c_str(), nullptr};
+    const int started = posix_spawnp(&FPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    FInput = input[1];
+    FOutput = output[0];
+    if (started != 0) throw std::runtime_error("cannot start isql-fb");
+    Send("set autoddl off;\nupdate SAGENSEN set KANJI = KANJI where ID = " + std::to_string(id) +
+         ";\nselect 'ROW' || 'HELD' from rdb$database;\n");
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; said.find("ROWHELD") == std::string::npos && (n = read(FOutput, buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (said.find("ROWHELD") == std::string::npos) throw std::runtime_error("isql-fb did not take the row: " + said);
+  }
+  ~TRowLockHolder() {
+    Send("rollback;\nquit;\n");
+    close(FInput);
+    close(FOutput);
+    waitpid(FPid, nullptr, 0);
+  }
+  TRowLockHolder(const TRowLockHolder&) = delete;
+  TRowLockHolder& operator=(const TRowLockHolder&) = delete;
+
+ private:
+  void Send(const std::string& text) const {
+    if (write(FInput, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("cannot talk to isql-fb");
+    }
+  }
+
+  pid_t FPid = 0;
+  int FInput = -1;
+  int FOutput = -1;
+};
+
+// The run stops at the locked row as at any error: nothing is written for that row, and the
+// client row and both logs are written for what was done.
+TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhatWasDone) {
+  struct TCase {
+    const char* Name;
+    String Keep;
+    std::set<Integer> Repaired;
+    std::set<Integer> Logged;
+  };
+  const std::vector<TCase> cases = {
+      {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
+      {"after a failure only", u"3, 15, 16", {}, {3}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    Install();
+    StartMainApplication();
+    Execute(u"delete from SAGENSEN where ID not in (" + c.Keep + u")");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const String from = StampNow();
+    TRun run;
+    {
+      const TRowLockHolder holder(MapWindowsPath(YearDatabasePath(ClientDataPath)).Path, 15);
+      run = RunTool();
+    }
+    const String to = StampNow();
+
+    ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_TRUE(run.LeftOpen);
+    EXPECT_EQ(RepairedSlips(slipsBefore), c.Repaired);
+    if (!c.Repaired.empty()) {
+      EXPECT_EQ(Marks(), MovedMarks);
+    }
+    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog(c.Logged)));
+    const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+    ASSERT_TRUE(runLog);
+    ExpectRunLog(*runLog, 1, from, to);
+  }
+}
+
+// Text in the database that the log's code page cannot hold, or that is no UTF-8 at all,
+// goes through the records to the log; a line break in a name leaves one employee one line.
+TEST_F(RepairToolFaultTest, OddTextInTheDatabaseReachesTheRecordsAndTheLogWithOneLineAnEmployee) {
+  Install();
+  StartMainApplication();
+  Execute(u"delete from SAGENSEN where ID not in (1, 2, 15, 16, 17)");
+  Execute(u"update SAGENSEN set KANJI = '山田' || ascii_char(13) || ascii_char(10) || '太郎' where ID = 1");
+  Execute(u"update SAGENSEN set KANJI = '佐藤' || ascii_char(10) || '花子' where ID = 2");
+  Execute(u"update SAGENSEN set KANJI = '井上😀三子' where ID = 15");
+  // Bytes that are no UTF-8, as a database of another character set leaves them: Shift-JIS
+  // "木村四郎" as a name, and bytes of no code page as an address. The engine takes them only
+  // into a column without character set, which then becomes a UTF-8 column again (as wide in
+  // characters as the old one was in bytes, since a column never narrows).
+  const auto setRawBytes = [](const String& column, const String& type, Integer id, const String& bytes) {
+    // The controllers read the columns by their places, which the column keeps.
+    const Integer place = SelectInteger(YearDatabasePath(ClientDataPath),
+                                        u"select RDB$FIELD_POSITION + 1 from RDB$RELATION_FIELDS where "
+                                        u"RDB$RELATION_NAME = 'SAGENSEN' and RDB$FIELD_NAME = '" + column + u"'");
+    Execute(u"alter table SAGENSEN add RAW_TEXT " + type + u" character set NONE");
+    Execute(u"update SAGENSEN set RAW_TEXT = " + column);
+    Execute(u"update SAGENSEN set RAW_TEXT = x'" + bytes + u"' where ID = " + IntToStr(id));
+    Execute(u"alter table SAGENSEN drop " + column);
+    Execute(u"alter table SAGENSEN alter RAW_TEXT to " + column);
+    Execute(u"alter table SAGENSEN alter " + column + u" position " + IntToStr(place));
+    Execute(u"alter table SAGENSEN alter " + column + u" type " + type + u" character set UTF8");
+  };
+  setRawBytes(u"KANJI", u"varchar(256)", 16, u"96D891BA8E6C9859");
+  setRawBytes(u"ADDRESS1", u"varchar(160)", 17, u"C0AFFF80");
+  Execute(u"update SAGENSEN set ADDRESS2 = '' where ID = 17");
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+
+  const TRun run = RunTool();
+  ASSERT_TRUE(run.Boxes.empty()) << StringToUtf8(run.Boxes[0]);
+  ASSERT_EQ(run.Summaries.size(), 1u);
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15, 16}));
+  const String undecodable = Utf8ToString("\x96\xD8\x91\xBA\x8E\x6C\x98\x59");
+  const String expected = String(u"部課,社員番号,氏名,住所地コード,給報提出先コード,処理結果\r\n") +
+                          u"001,000001,\"山田  太郎\",13101,13101,正常終了\r\n" +
+                          u"001,000002,\"佐藤 花子\",14101,14100,正常終了\r\n" +
+                          u"002,000001,井上😀三子,27127,27100,正常終了\r\n" + u"002,000012," + undecodable +
+                          u",11201,11201,正常終了\r\n" + u"005,000003,林五郎,,,住所不正\r\n";
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(expected));
 }
 
 }  // namespace
