@@ -1,7 +1,5 @@
 #include "foundation/ssIniFil.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -23,6 +21,11 @@ namespace {
 
 constexpr Integer kIniErrorCode = 9000;
 const String kSideFileExt = u"._@#";
+
+// The errors that only writing the bytes meets; the others come from creating or replacing.
+bool IsWriteFailure(Cardinal error) {
+  return error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE;
+}
 
 AnsiString TrimAnsi(const AnsiString& s) {
   const auto isBlank = [](char ch) { return static_cast<Byte>(ch) <= 0x20; };
@@ -484,30 +487,14 @@ AnsiString TssIniFile::BuildFileText() {
   return text;
 }
 
-// The text goes to a temporary file beside the ini file, which is then renamed over it: the
-// old file stays whole until the new one is complete.
+// The old file stays whole until the new text is complete.
 void TssIniFile::WriteFileText(const AnsiString& Text) {
-  const String target = FullPathName(FileName());
-  const Cardinal attributes = GetFileAttributes(target);
-  const Cardinal kept =
-      attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  const String temp = ExtractFilePath(target) + u"~" + ExtractFileName(target) + u"." +
-                      IntToStr(static_cast<Integer>(::getpid())) + u".tmp";
-  std::unique_ptr<TWinFile> file =
-      CreateFile(temp, GENERIC_WRITE, 0, CREATE_ALWAYS, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
-  if (!file) {
-    throw EFCreateError(u"ファイル " + FileName() + u" を作成できません。" + SysErrorMessage(GetLastError()));
+  const Cardinal error = ReplaceFileContents(FileName(), Text);
+  if (error == ERROR_SUCCESS) return;
+  if (IsWriteFailure(error)) {
+    throw EWriteError(u"ファイル " + FileName() + u" に書き込めません。" + SysErrorMessage(error));
   }
-  Cardinal done = 0;
-  const bool written = file->WriteFile(Text.data(), static_cast<Cardinal>(Text.size()), done) &&
-                       file->FlushFileBuffers() && file->Close();
-  const bool replaced = written && MoveFileEx(temp, target, MOVEFILE_REPLACE_EXISTING);
-  if (replaced) return;
-  const Cardinal error = GetLastError();
-  file->Close();
-  DeleteFile(temp);
-  if (!written) throw EWriteError(u"ファイル " + FileName() + u" に書き込めません。" + SysErrorMessage(error));
-  throw EFCreateError(u"ファイル " + FileName() + u" を置き換えられません。" + SysErrorMessage(error));
+  throw EFCreateError(u"ファイル " + FileName() + u" を作成できません。" + SysErrorMessage(error));
 }
 
 void TssIniFile::UpdateFile() {

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
@@ -159,6 +162,84 @@ bool MoveByCopy(const String& existingFileName, const String& newFileName, bool 
   return CopyFile(existingFileName, newFileName, !replace) && DeleteFile(existingFileName);
 }
 
+Cardinal ErrnoError() { return ErrorFromErrno(errno); }
+
+// Announces a step; ERROR_SUCCESS to go on, else the error it fails with.
+Cardinal Announce(TFileOperation operation) {
+  return EnterFileOperation(operation) ? ERROR_SUCCESS : GetLastError();
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new file of a name no other file has, "~name.pid-n.tmp" beside file; -1 with error set.
+int CreateTemporaryBeside(const fs::path& file, mode_t mode, fs::path& temp, Cardinal& error) {
+  static unsigned counter = 0;
+  if ((error = Announce(TFileOperation::foCreate)) != ERROR_SUCCESS) return -1;
+  const std::string stem = "~" + file.filename().string() + "." + std::to_string(::getpid()) + "-";
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = file.parent_path() / (stem + std::to_string(counter++) + ".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  error = ErrnoError();
+  return -1;
+}
+
+Cardinal WriteAll(int fd, std::string_view contents) {
+  std::size_t done = 0;
+  do {
+    if (const Cardinal error = Announce(TFileOperation::foWrite)) return error;
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrnoError();
+    done += static_cast<std::size_t>(n);
+  } while (done < contents.size());
+  return ERROR_SUCCESS;
+}
+
+// The temporary's permissions and hidden and system bits are those of the file it replaces.
+Cardinal CarryOver(int fd, const fs::path& temp, const fs::path& file) {
+  struct stat old{};
+  const bool exists = ::stat(file.c_str(), &old) == 0;
+  if (::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) != 0) return ErrnoError();
+  const Cardinal kept = exists ? ReadDosAttributes(file) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+  if (kept == 0) return ERROR_SUCCESS;
+  if (const Cardinal error = Announce(TFileOperation::foAttributes)) return error;
+  return WriteDosAttributes(temp, kept | FILE_ATTRIBUTE_ARCHIVE) ? ERROR_SUCCESS : GetLastError();
+}
+
+Cardinal Flush(int fd) {
+  if (const Cardinal error = Announce(TFileOperation::foFlush)) return error;
+  return ::fsync(fd) == 0 ? ERROR_SUCCESS : ErrnoError();
+}
+
+// Once the rename is done the new contents are in place: a failing sync of the folder only
+// leaves their survival of a power cut unsure, and is no failure of the replace.
+void SyncFolder(const fs::path& folder) {
+  if (Announce(TFileOperation::foFlush) != ERROR_SUCCESS) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Windows refuses to replace a folder, a read-only file, or a file opened without sharing
+// deleting; the claim on the file is held until it has been replaced.
+Cardinal ClaimReplace(const TMappedPath& target, std::unique_ptr<TShareLock>& claim) {
+  if (!target.Exists) return ERROR_SUCCESS;
+  const TEntryKind kind = KindOf(target.Path);
+  if (kind == TEntryKind::Folder || kind == TEntryKind::LinkToFolder || IsReadOnly(target.Path)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  claim = ClaimDelete(target.Path);
+  return claim ? ERROR_SUCCESS : GetLastError();
+}
+
 }  // namespace
 
 bool DeleteFile(const String& fileName) {
@@ -220,6 +301,35 @@ bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardi
 
 bool MoveFile(const String& existingFileName, const String& newFileName) {
   return MoveFileEx(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+Cardinal ReplaceFileContents(const String& fileName, std::string_view contents) {
+  const TMappedPath target = MapWindowsPath(fileName);
+  if (target.Error != ERROR_SUCCESS) return target.Error;
+  if (target.IsRoot) return ERROR_ACCESS_DENIED;
+  std::unique_ptr<TShareLock> claim;
+  if (const Cardinal error = ClaimReplace(target, claim)) return error;
+  return ReplaceLinuxFileContents(target.Path, contents);
+}
+
+Cardinal ReplaceLinuxFileContents(const fs::path& file, std::string_view contents) {
+  fs::path temp;
+  Cardinal error = ERROR_SUCCESS;
+  int fd = CreateTemporaryBeside(file, NewFileMode(), temp, error);
+  if (fd < 0) return error;
+  auto cleanUp = ScopeExit([&] {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+  });
+  if ((error = CarryOver(fd, temp, file)) != ERROR_SUCCESS) return error;
+  if ((error = WriteAll(fd, contents)) != ERROR_SUCCESS) return error;
+  if ((error = Flush(fd)) != ERROR_SUCCESS) return error;
+  if (::close(std::exchange(fd, -1)) != 0) return ErrnoError();
+  if ((error = Announce(TFileOperation::foRename)) != ERROR_SUCCESS) return error;
+  if (::rename(temp.c_str(), file.c_str()) != 0) return ErrnoError();
+  cleanUp.Release();
+  SyncFolder(file.parent_path());
+  return ERROR_SUCCESS;
 }
 
 bool CreateDirectory(const String& pathName) {

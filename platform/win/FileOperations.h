@@ -2,6 +2,9 @@
 // The system's calls on files and folders by name, with their Windows outcomes. Each returns
 // false with the last error set on failure. Names are Windows paths (see PathMap.h).
 
+#include <filesystem>
+#include <string_view>
+
 #include "platform/rtl/Types.h"
 
 // Fails with ERROR_ACCESS_DENIED for a read-only file or a folder, ERROR_SHARING_VIOLATION
@@ -22,6 +25,17 @@ constexpr Cardinal MOVEFILE_COPY_ALLOWED = 0x2;
 bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardinal flags);
 // MoveFileEx with MOVEFILE_COPY_ALLOWED.
 bool MoveFile(const String& existingFileName, const String& newFileName);
+
+// Replaces the whole contents of fileName (which need not exist yet), so that at every moment
+// the file holds either its old or its new contents: the bytes go to a new temporary file
+// beside it, which keeps the file's hidden and system bits and its permissions, is flushed and
+// closed, and is renamed over the file; then the folder is synced. Each step is announced to
+// the fault injection (FileFaults.h). Returns ERROR_SUCCESS, or the error of the failing step,
+// with the file as it was and no temporary file left behind. A folder or a read-only file fails
+// with ERROR_ACCESS_DENIED, a file opened without sharing deleting with ERROR_SHARING_VIOLATION.
+Cardinal ReplaceFileContents(const String& fileName, std::string_view contents);
+// The same for a file of the layer's own outside every drive (a registry hive).
+Cardinal ReplaceLinuxFileContents(const std::filesystem::path& file, std::string_view contents);
 
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.
 bool CreateDirectory(const String& pathName);

@@ -1,18 +1,12 @@
 #include "platform/win/Profile.h"
 
-#include <unistd.h>
-
 #include <memory>
 
-#include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/win/FileAttributes.h"
 #include "platform/win/FileOperations.h"
-#include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
-#include "platform/win/WinPath.h"
 
 namespace {
 
@@ -139,33 +133,6 @@ String OneLine(const String& text) {
   return line;
 }
 
-// Writes contents to a new temporary file beside fileName, carrying the file's hidden and
-// system bits, and renames it over the file. On failure the file is as it was.
-bool ReplaceFileContents(const String& fileName, const AnsiString& contents) {
-  const String full = FullPathName(fileName);
-  const Cardinal attributes = GetFileAttributes(full);
-  const Cardinal kept =
-      attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-  const String base = ExtractFilePath(full) + u"~" + ExtractFileName(full) + u"." + IntToStr(Integer(::getpid()));
-  String temp;
-  std::unique_ptr<TWinFile> out;
-  for (Integer n = 0; !out && n < 100; ++n) {
-    temp = base + u"-" + IntToStr(n) + u".tmp";
-    out = CreateFile(temp, GENERIC_WRITE, 0, CREATE_NEW, kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept);
-    if (!out && GetLastError() != ERROR_FILE_EXISTS) return false;
-  }
-  if (!out) return false;
-  Cardinal done = 0;
-  if (out->WriteFile(contents.data(), static_cast<Cardinal>(contents.size()), done) && out->FlushFileBuffers() &&
-      out->Close() && MoveFileEx(temp, full, MOVEFILE_REPLACE_EXISTING)) {
-    return true;
-  }
-  const Cardinal error = GetLastError();
-  out->Close();
-  DeleteFile(temp);
-  return FailWith(error);
-}
-
 // The edits of WritePrivateProfileString; each tells whether the lines changed.
 bool SetKey(TLines& lines, const String& appName, const String& keyName, const String& value) {
   const String line = OneLine(Trim(keyName)) + u"=" + OneLine(value);
@@ -289,8 +256,8 @@ bool WritePrivateProfileString(const String& appName, const std::optional<String
   TLines lines;
   if (!ReadAll(*file, lines)) return false;
   if (!EditLines(lines, appName, keyName, value)) return true;
-  if (ReplaceFileContents(fileName, JoinLines(lines))) return true;
-  const Cardinal error = GetLastError();
+  const Cardinal error = ReplaceFileContents(fileName, JoinLines(lines));
+  if (error == ERROR_SUCCESS) return true;
   file->Close();
   if (created) DeleteFile(fileName);
   return FailWith(error);

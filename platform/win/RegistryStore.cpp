@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/win/FileFaults.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
@@ -477,7 +478,6 @@ class TFileDescriptor {
   TFileDescriptor(const TFileDescriptor&) = delete;
   TFileDescriptor& operator=(const TFileDescriptor&) = delete;
   int Get() const { return FFd; }
-  int Release() { return std::exchange(FFd, -1); }
   void Reset(int fd) {
     if (FFd >= 0) ::close(FFd);
     FFd = fd;
@@ -506,50 +506,10 @@ Cardinal ReadWholeFile(const fs::path& file, std::string& text) {
   }
 }
 
-Cardinal WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    if (!EnterFileOperation(TFileOperation::foWrite)) return GetLastError();
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return LastErrno();
-    done += static_cast<std::size_t>(n);
-  }
-  return ERROR_SUCCESS;
-}
-
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-void SyncFolder(const fs::path& folder) {
-  TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Get() >= 0) ::fsync(fd.Get());
-}
-
-// Writes text to a temporary file beside file, flushes it and renames it over file.
-Cardinal ReplaceFile(const fs::path& file, const std::string& text) {
-  struct stat old{};
-  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-  std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  if (!EnterFileOperation(TFileOperation::foCreate)) return GetLastError();
-  TFileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.Get() < 0) return LastErrno();
-  Cardinal error = WriteAll(fd.Get(), text);
-  if (error == ERROR_SUCCESS && ::fchmod(fd.Get(), mode) != 0) error = LastErrno();
-  if (error == ERROR_SUCCESS && !EnterFileOperation(TFileOperation::foFlush)) error = GetLastError();
-  if (error == ERROR_SUCCESS && ::fsync(fd.Get()) != 0) error = LastErrno();
-  if (error == ERROR_SUCCESS && ::close(fd.Release()) != 0) error = LastErrno();
-  if (error == ERROR_SUCCESS && !EnterFileOperation(TFileOperation::foRename)) error = GetLastError();
-  if (error == ERROR_SUCCESS && ::rename(temp.c_str(), file.c_str()) != 0) error = LastErrno();
-  if (error != ERROR_SUCCESS) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  SyncFolder(file.parent_path());
-  return ERROR_SUCCESS;
 }
 
 // An exclusive lock on the hive's side file, held while the object lives.
@@ -854,7 +814,7 @@ Cardinal Update(TRegistryHiveKind kind, const TRegistryChange& change) {
   bool modified = false;
   error = change(*edited, modified);
   if (error != ERROR_SUCCESS || !modified) return error;
-  error = ReplaceFile(file, edited->Format());
+  error = ReplaceLinuxFileContents(file, edited->Format());
   if (error != ERROR_SUCCESS) return error;
   if (const auto stamp = StampOf(file)) Cache()[file] = TCacheEntry{*stamp, edited};
   return ERROR_SUCCESS;
@@ -869,7 +829,7 @@ Cardinal ReadHiveFile(const fs::path& file, std::optional<TRegistryHive>& hive) 
 }
 
 Cardinal WriteHiveFile(const fs::path& file, const TRegistryHive& hive) {
-  return ReplaceFile(file, hive.Format());
+  return ReplaceLinuxFileContents(file, hive.Format());
 }
 
 }  // namespace RegistryStore

@@ -340,6 +340,9 @@ TEST_F(ssIniFilTest, ARewriteFailingAtAnyFileOperationKeepsTheOldFileAndReleases
     }
     EXPECT_EQ(Stored(), written ? after : before) << "failing operation " << nth;
     EXPECT_FALSE(fs::exists(OnC("ini/~test.ini." + std::to_string(::getpid()) + ".tmp"))) << nth;
+    for (const auto& entry : fs::directory_iterator(OnC("ini"))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("~")) << nth << " " << entry.path();
+    }
   }
 }
 

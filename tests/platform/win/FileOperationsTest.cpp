@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win/FileAttributes.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -99,6 +102,71 @@ TEST_F(FileOperationsTest, DeleteTreeRemovesAFolderButNeverADriveRoot) {
   ASSERT_TRUE(DeleteTree(u"C:\\SRC"));
   EXPECT_FALSE(fs::exists(OnC("src")));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileOperationsTest, ReplacingContentsKeepsTheHiddenAndSystemBitsAndThePermissions) {
+  ASSERT_TRUE(SetFileAttributes(u"C:\\src\\data.bin", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  fs::permissions(OnC("src/Data.bin"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(ReplaceFileContents(u"C:\\SRC\\DATA.BIN", "new\r\nbytes"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadLinuxFile(OnC("src/Data.bin")), "new\r\nbytes");
+  EXPECT_EQ(GetFileAttributes(u"C:\\src\\data.bin") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(fs::status(OnC("src/Data.bin")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  // A new file takes the name as given; empty contents are contents too.
+  ASSERT_EQ(ReplaceFileContents(u"C:\\src\\New.txt", ""), ERROR_SUCCESS);
+  EXPECT_EQ(NamesIn(OnC("src")), (std::vector<std::string>{"Data.bin", "New.txt"}));
+  EXPECT_EQ(fs::file_size(OnC("src/New.txt")), 0u);
+}
+
+TEST_F(FileOperationsTest, ReplacingContentsFailingAtAnyStepLeavesTheOldFileAndNoTemporary) {
+  ASSERT_TRUE(SetFileAttributes(u"C:\\src\\data.bin", FILE_ATTRIBUTE_HIDDEN));
+  FileSystemFaults::Instance().ResetCounts();
+  ASSERT_EQ(ReplaceFileContents(u"C:\\src\\data.bin", "second"), ERROR_SUCCESS);
+  const int steps = FileSystemFaults::Instance().Count();
+  // Create, attributes, write, flush, rename and the folder's sync.
+  ASSERT_EQ(steps, 6);
+  for (int nth = 1; nth <= steps; ++nth) {
+    WriteLinuxFile(OnC("src/Data.bin"), "first");
+    FileSystemFaults::Instance().FailNth(nth, ERROR_DISK_FULL);
+    const Cardinal error = ReplaceFileContents(u"C:\\src\\data.bin", "second");
+    FileSystemFaults::Instance().Clear();
+    EXPECT_EQ(error, nth == steps ? ERROR_SUCCESS : ERROR_DISK_FULL) << nth;
+    EXPECT_EQ(ReadLinuxFile(OnC("src/Data.bin")), error == ERROR_SUCCESS ? "second" : "first") << nth;
+    EXPECT_EQ(NamesIn(OnC("src")), std::vector<std::string>{"Data.bin"}) << nth;
+  }
+}
+
+TEST_F(FileOperationsTest, ReplacingContentsRefusesWhatWindowsRefuses) {
+  WriteLinuxFile(OnC("src/locked.bin"), "locked");
+  WriteLinuxFile(OnC("src/ro.bin"), "ro");
+  ASSERT_TRUE(SetFileAttributes(u"C:\\src\\ro.bin", FILE_ATTRIBUTE_READONLY));
+  const std::unique_ptr<TWinFile> holder =
+      CreateFile(u"C:\\src\\locked.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(holder, nullptr);
+  const struct {
+    const char16_t* Name;
+    Cardinal Error;
+  } cases[] = {
+      {u"C:\\src", ERROR_ACCESS_DENIED},
+      {u"C:\\", ERROR_ACCESS_DENIED},
+      {u"C:\\src\\ro.bin", ERROR_ACCESS_DENIED},
+      {u"C:\\src\\locked.bin", ERROR_SHARING_VIOLATION},
+      {u"C:\\none\\x.bin", ERROR_PATH_NOT_FOUND},
+      {u"Q:\\x.bin", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplaceFileContents(c.Name, "x"), c.Error) << StringToUtf8(c.Name);
+  }
+  EXPECT_EQ(ReadLinuxFile(OnC("src/locked.bin")), "locked");
+  EXPECT_EQ(ReadLinuxFile(OnC("src/ro.bin")), "ro");
+  EXPECT_EQ(NamesIn(OnC("src")), (std::vector<std::string>{"Data.bin", "locked.bin", "ro.bin"}));
 }
 
 TEST_F(FileOperationsTest, SetCurrentDirectoryNeedsAFolder) {

@@ -142,6 +142,7 @@ TEST_F(RegistryStoreTest, AFailedRewriteLeavesTheOldFileWholeAndNoTemporaryFile)
   }
   for (const auto& entry : fs::directory_iterator(FPrefix.Root())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".system.reg.")) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with("~system.reg.")) << entry.path();
   }
 }
 
