@@ -8,11 +8,15 @@
 #include "foundation/QvNum.h"
 #include "foundation/ssStrUty.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/WinError.h"
 
 namespace {
 
@@ -52,6 +56,18 @@ String CommaLine(std::initializer_list<String> Fields) {
 
 void AnnounceWrite() {
   if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
+}
+
+// The lines in the system's code page replace the file whole: a full disk or a failure at any
+// step leaves the previous file as it was. The errors are the platform's file errors.
+void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
+  AnnounceWrite();
+  const Cardinal error = ReplaceFileContents(FileName, StringToAnsi(Lines.Text()));
+  if (error == ERROR_SUCCESS) return;
+  if (error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE) {
+    throw EWriteError(u"ストリームの書き込みエラー");
+  }
+  throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
 }
 
 String EmployeeLogHeader() {
@@ -252,11 +268,9 @@ void TfmRestoreMain::WriteRestoreLogs() {
   if (FileExists(runLogPath)) runLog.LoadFromFile(runLogPath);
   if (runLog.Count() == 0) runLog.Add(RunLogHeader());
   runLog.Add(CommaLine({FAoCode, FClCode, FClName, FormatDateTime(RunLogStampFormat, Now())}));
-  AnnounceWrite();
-  runLog.SaveToFile(runLogPath);
+  ReplaceLogFile(runLog, runLogPath);
 }
 
 void TfmRestoreMain::WriteEmployeeLog() {
-  AnnounceWrite();
-  FLogList->SaveToFile(IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
+  ReplaceLogFile(*FLogList, IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
 }

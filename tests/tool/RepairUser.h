@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,10 @@ class TUser {
       if (auto* main = dynamic_cast<TfmRestoreMain*>(shown)) {
         form = main;
       } else if (shown->Visible()) {
-        answeredShown = answeredShown || shown == FAnswered;
-        if (shown != FAnswered) box = shown;
+        // A box of another kind at the same place is a new one.
+        const bool answered = shown == FAnswered && typeid(*shown) == *FAnsweredType;
+        answeredShown = answeredShown || answered;
+        if (!answered) box = shown;
       }
     }
     // A box answered a moment ago may still be closing; a later box may reuse its place.
@@ -102,6 +105,7 @@ class TUser {
   void Answer(TCustomForm& box) {
     FIdle = 0;
     FAnswered = &box;
+    FAnsweredType = &typeid(box);
     if (auto* dialog = dynamic_cast<TfmMDialog*>(&box)) return AnswerSummary(*dialog);
     const TLabel* label = FindChild<TLabel>(box);
     FRun.Boxes.push_back(label != nullptr ? label->Caption() : String());
@@ -138,6 +142,7 @@ class TUser {
   Integer FIdle = 0;
   bool FClicked = false;
   const TCustomForm* FAnswered = nullptr;
+  const std::type_info* FAnsweredType = nullptr;
 };
 
 }  // namespace repair_test

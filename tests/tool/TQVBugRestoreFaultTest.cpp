@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +21,9 @@
 
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StringList.h"
+#include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/XServer.h"
@@ -324,6 +328,200 @@ TEST_F(RepairToolFaultTest, OddTextInTheDatabaseReachesTheRecordsAndTheLogWithOn
                           u"002,000001,井上😀三子,27127,27100,正常終了\r\n" + u"002,000012," + undecodable +
                           u",11201,11201,正常終了\r\n" + u"005,000003,林五郎,,,住所不正\r\n";
   EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(expected));
+}
+
+// The names in a folder.
+std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::filesystem::path LinuxPath(const String& windowsPath) { return MapWindowsPath(windowsPath).Path; }
+
+// Logs of earlier runs: a run log with a history of two runs, and an employee log.
+void WriteEarlierLogs() {
+  TSuiteInstallation::WriteFile(SampleRunLog, StringToAnsi(u"事務所コード,関与先コード,関与先名,処理日時\r\n"
+                                                           u"12345,001,x,20150101090000\r\n"
+                                                           u"12345,001,x,20150102090000\r\n"));
+  TSuiteInstallation::WriteFile(SampleEmployeeLog, StringToAnsi(ExpectedEmployeeLog({3})));
+}
+
+// Every write of a file failing as on a full disk: both logs keep their earlier contents and
+// no temporary file stays beside them.
+TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporaryFile) {
+  InstallSmallClient();
+  WriteEarlierLogs();
+  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+  const std::filesystem::path runLogFolder = LinuxPath(SampleRunLog).parent_path();
+  const std::filesystem::path employeeLogFolder = LinuxPath(SampleEmployeeLog).parent_path();
+  const std::set<std::string> runLogFolderBefore = FolderEntries(runLogFolder);
+  const std::set<std::string> employeeLogFolderBefore = FolderEntries(employeeLogFolder);
+
+  TRun run;
+  {
+    const TFaultScope faults;
+    FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true);
+    run = RunTool();
+  }
+  EXPECT_EQ(run.Boxes.size(), 1u) << "the write error is shown";
+  EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+  EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
+  std::set<std::string> employeeLogFolderAfter = FolderEntries(employeeLogFolder);
+  employeeLogFolderAfter.erase("TQVBugRestore.lck");
+  EXPECT_EQ(employeeLogFolderAfter, employeeLogFolderBefore);
+}
+
+// A small file system of its own over a folder of the prefix, holding what the folder held,
+// filled to its last byte; unmounted at the end. Mounting needs the right to mount.
+class TFullDisk {
+ public:
+  explicit TFullDisk(const std::filesystem::path& folder) : FFolder(folder) {
+    const std::filesystem::path saved = folder.parent_path() / (folder.filename().string() + ".saved");
+    std::filesystem::rename(folder, saved);
+    std::filesystem::create_directory(folder);
+    FMounted = std::system(("mount -t tmpfs -o size=4m tmpfs '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
+    if (FMounted) {
+      std::filesystem::copy(saved, folder, std::filesystem::copy_options::recursive);
+      Fill();
+    } else {
+      std::filesystem::remove(folder);
+      std::filesystem::rename(saved, folder);
+    }
+    std::filesystem::remove_all(saved);
+  }
+  ~TFullDisk() {
+    if (FMounted) std::system(("umount -l '" + FFolder.string() + "'").c_str());
+  }
+  TFullDisk(const TFullDisk&) = delete;
+  TFullDisk& operator=(const TFullDisk&) = delete;
+
+  bool Mounted() const { return FMounted; }
+
+ private:
+  void Fill() const {
+    const int fd = open((FFolder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(65536, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      while (write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    }
+    close(fd);
+  }
+
+  std::filesystem::path FFolder;
+  bool FMounted = false;
+};
+
+// The disk of the client's database (and employee log) or of the run log full during the run:
+// the database stays sound, each slip is repaired whole or not at all with the marks set, and
+// the logs on that disk keep their earlier contents with no temporary file left.
+TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
+  struct TCase {
+    const char* Name;
+    String Folder;
+  };
+  const std::vector<TCase> cases = {
+      {"the database's folder", ExtractFileDir(YearDatabasePath(ClientDataPath))},
+      {"the program folder", ExtractFileDir(SampleRunLog)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    WriteEarlierLogs();
+    // Each repaired slip makes the database grow, so the engine meets the full disk itself.
+    Execute(u"create table FILLER (TEXT varchar(8000))");
+    Execute(
+        u"create trigger T_FILLER for SAGENSEN after update as begin "
+        u"insert into FILLER values (rpad('', 8000, uuid_to_char(gen_uuid()))); end");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+    const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+    const std::filesystem::path folder = LinuxPath(c.Folder);
+    TRun run;
+    {
+      const TFullDisk disk(folder);
+      if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a file system";
+      const std::set<std::string> before = FolderEntries(folder);
+      run = RunTool();
+      EXPECT_EQ(run.Boxes.size(), 1u) << "the error is shown";
+      const std::set<Integer> repaired = RepairedSlips(slipsBefore);
+      if (!repaired.empty()) {
+        EXPECT_EQ(Marks(), MovedMarks);
+      }
+      // A page that the engine took for a write it could not make stays an orphan: a warning,
+      // no error.
+      const auto [exitCode, output] = ValidateDatabase();
+      EXPECT_EQ(exitCode, 0) << output;
+      EXPECT_EQ(output.find("errors\t"), std::string::npos) << output;
+      if (c.Folder == ExtractFileDir(SampleRunLog)) {
+        EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+      } else {
+        EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+      }
+      std::set<std::string> after = FolderEntries(folder);
+      after.erase("TQVBugRestore.lck");
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// The machine's root where a Windows program under such a prefix would have it: a folder name
+// with blanks, a path that climbs with "..".
+TEST_F(RepairToolFaultTest, APrefixWithBlanksOrClimbingNamesHoldsAWholeRun) {
+  struct TCase {
+    const char* Name;
+    std::string Path;  // under a fresh folder; "made" exists, "the prefix" is created
+  };
+  const std::vector<TCase> cases = {
+      {"blanks", "made/the prefix"},
+      {"..", "made/../made/./the prefix"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    const std::filesystem::path base = suite.Prefix().MakeFolder("with blanks here");
+    std::filesystem::create_directories(base / "made");
+    BuildSampleInstallation(base / c.Path);
+    StartMainApplication();
+    Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15)");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const TRun run = RunTool();
+    EXPECT_TRUE(run.Boxes.empty());
+    EXPECT_EQ(run.Summaries.size(), 1u);
+    EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 15})));
+    EXPECT_TRUE(std::filesystem::exists(base / "made/the prefix/drive_c/ZEL/Zu2015/QBugLogKny"));
+  }
+}
+
+// A link inside drive C: that leads out of the prefix: the client's data folder kept on
+// another disk is worked on through it; a log file that is such a link is replaced as a file of
+// the drive, and the file outside stays as it was.
+TEST_F(RepairToolFaultTest, LinksOutOfThePrefixAreFollowedForFoldersAndNeverWrittenThroughForLogs) {
+  InstallSmallClient();
+  const std::filesystem::path outside = FSuite.Prefix().MakeFolder("outside");
+  const std::filesystem::path dataFolder = LinuxPath(ClientDataPath);
+  std::filesystem::rename(dataFolder, outside / "client");
+  std::filesystem::create_directory_symlink(outside / "client", dataFolder);
+  const AnsiString history = StringToAnsi(u"事務所コード,関与先コード,関与先名,処理日時\r\n12345,001,x,20150101090000\r\n");
+  std::ofstream(outside / "history", std::ios::binary) << history;
+  const std::filesystem::path runLog = LinuxPath(SampleRunLog);
+  std::filesystem::create_symlink(outside / "history", runLog);
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+
+  const TRun run = RunTool();
+  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(outside / "client/Trn/QBugLog1"));
+  EXPECT_EQ(FileContents(outside / "history"), history);
+  EXPECT_FALSE(std::filesystem::is_symlink(runLog));
+  TStringList lines;
+  lines.SetText(AnsiToString(*WindowsFileBytes(SampleRunLog)));
+  EXPECT_EQ(lines.Count(), 3) << "the history read through the link, and this run";
 }
 
 }  // namespace
