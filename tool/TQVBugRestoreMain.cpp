@@ -17,6 +17,7 @@
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
 
 namespace {
 
@@ -68,6 +69,21 @@ void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
     throw EWriteError(u"ストリームの書き込みエラー");
   }
   throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
+}
+
+// Appends one line to the file; an append that fails is cut off again, so that the file keeps
+// ending with a whole line.
+bool AppendLogLine(const String& FileName, const String& Line) {
+  AnnounceWrite();
+  const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  if (!file) return false;
+  const Int64 end = file->Seek(0, FILE_END);
+  if (end < 0) return false;
+  const AnsiString bytes = StringToAnsi(Line + u"\r\n");
+  Cardinal done = 0;
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size()) return true;
+  file->Truncate(end);
+  return false;
 }
 
 String EmployeeLogHeader() {
@@ -224,10 +240,21 @@ void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome
 }
 
 // The log is on disk after every employee, so that a run that never reaches its end still
-// names the slips it changed.
+// names the slips it changed: the run's first line replaces the earlier run's log whole, each
+// later one is appended, and after a failed append the next line rewrites the file whole. A
+// log that cannot be written stops no repair: its error shows when the run writes its logs
+// at the end.
 void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
   AddRestoreLogLine(Gensen, Outcome);
-  WriteEmployeeLog();
+  const Integer count = FLogList->Count();
+  if (FLoggedLines > 0 && FLoggedLines == count - 1) {
+    if (AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1))) FLoggedLines = count;
+    return;
+  }
+  try {
+    WriteEmployeeLog();
+  } catch (const EStreamError&) {
+  }
 }
 
 // The marks moved by the employee being repaired and the logs of the employees handled reach
@@ -272,5 +299,8 @@ void TfmRestoreMain::WriteRestoreLogs() {
 }
 
 void TfmRestoreMain::WriteEmployeeLog() {
-  ReplaceLogFile(*FLogList, IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
+  ReplaceLogFile(*FLogList, EmployeeLogPath());
+  FLoggedLines = FLogList->Count();
 }
+
+String TfmRestoreMain::EmployeeLogPath() const { return IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName; }

@@ -74,7 +74,9 @@ class TfmRestoreMain : public TssMainFmBase {
   void AddRestoreLogLine(const TSaGensen& Record, const String& Outcome);
   // The employee log first, then the run log with this run's line added.
   void WriteRestoreLogs();
+  // The employee log replaced whole by every line so far.
   void WriteEmployeeLog();
+  String EmployeeLogPath() const;
 
   String FAoCode;
   String FClCode;
@@ -83,4 +85,6 @@ class TfmRestoreMain : public TssMainFmBase {
   String FDataPath;
   std::unique_ptr<TKanyo> FKanyo;
   std::unique_ptr<TssStringList> FLogList;
+  // How many lines of FLogList the employee log on disk holds.
+  Integer FLoggedLines = 0;
 };

@@ -347,11 +347,13 @@ void WriteEarlierLogs() {
   TSuiteInstallation::WriteFile(SampleEmployeeLog, StringToAnsi(ExpectedEmployeeLog({3})));
 }
 
-// Every write of a file failing as on a full disk: both logs keep their earlier contents and
-// no temporary file stays beside them.
+// Every write of a file failing as on a full disk: the repair is done all the same, the error
+// shows at its end, both logs keep their earlier contents and no temporary file stays beside
+// them.
 TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporaryFile) {
   InstallSmallClient();
   WriteEarlierLogs();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
   const std::filesystem::path runLogFolder = LinuxPath(SampleRunLog).parent_path();
@@ -365,7 +367,10 @@ TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporary
     FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true);
     run = RunTool();
   }
+  EXPECT_EQ(run.Summaries.size(), 1u);
   EXPECT_EQ(run.Boxes.size(), 1u) << "the write error is shown";
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+  EXPECT_EQ(Marks(), MovedMarks);
   EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
   EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
   EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
