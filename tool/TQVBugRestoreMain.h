@@ -4,7 +4,9 @@
 // client's current list with neither municipality code, the run derives both codes from the
 // employee's address, writes the slip back and notes the outcome; then it writes the client
 // row back, shows one summary, writes the employee log and the run log, and closes the
-// window, which ends the program.
+// window, which ends the program. The client row takes the moved recalculation marks before
+// the first slip that moves them, and the employee log is on disk after every employee, so
+// that a run ended at any moment leaves neither stale marks nor unlogged repairs.
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,13 @@
 // The repair tool against what goes wrong around it: a tool killed at any write, a second
-// tool on the same client, a slip row locked by another program, odd text in the database.
+// tool on the same client, a slip row locked by another program, odd text in the database,
+// failing writes and full disks, and unusual places of the machine's root and of its files.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,8 +24,6 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
-#include "platform/win/WinFile.h"
-#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/tool/RepairToolTest.h"
 
