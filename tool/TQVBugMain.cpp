@@ -13,6 +13,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/FileUtils.h"
 #include "screen/ssWin7Uty.h"
+#include "tool/TQVBugClientLock.h"
 #include "tool/TQVBugRestoreMain.h"
 #include "tool/TQVBugUtil.h"
 
@@ -35,6 +36,8 @@ constexpr char16_t OldVersionMessage[] =
 constexpr char16_t NotRunningMessage[] = u"当ツールを利用するには、ＱＶ法定調書作成システムを起動してください。";
 constexpr char16_t NoInterfaceIniMessage[] = u"ＱＶ法定調書作成システム(平成２７年分)を起動してください。";
 constexpr char16_t WrongYearMessage[] = u"平成２７年分のデータを起動してください。";
+constexpr char16_t ClientBusyMessage[] =
+    u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。";
 
 // What the checks learn of the main application and hand to the form.
 struct TProgramValues {
@@ -90,6 +93,14 @@ void ReadInterfaceIni(TProgramValues& Values) {
 
 bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenYear || Refuse(WrongYearMessage); }
 
+// A second tool on the same client is refused before it reads or writes anything of it.
+bool CheckClientFree(TRepairClientLock& Lock, const String& DataPath) {
+  if (Lock.Acquire(DataPath)) return true;
+  ShowMessageBox(nullptr, u"復旧処理", ClientBusyMessage, 1, u"復旧ツール", 0);
+  Application()->Terminate();
+  return false;
+}
+
 void CreateRestoreForm(const TProgramValues& Values) {
   Application()->SetMainFormOnTaskBar(true);
   TfmRestoreMain* form = nullptr;
@@ -109,6 +120,8 @@ void MainBlock() {
   if (!CheckInterfaceIni(values)) return;
   ReadInterfaceIni(values);
   if (!CheckOpenYear(values)) return;
+  TRepairClientLock clientLock;
+  if (!CheckClientFree(clientLock, values.DataPath)) return;
   CreateRestoreForm(values);
   // The main application's own copy of the database library; no connection is open yet.
   FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);

@@ -8,11 +8,16 @@
 #include "foundation/QvNum.h"
 #include "foundation/ssStrUty.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
 
 namespace {
 
@@ -35,11 +40,50 @@ constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 constexpr char16_t RunLogName[] = u"QBugLogKny";
 constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
 
+// A line break inside a field would split its record over several lines of the log.
+String OneLine(String Field) {
+  for (char16_t& c : Field) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return Field;
+}
+
 // The fields as the platform's comma text.
 String CommaLine(std::initializer_list<String> Fields) {
   TStringList line;
-  for (const String& field : Fields) line.Add(field);
+  for (const String& field : Fields) line.Add(OneLine(field));
   return line.CommaText();
+}
+
+void AnnounceWrite() {
+  if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
+}
+
+// The lines in the system's code page replace the file whole: a full disk or a failure at any
+// step leaves the previous file as it was. The errors are the platform's file errors.
+void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
+  AnnounceWrite();
+  const Cardinal error = ReplaceFileContents(FileName, StringToAnsi(Lines.Text()));
+  if (error == ERROR_SUCCESS) return;
+  if (error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE) {
+    throw EWriteError(u"ストリームの書き込みエラー");
+  }
+  throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
+}
+
+// Appends one line to the file; an append that fails is cut off again, so that the file keeps
+// ending with a whole line.
+bool AppendLogLine(const String& FileName, const String& Line) {
+  AnnounceWrite();
+  const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  if (!file) return false;
+  const Int64 end = file->Seek(0, FILE_END);
+  if (end < 0) return false;
+  const AnsiString bytes = StringToAnsi(Line + u"\r\n");
+  Cardinal done = 0;
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size()) return true;
+  file->Truncate(end);
+  return false;
 }
 
 String EmployeeLogHeader() {
@@ -131,7 +175,7 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   try {
     RepairEmployees(tally);
   } catch (...) {
-    if (tally.Written > 0) SaveWrittenWork();
+    SaveWrittenWork();
     throw;
   }
   WriteKanyo();
@@ -148,6 +192,7 @@ void TfmRestoreMain::ReadKanyo() {
 
 // The client's row changes only when the slips' writes moved its marks.
 void TfmRestoreMain::WriteKanyo() {
+  AnnounceWrite();
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
   ctrl.Write(FKanyo.get());
@@ -181,22 +226,43 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
       IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
   SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
   SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
+  // A second run skips a repaired slip, so the marks that its codes moved reach the client
+  // row before the slip does: a run ended at any moment leaves them set or nothing changed.
+  if (FKanyo->IsAlt()) WriteKanyo();
+  AnnounceWrite();
   Ctrl.Write(&Gensen);
-  ++Tally.Written;
-  AddRestoreLogLine(Gensen, OutcomeDone);
+  NoteOutcome(Gensen, OutcomeDone);
 }
 
 void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally) {
-  AddRestoreLogLine(Gensen, Outcome);
+  NoteOutcome(Gensen, Outcome);
   ++Tally.Failures;
 }
 
-// The written slips moved the client's recalculation marks, and a second run skips them, so
-// the marks must reach the client row; the logs name the employees handled so far. The error
-// that stopped the run is the one reported: a further failure here only ends this saving.
+// The log is on disk after every employee, so that a run that never reaches its end still
+// names the slips it changed: the run's first line replaces the earlier run's log whole, each
+// later one is appended, and after a failed append the next line rewrites the file whole. A
+// log that cannot be written stops no repair: its error shows when the run writes its logs
+// at the end.
+void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
+  AddRestoreLogLine(Gensen, Outcome);
+  const Integer count = FLogList->Count();
+  if (FLoggedLines > 0 && FLoggedLines == count - 1) {
+    if (AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1))) FLoggedLines = count;
+    return;
+  }
+  try {
+    WriteEmployeeLog();
+  } catch (const EStreamError&) {
+  }
+}
+
+// The marks moved by the employee being repaired and the logs of the employees handled reach
+// their files. The error that stopped the run is the one reported: a further failure here
+// only ends this saving.
 void TfmRestoreMain::SaveWrittenWork() {
   try {
-    WriteKanyo();
+    if (FKanyo->IsAlt()) WriteKanyo();
     if (FLogList->Count() > 0) WriteRestoreLogs();
   } catch (...) {
   }
@@ -223,11 +289,18 @@ void TfmRestoreMain::AddRestoreLogLine(const TSaGensen& Record, const String& Ou
 }
 
 void TfmRestoreMain::WriteRestoreLogs() {
-  FLogList->SaveToFile(IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName);
+  WriteEmployeeLog();
   const String runLogPath = IncludeTrailingPathDelimiter(FExePath) + RunLogName;
   TStringList runLog;
   if (FileExists(runLogPath)) runLog.LoadFromFile(runLogPath);
   if (runLog.Count() == 0) runLog.Add(RunLogHeader());
   runLog.Add(CommaLine({FAoCode, FClCode, FClName, FormatDateTime(RunLogStampFormat, Now())}));
-  runLog.SaveToFile(runLogPath);
+  ReplaceLogFile(runLog, runLogPath);
 }
+
+void TfmRestoreMain::WriteEmployeeLog() {
+  ReplaceLogFile(*FLogList, EmployeeLogPath());
+  FLoggedLines = FLogList->Count();
+}
+
+String TfmRestoreMain::EmployeeLogPath() const { return IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName; }

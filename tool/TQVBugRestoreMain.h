@@ -4,8 +4,11 @@
 // client's current list with neither municipality code, the run derives both codes from the
 // employee's address, writes the slip back and notes the outcome; then it writes the client
 // row back, shows one summary, writes the employee log and the run log, and closes the
-// window, which ends the program.
+// window, which ends the program. The client row takes the moved recalculation marks before
+// the first slip that moves them, and the employee log is on disk after every employee, so
+// that a run ended at any moment leaves neither stale marks nor unlogged repairs.
 
+#include <functional>
 #include <memory>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -39,6 +42,10 @@ class TfmRestoreMain : public TssMainFmBase {
   const String& DataPath() const { return FDataPath; }
   void SetDataPath(const String& Value) { FDataPath = Value; }
 
+  // Called before each write of the run (the client row, a slip, a log); empty in the program.
+  // A test sets it to stop the run at the write of its choice.
+  static inline std::function<void()> BeforeWrite;
+
   TssLabel* lblKanyoInfo = nullptr;
   TssLabel* ssLabel2 = nullptr;
   TssButton* btnRestoreStart = nullptr;
@@ -47,7 +54,6 @@ class TfmRestoreMain : public TssMainFmBase {
   // What the run has done so far.
   struct TRepairTally {
     Integer Failures = 0;
-    Integer Written = 0;
   };
 
   void FormCreate(TObject* Sender);
@@ -60,7 +66,9 @@ class TfmRestoreMain : public TssMainFmBase {
   void RepairEmployees(TRepairTally& Tally);
   void RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TRepairTally& Tally);
   void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
-  // After an error that stopped the run once slips were written.
+  // The employee's line, and the employee log with it.
+  void NoteOutcome(const TSaGensen& Gensen, const String& Outcome);
+  // After an error that stopped the run.
   void SaveWrittenWork();
   void ShowSummary(const TRepairTally& Tally);
 
@@ -68,6 +76,9 @@ class TfmRestoreMain : public TssMainFmBase {
   void AddRestoreLogLine(const TSaGensen& Record, const String& Outcome);
   // The employee log first, then the run log with this run's line added.
   void WriteRestoreLogs();
+  // The employee log replaced whole by every line so far.
+  void WriteEmployeeLog();
+  String EmployeeLogPath() const;
 
   String FAoCode;
   String FClCode;
@@ -76,4 +87,6 @@ class TfmRestoreMain : public TssMainFmBase {
   String FDataPath;
   std::unique_ptr<TKanyo> FKanyo;
   std::unique_ptr<TssStringList> FLogList;
+  // How many lines of FLogList the employee log on disk holds.
+  Integer FLoggedLines = 0;
 };

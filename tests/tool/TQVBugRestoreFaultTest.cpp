@@ -1,0 +1,530 @@
+// The repair tool against what goes wrong around it: a tool killed at any write, a second
+// tool on the same client, a slip row locked by another program, odd text in the database,
+// failing writes and full disks, and unusual places of the machine's root and of its files.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/FileFaults.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
+#include "tests/fixtures/XServer.h"
+#include "tests/tool/RepairToolTest.h"
+
+namespace {
+
+using namespace fixtures;
+using namespace repair_test;
+
+// The slips of the small client of these tests, in the order of the run: three repairs and an
+// empty address.
+const std::vector<Integer> SmallClient = {1, 2, 3, 15};
+
+class RepairToolFaultTest : public RepairToolTest {
+ protected:
+  void InstallSmallClient() {
+    Install();
+    StartMainApplication();
+    Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15)");
+  }
+
+  // The tool in a child process that stops itself before its write stopAt, killed (SIGKILL)
+  // by Kill or at the latest by the destructor. While it is stopped, the engine's locks that it
+  // holds block every other attachment of the database, so the parent reads the database only
+  // after the kill.
+  class TChildRun {
+   public:
+    explicit TChildRun(int stopAt) {
+      const std::optional<pid_t> pid = Spawn({"env", std::string("REPAIR_PREFIX=") + std::getenv("WINEPREFIX"),
+                                              "REPAIR_STOP_AT=" + std::to_string(stopAt), REPAIR_RUN_CHILD,
+                                              "--gtest_filter=RepairRunChild.*"});
+      if (!pid) throw std::runtime_error("cannot start the child run");
+      FPid = *pid;
+    }
+    ~TChildRun() { Kill(); }
+    TChildRun(const TChildRun&) = delete;
+    TChildRun& operator=(const TChildRun&) = delete;
+
+    // None when the child stopped at its write; when it ran to its end instead, its exit code.
+    std::optional<int> WaitForStopOrExit() {
+      int status = 0;
+      waitpid(FPid, &status, WUNTRACED);
+      if (WIFSTOPPED(status)) return std::nullopt;
+      FPid = 0;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void Kill() {
+      if (FPid == 0) return;
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+      FPid = 0;
+    }
+
+   private:
+    pid_t FPid = 0;
+  };
+
+  // The slips of the table that hold the codes of a repair; every other slip is unchanged.
+  static std::set<Integer> RepairedSlips(const std::map<String, TRow>& before) {
+    std::set<Integer> repaired;
+    for (const auto& [id, row] : Rows(u"SAGENSEN", u"ID")) {
+      SCOPED_TRACE(StringToUtf8(id));
+      if (row == before.at(id)) continue;
+      const auto codes = SampleRepairedCodes().at(StrToInt(id));
+      EXPECT_EQ(Column(row, u"SAGENSEN", u"JUSHOTOWNCD"), IntToStr(codes.first));
+      EXPECT_EQ(Column(row, u"SAGENSEN", u"KYUHOTOWNCD"), IntToStr(codes.second));
+      repaired.insert(StrToInt(id));
+    }
+    return repaired;
+  }
+
+  // The client's two marks of the salary slips' totals: "1" calculated, "2" to be calculated.
+  static std::pair<String, String> Marks() {
+    const TRow client = Rows(u"KANYO", u"CD").at(u"1");
+    return {Column(client, u"KANYO", u"SOUKATSURENDODIV"), Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN")};
+  }
+
+  // The employees that the employee log on disk names, in order; it must be the log of a run
+  // that handled the first of the small client's slips.
+  static std::vector<Integer> LoggedEmployees() {
+    const std::optional<AnsiString> log = WindowsFileBytes(SampleEmployeeLog);
+    if (!log) return {};
+    std::set<Integer> handled;
+    for (Integer id : SmallClient) {
+      if (*log == StringToAnsi(ExpectedEmployeeLog(handled))) break;
+      handled.insert(id);
+    }
+    EXPECT_EQ(*log, StringToAnsi(ExpectedEmployeeLog(handled))) << "a log of the run's first employees";
+    return {handled.begin(), handled.end()};
+  }
+
+  static String EmployeeLogFolder() { return ExtractFileDir(SampleEmployeeLog); }
+};
+
+const std::pair<String, String> CalculatedMarks = {u"1", u"1"};
+const std::pair<String, String> MovedMarks = {u"2", u"2"};
+
+// A stop before every write in turn: the client row, each slip, each log. The kill leaves the
+// moved marks with any repaired slip, and the employee log names every repaired slip but the
+// last; a run after it finishes the work.
+TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSlips) {
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE("killed before write " + std::to_string(stopAt));
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    TChildRun child(stopAt);
+    const std::optional<int> exitCode = child.WaitForStopOrExit();
+    if (exitCode) {
+      EXPECT_EQ(*exitCode, 0) << "a run that was not stopped ends well";
+      EXPECT_GT(stopAt, 8) << "a write for the client row, each slip and each log";
+      EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+      EXPECT_EQ(Marks(), MovedMarks);
+      break;
+    }
+    child.Kill();
+
+    const std::set<Integer> repaired = RepairedSlips(slipsBefore);
+    if (!repaired.empty()) {
+      EXPECT_EQ(Marks(), MovedMarks) << "repaired slips beside calculated totals";
+    }
+    const std::pair<String, String> marks = Marks();
+    EXPECT_TRUE(marks == CalculatedMarks || marks == MovedMarks);
+    const std::vector<Integer> logged = LoggedEmployees();
+    const std::set<Integer> loggedSet(logged.begin(), logged.end());
+    for (Integer id : repaired) {
+      if (id == *repaired.rbegin()) continue;
+      EXPECT_TRUE(loggedSet.contains(id)) << "slip " << id << " is not logged";
+    }
+
+    const TRun rerun = RunTool();
+    EXPECT_EQ(rerun.Summaries.size(), 1u) << "the killed tool does not block the next";
+    EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+    EXPECT_EQ(Marks(), MovedMarks);
+  }
+}
+
+TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnything) {
+  InstallSmallClient();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const auto clientBefore = Rows(u"KANYO", u"CD");
+  // The first tool has read the client and waits at its first write.
+  TChildRun first(1);
+  ASSERT_FALSE(first.WaitForStopOrExit());
+
+  const TRun second = RunTool();
+  first.Kill();
+  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_FALSE(second.FormSeen);
+  ASSERT_EQ(second.Summaries.size(), 1u);
+  EXPECT_EQ(second.Summaries[0].Msg,
+            u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。");
+  EXPECT_EQ(second.Summaries[0].Buttons, std::vector<String>{u"OK"});
+  // The first had written nothing yet, so all is as it was.
+  EXPECT_EQ(Rows(u"SAGENSEN", u"ID"), slipsBefore);
+  EXPECT_EQ(Rows(u"KANYO", u"CD"), clientBefore);
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  EXPECT_FALSE(FileExists(SampleRunLog));
+
+  const TRun third = RunTool();
+  EXPECT_TRUE(third.FormSeen) << "the kernel gave up the killed tool's lock";
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+}
+
+// Another program's transaction, in isql, that holds an update of one slip row uncommitted
+// until the object ends and rolls it back.
+class TRowLockHolder {
+ public:
+  TRowLockHolder(const std::filesystem::path& database, Integer id) {
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    const std::string file = database.string();
+    const char* argv[] = {"isql-fb", "-q", "-user", "SYSDBA", file.c_str(), nullptr};
+    const int started = posix_spawnp(&FPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    FInput = input[1];
+    FOutput = output[0];
+    if (started != 0) throw std::runtime_error("cannot start isql-fb");
+    Send("set autoddl off;\nupdate SAGENSEN set KANJI = KANJI where ID = " + std::to_string(id) +
+         ";\nselect 'ROW' || 'HELD' from rdb$database;\n");
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; said.find("ROWHELD") == std::string::npos && (n = read(FOutput, buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (said.find("ROWHELD") == std::string::npos) throw std::runtime_error("isql-fb did not take the row: " + said);
+  }
+  ~TRowLockHolder() {
+    Send("rollback;\nquit;\n");
+    close(FInput);
+    close(FOutput);
+    waitpid(FPid, nullptr, 0);
+  }
+  TRowLockHolder(const TRowLockHolder&) = delete;
+  TRowLockHolder& operator=(const TRowLockHolder&) = delete;
+
+ private:
+  void Send(const std::string& text) const {
+    if (write(FInput, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("cannot talk to isql-fb");
+    }
+  }
+
+  pid_t FPid = 0;
+  int FInput = -1;
+  int FOutput = -1;
+};
+
+// The run stops at the locked row as at any error: nothing is written for that row, and the
+// client row and both logs are written for what was done.
+TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhatWasDone) {
+  struct TCase {
+    const char* Name;
+    String Keep;
+    std::set<Integer> Repaired;
+    std::set<Integer> Logged;
+  };
+  const std::vector<TCase> cases = {
+      {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
+      {"after a failure only", u"3, 15, 16", {}, {3}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    Install();
+    StartMainApplication();
+    Execute(u"delete from SAGENSEN where ID not in (" + c.Keep + u")");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const String from = StampNow();
+    TRun run;
+    {
+      const TRowLockHolder holder(MapWindowsPath(YearDatabasePath(ClientDataPath)).Path, 15);
+      run = RunTool();
+    }
+    const String to = StampNow();
+
+    ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_TRUE(run.LeftOpen);
+    EXPECT_EQ(RepairedSlips(slipsBefore), c.Repaired);
+    if (!c.Repaired.empty()) {
+      EXPECT_EQ(Marks(), MovedMarks);
+    }
+    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog(c.Logged)));
+    const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+    ASSERT_TRUE(runLog);
+    ExpectRunLog(*runLog, 1, from, to);
+  }
+}
+
+// Text in the database that the log's code page cannot hold, or that is no UTF-8 at all,
+// goes through the records to the log; a line break in a name leaves one employee one line.
+TEST_F(RepairToolFaultTest, OddTextInTheDatabaseReachesTheRecordsAndTheLogWithOneLineAnEmployee) {
+  Install();
+  StartMainApplication();
+  Execute(u"delete from SAGENSEN where ID not in (1, 2, 15, 16, 17)");
+  Execute(u"update SAGENSEN set KANJI = '山田' || ascii_char(13) || ascii_char(10) || '太郎' where ID = 1");
+  Execute(u"update SAGENSEN set KANJI = '佐藤' || ascii_char(10) || '花子' where ID = 2");
+  Execute(u"update SAGENSEN set KANJI = '井上😀三子' where ID = 15");
+  // Bytes that are no UTF-8, as a database of another character set leaves them: Shift-JIS
+  // "木村四郎" as a name, and bytes of no code page as an address. The engine takes them only
+  // into a column without character set, which then becomes a UTF-8 column again (as wide in
+  // characters as the old one was in bytes, since a column never narrows).
+  const auto setRawBytes = [](const String& column, const String& type, Integer id, const String& bytes) {
+    // The controllers read the columns by their places, which the column keeps.
+    const Integer place = SelectInteger(YearDatabasePath(ClientDataPath),
+                                        u"select RDB$FIELD_POSITION + 1 from RDB$RELATION_FIELDS where "
+                                        u"RDB$RELATION_NAME = 'SAGENSEN' and RDB$FIELD_NAME = '" + column + u"'");
+    Execute(u"alter table SAGENSEN add RAW_TEXT " + type + u" character set NONE");
+    Execute(u"update SAGENSEN set RAW_TEXT = " + column);
+    Execute(u"update SAGENSEN set RAW_TEXT = x'" + bytes + u"' where ID = " + IntToStr(id));
+    Execute(u"alter table SAGENSEN drop " + column);
+    Execute(u"alter table SAGENSEN alter RAW_TEXT to " + column);
+    Execute(u"alter table SAGENSEN alter " + column + u" position " + IntToStr(place));
+    Execute(u"alter table SAGENSEN alter " + column + u" type " + type + u" character set UTF8");
+  };
+  setRawBytes(u"KANJI", u"varchar(256)", 16, u"96D891BA8E6C9859");
+  setRawBytes(u"ADDRESS1", u"varchar(160)", 17, u"C0AFFF80");
+  Execute(u"update SAGENSEN set ADDRESS2 = '' where ID = 17");
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+
+  const TRun run = RunTool();
+  ASSERT_TRUE(run.Boxes.empty()) << StringToUtf8(run.Boxes[0]);
+  ASSERT_EQ(run.Summaries.size(), 1u);
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15, 16}));
+  const String undecodable = Utf8ToString("\x96\xD8\x91\xBA\x8E\x6C\x98\x59");
+  const String expected = String(u"部課,社員番号,氏名,住所地コード,給報提出先コード,処理結果\r\n") +
+                          u"001,000001,\"山田  太郎\",13101,13101,正常終了\r\n" +
+                          u"001,000002,\"佐藤 花子\",14101,14100,正常終了\r\n" +
+                          u"002,000001,井上😀三子,27127,27100,正常終了\r\n" + u"002,000012," + undecodable +
+                          u",11201,11201,正常終了\r\n" + u"005,000003,林五郎,,,住所不正\r\n";
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(expected));
+}
+
+// The names in a folder.
+std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::filesystem::path LinuxPath(const String& windowsPath) { return MapWindowsPath(windowsPath).Path; }
+
+// Logs of earlier runs: a run log with a history of two runs, and an employee log.
+void WriteEarlierLogs() {
+  TSuiteInstallation::WriteFile(SampleRunLog, StringToAnsi(u"事務所コード,関与先コード,関与先名,処理日時\r\n"
+                                                           u"12345,001,x,20150101090000\r\n"
+                                                           u"12345,001,x,20150102090000\r\n"));
+  TSuiteInstallation::WriteFile(SampleEmployeeLog, StringToAnsi(ExpectedEmployeeLog({3})));
+}
+
+// Every write of a file failing as on a full disk: the repair is done all the same, the error
+// shows at its end, both logs keep their earlier contents and no temporary file stays beside
+// them.
+TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporaryFile) {
+  InstallSmallClient();
+  WriteEarlierLogs();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+  const std::filesystem::path runLogFolder = LinuxPath(SampleRunLog).parent_path();
+  const std::filesystem::path employeeLogFolder = LinuxPath(SampleEmployeeLog).parent_path();
+  const std::set<std::string> runLogFolderBefore = FolderEntries(runLogFolder);
+  const std::set<std::string> employeeLogFolderBefore = FolderEntries(employeeLogFolder);
+
+  TRun run;
+  {
+    const TFaultScope faults;
+    FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true);
+    run = RunTool();
+  }
+  EXPECT_EQ(run.Summaries.size(), 1u);
+  EXPECT_EQ(run.Boxes.size(), 1u) << "the write error is shown";
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+  EXPECT_EQ(Marks(), MovedMarks);
+  EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+  EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
+  std::set<std::string> employeeLogFolderAfter = FolderEntries(employeeLogFolder);
+  employeeLogFolderAfter.erase("TQVBugRestore.lck");
+  EXPECT_EQ(employeeLogFolderAfter, employeeLogFolderBefore);
+}
+
+// A small file system of its own over a folder of the prefix, holding what the folder held,
+// filled to its last byte; unmounted at the end. Mounting needs the right to mount.
+class TFullDisk {
+ public:
+  explicit TFullDisk(const std::filesystem::path& folder) : FFolder(folder) {
+    const std::filesystem::path saved = folder.parent_path() / (folder.filename().string() + ".saved");
+    std::filesystem::rename(folder, saved);
+    std::filesystem::create_directory(folder);
+    FMounted = std::system(("mount -t tmpfs -o size=4m tmpfs '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
+    if (FMounted) {
+      std::filesystem::copy(saved, folder, std::filesystem::copy_options::recursive);
+      Fill();
+    } else {
+      std::filesystem::remove(folder);
+      std::filesystem::rename(saved, folder);
+    }
+    std::filesystem::remove_all(saved);
+  }
+  ~TFullDisk() {
+    if (FMounted) std::system(("umount -l '" + FFolder.string() + "'").c_str());
+  }
+  TFullDisk(const TFullDisk&) = delete;
+  TFullDisk& operator=(const TFullDisk&) = delete;
+
+  bool Mounted() const { return FMounted; }
+
+ private:
+  void Fill() const {
+    const int fd = open((FFolder / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(65536, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      while (write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    }
+    close(fd);
+  }
+
+  std::filesystem::path FFolder;
+  bool FMounted = false;
+};
+
+// The disk of the client's database (and employee log) or of the run log full during the run:
+// the database stays sound, each slip is repaired whole or not at all with the marks set, and
+// the logs on that disk keep their earlier contents with no temporary file left.
+TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
+  struct TCase {
+    const char* Name;
+    String Folder;
+  };
+  const std::vector<TCase> cases = {
+      {"the database's folder", ExtractFileDir(YearDatabasePath(ClientDataPath))},
+      {"the program folder", ExtractFileDir(SampleRunLog)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    WriteEarlierLogs();
+    // Each repaired slip makes the database grow, so the engine meets the full disk itself.
+    Execute(u"create table FILLER (TEXT varchar(8000))");
+    Execute(
+        u"create trigger T_FILLER for SAGENSEN after update as begin "
+        u"insert into FILLER values (rpad('', 8000, uuid_to_char(gen_uuid()))); end");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+    const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+    const std::filesystem::path folder = LinuxPath(c.Folder);
+    TRun run;
+    {
+      const TFullDisk disk(folder);
+      if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a file system";
+      const std::set<std::string> before = FolderEntries(folder);
+      run = RunTool();
+      EXPECT_EQ(run.Boxes.size(), 1u) << "the error is shown";
+      const std::set<Integer> repaired = RepairedSlips(slipsBefore);
+      if (!repaired.empty()) {
+        EXPECT_EQ(Marks(), MovedMarks);
+      }
+      // A page that the engine took for a write it could not make stays an orphan: a warning,
+      // no error.
+      const auto [exitCode, output] = ValidateDatabase();
+      EXPECT_EQ(exitCode, 0) << output;
+      EXPECT_EQ(output.find("errors\t"), std::string::npos) << output;
+      if (c.Folder == ExtractFileDir(SampleRunLog)) {
+        EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+      } else {
+        EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+      }
+      std::set<std::string> after = FolderEntries(folder);
+      after.erase("TQVBugRestore.lck");
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// The machine's root where a Windows program under such a prefix would have it: a folder name
+// with blanks, a path that climbs with "..".
+TEST_F(RepairToolFaultTest, APrefixWithBlanksOrClimbingNamesHoldsAWholeRun) {
+  struct TCase {
+    const char* Name;
+    std::string Path;  // under a fresh folder; "made" exists, "the prefix" is created
+  };
+  const std::vector<TCase> cases = {
+      {"blanks", "made/the prefix"},
+      {"..", "made/../made/./the prefix"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    const std::filesystem::path base = suite.Prefix().MakeFolder("with blanks here");
+    std::filesystem::create_directories(base / "made");
+    BuildSampleInstallation(base / c.Path);
+    StartMainApplication();
+    Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15)");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const TRun run = RunTool();
+    EXPECT_TRUE(run.Boxes.empty());
+    EXPECT_EQ(run.Summaries.size(), 1u);
+    EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 15})));
+    EXPECT_TRUE(std::filesystem::exists(base / "made/the prefix/drive_c/ZEL/Zu2015/QBugLogKny"));
+  }
+}
+
+// A link inside drive C: that leads out of the prefix: the client's data folder kept on
+// another disk is worked on through it; a log file that is such a link is replaced as a file of
+// the drive, and the file outside stays as it was.
+TEST_F(RepairToolFaultTest, LinksOutOfThePrefixAreFollowedForFoldersAndNeverWrittenThroughForLogs) {
+  InstallSmallClient();
+  const std::filesystem::path outside = FSuite.Prefix().MakeFolder("outside");
+  const std::filesystem::path dataFolder = LinuxPath(ClientDataPath);
+  std::filesystem::rename(dataFolder, outside / "client");
+  std::filesystem::create_directory_symlink(outside / "client", dataFolder);
+  const AnsiString history = StringToAnsi(u"事務所コード,関与先コード,関与先名,処理日時\r\n12345,001,x,20150101090000\r\n");
+  std::ofstream(outside / "history", std::ios::binary) << history;
+  const std::filesystem::path runLog = LinuxPath(SampleRunLog);
+  std::filesystem::create_symlink(outside / "history", runLog);
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+
+  const TRun run = RunTool();
+  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(outside / "client/Trn/QBugLog1"));
+  EXPECT_EQ(FileContents(outside / "history"), history);
+  EXPECT_FALSE(std::filesystem::is_symlink(runLog));
+  TStringList lines;
+  lines.SetText(AnsiToString(*WindowsFileBytes(SampleRunLog)));
+  EXPECT_EQ(lines.Count(), 3) << "the history read through the link, and this run";
+}
+
+}  // namespace
