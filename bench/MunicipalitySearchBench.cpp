@@ -1,5 +1,6 @@
-// The municipality search on the national table: a query as the repair makes it (the table is
-// loaded for every query) and a search on a table already loaded.
+// The municipality search on the national table: a query as the repair makes it (a search object
+// made, the table looked up by its file's state, one search), a search on a table already
+// loaded, and the load of the table that the first query of a run pays.
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ void BM_FacadeQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(search.SearchMunicipalityCode(Address));
   }
 }
-BENCHMARK(BM_FacadeQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacadeQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchLoadedTable(benchmark::State& state) {
   const TNationalTable table;
@@ -44,5 +45,14 @@ void BM_SearchLoadedTable(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(code.Search(Address));
 }
 BENCHMARK(BM_SearchLoadedTable)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstLoad(benchmark::State& state) {
+  const TNationalTable table;
+  for (auto _ : state) {
+    const TssMunicipalityTable loaded(table.FileName());
+    benchmark::DoNotOptimize(loaded.DispList().Count());
+  }
+}
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
