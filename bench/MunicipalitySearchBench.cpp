@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "foundation/MunicipalitySearchMain.h"
 #include "foundation/ssMunicipalityCode.h"
@@ -46,11 +47,15 @@ void BM_SearchLoadedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchLoadedTable)->Unit(benchmark::kMicrosecond);
 
+// The load alone: freeing the table is left out, since a run frees it only at its end.
 void BM_FirstLoad(benchmark::State& state) {
   const TNationalTable table;
   for (auto _ : state) {
-    const TssMunicipalityTable loaded(table.FileName());
-    benchmark::DoNotOptimize(loaded.DispList().Count());
+    auto loaded = std::make_unique<TssMunicipalityTable>(table.FileName());
+    benchmark::DoNotOptimize(loaded->DispList().Count());
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
