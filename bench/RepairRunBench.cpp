@@ -1,5 +1,5 @@
 // The repair run over one client whose employees all need repair, at 300 and 1,200 employees
-// (and 5,000 when BENCH_LARGE_CLIENT is set: that run lasts about half an hour), against two
+// (and 5,000 when BENCH_LARGE_CLIENT is set, a run of many minutes), against two
 // floors: the same rows given the same codes by one prepared update through the data-access
 // layer, and the statements that the repair's design needs per employee, sent straight to the
 // engine. All start from the same database file, restored before every iteration outside the
