@@ -1,9 +1,11 @@
-// The municipality search on the national table: a query as the repair makes it (the table is
-// loaded for every query) and a search on a table already loaded.
+// The municipality search on the national table: a query as the repair makes it (a search object
+// made, the table looked up by its file's state, one search), a search on a table already
+// loaded, and the load of the table that the first query of a run pays.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "foundation/MunicipalitySearchMain.h"
 #include "foundation/ssMunicipalityCode.h"
@@ -37,7 +39,7 @@ void BM_FacadeQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(search.SearchMunicipalityCode(Address));
   }
 }
-BENCHMARK(BM_FacadeQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacadeQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_SearchLoadedTable(benchmark::State& state) {
   const TNationalTable table;
@@ -45,5 +47,18 @@ void BM_SearchLoadedTable(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(code.Search(Address));
 }
 BENCHMARK(BM_SearchLoadedTable)->Unit(benchmark::kMicrosecond);
+
+// The load alone: freeing the table is left out, since a run frees it only at its end.
+void BM_FirstLoad(benchmark::State& state) {
+  const TNationalTable table;
+  for (auto _ : state) {
+    auto loaded = std::make_unique<TssMunicipalityTable>(table.FileName());
+    benchmark::DoNotOptimize(loaded->DispList().Count());
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

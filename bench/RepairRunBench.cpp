@@ -1,7 +1,9 @@
-// The repair run over one client whose 5,000 employees all need repair, against its floor: the
-// same rows given the same codes by one prepared update through the data-access layer. Both
-// start from the same database file, restored before every iteration outside the measured time;
-// the peak resident memory of each benchmark is reported beside its time.
+// The repair run over one client whose employees all need repair, at 300 and 1,200 employees
+// (and 5,000 when BENCH_LARGE_CLIENT is set, a run of many minutes), against two
+// floors: the same rows given the same codes by one prepared update through the data-access
+// layer, and the statements that the repair's design needs per employee, sent straight to the
+// engine. All start from the same database file, restored before every iteration outside the
+// measured time; the peak resident memory of each benchmark is reported beside its time.
 
 #include <benchmark/benchmark.h>
 
@@ -12,19 +14,25 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "bench/EngineStatements.h"
 #include "datamodel/Y40DBDriver.h"
 #include "datamodel/Y4xFBConnect.h"
 #include "foundation/MunicipalitySearchMain.h"
 #include "foundation/aaComFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StringList.h"
@@ -44,7 +52,8 @@ namespace {
 
 using namespace fixtures;
 
-constexpr Integer EmployeeCount = 5000;
+constexpr Integer ClientSizes[] = {300, 1200};
+constexpr Integer LargeClientSize = 5000;
 // Every third employee lives in a ward of a government-designated city.
 constexpr Integer WardEvery = 3;
 constexpr char16_t TownPart[] = u"本町１－２－３";
@@ -110,7 +119,7 @@ std::pair<std::vector<TTownAddress>, std::vector<TTownAddress>> TownAddresses() 
   return {wards, ordinary};
 }
 
-std::vector<TRepairRow> PlanRows() {
+std::vector<TRepairRow> PlanRows(Integer EmployeeCount) {
   const auto [wards, ordinary] = TownAddresses();
   if (wards.empty() || ordinary.empty()) throw std::runtime_error("the national table gave no addresses");
   const std::vector<std::pair<Integer, String>>& departments = SampleDepartments();
@@ -127,10 +136,10 @@ std::vector<TRepairRow> PlanRows() {
 // all lack both codes; the database file is kept aside and put back by Restore.
 class TRepairClient {
  public:
-  TRepairClient() {
+  explicit TRepairClient(Integer EmployeeCount) {
     SetProgramFileName(String(SampleToolFile));
     BuildSampleInstallation(FSuite.Prefix().Root());
-    FRows = PlanRows();
+    FRows = PlanRows(EmployeeCount);
     FillSlips();
     FDatabase = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
     FPristine = FSuite.Prefix().Root() / "Y40DATA.pristine";
@@ -138,6 +147,7 @@ class TRepairClient {
   }
 
   const std::vector<TRepairRow>& Rows() const { return FRows; }
+  const std::filesystem::path& DatabaseFile() const { return FDatabase; }
 
   // A new file rather than a rewrite, so that the engine never mixes pages it may still hold
   // of the old one. The logs go too, so that every run writes the same.
@@ -173,7 +183,7 @@ class TRepairClient {
     TFDConnection connection;
     PointConnection(connection, YearDatabasePath(ClientDataPath));
     connection.ExecSQL(u"delete from SAGENSEN");
-    connection.ExecSQL(u"update KANYO set SAMAXID = " + IntToStr(EmployeeCount));
+    connection.ExecSQL(u"update KANYO set SAMAXID = " + IntToStr(static_cast<Integer>(FRows.size())));
     TFDQuery insert;
     insert.SetConnection(&connection);
     insert.SQL().SetText(
@@ -308,7 +318,7 @@ class TRepairForm {
 // or nothing. The peak memory counts from the moment the client and the process are ready.
 template <class TWork>
 void MeasureOnClient(benchmark::State& state, TWork&& Work) {
-  const TRepairClient client;
+  const TRepairClient client(static_cast<Integer>(state.range(0)));
   const TRepairProcess process;
   ResetPeakMemory();
   for (auto _ : state) {
@@ -319,10 +329,20 @@ void MeasureOnClient(benchmark::State& state, TWork&& Work) {
   ReportPeakMemory(state);
 }
 
-// One timed run per repetition: a repair run lasts minutes.
-void OneRunPerRepetition(benchmark::internal::Benchmark* Bench) {
-  Bench->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-  Bench->Unit(benchmark::kMillisecond);
+// One timed run per repetition: a repair run lasts minutes. Three repetitions of the small
+// client; one of the larger ones, whose runs last many minutes.
+void RegisterOnEachClient(const char* Name, void (*Function)(benchmark::State&)) {
+  std::vector<Integer> sizes(std::begin(ClientSizes), std::end(ClientSizes));
+  if (std::getenv("BENCH_LARGE_CLIENT") != nullptr) sizes.push_back(LargeClientSize);
+  for (Integer size : sizes) {
+    benchmark::RegisterBenchmark(Name, Function)
+        ->Arg(size)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(size == ClientSizes[0] ? 3 : 1)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+  }
 }
 
 void BM_RepairRun(benchmark::State& state) {
@@ -335,7 +355,6 @@ void BM_RepairRun(benchmark::State& state) {
     return {};
   });
 }
-BENCHMARK(BM_RepairRun)->Apply(OneRunPerRepetition);
 
 // The same rows and codes, written by one prepared statement on one connection.
 void UpdateByPreparedStatement(const std::vector<TRepairRow>& Rows) {
@@ -359,6 +378,120 @@ void BM_RepairFloorPreparedUpdate(benchmark::State& state) {
     return {};
   });
 }
-BENCHMARK(BM_RepairFloorPreparedUpdate)->Apply(OneRunPerRepetition);
+
+// The repair's salary-slip controller as it opens its queries before the first write: the
+// texts of its view and of its edit query, and the view's parameters as bound.
+class TRepairQueries : public TSaGensenDBCtrl {
+ public:
+  explicit TRepairQueries(TKanyo* Kanyo) : TSaGensenDBCtrl(Kanyo, true) { OpenQueries(); }
+
+  // The view's text with "?" markers, and its parameter values in their order.
+  std::pair<std::string, std::vector<TEngineValue>> View() {
+    const TParsedSql parsed = ParseSqlParams(qryView().SQL().Text());
+    std::vector<TEngineValue> values;
+    for (const String& name : parsed.Names) values.emplace_back(StringToUtf8(qryView().ParamByName(name).AsString()));
+    return {StringToUtf8(parsed.Text), values};
+  }
+  std::string Edit() { return StringToUtf8(ParseSqlParams(qryEdit().SQL().Text()).Text); }
+};
+
+// What the design sends for one employee, prepared once: the view's count, the key at a
+// position, the view's and the edit query's rows by that key, and the update of the two codes.
+class TDesignStatements {
+ public:
+  TDesignStatements(TEngineAttachment& Attachment, const std::string& View, const std::vector<TEngineValue>& ViewValues,
+                    const std::string& Edit)
+      : FCount(Attachment, "select count(*) from (" + View + ")", ViewValues),
+        FKeyAt(Attachment, "select ID from (" + View + ") rows ? to ?", With(ViewValues, 2)),
+        FViewRow(Attachment, "select * from (" + View + ") q where q.ID = ?", With(ViewValues, 1)),
+        FEditRow(Attachment, "select * from (" + Edit + ") q where q.ID = ?", With({}, 1)),
+        FUpdate(Attachment, "update SAGENSEN set JUSHOTOWNCD = ?, KYUHOTOWNCD = ? where ID = ?", With({}, 3)),
+        FAttachment(Attachment),
+        FKeyAtFirst(static_cast<unsigned>(ViewValues.size())) {}
+
+  // The employee at position K (from 0) of the view given the codes of Rows; false when the
+  // view does not hold every row or the position finds no row.
+  bool RepairAt(Integer K, const std::map<Integer, const TRepairRow*>& Rows) {
+    Firebird::ITransaction* reading = FAttachment.StartSnapshot();
+    const bool counted = FCount.FetchFirst(reading) && FCount.FirstColumn() == static_cast<std::int64_t>(Rows.size());
+    FKeyAt.Set(FKeyAtFirst, K + 1);
+    FKeyAt.Set(FKeyAtFirst + 1, K + 1);
+    const bool keyed = counted && FKeyAt.FetchFirst(reading);
+    const Integer id = keyed ? static_cast<Integer>(FKeyAt.FirstColumn()) : 0;
+    FViewRow.Set(FKeyAtFirst, id);
+    FEditRow.Set(0, id);
+    const bool read = keyed && FViewRow.FetchFirst(reading) && FEditRow.FetchFirst(reading);
+    FAttachment.Commit(reading);
+    const auto row = Rows.find(id);
+    if (!read || row == Rows.end()) return false;
+
+    Firebird::ITransaction* writing = FAttachment.StartWrite();
+    FUpdate.Set(0, row->second->JushoTownCd);
+    FUpdate.Set(1, row->second->KyuhoTownCd);
+    FUpdate.Set(2, id);
+    FUpdate.Execute(writing);
+    FAttachment.Commit(writing);
+    return true;
+  }
+
+ private:
+  // Values followed by Numbers whole-number parameters, set before each use.
+  static std::vector<TEngineValue> With(std::vector<TEngineValue> Values, std::size_t Numbers) {
+    Values.insert(Values.end(), Numbers, TEngineValue(std::int64_t{0}));
+    return Values;
+  }
+
+  TEngineStatement FCount;
+  TEngineStatement FKeyAt;
+  TEngineStatement FViewRow;
+  TEngineStatement FEditRow;
+  TEngineStatement FUpdate;
+  TEngineAttachment& FAttachment;
+  unsigned FKeyAtFirst;
+};
+
+std::string EngineErrorText(const Firebird::FbException& Error) {
+  char text[1024] = {};
+  Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, Error.getStatus());
+  return text;
+}
+
+void BM_RepairDesignFloor(benchmark::State& state) {
+  std::optional<std::pair<std::pair<std::string, std::vector<TEngineValue>>, std::string>> queries;
+  MeasureOnClient(state, [&](benchmark::State& state, const TRepairClient& client) -> std::string {
+    if (!queries) {
+      TKanyoDBCtrl kanyoCtrl;
+      kanyoCtrl.SetPath(ClientDataPath);
+      TKanyo kanyo;
+      kanyo.Assign(kanyoCtrl.Kanyo());
+      TRepairQueries controller(&kanyo);
+      queries.emplace(controller.View(), controller.Edit());
+    }
+    std::map<Integer, const TRepairRow*> rows;
+    for (const TRepairRow& row : client.Rows()) rows[row.Id] = &row;
+    std::string error;
+    SetManualTime(state, [&] {
+      try {
+        TEngineAttachment attachment(client.DatabaseFile().string());
+        TDesignStatements design(attachment, queries->first.first, queries->first.second, queries->second);
+        for (Integer k = 0; k < static_cast<Integer>(rows.size()) && error.empty(); ++k) {
+          if (!design.RepairAt(k, rows)) error = "position " + std::to_string(k) + " found no row of the plan";
+        }
+      } catch (const Firebird::FbException& e) {
+        error = EngineErrorText(e);
+      }
+    });
+    if (!error.empty()) return error;
+    if (!client.Repaired()) return "the statements left slips without their codes";
+    return {};
+  });
+}
+
+const bool Registered = [] {
+  RegisterOnEachClient("BM_RepairRun", BM_RepairRun);
+  RegisterOnEachClient("BM_RepairFloorPreparedUpdate", BM_RepairFloorPreparedUpdate);
+  RegisterOnEachClient("BM_RepairDesignFloor", BM_RepairDesignFloor);
+  return true;
+}();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// The municipality search as the application environment asks it: one object per query, which
-// loads the table anew.
+// The municipality search as the application environment asks it: one object per query, on the
+// table as the file holds it now (read once per state of the file, MunicipalityTableOf).
 
 #include <memory>
 
@@ -13,7 +13,7 @@ class TMunicipalitySearchMain : public TObject {
   CLASS_INFO(TMunicipalitySearchMain, TObject)
 
  public:
-  // Loads the table of fileName; the empty name takes "MuniCode.csv" of the suite's data folder.
+  // The table of fileName; the empty name takes "MuniCode.csv" of the suite's data folder.
   explicit TMunicipalitySearchMain(const String& fileName = String());
   ~TMunicipalitySearchMain() override;
 

@@ -1,9 +1,17 @@
 #include "foundation/ssMunicipalityCode.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/ssComFolder.h"
 #include "foundation/ssMBCSUty.h"
@@ -14,12 +22,16 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/Prefix.h"
+#include "platform/win/WinPath.h"
 
 namespace {
 
 // Search text and replacement, applied in this order. All of them are characters of the system
 // code page, and the text they apply to has been through it, so replacing in the decoded text
-// is the same as replacing in its bytes.
+// is the same as replacing in its bytes. Each search text is one character that no replacement
+// holds, so one pass over the text replaces as the seven passes in turn would.
 constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> NormalizePairs = {{
     {u"\u3000", u""},
     {u" ", u""},
@@ -29,6 +41,17 @@ constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 7> Nor
     {u"\uFF79", u"が"},  // half-width ke
     {u"\uFF76", u"か"},  // half-width ka
 }};
+
+constexpr bool EachSearchIsOneCharacter() {
+  for (const auto& [search, replacement] : NormalizePairs) {
+    if (search.size() != 1) return false;
+    for (const auto& [other, unused] : NormalizePairs) {
+      if (replacement.find(other[0]) != std::u16string_view::npos) return false;
+    }
+  }
+  return true;
+}
+static_assert(EachSearchIsOneCharacter());
 
 constexpr char16_t WardSuffix = u'区';
 constexpr Integer TokyoWardArea = 131;
@@ -40,6 +63,7 @@ TssMunicipalityData* AsMunicipality(TObject* item) { return static_cast<TssMunic
 Integer ByCodeAscending(TObject* item1, TObject* item2) {
   return AsMunicipality(item1)->MunicipalityCode() - AsMunicipality(item2)->MunicipalityCode();
 }
+
 
 // Earlier positions rank first, and at one position the longer compare name; the text sorts as
 // the number does.
@@ -63,10 +87,17 @@ String MunicipalityDataFolder() { return CommonFolder()->DataFolder(); }
 String DefaultMunicipalityFileName() { return IncludeTrailingPathDelimiter(MunicipalityDataFolder()) + u"MuniCode.csv"; }
 
 String NormalizeMunicipalityName(const String& s) {
-  String result = AnsiToString(StringToAnsi(s));
-  for (const auto& [search, replacement] : NormalizePairs) {
-    result = StringReplace(result, String(search), String(replacement),
-                           {TReplaceFlag::rfReplaceAll, TReplaceFlag::rfIgnoreCase});
+  const String text = AnsiToString(StringToAnsi(s));
+  String result;
+  result.reserve(text.size());
+  for (const char16_t ch : text) {
+    const auto* pair = std::find_if(NormalizePairs.begin(), NormalizePairs.end(),
+                                    [ch](const auto& p) { return p.first[0] == ch; });
+    if (pair == NormalizePairs.end()) {
+      result += ch;
+    } else {
+      result += pair->second;
+    }
   }
   return KataToHira(result);
 }
@@ -153,8 +184,7 @@ TssMunicipalityData* TssMunicipalityList::GetObject(Integer index) const {
 
 void TssMunicipalityList::SetObject(Integer index, TssMunicipalityData* value) { TssArray::SetObject(index, value); }
 
-Integer TssMunicipalityList::AddCsvLine(const String& line, TssMunicipalityData* currentParent) {
-  TStringList items;
+Integer TssMunicipalityList::AddCsvLine(const String& line, TssMunicipalityData* currentParent, TStrings& items) {
   items.SetCommaText(line);
   const auto item = [&items](Integer index) { return index < items.Count() ? TrimZen(items.Strings(index)) : String(); };
   const Integer code = StrToIntDef(item(0), -1);
@@ -180,10 +210,24 @@ void TssMunicipalityList::CopyList(const TssMunicipalityList& source, bool withC
   }
 }
 
+template <class Less>
+void TssMunicipalityList::StableSort(Less less) {
+  std::vector<TssMunicipalityData*> entries;
+  entries.reserve(static_cast<std::size_t>(Count()));
+  for (Integer i = 0; i < Count(); ++i) entries.push_back(AsMunicipality(TssArray::GetObject(i)));
+  std::stable_sort(entries.begin(), entries.end(), less);
+  for (Integer i = 0; i < Count(); ++i) TssArray::SetObject(i, entries[static_cast<std::size_t>(i)]);
+}
+
 void TssMunicipalityList::SortLongestCompareNameFirst() {
-  Sort([](TObject* item1, TObject* item2) {
-    return static_cast<Integer>(AsMunicipality(item2)->FMunicipalityName4Compare.size()) -
-           static_cast<Integer>(AsMunicipality(item1)->FMunicipalityName4Compare.size());
+  StableSort([](const TssMunicipalityData* a, const TssMunicipalityData* b) {
+    return a->FMunicipalityName4Compare.size() > b->FMunicipalityName4Compare.size();
+  });
+}
+
+void TssMunicipalityList::SortByCode() {
+  StableSort([](const TssMunicipalityData* a, const TssMunicipalityData* b) {
+    return a->MunicipalityCode() < b->MunicipalityCode();
   });
 }
 
@@ -193,7 +237,7 @@ TssPrefectureList::TssPrefectureList(const TssMunicipalityList& municipalityList
   SetIsOwner(true);
   TssMunicipalityList byCode;
   byCode.CopyList(municipalityList, true);
-  byCode.Sort(ByCodeAscending);
+  byCode.SortByCode();
 
   TssMunicipalityList* current = nullptr;
   for (Integer i = 0; i < byCode.Count(); ++i) {
@@ -230,31 +274,26 @@ TssMunicipalityList* TssPrefectureList::GetObject(Integer index) const {
 
 void TssPrefectureList::SetObject(Integer index, TssMunicipalityList* value) { TssArray::SetObject(index, value); }
 
-// TssMunicipalityCode
+// TssMunicipalityTable
 
-TssMunicipalityCode::TssMunicipalityCode(const String& filename) {
-  FMunicipalityList = std::make_unique<TssMunicipalityList>();
-  FMunicipalityList->SetIsOwner(true);
-  LoadFile(filename.empty() ? DefaultMunicipalityFileName() : filename);
-}
-
-TssMunicipalityCode::~TssMunicipalityCode() = default;
-
-void TssMunicipalityCode::LoadFile(const String& filename) {
+TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
+  FMunicipalityList.SetIsOwner(true);
   TStringList lines;
   lines.LoadFromFile(filename);
+  FMunicipalityList.SetCapacity(lines.Count() * 11 / 10);
+  TStringList items;
   TssMunicipalityData* currentParent = nullptr;
   for (Integer i = 0; i < lines.Count(); ++i) {
-    const Integer index = FMunicipalityList->AddCsvLine(lines.Strings(i), currentParent);
+    const Integer index = FMunicipalityList.AddCsvLine(lines.Strings(i), currentParent, items);
     if (index < 0) continue;
-    TssMunicipalityData* entry = FMunicipalityList->GetObject(index);
+    TssMunicipalityData* entry = FMunicipalityList.GetObject(index);
     switch (entry->GovDesignateKbn()) {
       case TssGovDesignateKbn::gdkSpecialParent:
       case TssGovDesignateKbn::gdkGovDesignatedParent:
         currentParent = entry;
         break;
       case TssGovDesignateKbn::gdkGovDesignated:
-        if (entry->NeedsCloneForGovDesignated()) FMunicipalityList->Add(entry->CloneForGovDesignated().release());
+        if (entry->NeedsCloneForGovDesignated()) FMunicipalityList.Add(entry->CloneForGovDesignated().release());
         break;
       case TssGovDesignateKbn::gdkNone:
         currentParent = nullptr;
@@ -263,21 +302,92 @@ void TssMunicipalityCode::LoadFile(const String& filename) {
         break;
     }
   }
-  FMunicipalityList->SortLongestCompareNameFirst();
+  FMunicipalityList.SortLongestCompareNameFirst();
 
-  FDispList = std::make_unique<TssMunicipalityList>();
-  FDispList->CopyList(*FMunicipalityList, false);
-  FDispList->Sort(ByCodeAscending);
-  FPrefectureList = std::make_unique<TssPrefectureList>(*FMunicipalityList);
-  FRetList = std::make_unique<TssMunicipalityList>();
+  FDispList.CopyList(FMunicipalityList, false);
+  FDispList.SortByCode();
+  FPrefectureList = std::make_unique<TssPrefectureList>(FMunicipalityList);
 }
+
+namespace {
+
+// What tells one state of a file from another.
+struct TFileIdentity {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
+
+  bool operator==(const TFileIdentity& other) const {
+    return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+           Modified.tv_sec == other.Modified.tv_sec && Modified.tv_nsec == other.Modified.tv_nsec;
+  }
+};
+
+std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return TFileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// A table as parsed from the file, with the Linux path its Windows name mapped to and the
+// state of the file it was read in.
+struct TCachedTable {
+  std::string Path;
+  TFileIdentity Identity;
+  std::shared_ptr<const TssMunicipalityTable> Table;
+};
+
+// By prefix and full Windows name: mapping a name walks the drive's link and every folder,
+// which would cost a cached query several times its search, so a query that finds its table
+// only checks the state of the path mapped before.
+using TTableKey = std::pair<std::string, String>;
+
+TTableKey TableKeyOf(const String& filename) { return {PrefixPath().string(), FullPathName(filename)}; }
+
+std::string LinuxPathOf(const String& filename) {
+  const TMappedPath mapped = MapWindowsPath(filename);
+  return mapped.Error == 0 ? mapped.Path.string() : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<const TssMunicipalityTable> MunicipalityTableOf(const String& filename) {
+  static std::mutex lock;
+  static std::map<TTableKey, TCachedTable> cache;
+
+  const TTableKey key = TableKeyOf(filename);
+  {
+    const std::lock_guard guard(lock);
+    const auto found = cache.find(key);
+    if (found != cache.end() && IdentityOf(found->second.Path) == found->second.Identity) return found->second.Table;
+  }
+  const std::string path = LinuxPathOf(filename);
+  const std::optional<TFileIdentity> before = IdentityOf(path);
+  auto table = std::make_shared<const TssMunicipalityTable>(filename);
+  // A file that changed while it was read is read anew by the next query.
+  const std::optional<TFileIdentity> after = IdentityOf(path);
+  if (before && after && *before == *after) {
+    const std::lock_guard guard(lock);
+    cache[key] = {path, *after, table};
+  }
+  return table;
+}
+
+// TssMunicipalityCode
+
+TssMunicipalityCode::TssMunicipalityCode(const String& filename)
+    : FTable(MunicipalityTableOf(filename.empty() ? DefaultMunicipalityFileName() : filename)),
+      FRetList(std::make_unique<TssMunicipalityList>()) {}
+
+TssMunicipalityCode::~TssMunicipalityCode() = default;
 
 TssMunicipalityList* TssMunicipalityCode::Search(const String& addrStr) {
   FRetList->Clear();
   const String normalizedAddr = NormalizeMunicipalityName(addrStr);
-  const TssMunicipalityList* prefecture = FPrefectureList->ExtractList(normalizedAddr);
+  const TssMunicipalityList* prefecture = FTable->PrefectureList().ExtractList(normalizedAddr);
   if (prefecture != nullptr) FRetList->Add(prefecture->TargetPrimitiveMunicipality());
-  MatchMunicipalities(prefecture != nullptr ? *prefecture : *FMunicipalityList, normalizedAddr);
+  MatchMunicipalities(prefecture != nullptr ? *prefecture : FTable->MunicipalityList(), normalizedAddr);
   FRetList->Sort(ByCodeAscending);
   return FRetList.get();
 }
@@ -305,8 +415,9 @@ void TssMunicipalityCode::MatchMunicipalities(const TssMunicipalityList& candida
 }
 
 TssMunicipalityData* TssMunicipalityCode::FindByCode(Integer code) const {
-  for (Integer i = 0; i < FDispList->Count(); ++i) {
-    TssMunicipalityData* entry = FDispList->GetObject(i);
+  const TssMunicipalityList& shown = FTable->DispList();
+  for (Integer i = 0; i < shown.Count(); ++i) {
+    TssMunicipalityData* entry = shown.GetObject(i);
     if (entry->MunicipalityCode() == code) return entry;
   }
   return nullptr;

@@ -11,6 +11,7 @@
 
 #include "foundation/ssArray.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
 enum class TssGovDesignateKbn {
@@ -59,6 +60,7 @@ class TssMunicipalityData : public TObject {
 
  private:
   friend class TssMunicipalityList;
+  friend class TssMunicipalityTable;
   friend class TssMunicipalityCode;
 
   // A designated city's ward followed by its full name; without the parent's name it would
@@ -106,14 +108,22 @@ class TssMunicipalityList : public TssArray {
 
  private:
   friend class TssPrefectureList;
+  friend class TssMunicipalityTable;
   friend class TssMunicipalityCode;
 
-  // Adds the entry of one line of the table; -1 when the line does not start with a code.
-  Integer AddCsvLine(const String& line, TssMunicipalityData* currentParent);
+  // Adds the entry of one line of the table, split into items (kept from line to line, so that
+  // a load makes no list per line); -1 when the line does not start with a code.
+  Integer AddCsvLine(const String& line, TssMunicipalityData* currentParent, TStrings& items);
   // Adds every entry of source, the comparison copies only when withClones; not owned here.
   void CopyList(const TssMunicipalityList& source, bool withClones);
-  // Longest compare name first; equal lengths in no defined order.
+  // Longest compare name first; equal lengths keep their order.
   void SortLongestCompareNameFirst();
+  // Code ascending; equal codes keep their order.
+  void SortByCode();
+  // Reorders the entries by less, on the entries themselves rather than through the array's
+  // comparer: the table's load sorts some four thousand entries.
+  template <class Less>
+  void StableSort(Less less);
 
   Integer FTargetPrefectureCode = -1;
   String FTargetPrefectureName;
@@ -139,12 +149,40 @@ class TssPrefectureList : public TssArray {
   void SetObject(Integer index, TssMunicipalityList* value);
 };
 
+// The parsed table of one file: every entry, the display list and the prefecture lists.
+// Read-only once built, so that every search object made on the same file shares it.
+class TssMunicipalityTable {
+ public:
+  // Reads and indexes the file; a file that does not open raises the platform's file-open
+  // error.
+  explicit TssMunicipalityTable(const String& filename);
+  TssMunicipalityTable(const TssMunicipalityTable&) = delete;
+  TssMunicipalityTable& operator=(const TssMunicipalityTable&) = delete;
+
+  // Every entry with the comparison copies, longest compare name first; owns them.
+  const TssMunicipalityList& MunicipalityList() const { return FMunicipalityList; }
+  // Every entry but the comparison copies, in code order.
+  const TssMunicipalityList& DispList() const { return FDispList; }
+  const TssPrefectureList& PrefectureList() const { return *FPrefectureList; }
+
+ private:
+  TssMunicipalityList FMunicipalityList;
+  TssMunicipalityList FDispList;
+  std::unique_ptr<TssPrefectureList> FPrefectureList;
+};
+
+// The table of the file as it stands: parsed once per file identity (its Linux path, device,
+// inode, size and modification time to the nanosecond) and shared for the process' life; any
+// change of these reads the file anew. The Linux path of a full Windows name is kept with the
+// table, so a drive relinked to another folder while the old file stays is not seen.
+std::shared_ptr<const TssMunicipalityTable> MunicipalityTableOf(const String& filename);
+
 class TssMunicipalityCode : public TObject {
   CLASS_INFO(TssMunicipalityCode, TObject)
 
  public:
-  // Loads and indexes the table of filename; an empty name takes "MuniCode.csv" of the suite's
-  // data folder. A file that does not open raises the platform's file-open error.
+  // The table of filename (MunicipalityTableOf); an empty name takes "MuniCode.csv" of the
+  // suite's data folder. A file that does not open raises the platform's file-open error.
   explicit TssMunicipalityCode(const String& filename);
   ~TssMunicipalityCode() override;
 
@@ -158,20 +196,17 @@ class TssMunicipalityCode : public TObject {
   // The first entry with the code, comparison copies left out; nullptr when none.
   TssMunicipalityData* FindByCode(Integer code) const;
 
-  // Every entry but the comparison copies, in code order.
-  TssMunicipalityList* DispList() const { return FDispList.get(); }
+  // Every entry but the comparison copies, in code order; shared with every object on the
+  // same file.
+  const TssMunicipalityList* DispList() const { return &FTable->DispList(); }
   // A result that is a designated city's ward is replaced by its city.
   bool GetGovernmentDesignatedParent() const { return FGetGovernmentDesignatedParent; }
   void SetGetGovernmentDesignatedParent(bool value) { FGetGovernmentDesignatedParent = value; }
 
  private:
-  void LoadFile(const String& filename);
   void MatchMunicipalities(const TssMunicipalityList& candidates, const String& normalizedAddr);
 
-  // Every entry with the comparison copies, longest compare name first; owns them.
-  std::unique_ptr<TssMunicipalityList> FMunicipalityList;
-  std::unique_ptr<TssMunicipalityList> FDispList;
-  std::unique_ptr<TssPrefectureList> FPrefectureList;
+  std::shared_ptr<const TssMunicipalityTable> FTable;
   std::unique_ptr<TssMunicipalityList> FRetList;
   bool FGetGovernmentDesignatedParent = false;
   bool FLastSearchMatched = false;

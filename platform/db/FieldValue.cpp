@@ -11,6 +11,9 @@ template <class... Ts>
 struct TOverloaded : Ts... {
   using Ts::operator()...;
 };
+// Spelled out for compilers without the implicit guides of aggregates (clang 14).
+template <class... Ts>
+TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
 const char* KindName(const TFieldValue& value) {
   static const char* const names[] = {"NULL",     "Boolean",   "integer", "float",

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
@@ -97,9 +99,10 @@ class ssMunicipalityCodeFileTest : public ::testing::Test {
   // The table as the suite ships it: code page 932, CR LF.
   String WriteTable(const String& lines) const { return WriteBytes(StringToAnsi(lines)); }
   String WriteBytes(const std::string& bytes) const {
-    std::ofstream(FPrefix.DriveC() / "MuniCode.csv", std::ios::binary) << bytes;
+    std::ofstream(TablePath(), std::ios::binary) << bytes;
     return u"C:\\MuniCode.csv";
   }
+  std::filesystem::path TablePath() const { return FPrefix.DriveC() / "MuniCode.csv"; }
 
  private:
   TTemporaryPrefix FPrefix;
@@ -196,6 +199,46 @@ TEST_F(ssMunicipalityCodeFileTest, PrimitiveEntryWithoutPrefectureLine) {
   EXPECT_TRUE(table.LastSearchMatched());
   EXPECT_TRUE(table.Search(u"どこか町")->Count() == 0);
   EXPECT_FALSE(table.LastSearchMatched());
+}
+
+// The parsed table is shared while the file stays as it was, and read anew after any change,
+// even one that keeps the size and lands within the file system's clock tick.
+TEST_F(ssMunicipalityCodeFileTest, TableReadOnceForEachStateOfTheFile) {
+  namespace fs = std::filesystem;
+  const String before = u"13000,東京都,\r\n13101,東京都,千代田区\r\n";
+  const String after = u"13000,東京都,\r\n13199,東京都,千代田区\r\n";
+  struct Case {
+    const char* change;
+    std::function<void(const fs::path&)> apply;
+  };
+  const Case cases[] = {
+      {"rewritten in place, one nanosecond later",
+       [&](const fs::path& path) {
+         const fs::file_time_type time = fs::last_write_time(path);
+         std::ofstream(path, std::ios::binary) << StringToAnsi(after);
+         fs::last_write_time(path, time + std::chrono::nanoseconds(1));
+       }},
+      {"replaced by another file of the same time",
+       [&](const fs::path& path) {
+         const fs::path other = path.parent_path() / "MuniCode.new";
+         std::ofstream(other, std::ios::binary) << StringToAnsi(after);
+         fs::last_write_time(other, fs::last_write_time(path));
+         fs::rename(other, path);
+       }},
+  };
+  for (const Case& c : cases) {
+    const String file = WriteTable(before);
+    const TssMunicipalityCode first(file);
+    const TssMunicipalityCode second(file);
+    EXPECT_EQ(first.DispList(), second.DispList()) << c.change;
+
+    c.apply(TablePath());
+    ASSERT_EQ(fs::file_size(TablePath()), StringToAnsi(before).size()) << c.change;
+    TssMunicipalityCode changed(file);
+    EXPECT_NE(changed.DispList(), first.DispList()) << c.change;
+    EXPECT_EQ(CodesOf(*changed.Search(u"東京都千代田区")), std::vector<Integer>{13199}) << c.change;
+    EXPECT_EQ(first.FindByCode(13101)->MunicipalityName(), u"千代田区") << c.change;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// What the fuzz targets share: a prefix of the process' own whose drive C: holds the files a
+// parser reads, text made from fuzzed bytes, and the failure of an invariant.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Types.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/Prefix.h"
+
+// The prefix lives as long as the process; the targets never touch the user's own.
+inline const TTemporaryPrefix& FuzzPrefix() {
+  static const TTemporaryPrefix prefix;
+  return prefix;
+}
+
+// Replaces the file of a Windows name in the prefix by bytes, through a new file renamed over
+// it, so that every input is a new state of the file even when it keeps the size and the
+// clock's tick.
+inline String WriteWindowsFile(const String& windowsName, const std::string& bytes) {
+  FuzzPrefix();
+  const std::filesystem::path file = MapWindowsPath(windowsName).Path;
+  std::filesystem::path fresh = file;
+  fresh += ".new";
+  std::ofstream(fresh, std::ios::binary | std::ios::trunc) << bytes;
+  std::filesystem::rename(fresh, file);
+  return windowsName;
+}
+
+// The same for C:\<name>.
+inline String WriteFuzzFile(const std::string& name, const std::string& bytes) {
+  return WriteWindowsFile(u"C:\\" + Utf8ToString(name), bytes);
+}
+
+// Text as the system reads it from a file of code page 932.
+inline String FuzzText(FuzzedDataProvider& data, std::size_t maxBytes) {
+  return AnsiToString(data.ConsumeRandomLengthString(maxBytes));
+}
+
+// The text without NUL, which ends a name in the system's calls.
+inline String WithoutNul(String text) {
+  std::erase(text, u'\0');
+  return text;
+}
+
+// Runs work; the errors named are the answers a routine gives to bad input, not faults.
+template <class Work>
+void Ignoring(Work&& work) {
+  work();
+}
+
+template <class Error, class... More, class Work>
+void Ignoring(Work&& work) {
+  try {
+    Ignoring<More...>(work);
+  } catch (const Error&) {
+  }
+}
+
+// What the input did, shown when an invariant fails.
+inline std::string& FuzzSteps() {
+  static std::string steps;
+  return steps;
+}
+
+inline void NoteStep(const std::string& step) { FuzzSteps() += step + "\n"; }
+
+[[noreturn]] inline void InvariantFailed(const char* what) {
+  std::fprintf(stderr, "invariant failed: %s\nafter:\n%s", what, FuzzSteps().c_str());
+  std::abort();
+}
