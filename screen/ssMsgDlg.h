@@ -15,6 +15,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "screen/ssButton.h"
@@ -55,9 +56,6 @@ enum TssMDialogModalResult {
 };
 
 enum TssFormBaseKind { fbkZEL, fbkVOLK, fbkSTD, fbkNONE };
-
-// The platform's message-dialog type, which picks the icon.
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // The last chance to move the dialog before it is shown.
 using TAdjustPosEvent = std::function<void(Integer& Top, Integer& Left, const Integer Height, const Integer Width)>;

@@ -722,6 +722,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl() {
   DestroyControls();
   DestroyHandle();
+  // Leaves the parent while still a windowed control, so that the form and the screen let go
+  // of the focus they hold on it (TControl's destructor no longer knows what it was).
+  if (Parent() != nullptr) Parent()->RemoveControl(this);
 }
 
 void TWinControl::DestroyControls() {
