@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/MessageQueue.h"
+#include "platform/vcl/Signals.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/win/SystemInfo.h"
@@ -261,14 +262,17 @@ void DeliverKey(TCustomForm* form, const TRawEvent& event) {
   for (char16_t ch : text) PostMessage(target, alt ? WM_SYSCHAR : WM_CHAR, ch, keyData);
 }
 
+// The holders outlive the process's exit: destroying the forms then would reach units that
+// are already finalized (an exit from anywhere, before the program frees its forms, must not
+// crash). ResetApplication and the program's own end free them.
 TComponentPtr<TApplication>& ApplicationHolder() {
-  static TComponentPtr<TApplication> holder;
-  return holder;
+  static auto* holder = new TComponentPtr<TApplication>;
+  return *holder;
 }
 
 TComponentPtr<TScreen>& ScreenHolder() {
-  static TComponentPtr<TScreen> holder;
-  return holder;
+  static auto* holder = new TComponentPtr<TScreen>;
+  return *holder;
 }
 
 TApplication*& CurrentApplication() {
@@ -1162,6 +1166,7 @@ void TApplication::ProcessMessages() {
 }
 
 bool TApplication::ProcessMessage() {
+  if (TakeTerminationRequest()) Terminate();
   TMsg msg;
   if (!PeekMessage(msg)) return false;
   if (msg.message == WM_QUIT) {
@@ -1187,6 +1192,8 @@ void TApplication::HandleException(TObject* sender) {
   try {
     throw;
   } catch (const EAbort&) {
+  } catch (const EDisplayLost&) {
+    throw;  // nothing can be shown: it ends the loops and reaches the program's main
   } catch (const Exception& e) {
     if (OnException) return OnException(sender != nullptr ? sender : this, e);
     ShowException(e);

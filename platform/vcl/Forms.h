@@ -432,11 +432,13 @@ class TApplication : public TComponent {
   void Run();
   void Terminate();
   bool Terminated() const { return FTerminated; }
-  // Handles one message, or idles and waits for one.
+  // Handles one message, or idles and waits for one. A termination signal (Signals.h)
+  // terminates the application first.
   void HandleMessage();
   // Handles every message now pending.
   void ProcessMessages();
-  // OnException when assigned, else ShowException (EAbort is silent).
+  // OnException when assigned, else ShowException (EAbort is silent); EDisplayLost is
+  // thrown on, for no message can be shown without a display.
   void HandleException(TObject* sender);
   // The message in a plain message box with the title, a period added after a last
   // character other than a period.
@@ -519,7 +521,8 @@ class TApplication : public TComponent {
   std::vector<std::pair<Integer, TWindowHook>> FHooks;
 };
 
-// The process's application and screen, made on first use.
+// The process's application and screen, made on first use; the process's exit leaves them
+// (and their forms) alone.
 TApplication* Application();
 TScreen* Screen();
 // Destroys the application (with its forms) and the screen, and empties the message queue,
