@@ -3,6 +3,7 @@
 // caption) and the push button. Their faces are drawn by this layer on the form's buffer.
 
 #include "platform/rtl/Types.h"
+#include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
