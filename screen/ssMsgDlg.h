@@ -82,6 +82,11 @@ class TssMDialogOption : public TPersistent {
   Integer Left() const { return FLeft; }
   void SetLeft(Integer Value) { FLeft = Value; }
 
+  // What the form writer stores: Position unless poDesigned, Top and Left only while
+  // ScreenCenter is False.
+  bool IsPositionStored() const { return FPosition != poDesigned; }
+  bool IsPlaceStored() const { return !FScreenCenter; }
+
  private:
   TPosition FPosition = poScreenCenter;
   bool FScreenCenter = true;
@@ -181,6 +186,10 @@ class TssMessageDialog : public TComponent {
   void SetHelpContext(Integer Value) { FHelpContext = Value; }
   // The result of the last Execute.
   TssMDialogModalResult ModalResult() const { return FModalResult; }
+
+  // What the form writer stores of DefaultButton: only a kind in Buttons that is not the set's
+  // first (which loading gives anyway, see SetButtons).
+  bool IsDefaultButtonStored() const;
 
   TAdjustPosEvent OnAdjustPos;
 

@@ -324,6 +324,8 @@ class TControl : public TComponent {
   void SetControlState(TControlState value) { FControlState = value; }
 
   // ---- Painting.
+  // The palette the control draws with, which the platform realises for it; 0 for none.
+  virtual HPALETTE GetPalette() const { return 0; }
   // Marks the control's area for painting at the next paint message.
   virtual void Invalidate();
   // Paints now what is invalid.
