@@ -378,6 +378,12 @@ void TssOrgBitButton::SetButtonStyle(bool ADefault) {
 void TssOrgBitButton::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case CN_DRAWITEM: DrawItem(*reinterpret_cast<const TDrawItemStruct*>(Message.LParam)); return;
+    case CN_MEASUREITEM: {
+      auto* item = reinterpret_cast<TMeasureItemStruct*>(Message.LParam);
+      item->itemWidth = static_cast<Cardinal>(Width());
+      item->itemHeight = static_cast<Cardinal>(Height());
+      return;
+    }
     case WM_LBUTTONDBLCLK:
       // A double click presses the button a second time.
       Message.Msg = WM_LBUTTONDOWN;
@@ -391,6 +397,8 @@ void TssOrgBitButton::WndProc(TMessage& Message) {
   }
   TButton::WndProc(Message);
 }
+
+HPALETTE TssOrgBitButton::GetPalette() const { return Glyph()->Palette(); }
 
 void TssOrgBitButton::DrawItem(const TDrawItemStruct& DrawItemStruct) {
   struct TDetach {

@@ -131,7 +131,10 @@ class TssOrgBitButton : public TButton {
   // bkxClose closes the form that holds the button; without either, and for every other
   // kind, the push button's click.
   void Click() override;
+  // CN_MEASUREITEM answers the button's width and height.
   void WndProc(TMessage& Message) override;
+  // The glyph strip's palette.
+  HPALETTE GetPalette() const override;
 
   // The kind turns custom when read after Default, Cancel, ModalResult or the glyph no longer
   // match it.

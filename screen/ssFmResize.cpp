@@ -69,15 +69,21 @@ TRect WorkArea() {
   return area;
 }
 
-std::unique_ptr<TssFormSizeMem>& SizeMemHolder() {
-  static std::unique_ptr<TssFormSizeMem> memory;
-  return memory;
+// The size memory and its file's path in one object: the path is made first and goes last,
+// as the memory's destructor forgets it, whatever else the process's exit destroys.
+struct TSizeMemState {
+  std::optional<String> Path;
+  std::unique_ptr<TssFormSizeMem> Memory;
+};
+
+TSizeMemState& SizeMemState() {
+  static TSizeMemState state;
+  return state;
 }
 
-std::optional<String>& FixedSizeMemPath() {
-  static std::optional<String> path;
-  return path;
-}
+std::unique_ptr<TssFormSizeMem>& SizeMemHolder() { return SizeMemState().Memory; }
+
+std::optional<String>& FixedSizeMemPath() { return SizeMemState().Path; }
 
 String DefaultSizeMemPath() {
   const String program = ProgramFileName();

@@ -37,6 +37,12 @@ const TDialogButton DialogButtons[] = {
 constexpr TssMDialogBtnKind AllKinds[] = {dbkYes,   dbkOk,  dbkNo,   dbkCancel, dbkAbort,   dbkRetry,
                                           dbkClose, dbkIgnore, dbkAll, dbkHelp, dbkReInput, dbkContinue};
 
+// The first kind of a set that is not empty, in the order of the kinds.
+TssMDialogBtnKind FirstKind(TssMDialogBtnKinds Kinds) {
+  return *std::find_if(std::begin(AllKinds), std::end(AllKinds),
+                       [Kinds](TssMDialogBtnKind kind) { return Kinds.Contains(kind); });
+}
+
 // The system icon of each dialog type; 0 for none.
 const Integer IconIds[] = {IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION, 0};
 
@@ -343,8 +349,11 @@ void TssMessageDialog::SetButtons(TssMDialogBtnKinds Value) {
     return;
   }
   if (Value.Contains(FDefaultBtn)) return;
-  FDefaultBtn = *std::find_if(std::begin(AllKinds), std::end(AllKinds),
-                              [Value](TssMDialogBtnKind kind) { return Value.Contains(kind); });
+  FDefaultBtn = FirstKind(Value);
+}
+
+bool TssMessageDialog::IsDefaultButtonStored() const {
+  return FButtons.Contains(FDefaultBtn) && FDefaultBtn != FirstKind(FButtons);
 }
 
 String TssMessageDialog::SubMessage() const {

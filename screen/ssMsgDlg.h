@@ -15,6 +15,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "screen/ssButton.h"
@@ -56,9 +57,6 @@ enum TssMDialogModalResult {
 
 enum TssFormBaseKind { fbkZEL, fbkVOLK, fbkSTD, fbkNONE };
 
-// The platform's message-dialog type, which picks the icon.
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-
 // The last chance to move the dialog before it is shown.
 using TAdjustPosEvent = std::function<void(Integer& Top, Integer& Left, const Integer Height, const Integer Width)>;
 
@@ -83,6 +81,11 @@ class TssMDialogOption : public TPersistent {
   void SetTop(Integer Value) { FTop = Value; }
   Integer Left() const { return FLeft; }
   void SetLeft(Integer Value) { FLeft = Value; }
+
+  // What the form writer stores: Position unless poDesigned, Top and Left only while
+  // ScreenCenter is False.
+  bool IsPositionStored() const { return FPosition != poDesigned; }
+  bool IsPlaceStored() const { return !FScreenCenter; }
 
  private:
   TPosition FPosition = poScreenCenter;
@@ -183,6 +186,10 @@ class TssMessageDialog : public TComponent {
   void SetHelpContext(Integer Value) { FHelpContext = Value; }
   // The result of the last Execute.
   TssMDialogModalResult ModalResult() const { return FModalResult; }
+
+  // What the form writer stores of DefaultButton: only a kind in Buttons that is not the set's
+  // first (which loading gives anyway, see SetButtons).
+  bool IsDefaultButtonStored() const;
 
   TAdjustPosEvent OnAdjustPos;
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -37,19 +38,6 @@ bool IsDialogKey(Word key) {
 }
 
 bool IsArrowKey(Word key) { return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN; }
-
-// A scratch surface for canvases that only measure.
-cairo_surface_t* ScratchSurface() {
-  static TSurfacePtr surface = CreateImageSurface(1, 1);
-  return surface.get();
-}
-
-std::unique_ptr<TCanvas> MakeMeasureCanvas(const TFont* font) {
-  auto canvas = std::make_unique<TCanvas>();
-  canvas->AdoptHandle(std::make_unique<TDeviceContext>(ScratchSurface()));
-  canvas->Font()->Assign(font);
-  return canvas;
-}
 
 bool IsMouseMessage(Cardinal msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL; }
 
@@ -689,32 +677,6 @@ void TControl::SetName(const String& name) {
   if (changeText) SetText(name);
 }
 
-// ---- TGraphicControl
-
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
-
-TGraphicControl::~TGraphicControl() = default;
-
-TCanvas* TGraphicControl::Canvas() const {
-  if (FPaintCanvas != nullptr) return FPaintCanvas;
-  if (!FMeasureCanvas) FMeasureCanvas = MakeMeasureCanvas(Font());
-  FMeasureCanvas->Font()->Assign(Font());
-  return FMeasureCanvas.get();
-}
-
-void TGraphicControl::PaintOn(TCanvas& canvas) {
-  canvas.Font()->Assign(Font());
-  canvas.Brush()->SetColor(Color());
-  FPaintCanvas = &canvas;
-  try {
-    Paint();
-  } catch (...) {
-    FPaintCanvas = nullptr;
-    throw;
-  }
-  FPaintCanvas = nullptr;
-}
-
 // ---- TWinControl
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -722,6 +684,9 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 TWinControl::~TWinControl() {
   DestroyControls();
   DestroyHandle();
+  // Leaves the parent while still a windowed control, so that the form and the screen let go
+  // of the focus they hold on it (TControl's destructor no longer knows what it was).
+  if (Parent() != nullptr) Parent()->RemoveControl(this);
 }
 
 void TWinControl::DestroyControls() {
@@ -1258,32 +1223,6 @@ void TWinControl::PaintControls(TCanvas& canvas) {
 void TWinControl::Loaded() {
   TControl::Loaded();
   Realign();
-}
-
-// ---- TCustomControl
-
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
-
-TCustomControl::~TCustomControl() = default;
-
-TCanvas* TCustomControl::Canvas() const {
-  if (FPaintCanvas != nullptr) return FPaintCanvas;
-  if (!FMeasureCanvas) FMeasureCanvas = MakeMeasureCanvas(Font());
-  FMeasureCanvas->Font()->Assign(Font());
-  return FMeasureCanvas.get();
-}
-
-void TCustomControl::PaintWindow(TCanvas& canvas) {
-  canvas.Font()->Assign(Font());
-  canvas.Brush()->SetColor(Color());
-  FPaintCanvas = &canvas;
-  try {
-    Paint();
-  } catch (...) {
-    FPaintCanvas = nullptr;
-    throw;
-  }
-  FPaintCanvas = nullptr;
 }
 
 // ---- Free routines

@@ -1,7 +1,7 @@
 #pragma once
 // The platform's controls: TControl (bounds, parent, visibility, fonts and colours, mouse,
 // messages), TWinControl (a control with a window handle, children, focus, keyboard and the
-// alignment engine), TGraphicControl and TCustomControl (controls that paint on a canvas).
+// alignment engine); the controls that paint on a canvas are in CanvasControls.h.
 //
 // Geometry. Left, Top, Width and Height are relative to the parent's client area. Only forms
 // have windows of the backend; every other control paints into its form's buffer, clipped to
@@ -324,6 +324,8 @@ class TControl : public TComponent {
   void SetControlState(TControlState value) { FControlState = value; }
 
   // ---- Painting.
+  // The palette the control draws with, which the platform realises for it; 0 for none.
+  virtual HPALETTE GetPalette() const { return 0; }
   // Marks the control's area for painting at the next paint message.
   virtual void Invalidate();
   // Paints now what is invalid.
@@ -423,29 +425,6 @@ class TControl : public TComponent {
   TDragMode FDragMode = dmManual;
   TControlStyle FControlStyle;
   TControlState FControlState;
-};
-
-// A control that paints on a canvas and has no window of its own.
-class TGraphicControl : public TControl {
-  CLASS_INFO(TGraphicControl, TControl)
-
- public:
-  explicit TGraphicControl(TComponent* owner);
-  ~TGraphicControl() override;
-
-  // The canvas while the control paints (attached to its area of the window buffer); a
-  // measuring canvas on a scratch surface otherwise.
-  TCanvas* Canvas() const;
-
-  // Paints the control onto its canvas (the parent calls it inside its own painting).
-  void PaintOn(TCanvas& canvas);
-
- protected:
-  virtual void Paint() {}
-
- private:
-  TCanvas* FPaintCanvas = nullptr;
-  mutable std::unique_ptr<TCanvas> FMeasureCanvas;
 };
 
 // A control with a window handle: children, focus, keyboard, tab order and alignment.
@@ -581,25 +560,6 @@ class TWinControl : public TControl {
   bool FAlignPending = false;
   Integer FBorderWidth = 0;
   bool FTabStop = false;
-};
-
-// A windowed control that paints on its own canvas.
-class TCustomControl : public TWinControl {
-  CLASS_INFO(TCustomControl, TWinControl)
-
- public:
-  explicit TCustomControl(TComponent* owner);
-  ~TCustomControl() override;
-
-  TCanvas* Canvas() const;
-
- protected:
-  virtual void Paint() {}
-  void PaintWindow(TCanvas& canvas) override;
-
- private:
-  TCanvas* FPaintCanvas = nullptr;
-  mutable std::unique_ptr<TCanvas> FMeasureCanvas;
 };
 
 // The window control of a handle, nullptr when the handle is no control's.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/rtl/Types.h"
+#include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 

@@ -4,12 +4,15 @@
 #include <filesystem>
 
 #include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Input.h"
 #include "platform/vcl/MessageQueue.h"
+#include "platform/vcl/Signals.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/win/SystemInfo.h"
@@ -59,216 +62,17 @@ const TPublishedProperties registeredFrame(
      PublishedControlProperty(u"ParentFont"), PublishedControlProperty(u"Enabled"), PublishedControlProperty(u"Visible"),
      PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"), PublishedControlProperty(u"OnResize")});
 
-// The offset of a control's top left in its form's client area.
-TPoint OffsetInForm(const TControl* control) {
-  TPoint offset;
-  for (const TControl* c = control; c->Parent() != nullptr; c = c->Parent()) {
-    offset.X += c->Left();
-    offset.Y += c->Top();
-  }
-  return offset;
-}
-
-// Virtual keys of X keysyms; 0 for keys that have none.
-Word VirtualKeyOfKeySym(Cardinal keysym) {
-  if (keysym >= 'a' && keysym <= 'z') return static_cast<Word>(keysym - 'a' + 'A');
-  if ((keysym >= 'A' && keysym <= 'Z') || (keysym >= '0' && keysym <= '9')) return static_cast<Word>(keysym);
-  if (keysym >= 0xFFBE && keysym <= 0xFFC9) return static_cast<Word>(VK_F1 + (keysym - 0xFFBE));
-  if (keysym >= 0xFFB0 && keysym <= 0xFFB9) return static_cast<Word>(VK_NUMPAD0 + (keysym - 0xFFB0));
-  switch (keysym) {
-    case 0x0020: return VK_SPACE;
-    case 0xFF08: return VK_BACK;
-    case 0xFF09:
-    case 0xFE20: return VK_TAB;
-    case 0xFF0D:
-    case 0xFF8D: return VK_RETURN;
-    case 0xFF1B: return VK_ESCAPE;
-    case 0xFF50: return VK_HOME;
-    case 0xFF51: return VK_LEFT;
-    case 0xFF52: return VK_UP;
-    case 0xFF53: return VK_RIGHT;
-    case 0xFF54: return VK_DOWN;
-    case 0xFF55: return VK_PRIOR;
-    case 0xFF56: return VK_NEXT;
-    case 0xFF57: return VK_END;
-    case 0xFF63: return VK_INSERT;
-    case 0xFFFF: return VK_DELETE;
-    case 0xFFE1:
-    case 0xFFE2: return VK_SHIFT;
-    case 0xFFE3:
-    case 0xFFE4: return VK_CONTROL;
-    case 0xFFE9:
-    case 0xFFEA: return VK_MENU;
-    case 0xFF13: return VK_PAUSE;
-    case 0xFFE5: return VK_CAPITAL;
-    case 0xFF7F: return VK_NUMLOCK;
-    case 0xFF14: return VK_SCROLL;
-    case 0xFFAA: return VK_MULTIPLY;
-    case 0xFFAB: return VK_ADD;
-    case 0xFFAD: return VK_SUBTRACT;
-    case 0xFFAE: return VK_DECIMAL;
-    case 0xFFAF: return VK_DIVIDE;
-    case 0xFF21:
-    case 0xFF2A: return VK_KANJI;
-    case 0xFF23: return VK_CONVERT;
-    case 0xFF22: return VK_NONCONVERT;
-    case 0xFF67: return VK_APPS;
-    default: return 0;
-  }
-}
-
-// The characters a key gives when the backend names none, as TranslateMessage makes them.
-String CharactersOfKey(Word key) {
-  switch (key) {
-    case VK_RETURN: return String(1, u'\r');
-    case VK_ESCAPE: return String(1, u'\x1B');
-    case VK_BACK: return String(1, u'\b');
-    case VK_TAB: return String(1, u'\t');
-    default: return String();
-  }
-}
-
-TCustomForm* FormOfWindow(const TBackendWindow* window) {
-  TScreen* screen = Screen();
-  for (Integer i = 0; i < screen->FormCount(); ++i) {
-    if (screen->Forms(i)->Window() == window) return screen->Forms(i);
-  }
-  return nullptr;
-}
-
-WPARAM MouseKeys(Cardinal modifiers) {
-  WPARAM keys = 0;
-  if (modifiers & kmShift) keys |= MK_SHIFT;
-  if (modifiers & kmControl) keys |= MK_CONTROL;
-  if (modifiers & kmButton1) keys |= MK_LBUTTON;
-  if (modifiers & kmButton2) keys |= MK_MBUTTON;
-  if (modifiers & kmButton3) keys |= MK_RBUTTON;
-  return keys;
-}
-
-struct TClickMemory {
-  Integer Button = 0;
-  Cardinal Time = 0;
-  TPoint Position;
-  const TBackendWindow* Window = nullptr;
-};
-
-TClickMemory& LastClick() {
-  static TClickMemory memory;
-  return memory;
-}
-
-bool IsDoubleClick(const TRawEvent& event) {
-  const TClickMemory& last = LastClick();
-  return last.Window == event.Window && last.Button == event.Button && event.Time - last.Time <= GetDoubleClickTime() &&
-         std::abs(event.Position.X - last.Position.X) <= GetWindowMetric(SM_CXDOUBLECLK) &&
-         std::abs(event.Position.Y - last.Position.Y) <= GetWindowMetric(SM_CYDOUBLECLK);
-}
-
-Cardinal ButtonMessage(Integer button, bool down, bool doubleClick) {
-  Cardinal base = button == mbRightButton ? WM_RBUTTONDOWN : button == mbMiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
-  if (!down) return base + 1;
-  return doubleClick ? base + 2 : base;
-}
-
-Word ButtonKey(Integer button) {
-  return button == mbRightButton ? VK_RBUTTON : button == mbMiddleButton ? VK_MBUTTON : VK_LBUTTON;
-}
-
-// The headless frame's close box, in window coordinates.
-TRect CloseBoxRect(const TCustomForm* form) {
-  TFrameMetrics frame = form->Frame();
-  Integer size = frame.Caption - 4;
-  Integer right = form->Width() - frame.FrameX - 2;
-  return Bounds(right - size, frame.FrameY + 2, size, size - 1);
-}
-
-void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
-  if (!IsWindowEnabled(form->Handle())) return;
-  TPoint offset = form->DrawsOwnFrame() ? TPoint{form->Frame().FrameX, form->Frame().FrameY + form->Frame().Caption}
-                                        : TPoint{};
-  TPoint p{event.Position.X - offset.X, event.Position.Y - offset.Y};
-  WPARAM keys = MouseKeys(event.Modifiers);
-  Cardinal msg = WM_MOUSEMOVE;
-  switch (event.Kind) {
-    case TRawEventKind::MouseDown: {
-      bool doubleClick = IsDoubleClick(event);
-      LastClick() = doubleClick ? TClickMemory{} : TClickMemory{event.Button, event.Time, event.Position, event.Window};
-      msg = ButtonMessage(event.Button, true, doubleClick);
-      SetKeyState(ButtonKey(event.Button), true);
-      keys |= event.Button == mbLeftButton ? MK_LBUTTON : event.Button == mbRightButton ? MK_RBUTTON : MK_MBUTTON;
-      if (GetActiveWindow() != form->Handle()) SetActiveWindow(form->Handle());
-      break;
-    }
-    case TRawEventKind::MouseUp:
-      msg = ButtonMessage(event.Button, false, false);
-      SetKeyState(ButtonKey(event.Button), false);
-      break;
-    case TRawEventKind::MouseWheel: msg = WM_MOUSEWHEEL; break;
-    default: break;
-  }
-  TControl* capture = Mouse()->Capture();
-  bool captured = capture != nullptr && GetParentForm(capture) == form;
-  if (!captured && form->DrawsOwnFrame() && !PtInRect(form->ClientRect(), p)) {
-    if (msg == WM_LBUTTONUP && form->BorderIcons().Contains(biSystemMenu) && PtInRect(CloseBoxRect(form), event.Position)) {
-      PostMessage(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-    }
-    return;
-  }
-  TWinControl* target = form;
-  TPoint local = p;
-  if (captured) {
-    TControl* owner = capture;
-    if (dynamic_cast<TWinControl*>(capture) == nullptr) owner = capture->Parent();
-    target = static_cast<TWinControl*>(owner);
-    TPoint at = OffsetInForm(target);
-    local = {p.X - at.X, p.Y - at.Y};
-  } else {
-    for (;;) {
-      auto* child = dynamic_cast<TWinControl*>(target->ControlAtPos(local, false, true));
-      if (child == nullptr) break;
-      local = {local.X - child->Left(), local.Y - child->Top()};
-      target = child;
-    }
-  }
-  if (msg == WM_MOUSEWHEEL) {
-    PostMessage(target->Handle(), msg, (static_cast<WPARAM>(static_cast<Word>(event.WheelDelta)) << 16) | keys,
-                MakeLParam(event.ScreenPosition.X, event.ScreenPosition.Y));
-    return;
-  }
-  PostMessage(target->Handle(), msg, keys, MakeLParam(local.X, local.Y));
-}
-
-void DeliverKey(TCustomForm* form, const TRawEvent& event) {
-  Word key = VirtualKeyOfKeySym(event.KeySym);
-  bool down = event.Kind == TRawEventKind::KeyDown;
-  if (key != 0) SetKeyState(key, down);
-  HWND target = GetFocus();
-  if (target == 0) target = GetActiveWindow();
-  if (target == 0 && form != nullptr) target = form->Handle();
-  TWinControl* control = FindControl(target);
-  if (control == nullptr) return;
-  TCustomForm* top = GetParentForm(control);
-  if (top != nullptr && !IsWindowEnabled(top->Handle())) return;
-  bool alt = GetKeyState(VK_MENU) < 0 && key != VK_MENU;
-  LPARAM keyData = 1 | (alt ? KF_ALTDOWN_LPARAM : 0) | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
-  if (key != 0) {
-    Cardinal msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-    PostMessage(target, msg, key, keyData);
-  }
-  if (!down) return;
-  String text = event.Text.empty() ? CharactersOfKey(key) : event.Text;
-  for (char16_t ch : text) PostMessage(target, alt ? WM_SYSCHAR : WM_CHAR, ch, keyData);
-}
-
+// The holders outlive the process's exit: destroying the forms then would reach units that
+// are already finalized (an exit from anywhere, before the program frees its forms, must not
+// crash). ResetApplication and the program's own end free them.
 TComponentPtr<TApplication>& ApplicationHolder() {
-  static TComponentPtr<TApplication> holder;
-  return holder;
+  static auto* holder = new TComponentPtr<TApplication>;
+  return *holder;
 }
 
 TComponentPtr<TScreen>& ScreenHolder() {
-  static TComponentPtr<TScreen> holder;
-  return holder;
+  static auto* holder = new TComponentPtr<TScreen>;
+  return *holder;
 }
 
 TApplication*& CurrentApplication() {
@@ -288,6 +92,15 @@ String ProgramTitle() {
 }
 
 }  // namespace
+
+// The headless frame's close box, in window coordinates.
+TRect CloseBoxRect(const TCustomForm* form) {
+  TFrameMetrics frame = form->Frame();
+  Integer size = frame.Caption - 4;
+  Integer right = form->Width() - frame.FrameX - 2;
+  return Bounds(right - size, frame.FrameY + 2, size, size - 1);
+}
+
 
 TFrameMetrics FrameMetrics(TFormBorderStyle style) {
   switch (style) {
@@ -444,17 +257,14 @@ void TCustomForm::WMSetText(TMessage& message) {
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (Visible()) {
     if (FFormState.Contains(fsShowing) || FFormState.Contains(fsVisible)) return;
-    FFormState.Include(fsShowing);
-    try {
+    {
+      FFormState.Include(fsShowing);
+      const auto shown = ScopeExit([this] { FFormState.Exclude(fsShowing); });
       DoShow();
       if (FPositionPending) ApplyPosition();
       Handle();
       ShowWindowNow(true);
-    } catch (...) {
-      FFormState.Exclude(fsShowing);
-      throw;
     }
-    FFormState.Exclude(fsShowing);
     FFormState.Include(fsVisible);
     if (IsWindowEnabled(Handle())) SetActiveWindow(Handle());
     Invalidate();
@@ -661,17 +471,7 @@ void TCustomForm::SetWindowState(TWindowState value) {
 
 void TCustomForm::SetFormStyle(TFormStyle value) { FFormStyle = value; }
 
-TCanvas* TCustomForm::Canvas() const {
-  if (FPaintCanvas != nullptr) return FPaintCanvas;
-  if (!FCanvas) {
-    auto canvas = std::make_unique<TCanvas>();
-    static TSurfacePtr scratch = CreateImageSurface(1, 1);
-    canvas->AdoptHandle(std::make_unique<TDeviceContext>(scratch.get()));
-    const_cast<TCustomForm*>(this)->FCanvas = std::move(canvas);
-  }
-  FCanvas->Font()->Assign(Font());
-  return FCanvas.get();
-}
+TCanvas* TCustomForm::Canvas() const { return FCanvas.Current(Font()); }
 
 TFrameMetrics TCustomForm::Frame() const { return FrameMetrics(FBorderStyle); }
 
@@ -884,15 +684,7 @@ cairo_surface_t* TCustomForm::Surface() const { return FWindow ? FWindow->Surfac
 void TCustomForm::PaintWindow(TCanvas& canvas) {
   canvas.Brush()->SetColor(Color());
   canvas.FillRect(ClientRect());
-  canvas.Font()->Assign(Font());
-  FPaintCanvas = &canvas;
-  try {
-    Paint();
-  } catch (...) {
-    FPaintCanvas = nullptr;
-    throw;
-  }
-  FPaintCanvas = nullptr;
+  FCanvas.Paint(canvas, Font(), Color(), [this] { Paint(); });
 }
 
 void TCustomForm::PaintFrame(TCanvas& canvas) {
@@ -994,38 +786,6 @@ TTaskWindowList DisableTaskWindows(HWND activeWindow) {
 void EnableTaskWindows(const TTaskWindowList& list) {
   for (HWND handle : list) {
     if (IsWindow(handle)) EnableWindow(handle, true);
-  }
-}
-
-void DeliverRawEvent(const TRawEvent& event) {
-  TCustomForm* form = FormOfWindow(event.Window);
-  switch (event.Kind) {
-    case TRawEventKind::MouseDown:
-    case TRawEventKind::MouseUp:
-    case TRawEventKind::MouseMove:
-    case TRawEventKind::MouseWheel:
-      if (form != nullptr) DeliverMouse(form, event);
-      return;
-    case TRawEventKind::KeyDown:
-    case TRawEventKind::KeyUp: return DeliverKey(form, event);
-    case TRawEventKind::CloseRequest:
-      if (form != nullptr && IsWindowEnabled(form->Handle())) PostMessage(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return;
-    case TRawEventKind::GotFocus:
-      // Headless, focus events only echo the layer's own activations.
-      if (form == nullptr || form->DrawsOwnFrame() || !IsWindowEnabled(form->Handle())) return;
-      if (GetActiveWindow() != form->Handle()) ActivateFromWindowManager(form->Handle());
-      return;
-    case TRawEventKind::Configure: {
-      if (form == nullptr || form->DrawsOwnFrame()) return;
-      TFrameMetrics frame = form->Frame();
-      form->FFromBackend = true;
-      form->SetBounds(event.Area.Left - frame.FrameX, event.Area.Top - frame.FrameY - frame.Caption,
-                      event.Area.Width() + 2 * frame.FrameX, event.Area.Height() + 2 * frame.FrameY + frame.Caption);
-      form->FFromBackend = false;
-      return;
-    }
-    default: return;
   }
 }
 
@@ -1162,6 +922,7 @@ void TApplication::ProcessMessages() {
 }
 
 bool TApplication::ProcessMessage() {
+  if (TakeTerminationRequest()) Terminate();
   TMsg msg;
   if (!PeekMessage(msg)) return false;
   if (msg.message == WM_QUIT) {
@@ -1187,6 +948,8 @@ void TApplication::HandleException(TObject* sender) {
   try {
     throw;
   } catch (const EAbort&) {
+  } catch (const EDisplayLost&) {
+    throw;  // nothing can be shown: it ends the loops and reaches the program's main
   } catch (const Exception& e) {
     if (OnException) return OnException(sender != nullptr ? sender : this, e);
     ShowException(e);
@@ -1311,5 +1074,5 @@ void ResetApplication() {
   ResetMessageQueue();
   ResetWindowState();
   Clipboard()->Clear();
-  LastClick() = TClickMemory{};
+  ForgetLastClick();
 }

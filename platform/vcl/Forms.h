@@ -41,7 +41,9 @@
 #include <vector>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Messages.h"
@@ -284,8 +286,7 @@ class TCustomForm : public TScrollingWinControl {
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
   std::unique_ptr<TBackendWindow> FWindow;
-  std::unique_ptr<TCanvas> FCanvas;
-  TCanvas* FPaintCanvas = nullptr;
+  TPaintCanvas FCanvas;
   TRect FInvalid;
   bool FFrameDirty = true;
   bool FFromBackend = false;
@@ -419,12 +420,9 @@ class TApplication : public TComponent {
   void CreateForm(T*& reference) {
     TComponentPtr<T> form(new T(this));
     reference = form.get();
-    try {
-      form->AfterConstruction();
-    } catch (...) {
-      reference = nullptr;
-      throw;
-    }
+    auto forget = ScopeExit([&reference] { reference = nullptr; });
+    form->AfterConstruction();
+    forget.Release();
     FormCreated(form.release());
   }
   // Shows the main form (unless ShowMainForm is False) and handles messages until the
@@ -432,11 +430,13 @@ class TApplication : public TComponent {
   void Run();
   void Terminate();
   bool Terminated() const { return FTerminated; }
-  // Handles one message, or idles and waits for one.
+  // Handles one message, or idles and waits for one. A termination signal (Signals.h)
+  // terminates the application first.
   void HandleMessage();
   // Handles every message now pending.
   void ProcessMessages();
-  // OnException when assigned, else ShowException (EAbort is silent).
+  // OnException when assigned, else ShowException (EAbort is silent); EDisplayLost is
+  // thrown on, for no message can be shown without a display.
   void HandleException(TObject* sender);
   // The message in a plain message box with the title, a period added after a last
   // character other than a period.
@@ -519,16 +519,17 @@ class TApplication : public TComponent {
   std::vector<std::pair<Integer, TWindowHook>> FHooks;
 };
 
-// The process's application and screen, made on first use.
+// The close box that the layer draws in a headless frame, in window coordinates.
+TRect CloseBoxRect(const TCustomForm* form);
+
+// The process's application and screen, made on first use; the process's exit leaves them
+// (and their forms) alone.
 TApplication* Application();
 TScreen* Screen();
 // Destroys the application (with its forms) and the screen, and empties the message queue,
 // the timers and the clipboard; the next use makes new ones. Tests start from here.
 void ResetApplication();
 
-// Turns a raw event of the backend into messages of the queue (the queue calls it for the
-// backend's input; tests may call it too).
-void DeliverRawEvent(const TRawEvent& event);
 
 // The top-level windows disabled for a modal loop, to be enabled again.
 using TTaskWindowList = std::vector<HWND>;

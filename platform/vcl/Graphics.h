@@ -225,7 +225,6 @@ class TGraphic : public TPersistent {
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 enum TBitmapHandleType { bmDIB, bmDDB };
-using HPALETTE = std::uintptr_t;
 
 class TBitmap : public TGraphic {
   CLASS_INFO(TBitmap, TGraphic)

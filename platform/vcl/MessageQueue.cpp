@@ -8,6 +8,7 @@
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Input.h"
 #include "platform/vcl/backend/Backend.h"
 
 namespace {

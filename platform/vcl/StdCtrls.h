@@ -2,7 +2,10 @@
 // The standard controls the system derives from: the label (a graphic control that draws its
 // caption) and the push button. Their faces are drawn by this layer on the form's buffer.
 
+#include <cstdint>
+
 #include "platform/rtl/Types.h"
+#include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
@@ -140,6 +143,15 @@ struct TDrawItemStruct {
   HDC hDC = nullptr;
   TCanvas* Canvas = nullptr;  // a canvas attached to hDC, for the handler's convenience
   TRect rcItem;
+};
+// CN_MEASUREITEM's LParam: the owner-drawn control answers its item's size.
+struct TMeasureItemStruct {
+  Cardinal CtlType = 0;
+  Cardinal CtlID = 0;
+  Cardinal itemID = 0;
+  Cardinal itemWidth = 0;
+  Cardinal itemHeight = 0;
+  std::uintptr_t itemData = 0;
 };
 constexpr Cardinal ODS_SELECTED = 0x0001;
 constexpr Cardinal ODS_GRAYED = 0x0002;

@@ -10,6 +10,9 @@
 
 #include "platform/rtl/Types.h"
 
+// A logical palette's handle; 0 for none.
+using HPALETTE = std::uintptr_t;
+
 struct TPoint {
   Integer X = 0;
   Integer Y = 0;

@@ -253,4 +253,17 @@ TEST_F(ssBtnD3Test, TheCloseKindClosesItsFormAndTheHelpKindShowsTheNearestHelp) 
   EXPECT_FALSE(Form->Visible());
 }
 
+TEST_F(ssBtnD3Test, TheButtonAnswersItsSizeToMeasureItemAndItsGlyphsPaletteToThePaletteQuery) {
+  TssOrgBitButton* button = NewButton();
+  button->SetBounds(10, 10, 120, 33);
+  TMeasureItemStruct item;
+  button->Perform(CN_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(item.itemWidth, 120u);
+  EXPECT_EQ(item.itemHeight, 33u);
+
+  EXPECT_EQ(button->GetPalette(), 0u) << "a strip without palette";
+  button->Glyph()->SetPalette(0x5A);
+  EXPECT_EQ(button->GetPalette(), 0x5Au);
+}
+
 }  // namespace

@@ -368,4 +368,44 @@ TEST_F(ssMsgDlgTest, ADialogOfTheSystemsFormsIsZoomedPlacedByItsOwnerAndWritesTh
   EXPECT_NE(written.str().find("Width=1024"), std::string::npos) << written.str();
 }
 
+TEST_F(ssMsgDlgTest, TheFormWriterStoresTheDefaultButtonOnlyWhereLoadingWouldNotGiveIt) {
+  struct TCase {
+    TssMDialogBtnKinds Buttons;
+    TssMDialogBtnKind Default;
+    bool Stored;
+  };
+  const TCase cases[] = {
+      {{dbkYes, dbkNo}, dbkNo, true},
+      {{dbkOk, dbkCancel}, dbkCancel, true},
+      {{dbkYes, dbkNo}, dbkYes, false},        // the first kind of the set
+      {{dbkCancel, dbkOk}, dbkOk, false},      // first by the kinds' order, not by the writing
+      {{dbkOk}, dbkNo, false},                 // not offered
+      {{}, dbkYes, false},
+  };
+  for (const TCase& c : cases) {
+    TssMessageDialog message(nullptr);
+    message.SetButtons(c.Buttons);
+    message.SetDefaultButton(c.Default);
+    EXPECT_EQ(message.IsDefaultButtonStored(), c.Stored) << "buttons " << c.Buttons.Bits() << ", default " << c.Default;
+  }
+}
+
+TEST_F(ssMsgDlgTest, TheFormWriterStoresThePositionUnlessDesignedAndThePlaceOnlyOffCentre) {
+  TssMDialogOption option;
+  EXPECT_TRUE(option.IsPositionStored()) << "screen-centred from the start";
+  EXPECT_FALSE(option.IsPlaceStored());
+
+  option.SetScreenCenter(false);
+  EXPECT_EQ(option.Position(), poDesigned);
+  EXPECT_FALSE(option.IsPositionStored());
+  EXPECT_TRUE(option.IsPlaceStored());
+
+  option.SetPosition(poMainFormCenter);
+  EXPECT_TRUE(option.IsPositionStored());
+  EXPECT_TRUE(option.IsPlaceStored()) << "not centred on the screen";
+
+  option.SetPosition(poScreenCenter);
+  EXPECT_FALSE(option.IsPlaceStored());
+}
+
 }  // namespace

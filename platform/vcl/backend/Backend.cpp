@@ -1,5 +1,8 @@
 #include "platform/vcl/backend/Backend.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/vcl/backend/HeadlessBackend.h"
@@ -27,6 +30,21 @@ std::unique_ptr<TBackend> DefaultBackend() {
   } catch (const EBackendError&) {
     return CreateHeadlessBackend();
   }
+}
+
+// The read and write ends of the wake pipe; made on first use, never closed.
+struct TWakePipe {
+  int Read = -1;
+  int Write = -1;
+};
+
+const TWakePipe& WakePipe() {
+  static const TWakePipe pipe = [] {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return TWakePipe{};
+    return TWakePipe{ends[0], ends[1]};
+  }();
+  return pipe;
 }
 
 }  // namespace
@@ -59,3 +77,21 @@ TBackend& Backend() {
 }
 
 void SetBackend(std::unique_ptr<TBackend> backend) { Current() = std::move(backend); }
+
+int WakeDescriptor() { return WakePipe().Read; }
+
+void WakeBackend() {
+  const int end = WakePipe().Write;
+  if (end < 0) return;
+  const char byte = 0;
+  // A full pipe already wakes the wait: the failed write is of no concern.
+  [[maybe_unused]] const ssize_t written = write(end, &byte, 1);
+}
+
+void ClearBackendWake() {
+  const int end = WakePipe().Read;
+  if (end < 0) return;
+  char bytes[64];
+  while (read(end, bytes, sizeof bytes) > 0) {
+  }
+}

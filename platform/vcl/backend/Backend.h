@@ -21,6 +21,9 @@
 #include "platform/vcl/Types.h"
 
 RTL_EXCEPTION(EBackendError, Exception);
+// The display went away under the program (its server ended or the connection broke). Nothing
+// can be shown any more: the backend raises it from every later wait or poll for events.
+RTL_EXCEPTION(EDisplayLost, EBackendError);
 
 enum class TWindowKind {
   Normal,  // a form with the window manager's frame
@@ -158,3 +161,11 @@ TBackend& Backend();
 // Installs a backend (nullptr: the default is made again on next use). Windows of the old
 // backend must be gone.
 void SetBackend(std::unique_ptr<TBackend> backend);
+
+// A descriptor that becomes readable when WakeBackend is called; a backend that waits on
+// descriptors waits on it too, and a wait it ends gives no event.
+int WakeDescriptor();
+// Ends the backend's current or next wait for events; safe in a signal handler.
+void WakeBackend();
+// Empties the wake descriptor (the waiting backend does so when it wakes).
+void ClearBackendWake();

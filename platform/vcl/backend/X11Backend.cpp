@@ -48,6 +48,7 @@ class TX11Backend : public TBackend {
     FProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     FNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
     FUtf8String = XInternAtom(display, "UTF8_STRING", False);
+    XSetIOErrorExitHandler(display, DisplayLost, this);
   }
   ~TX11Backend() override { XCloseDisplay(FDisplay); }
 
@@ -60,14 +61,20 @@ class TX11Backend : public TBackend {
   }
 
   bool PollEvent(TRawEvent& event) override {
-    while (FQueue.empty() && XPending(FDisplay) > 0) Translate();
+    while (FQueue.empty() && !FLost && XPending(FDisplay) > 0) Translate();
+    if (FLost) throw EDisplayLost(u"The connection to the X display " + FName + u" was lost");
     return Take(event);
   }
 
   bool WaitEvent(TRawEvent& event, Integer timeout) override {
     if (PollEvent(event)) return true;
-    pollfd descriptor{ConnectionNumber(FDisplay), POLLIN, 0};
-    if (poll(&descriptor, 1, timeout) <= 0) return false;
+    pollfd descriptors[] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {WakeDescriptor(), POLLIN, 0}};
+    const nfds_t count = descriptors[1].fd < 0 ? 1 : 2;
+    if (poll(descriptors, count, timeout) <= 0) return false;
+    if (count == 2 && (descriptors[1].revents & POLLIN)) {
+      ClearBackendWake();
+      return false;
+    }
     return PollEvent(event);
   }
 
@@ -108,6 +115,8 @@ class TX11Backend : public TBackend {
   }
 
   Display* XDisplay() const { return FDisplay; }
+  // The connection to the display is gone.
+  bool Lost() const { return FLost; }
   Atom DeleteWindowAtom() const { return FDeleteWindow; }
   Atom NetWmName() const { return FNetWmName; }
   Atom Utf8String() const { return FUtf8String; }
@@ -130,11 +139,17 @@ class TX11Backend : public TBackend {
     return found == FWindows.end() ? nullptr : found->second;
   }
 
+  // Xlib's exit after a lost connection: the backend notes it, and Xlib's later calls on the
+  // display do nothing.
+  static void DisplayLost(Display*, void* backend) { static_cast<TX11Backend*>(backend)->FLost = true; }
+
   void Translate();
   void TranslateButton(const XButtonEvent& x, TX11Window* window);
   void TranslateKey(XKeyEvent& x, TX11Window* window);
 
   Display* FDisplay;
+  String FName = Utf8ToString(DisplayString(FDisplay));
+  bool FLost = false;
   Atom FDeleteWindow;
   Atom FProtocols;
   Atom FNetWmName;
@@ -168,6 +183,9 @@ String KeySymText(KeySym keysym) {
 // A request on a window that is gone or unmapped must not end the process, as Xlib's own
 // handler would; the call simply has no effect.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A lost connection is reported by the backend's EDisplayLost, not by Xlib's own message.
+int QuietIOError(Display*) { return 0; }
 
 void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
   if (x.button == Button4 || x.button == Button5) {
@@ -319,14 +337,35 @@ void TX11Window::SetCaption(const String& caption) {
 }
 
 void TX11Window::Present(const TRect& area) {
-  if (!Visible()) return;
+  if (!Visible() || FBackend.Lost()) return;
   cairo_surface_t* buffer = Surface();
   const int width = cairo_image_surface_get_width(buffer);
   const int height = cairo_image_surface_get_height(buffer);
   const int screen = DefaultScreen(FDisplay);
-  cairo_surface_t* target = cairo_xlib_surface_create(FDisplay, FWindow, DefaultVisual(FDisplay, screen), width, height);
+  Visual* visual = DefaultVisual(FDisplay, screen);
+  TRect shown;
+  if (!IntersectRect(shown, area, ::Bounds(0, 0, width, height))) return;
+  if (DefaultDepth(FDisplay, screen) == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+      visual->blue_mask == 0xFF) {
+    // The buffer's pixels are the visual's: they go as they are, through plain Xlib, whose calls
+    // do nothing once the connection is lost (Cairo's own Xlib drawing would hang then).
+    cairo_surface_flush(buffer);
+    XImage* image = XCreateImage(FDisplay, visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(buffer)),
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height), 32,
+                                 cairo_image_surface_get_stride(buffer));
+    if (image == nullptr) return;
+    image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    XPutImage(FDisplay, FWindow, DefaultGC(FDisplay, screen), image, shown.Left, shown.Top, shown.Left, shown.Top,
+              static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()));
+    image->data = nullptr;  // the buffer stays Cairo's
+    XDestroyImage(image);
+    XFlush(FDisplay);
+    return;
+  }
+  cairo_surface_t* target = cairo_xlib_surface_create(FDisplay, FWindow, visual, width, height);
   cairo_t* cr = cairo_create(target);
-  cairo_rectangle(cr, area.Left, area.Top, area.Width(), area.Height());
+  cairo_rectangle(cr, shown.Left, shown.Top, shown.Width(), shown.Height());
   cairo_clip(cr);
   cairo_set_source_surface(cr, buffer, 0, 0);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -378,6 +417,7 @@ TSurfacePtr TX11Window::Capture() const {
 
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   XSetErrorHandler(IgnoreXError);
+  XSetIOErrorHandler(QuietIOError);
   Display* connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
   if (connection == nullptr) {
     throw EBackendError(u"Cannot open the X display " + Utf8ToString(display.empty() ? "(DISPLAY)" : display));

@@ -2,7 +2,8 @@
 // The X11 backend: each window is an Xlib window showing its buffer (copied on Present and
 // on Expose). X input becomes raw events: buttons 4 and 5 are the wheel, keys give their
 // keysym and Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are
-// override-redirect; dialogs are transient for their owner.
+// override-redirect; dialogs are transient for their owner. When the connection is lost,
+// PollEvent and WaitEvent raise EDisplayLost.
 
 #include <memory>
 #include <string>

@@ -176,6 +176,39 @@ TEST_F(FormTest, TabOrderDecidesTheFocusAndEnterAndExitFollowIt) {
   EXPECT_EQ(Screen()->ActiveControl(), boxes[1]);
 }
 
+TEST_F(FormTest, FreeingTheFocusedControlOrItsParentLeavesNoActiveControlBehind) {
+  for (const bool freeParent : {false, true}) {
+    SCOPED_TRACE(freeParent ? "the panel around it is freed" : "the focused control is freed");
+    TForm* form = NewForm(Application(), Bounds(0, 0, 300, 200));
+    auto* panel = NewComponent<TPanel>(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* focused = NewComponent<TFocusBox>(form);
+    focused->SetParent(panel);
+    focused->SetBounds(10, 10, 50, 20);
+    auto* other = NewComponent<TFocusBox>(form);
+    other->SetParent(form);
+    other->SetBounds(10, 150, 50, 20);
+    form->Show();
+    form->SetActiveControl(focused);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Screen()->ActiveControl(), focused);
+
+    if (freeParent) {
+      panel->Free();
+    } else {
+      focused->Free();
+    }
+
+    EXPECT_EQ(Screen()->ActiveControl(), nullptr);
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    PressKey(form, XK_Tab);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->ActiveControl(), other) << "the focus moves on from nothing";
+    form->Free();
+  }
+}
+
 TEST_F(FormTest, KeyPreviewGivesTheFormTheKeysFirst) {
   TForm* form = NewForm(Application(), Bounds(0, 0, 300, 200));
   auto* box = NewComponent<TFocusBox>(form);

@@ -1,0 +1,19 @@
+#pragma once
+// The backend's raw input as the layer's messages. Mouse events go to the windowed control
+// under the pointer (or the one holding the capture) in its client coordinates, a press
+// activating its form and a second press of the same button soon and near enough being a
+// double click; a headless frame's close box closes its form. Keys go to the focused control
+// as WM_KEYDOWN/WM_KEYUP with their virtual key (WM_SYSKEY... while Alt is down) and the
+// characters they give as WM_CHAR. Input for a disabled form is dropped.
+
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Types.h"
+#include "platform/vcl/backend/Backend.h"
+
+// Turns a raw event of the backend into messages of the queue (the queue calls it for the
+// backend's input; tests may call it too).
+void DeliverRawEvent(const TRawEvent& event);
+// The virtual key of an X keysym; 0 for keys that have none.
+Word VirtualKeyOfKeySym(Cardinal keysym);
+// The next press is no double click (ResetApplication).
+void ForgetLastClick();
