@@ -66,6 +66,7 @@ struct TFDConnection::TEngine {
   TFbAttachment Attachment;
   TFbTransaction Transaction;
   std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> Statements;
+  std::size_t SchemaGeneration = 0;
 };
 
 TFDConnection::TFDConnection() : FEngine(std::make_unique<TEngine>()) {
@@ -157,6 +158,7 @@ Integer TFDConnection::ExecSQL(const String& sql) {
                                                   Firebird::ITransaction* transaction) {
     TFbStatement statement(attachment, transaction, text);
     changed = static_cast<Integer>(statement.Execute(attachment, transaction, {}, nullptr, true));
+    StatementRan(statement);
   });
   return changed;
 }
@@ -216,11 +218,19 @@ std::unique_ptr<TFbStatement> TFDConnection::TakeStatement(const std::string& sq
                    [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
                      statement = std::make_unique<TFbStatement>(attachment, transaction, sql);
                    });
+  statement->SchemaGeneration = FEngine->SchemaGeneration;
   return statement;
+}
+
+void TFDConnection::StatementRan(const TFbStatement& statement) noexcept {
+  if (!statement.IsDdl()) return;
+  ++FEngine->SchemaGeneration;
+  FEngine->Statements.clear();
 }
 
 void TFDConnection::GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept {
   if (!statement || !Connected()) return;
+  if (statement->SchemaGeneration != FEngine->SchemaGeneration) return;
   std::string sql = statement->Sql();
   FEngine->Statements.emplace(std::move(sql), std::move(statement));
 }

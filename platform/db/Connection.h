@@ -99,6 +99,8 @@ class TFDConnection : public TObject {
   // the cache, else prepares it anew; GiveStatement puts it back.
   std::unique_ptr<TFbStatement> TakeStatement(const std::string& sql);
   void GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept;
+  // After a statement ran: one that changed the schema makes every cached statement stale.
+  void StatementRan(const TFbStatement& statement) noexcept;
   // A dataset on this connection is closed with it and told when it ends.
   void RegisterDataSet(TFDDataSet* dataSet);
   void UnregisterDataSet(TFDDataSet* dataSet);

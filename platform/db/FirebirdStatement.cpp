@@ -33,6 +33,7 @@ void TFbStatement::Prepare(Firebird::IAttachment* attachment,
     FOutputLength = FOutput->getMessageLength(status);
     FParameterCount = FInput->getCount(status);
     FHasCursor = (handle->getFlags(status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
+    FIsDdl = handle->getType(status) == isc_info_sql_stmt_ddl;
     FHandle = std::move(handle);
   });
   FColumns = DescribeMessage(FOutput.get());

@@ -30,6 +30,10 @@ class TFbStatement {
   unsigned ParameterCount() const { return FParameterCount; }
   // A select, whose rows come through a cursor.
   bool HasCursor() const { return FHasCursor; }
+  // A statement that changes the schema.
+  bool IsDdl() const { return FIsDdl; }
+  // The connection's count of schema changes when it was prepared.
+  std::size_t SchemaGeneration = 0;
 
   // Runs a statement without a cursor and returns the number of rows it changed. A statement
   // with a RETURNING list puts its row into returned.
@@ -62,6 +66,7 @@ class TFbStatement {
   unsigned FOutputLength = 0;
   unsigned FParameterCount = 0;
   bool FHasCursor = false;
+  bool FIsDdl = false;
 };
 
 // Statements the engine has prepared in this process so far: the statement cache is seen to

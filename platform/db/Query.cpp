@@ -25,6 +25,7 @@ void TFDQuery::ExecSQL() {
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
         changed = Statement().Execute(attachment, transaction, parameters, nullptr, trim);
       });
+  connection.StatementRan(Statement());
   FRowsAffected = static_cast<Integer>(changed);
 }
 
