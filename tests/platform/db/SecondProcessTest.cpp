@@ -116,6 +116,23 @@ void PlayBlobRewriter(const std::string& setting) {
   WriteLine(side.Out, "done");
 }
 
+// The second process changes rows each time the first asks: an insert, a delete, an update
+// that moves a row in the order.
+void PlayWriter(const std::string& setting) {
+  const TSecondSide side = SecondSide(setting);
+  TFDConnection connection;
+  PointAt(connection, side.Database);
+  WriteLine(side.Out, "ready");
+  const char16_t* const changes[] = {u"insert into T values (0, 'zero')",
+                                     u"delete from T where ID = 2",
+                                     u"update T set ID = 99, WHO = 'moved' where ID = 1"};
+  for (const char16_t* change : changes) {
+    if (ReadLine(side.In) != "next") return;
+    connection.ExecSQL(change);
+    WriteLine(side.Out, "written");
+  }
+}
+
 class TChild {
  public:
   // Runs the test of that name in a new process of this program, as the second.
@@ -205,6 +222,42 @@ TEST_F(SecondProcessTest, HoldsTheDatabaseOpenBesideTheFirst) {
   EXPECT_EQ(ValueAsString(SelectValue(FConnection, u"select WHO from T where ID = 3")), u"二番目");
   FConnection.Close();
   EXPECT_EQ(ValidateDatabase(MapWindowsPath(FPath).Path), 0);
+}
+
+// An open query keeps its count and positions while another process inserts, deletes and
+// updates rows between its accesses; reopened, it shows the table as it is.
+TEST_F(SecondProcessTest, PositionsStayUntilTheQueryReopens) {
+  if (const char* setting = std::getenv(kSecondVariable)) {
+    PlayWriter(setting);
+    return;
+  }
+  for (bool keyed : {true, false}) {
+    SCOPED_TRACE(keyed);
+    FConnection.ExecSQL(u"delete from T");
+    for (Integer id = 1; id <= 5; ++id) Insert(FConnection, id, u"w" + IntToStr(id));
+    TChild child("PositionsStayUntilTheQueryReopens", FPrefix.Root(), FPath);
+    ASSERT_EQ(child.Read(), "ready");
+    auto query = Query(u"select * from T order by ID");
+    if (keyed) query->UpdateOptions().SetKeyFields(u"ID");
+    query->FetchOptions().SetRowsetSize(1);
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 5);
+    for (Integer recNo : {2, 1, 4}) {
+      child.Write("next");
+      ASSERT_EQ(child.Read(), "written");
+      query->SetRecNo(recNo);
+      EXPECT_EQ(query->FieldByName(u"ID").AsInteger(), recNo);
+      EXPECT_EQ(query->FieldByName(u"WHO").AsString(), u"w" + IntToStr(recNo));
+      EXPECT_EQ(query->RecNo(), recNo);
+      EXPECT_EQ(query->RecordCount(), 5);
+    }
+    query->Close();
+    query->Open();
+    std::vector<Integer> ids;
+    for (; !query->Eof(); query->Next()) ids.push_back(query->FieldByName(u"ID").AsInteger());
+    EXPECT_EQ(ids, (std::vector<Integer>{0, 3, 4, 5, 99}));
+    EXPECT_EQ(child.Wait(), 0);
+  }
 }
 
 // A reader whose rows another process rewrites meanwhile still reads every blob of them: the
