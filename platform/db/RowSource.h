@@ -7,7 +7,8 @@
 // A fetched row stays the engine's message; a column is decoded when it is read. Rows come
 // on demand, a row set at a time, or all at once.
 //
-// With key fields named (and unique in the result, which the caller promises), the source
+// With key fields named (unique in the result, in an order without ties: the caller promises
+// both, since each record number is found by a sort of its own), the source
 // also navigates by key: the count is "select count(*)" over the text, the row at a record
 // number is found by asking the engine for that row's key alone and then reading the row by
 // its key; nothing else of the result is sorted or handed over.

@@ -440,27 +440,6 @@ std::vector<TViewCase> ViewCases() {
   };
 }
 
-// A controller that also fetches its view's text whole, with the same parameters.
-class TViewTextCtrl : public TSaGensenDBCtrl {
- public:
-  using TSaGensenDBCtrl::TSaGensenDBCtrl;
-  // The view's ids fetched whole, without navigating by key.
-  std::vector<Integer> WholeFetchIds(ZOZConnectDataModule& module) {
-    Count();
-    TFDQuery& view = qryView();
-    auto query = module.CreateTmpQuery();
-    query->FetchOptions().SetMode(TFDFetchMode::fmAll);
-    query->SQL().SetText(view.SQL().Text());
-    for (Integer i = 0; i < view.Params().Count(); ++i) {
-      query->ParamByName(view.Params()[i].Name()).SetValue(view.Params()[i].Value());
-    }
-    query->Open();
-    std::vector<Integer> ids;
-    for (; !query->Eof(); query->Next()) ids.push_back(query->FieldByName(u"ID").AsInteger());
-    return ids;
-  }
-};
-
 TEST_F(TSaGensenViewTest, FiltersAndOrders) {
   const std::vector<TViewCase> cases = ViewCases();
   for (const TViewCase& c : cases) {
@@ -473,17 +452,11 @@ TEST_F(TSaGensenViewTest, FiltersAndOrders) {
 // Reached by record number through its key, the view shows at every position the row that a
 // whole fetch of its text shows there.
 TEST_F(TSaGensenViewTest, EveryPositionByKeyIsThatOfAWholeFetch) {
-  const auto module = Module();
   for (const TViewCase& c : ViewCases()) {
-    TViewTextCtrl ctrl(&kanyo, true);
+    TWholeFetchCtrl<TSaGensenDBCtrl> ctrl(&kanyo, true);
     c.Set(ctrl);
-    const std::vector<Integer> whole = ctrl.WholeFetchIds(*module);
-    ASSERT_EQ(ctrl.Count(), static_cast<Integer>(whole.size())) << c.Name;
-    // From the last position back, so that no row is reached by fetching.
-    for (Integer i = ctrl.Count() - 1; i >= 0; --i) {
-      EXPECT_EQ(ctrl.List(i)->Id().AsInteger(), whole[static_cast<std::size_t>(i)])
-          << c.Name << " at " << i;
-    }
+    const std::vector<Integer> whole = ctrl.WholeFetchKeys();
+    EXPECT_EQ(ctrl.ListedKeys(), whole) << c.Name;
     for (Integer id : whole) EXPECT_EQ(ctrl.IdFind(id)->Id().AsInteger(), id) << c.Name;
   }
 }
