@@ -77,6 +77,10 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
   }
   const std::string& text = FStatement.Sql();
   const std::string derived = " from (" + text + ") q";
+  // A count and a lookup by key need no order: without it the engine neither sorts nor walks
+  // an index in order past every row.
+  const std::string unordered =
+      " from (" + StringToUtf8(WithoutClosingOrderBy(Utf8ToString(text))) + ") q";
   std::string where;
   for (std::size_t column : FKeyColumns) {
     where += (where.empty() ? " where q." : " and q.") + QuoteSqlName(FColumns[column].Alias) +
@@ -84,9 +88,9 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
   }
   const std::string keys = KeyList(FColumns, FKeyColumns, "q.");
   try {
-    FCountStatement = FConnection.TakeStatement("select count(*)" + derived);
+    FCountStatement = FConnection.TakeStatement("select count(*)" + unordered);
     FKeyAtStatement = FConnection.TakeStatement("select " + keys + derived + " rows ? to ?");
-    FRowByKeyStatement = FConnection.TakeStatement("select q.*" + derived + where);
+    FRowByKeyStatement = FConnection.TakeStatement("select q.*" + unordered + where);
     FKeysStatement = FConnection.TakeStatement("select " + keys + derived);
   } catch (const EFDDBEngineException&) {
     // A text that cannot stand as a derived table (two columns of one name) is fetched.
