@@ -399,13 +399,15 @@ TEST_F(TSaGensenViewTest, DefaultViewJoinsDepartmentsLeavesOutDeletedAndOrdersBy
   EXPECT_EQ(ctrl.List(5), nullptr);
 }
 
-TEST_F(TSaGensenViewTest, FiltersAndOrders) {
-  struct Case {
-    const char* Name;
-    std::function<void(TSaGensenDBCtrl&)> Set;
-    std::vector<Integer> Ids;
-  };
-  const std::vector<Case> cases = {
+struct TViewCase {
+  const char* Name;
+  std::function<void(TSaGensenDBCtrl&)> Set;
+  std::vector<Integer> Ids;
+};
+
+// Every filter and order of the view, with the rows each shows.
+std::vector<TViewCase> ViewCases() {
+  return {
       {"report municipality range drops NULL and marker",
        [](TSaGensenDBCtrl& c) { c.SetTargetTownCd({13000, 13999}); }, {3, 8}},
       {"deleted alone", [](TSaGensenDBCtrl& c) { c.SetDelDataDiv(dddOnlyDel); }, {4, 5}},
@@ -436,7 +438,11 @@ TEST_F(TSaGensenViewTest, FiltersAndOrders) {
        {3, 2, 9, 8, 1}},
       {"retired last", [](TSaGensenDBCtrl& c) { c.SetIsSortRetire(true); }, {3, 2, 1, 9, 8}},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(TSaGensenViewTest, FiltersAndOrders) {
+  const std::vector<TViewCase> cases = ViewCases();
+  for (const TViewCase& c : cases) {
     TSaGensenDBCtrl ctrl(&kanyo, true);
     c.Set(ctrl);
     EXPECT_EQ(ListedIds(ctrl), c.Ids) << c.Name;
@@ -453,6 +459,18 @@ TEST_F(TSaGensenViewTest, InputOrderPutsRetiredSlipsLastWhenAsked) {
     ctrl.SetSortOrder(soInp);
     ctrl.SetIsSortRetire(retiredLast);
     EXPECT_EQ(ListedIds(ctrl), ids) << "retired last: " << retiredLast;
+  }
+}
+
+// Reached by record number through its key, the view shows at every position the row that a
+// whole fetch of its text shows there.
+TEST_F(TSaGensenViewTest, EveryPositionByKeyIsThatOfAWholeFetch) {
+  for (const TViewCase& c : ViewCases()) {
+    TWholeFetchCtrl<TSaGensenDBCtrl> ctrl(&kanyo, true);
+    c.Set(ctrl);
+    const std::vector<Integer> whole = ctrl.WholeFetchKeys();
+    EXPECT_EQ(ctrl.ListedKeys(), whole) << c.Name;
+    for (Integer id : whole) EXPECT_EQ(ctrl.IdFind(id)->Id().AsInteger(), id) << c.Name;
   }
 }
 
