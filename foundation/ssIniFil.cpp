@@ -8,6 +8,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileOperations.h"
@@ -74,19 +75,6 @@ void MoveAboveTrailingEmptyLines(TssList& lines) {
   }
 }
 
-// Swaps a name in for the life of the guard.
-class TNameSwap {
- public:
-  TNameSwap(String& target, const String& name) : FTarget(target), FSaved(std::exchange(target, name)) {}
-  ~TNameSwap() { FTarget = std::move(FSaved); }
-  TNameSwap(const TNameSwap&) = delete;
-  TNameSwap& operator=(const TNameSwap&) = delete;
-
- private:
-  String& FTarget;
-  String FSaved;
-};
-
 // The name part as the file system spells it when the file exists, so that every spelling of
 // one ini file leads to one side file.
 String OnDiskSpelling(const String& fileName) {
@@ -94,18 +82,6 @@ String OnDiskSpelling(const String& fileName) {
   if (mapped.Error != ERROR_SUCCESS || !mapped.Exists) return fileName;
   return ExtractFilePath(mapped.FullPath) + Utf8ToString(mapped.Path.filename().string());
 }
-
-// Begins an update of a string list and ends it when it goes out of scope.
-class TUpdateScope {
- public:
-  explicit TUpdateScope(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
-  ~TUpdateScope() { FStrings.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TStrings& FStrings;
-};
 
 }  // namespace
 
@@ -181,17 +157,17 @@ bool TssFileLock::IsLocked() {
 bool TssFileLock::Lock(const String& FileName, const String& WaitingTime, const String& RetryCount) {
   if (!WaitingTime.empty()) FWaitingTime = StrToInt(WaitingTime);
   if (!RetryCount.empty()) FRetryCount = StrToInt(RetryCount);
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   return Lock();
 }
 
 void TssFileLock::UnLock(const String& FileName) {
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   UnLock();
 }
 
 bool TssFileLock::IsLocked(const String& FileName) {
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   return IsLocked();
 }
 
@@ -408,7 +384,7 @@ void TssIniFile::EraseSection(const String& Section) {
 
 void TssIniFile::ReadSection(const String& Section, TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   TssIniSection* section = FindSection(ModelText(Section));
   if (section == nullptr) return;
@@ -419,7 +395,7 @@ void TssIniFile::ReadSection(const String& Section, TStrings& Strings) {
 
 void TssIniFile::ReadSections(TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   ForEachItem<TssIniSection>(FSectionList, [&](TssIniSection* section) {
     if (!section->Section().empty()) Strings.Add(AnsiToString(section->Section()));
@@ -428,7 +404,7 @@ void TssIniFile::ReadSections(TStrings& Strings) {
 
 void TssIniFile::ReadSectionValues(const String& Section, TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   TssIniSection* section = FindSection(ModelText(Section));
   if (section == nullptr) return;
@@ -513,13 +489,8 @@ bool TssIniFile::Lock() {
 }
 
 void TssIniFile::Unlock() {
-  try {
-    UpdateFile();
-  } catch (...) {
-    Ini_Lock->UnLock();
-    throw;
-  }
-  Ini_Lock->UnLock();
+  const auto unlock = ScopeExit([&] { Ini_Lock->UnLock(); });
+  UpdateFile();
 }
 
 void TssIniFile::Close() { Unlock(); }
