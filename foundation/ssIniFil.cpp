@@ -28,6 +28,19 @@ bool IsWriteFailure(Cardinal error) {
   return error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE;
 }
 
+bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::npos; }
+
+// A name that the file would read back as another key, a comment or another section.
+void RefuseUnwritableNames(const String& Section, const String& Ident) {
+  if (HasLineBreak(Section) || Section.find(u']') != String::npos) {
+    throw EssIniError(u"設定ファイルに書けないセクション名です: " + Section, kIniErrorCode);
+  }
+  const String key = Trim(Ident);
+  if (HasLineBreak(Ident) || key.find(u'=') != String::npos || key.starts_with(u';') || key.starts_with(u'[')) {
+    throw EssIniError(u"設定ファイルに書けないキー名です: " + Ident, kIniErrorCode);
+  }
+}
+
 AnsiString TrimAnsi(const AnsiString& s) {
   const auto isBlank = [](char ch) { return static_cast<Byte>(ch) <= 0x20; };
   const auto first = std::find_if_not(s.begin(), s.end(), isBlank);
@@ -328,6 +341,7 @@ String TssIniFile::ReadString(const String& Section, const String& Ident, const 
 }
 
 void TssIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+  RefuseUnwritableNames(Section, Ident);
   LoadIfNeeded();
   const AnsiString name = ModelText(Section);
   const AnsiString ident = ModelText(Ident);
