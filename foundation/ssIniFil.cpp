@@ -28,6 +28,15 @@ bool IsWriteFailure(Cardinal error) {
   return error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE;
 }
 
+// Whether names holds name, trimmed, without regard to case.
+bool ListHasName(const TStrings& names, const String& name) {
+  const String wanted = AnsiUpperCase(Trim(name));
+  for (Integer i = 0; i < names.Count(); ++i) {
+    if (AnsiUpperCase(names.Strings(i)) == wanted) return true;
+  }
+  return false;
+}
+
 bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::npos; }
 
 // A name that the file would read back as another key, a comment or another section.
@@ -432,21 +441,13 @@ void TssIniFile::ReadSectionValues(const String& Section, TStrings& Strings) {
 bool TssIniFile::SectionExists(const String& Section) {
   TStringList sections;
   ReadSections(sections);
-  const String name = AnsiUpperCase(Trim(Section));
-  for (Integer i = 0; i < sections.Count(); ++i) {
-    if (AnsiUpperCase(sections.Strings(i)) == name) return true;
-  }
-  return false;
+  return ListHasName(sections, Section);
 }
 
 bool TssIniFile::EntryExists(const String& Section, const String& Ident) {
   TStringList keys;
   ReadSection(Section, keys);
-  const String name = AnsiUpperCase(Trim(Ident));
-  for (Integer i = 0; i < keys.Count(); ++i) {
-    if (AnsiUpperCase(keys.Strings(i)) == name) return true;
-  }
-  return false;
+  return ListHasName(keys, Ident);
 }
 
 bool TssIniFile::ValueExists(const String& Section, const String& Ident) {

@@ -333,6 +333,41 @@ TEST_F(ssIniFilTest, AFailedReadLeavesTheModelUnreadAndTheFileWhole) {
   EXPECT_EQ(Stored(), u"[s]\r\na=1\r\nb=2\r\nc=3\r\n");
 }
 
+TEST_F(ssIniFilTest, AFailedRewriteKeepsTheModelChangedSoTheWriteCanBeRetried) {
+  const String before = u"[s]\r\nk=old\r\n";
+  const auto raises = [](const std::function<void()>& update) -> std::string {
+    try {
+      update();
+    } catch (const EWriteError&) {
+      return "write";
+    } catch (const EFCreateError&) {
+      return "create";
+    }
+    return "none";
+  };
+  const struct {
+    TFileOperation Operation;
+    Cardinal Error;
+    const char* Raised;
+  } cases[] = {
+      {TFileOperation::foWrite, ERROR_DISK_FULL, "write"},
+      {TFileOperation::foFlush, ERROR_IO_DEVICE, "write"},
+      {TFileOperation::foCreate, ERROR_ACCESS_DENIED, "create"},
+      {TFileOperation::foRename, ERROR_SHARING_VIOLATION, "create"},
+  };
+  for (const auto& c : cases) {
+    Store(before);
+    auto ini = Open();
+    ini->WriteString(u"s", u"k", u"new");
+    Faults().FailNth(1, c.Error, c.Operation);
+    EXPECT_EQ(raises([&] { ini->UpdateFile(); }), c.Raised) << c.Raised;
+    Faults().Clear();
+    EXPECT_EQ(Stored(), before);
+    ini->UpdateFile();
+    EXPECT_EQ(Stored(), u"[s]\r\nk=new\r\n") << c.Raised;
+  }
+}
+
 TEST_F(ssIniFilTest, ARewriteFailingAtAnyFileOperationKeepsTheOldFileAndReleasesTheLock) {
   const String before = u"[s]\r\nk=old\r\n";
   const String after = u"[s]\r\nk=new\r\n";
