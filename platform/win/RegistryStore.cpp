@@ -325,7 +325,8 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   while (!text.empty()) {
     std::size_t end = text.find(u'\n');
     std::u16string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    // Every CR before the LF belongs to the line end, so that a line reads back as written.
+    while (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     lines.push_back(line);
     if (end == std::u16string_view::npos) break;
     text.remove_prefix(end + 1);
