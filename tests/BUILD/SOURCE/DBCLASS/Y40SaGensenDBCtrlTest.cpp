@@ -798,4 +798,258 @@ TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// Employees and bulk operations.
+
+class TSaGensenBulkTest : public TSaGensenDBCtrlTest {
+ protected:
+  TSaGensenBulkTest() {
+    InsertBuka(1, u"総務");
+    InsertBuka(2, u"営業");
+  }
+
+  // A payment, a dependant, a housing loan and a life insurance of the employee.
+  void InsertDependentRows(Integer owner) {
+    Insert(u"FUYO", {{u"FUYOID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"JYUTAKU", {{u"JYUTAKUID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"LIFEINS", {{u"ID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"PAYDATA", {{u"PAYDATAID", Int64{owner * 10}},
+                        {u"MEMID", Int64{owner}},
+                        {u"TRANSMITDIV", Text(u"1")}});
+  }
+  Integer DependentRows(Integer owner) {
+    Integer rows = 0;
+    for (const String table : {u"FUYO", u"JYUTAKU", u"LIFEINS", u"PAYDATA"}) {
+      rows += RowCount(u"select count(*) from " + table + u" where MEMID = " + IntToStr(owner));
+    }
+    return rows;
+  }
+  void ClearEmployees() {
+    const auto module = Module();
+    const auto query = module->CreateTmpQuery();
+    for (const String table : {u"SAGENSEN", u"FUYO", u"JYUTAKU", u"LIFEINS", u"PAYDATA"}) {
+      query->ExecSQL(u"delete from " + table);
+    }
+  }
+  String Column(Integer id, const String& column) {
+    const auto module = Module();
+    const auto query = module->CreateTmpQuery();
+    query->Open(u"select " + column + u" from SAGENSEN where ID = " + IntToStr(id));
+    if (query->IsEmpty()) return u"(no row)";
+    return query->Fields(0).IsNull() ? u"(null)" : query->Fields(0).AsString();
+  }
+};
+
+TEST_F(TSaGensenBulkTest, DelStfDeletesOrMarksTheEmployeeAndTakesHisRowsAlong) {
+  struct Case {
+    const char16_t* transmitted;
+    const char16_t* after;
+  };
+  for (const Case& c : {Case{u"0", u"(no row)"}, Case{u"1", u"9"}, Case{u"2", u"9"}}) {
+    SCOPED_TRACE(static_cast<char>(c.transmitted[0]));
+    ClearEmployees();
+    InsertSlip(1, 1, 1, {{u"NENTRANSMITDIV", Text(c.transmitted)}});
+    InsertSlip(2, 1, 2);
+    InsertDependentRows(1);
+    InsertDependentRows(2);
+    kanyo.SetStaffCnt(2);
+    kanyo.SetUchiwakeRendoDiv(lcDone);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    TSaGensen employee(&kanyo);
+    employee.SetId(Int(1));
+    ctrl.DelStf(&employee);
+
+    EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), c.after);
+    EXPECT_EQ(DependentRows(1), 0);
+    EXPECT_EQ(DependentRows(2), 4);
+    EXPECT_EQ(Column(2, u"NENTRANSMITDIV"), u"0");
+    EXPECT_FALSE(kanyo.IsStaffCntKnown());
+    EXPECT_EQ(kanyo.UchiwakeRendoDiv(), lcNeedCalc);
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
+    EXPECT_EQ(ListedIds(ctrl), (std::vector<Integer>{2}));
+  }
+}
+
+TEST_F(TSaGensenBulkTest, DelStfOfAnAbsentRowChangesNothing) {
+  InsertSlip(1, 1, 1);
+  InsertDependentRows(1);
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen gone(&kanyo);
+  gone.SetId(Int(5));
+  const Integer counter = SaGensenTableCounter().Value();
+  ctrl.DelStf(&gone);
+  ctrl.DelStf(nullptr);
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(DependentRows(1), 4);
+}
+
+TEST_F(TSaGensenBulkTest, DeleteDelStfRemovesTheMarkedRowsAndKeepsTheQueriesAsTheyAre) {
+  InsertSlip(1, 1, 1, {{u"NENTRANSMITDIV", Text(u"9")}});
+  InsertSlip(2, 1, 2, {{u"NENTRANSMITDIV", Text(u"8")}});
+  InsertSlip(3, 1, 3, {{u"NENTRANSMITDIV", Text(u"1")}});
+  InsertSlip(4, 1, 4);
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetDelDataDiv(dddBoth);
+  ASSERT_EQ(ctrl.Count(), 4);
+  const Integer counter = SaGensenTableCounter().Value();
+  ctrl.DeleteDelStf();
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 2);
+  EXPECT_EQ(RowCount(u"select min(ID) from SAGENSEN"), 3);
+  // The cached count is the one from before.
+  EXPECT_EQ(ctrl.Count(), 4);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdOfATransmittedEmployeeLeavesTheOldDepartmentsRowUnderANewId) {
+  InsertSlip(1, 1, 7, {{u"NENTRANSMITDIV", Text(u"1")}});
+  InsertSlip(2, 1, 8);
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{10}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"1")}});
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{11}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"9")}});
+  kanyo.SetSaMaxId(Int(2));
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen value(&kanyo);
+  value.Assign(ctrl.IdFind(1));
+  value.SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(&value);
+
+  EXPECT_EQ(value.NenTransmitDiv(), tmdInit);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN where STAFFNO = 7"), 2);
+  EXPECT_EQ(Column(1, u"SA_BUKACD"), u"2");
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"0");
+  EXPECT_EQ(Column(3, u"SA_BUKACD"), u"1");
+  EXPECT_EQ(Column(3, u"NENTRANSMITDIV"), u"8");
+  EXPECT_EQ(Column(3, u"STAFFNO"), u"7");
+  EXPECT_EQ(kanyo.SaMaxId().AsInteger(), 3);
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '0'"), 1);
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '9'"), 1);
+  EXPECT_EQ(ctrl.IdFind(1)->BukaCd().AsInteger(), 2);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdOfAnUntransmittedEmployeeOnlyMovesHim) {
+  InsertSlip(1, 1, 7);
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{10}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  // The controller's own current record as the argument.
+  TSaGensen* value = ctrl.IdFind(1);
+  value->SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(value);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 1);
+  EXPECT_EQ(Column(1, u"SA_BUKACD"), u"2");
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '0'"), 1);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdToTheSameDepartmentOrOfAnAbsentRowChangesNothing) {
+  InsertSlip(1, 1, 7, {{u"NENTRANSMITDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  const Integer counter = SaGensenTableCounter().Value();
+  TSaGensen same(&kanyo);
+  same.SetId(Int(1));
+  same.SetBukaCd(Int(1));
+  ctrl.ChgBukaCd(&same);
+  TSaGensen absent(&kanyo);
+  absent.SetId(Int(9));
+  absent.SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(&absent);
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 1);
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"1");
+}
+
+TEST_F(TSaGensenBulkTest, SetStaffCntCountsEveryEmployeeWithTheFiltersWidened) {
+  InsertSlip(1, 1, 1, {{u"NENSTATE", Text(u"1")}, {u"NENTRANSMITDIV", Text(u"1")},
+                       {u"BASTDIV", Text(u"1")}});
+  InsertSlip(2, 1, 2, {{u"NENSTATE", Text(u"1")}, {u"BASTDIV", Text(u"1")}});
+  InsertSlip(3, 2, 1, {{u"NENSTATE", Text(u"0")}, {u"BASTDIV", Text(u"1")},
+                       {u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 3, 31)},
+                       {u"SORTRETIREDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetIncludeRetire(false);
+  ctrl.SetTargetSecCD({1, 1});
+  Integer toroku = -1, calc = -1, tran = -1, notTran = -1, bast = -1;
+  ctrl.SetStaffCnt(toroku, calc, tran, notTran, bast);
+  EXPECT_EQ((std::vector<Integer>{toroku, calc, tran, notTran, bast}),
+            (std::vector<Integer>{3, 2, 1, 1, 2}));
+  EXPECT_TRUE(ctrl.IncludeRetire());
+  EXPECT_EQ(ctrl.TargetSecCD(), FullRange);
+}
+
+TEST_F(TSaGensenBulkTest, CntFuyoAllRecountsAndWritesEverySlip) {
+  InsertSlip(1, 1, 1, {{u"FUYOMEISAIDIV", Text(u"2")}, {u"CHILDHOODCNT", Int64{3}}});
+  InsertSlip(2, 2, 1, {{u"FUYOMEISAIDIV", Text(u"2")}, {u"CHILDHOODCNT", Int64{2}}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetTargetSecCD({1, 1});
+  ctrl.CntFuyoAll();
+  EXPECT_EQ(Column(1, u"CHILDHOODCNT"), u"0");
+  EXPECT_EQ(Column(2, u"CHILDHOODCNT"), u"0");
+  EXPECT_EQ(ctrl.TargetSecCD(), FullRange);
+}
+
+TEST_F(TSaGensenBulkTest, ColumnStatementsSetEveryRowAndMoveOnlyTheCountersTheyName) {
+  struct Case {
+    const char* name;
+    std::function<void(TSaGensenDBCtrl&)> run;
+    String column;
+    std::vector<String> after;  // rows 1, 2, 3
+    Integer counterMoves;
+    bool marksClient;
+  };
+  const std::vector<Case> cases = {
+      {"SetAllFinTran", [](TSaGensenDBCtrl& c) { c.SetAllFinTran(); }, u"NENTRANSMITDIV || MONTRANSMITDIV",
+       {u"11", u"00", u"11"}, 1, false},
+      {"ClrNenState", [](TSaGensenDBCtrl& c) { c.ClrNenState(); }, u"NENSTATE", {u"0", u"0", u"0"}, 0,
+       false},
+      {"UpdateAllJuminzeiDiv jdSp", [](TSaGensenDBCtrl& c) { c.UpdateAllJuminzeiDiv(jdSp); },
+       u"JUMINZEIDIV || coalesce(FUTSUCHOSHU_REASON, '-')", {u"1-", u"1-", u"1-"}, 0, true},
+      {"UpdateAllJuminzeiDiv jdNormal", [](TSaGensenDBCtrl& c) { c.UpdateAllJuminzeiDiv(jdNormal); },
+       u"JUMINZEIDIV || coalesce(FUTSUCHOSHU_REASON, '-')", {u"2R", u"2-", u"2R"}, 0, true},
+      {"UpdateAllBastDiv", [](TSaGensenDBCtrl& c) { c.UpdateAllBastDiv(bsdNo); }, u"BASTDIV",
+       {u"2", u"2", u"2"}, 0, false},
+      {"UpdateAllBioDiv", [](TSaGensenDBCtrl& c) { c.UpdateAllBioDiv(bdPrnAO); }, u"BIODIV",
+       {u"3", u"3", u"3"}, 0, false},
+      {"ClearETAndFstDiv", [](TSaGensenDBCtrl& c) { c.ClearETAndFstDiv(); },
+       u"ETAXSHINKOKUDIV || FIRSTSENDMARGEDIV", {u"a0", u"a0", u"a0"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearEmployees();
+    kanyo.SetIsChangeSaGensen(lcDone);
+    TColumnValues marked = {{u"NENSTATE", Text(u"1")}, {u"MONTRANSMITDIV", Text(u"0")},
+                            {u"FUTSUCHOSHU_REASON", Text(u"R")}, {u"ETAXSHINKOKUDIV", Text(u"c")},
+                            {u"FIRSTSENDMARGEDIV", Text(u"2")}, {u"BASTDIV", Text(u"1")}};
+    InsertSlip(1, 1, 1, marked);
+    InsertSlip(2, 1, 2, {{u"NENSTATE", Text(u"0")}, {u"MONTRANSMITDIV", Text(u"0")}});
+    InsertSlip(3, 1, 3, marked);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    const Integer counter = SaGensenTableCounter().Value();
+    c.run(ctrl);
+    EXPECT_EQ(SaGensenTableCounter().Value(), counter + c.counterMoves);
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), c.marksClient ? lcNeedCalc : lcDone);
+    for (Integer id = 1; id <= 3; ++id) EXPECT_EQ(Column(id, c.column), c.after[id - 1]) << id;
+  }
+}
+
+TEST_F(TSaGensenBulkTest, RetiredEmployeesWithSpecialCollectionAreFoundInIdOrder) {
+  const TColumnValues retired = {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 3, 31)},
+                                 {u"JUMINZEIDIV", Text(u"1")}};
+  InsertSlip(5, 1, 5, retired);
+  InsertSlip(2, 1, 2, {{u"RETIREDIV", Text(u"2")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"1")}});
+  InsertSlip(3, 1, 3, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"2")}});
+  InsertSlip(4, 1, 4, {{u"RETIREDIV", Text(u"1")}, {u"JUMINZEIDIV", Text(u"1")}});
+  InsertSlip(1, 1, 1, {{u"RETIREDIV", Text(u"0")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  EXPECT_TRUE(ctrl.IsTaishokuAndTokuchoStaffExist(nullptr));
+  TStringList ids;
+  ids.Add(u"first");
+  EXPECT_TRUE(ctrl.IsTaishokuAndTokuchoStaffExist(&ids));
+  EXPECT_EQ(ids.Text(), u"first\r\n2\r\n5\r\n");
+
+  ctrl.UpdateAllJuminzeiDiv(jdNormal);
+  TStringList none;
+  EXPECT_FALSE(ctrl.IsTaishokuAndTokuchoStaffExist(&none));
+  EXPECT_EQ(none.Count(), 0);
+}
+
 }  // namespace
