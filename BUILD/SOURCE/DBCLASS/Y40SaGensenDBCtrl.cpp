@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -360,6 +361,90 @@ void TSaGensenDBCtrl::Restore(TSaGensen* gensen) {
   gensen->FeTaxShinkokuDiv = etsSame;
   gensen->FFirstSendMargeDiv = fsmNoAction;
   Write(gensen);
+}
+
+// ---------------------------------------------------------------------------------------
+// The roll-over into the next year.
+
+void TSaGensenDBCtrl::ExecNextYear(bool ClrKojo, bool ClrRetire, bool ClrSummary,
+                                   bool ClrPayData) {
+  CloseQueries();
+  if (ClrRetire) {
+    DelRet40to41(drPrevYear);
+    CountOwnChange();
+  }
+  WidenFilters();
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    record->ExecNextYear(ClrKojo, ClrSummary, ClrPayData, FIsFromY41);
+    Write(record);
+  }
+  CountOwnChange();
+}
+
+void TSaGensenDBCtrl::DelRet40to41(TDelRetDiv DelRetDiv) {
+  if (DelRetDiv == drNone) return;
+  String window;
+  TDateTime before = 0;
+  TDateTime after = 0;
+  if (DelRetDiv != drAll) {
+    const Integer year = FKanyo->MakeYear().AsInteger();
+    if (DelRetDiv == drThisYear) {
+      window = u" and (SAGENSEN.RETIREDAY < :Before) and (SAGENSEN.RETIREDAY > :After)";
+      before = EncodeDate(static_cast<Word>(year), 1, 1);
+      after = EncodeDate(static_cast<Word>(year - 2), 12, 31);
+    } else {
+      window = u" and (SAGENSEN.RETIREDAY < :Before)";
+      before = EncodeDate(static_cast<Word>(year - 1), 1, 1);
+    }
+  }
+  const String retired =
+      u"((SAGENSEN.RETIREDIV = '1') or (SAGENSEN.RETIREDIV = '2'))" + window;
+  const String untransmitted = u" (select SAGENSEN.ID from SAGENSEN where"
+                               u" (SAGENSEN.NENTRANSMITDIV = '0') and " + retired + u")";
+  std::vector<String> statements;
+  if (IsNotServerEditionExe()) {
+    statements.push_back(u"delete from PAYDATA where PAYDATA.MEMID in" + untransmitted);
+  }
+  statements.push_back(u"delete from FUYO where FUYO.MEMID in" + untransmitted);
+  statements.push_back(u"delete from SAGENSEN where (SAGENSEN.NENTRANSMITDIV = '0') and " +
+                       retired);
+  statements.push_back(u"update SAGENSEN set NENTRANSMITDIV = '9' where"
+                       u" (SAGENSEN.NENTRANSMITDIV <> '8') and " + retired);
+
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  TFDConnection& connection = FBConnect().ADCommonConnection();
+  connection.StartTransaction();
+  try {
+    for (const String& statement : statements) {
+      query->SQL().SetText(statement);
+      if (DelRetDiv != drAll) query->ParamByName(u"Before").SetAsDateTime(before);
+      if (DelRetDiv == drThisYear) query->ParamByName(u"After").SetAsDateTime(after);
+      query->ExecSQL();
+    }
+    connection.Commit();
+  } catch (...) {
+    connection.Rollback();
+    throw;
+  }
+  CountOwnChange();
+  ResetKanyoLinkedTotals(FKanyo);
+  FKanyo->SetIsChangeSaGensen(lcNeedCalc);
+}
+
+void TSaGensenDBCtrl::ClearKojo() {
+  CloseQueries();
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    const TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    TSaGensen copy(FKanyo);
+    copy.Assign(record);
+    copy.ClearKojo();
+    Write(&copy);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40ConvertCommon.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "platform/db/FieldValue.h"
@@ -119,6 +120,20 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   void Delete(TSaGensen* SaGensen);
   // Writes back a slip that was kept aside, marked for e-filing as unchanged.
   void Restore(TSaGensen* gensen);
+
+  // --- The roll-over into the next year.
+
+  // With ClrRetire the employees retired before the previous year go first
+  // (DelRet40to41(drPrevYear)); then every slip, the retirement filters and the three ranges
+  // widened for good, is rolled over (TSaGensen::ExecNextYear with IsFromY41) and written.
+  void ExecNextYear(bool ClrKojo, bool ClrRetire, bool ClrSummary, bool ClrPayData);
+  // Retired employees of the window of DelRetDiv (from the client's MakeYear): the
+  // untransmitted ones are deleted with their dependants and, outside the server edition,
+  // their payments; the transmitted ones are marked tmdDelete. The four statements run in one
+  // transaction, so a failure leaves every row as it was.
+  void DelRet40to41(TDelRetDiv DelRetDiv);
+  // The deduction inputs of every listed slip cleared and written.
+  void ClearKojo();
 
   // --- Employees and bulk operations. Each step of DelStf and ChgBukaCd commits on its own,
   // so the steps before an error stay done.

@@ -5,15 +5,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "datamodel/Y4xFBConnect.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -1050,6 +1054,186 @@ TEST_F(TSaGensenBulkTest, RetiredEmployeesWithSpecialCollectionAreFoundInIdOrder
   TStringList none;
   EXPECT_FALSE(ctrl.IsTaishokuAndTokuchoStaffExist(&none));
   EXPECT_EQ(none.Count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The roll-over into the next year.
+
+class TSaGensenNextYearTest : public TSaGensenBulkTest {
+ protected:
+  TSaGensenNextYearTest() { kanyo.SetMakeYear(Int(2016)); }
+};
+
+TEST_F(TSaGensenNextYearTest, ExecNextYearRollsEverySlipOverAndDropsTheEarlierRetired) {
+  InsertSlip(1, 1, 1,
+             {{u"NENTRANSMITDIV", Text(u"1")}, {u"FUYOMEISAIDIV", Text(u"2")},
+              {u"HAIGUDECDIV", Text(u"2")}, {u"TOTALAMOUNT", Int64{5000}},
+              {u"WARNING", Text(u"X")}, {u"ZENSHOKURETIREDAY", Day(2015, 12, 31)},
+              {u"ZENSHOKUNAME", Text(u"前")}, {u"ZENSHOKUPAY", Int64{100}},
+              {u"JOINDAY", Day(2010, 4, 1)}, {u"ETAXSHINKOKUDIV", Text(u"c")},
+              {u"NENSTATE", Text(u"1")}, {u"SUMMARY", Text(u"摘要")}, {u"SATOTALPAY", Int64{7}}});
+  InsertSlip(2, 1, 2,
+             {{u"NENTRANSMITDIV", Text(u"8")}, {u"FUYOMEISAIDIV", Text(u"2")},
+              {u"HAIGUDECDIV", Text(u"4")}, {u"ZENSHOKURETIREDAY", Day(2016, 1, 1)},
+              {u"ZENSHOKUNAME", Text(u"後")}});
+  Insert(u"FUYO", {{u"FUYOID", Int64{20}}, {u"MEMID", Int64{2}}, {u"RELATION", Text(u"配偶者")},
+                   {u"FUYODIV", Text(u"4")}, {u"LINENO", Int64{1}}});
+  InsertSlip(3, 1, 3, {{u"NENTRANSMITDIV", Text(u"9")}, {u"FUYOMEISAIDIV", Text(u"1")}});
+  InsertSlip(4, 1, 4, {{u"NENTRANSMITDIV", Text(u"2")}, {u"FUYOMEISAIDIV", Text(u"1")}});
+  // Retired before the previous year: deleted, or marked when transmitted.
+  InsertSlip(5, 1, 5, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2014, 5, 1)},
+                       {u"SORTRETIREDIV", Text(u"1")}});
+  Insert(u"FUYO", {{u"FUYOID", Int64{50}}, {u"MEMID", Int64{5}}});
+  InsertSlip(6, 1, 6, {{u"NENTRANSMITDIV", Text(u"1")}, {u"RETIREDIV", Text(u"2")},
+                       {u"RETIREDAY", Day(2014, 5, 1)}, {u"SORTRETIREDIV", Text(u"1")},
+                       {u"FUYOMEISAIDIV", Text(u"1")}});
+  {
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    ctrl.SetDelDataDiv(dddBoth);
+    ctrl.SetIncludeRetire(false);
+    ctrl.ExecNextYear(false, true, false, true);
+    // The filters end at their widest.
+    EXPECT_TRUE(ctrl.IncludeRetire());
+    EXPECT_EQ(ctrl.DelDataDiv(), dddBoth);
+  }
+
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN where ID = 5"), 0);
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 5"), 0);
+  const std::map<Integer, String> transmit = {{1, u"0"}, {2, u"8"}, {3, u"9"}, {4, u"0"}, {6, u"9"}};
+  for (const auto& [id, code] : transmit) EXPECT_EQ(Column(id, u"NENTRANSMITDIV"), code) << id;
+  // The year's results and states.
+  EXPECT_EQ(Column(1, u"TOTALAMOUNT"), u"(null)");
+  EXPECT_EQ(Column(1, u"WARNING"), String(80, u'0'));
+  EXPECT_EQ(Column(1, u"NENSTATE"), u"0");
+  EXPECT_EQ(Column(1, u"TEISHUTUDIV"), u"9");
+  EXPECT_EQ(Column(1, u"ETAXSHINKOKUDIV"), u"a");
+  // ClrPayData, not ClrSummary.
+  EXPECT_EQ(Column(1, u"SATOTALPAY"), u"(null)");
+  EXPECT_EQ(Column(1, u"SUMMARY"), u"摘要");
+  // The previous employer left before 1 January goes; one who left on that day stays.
+  EXPECT_EQ(Column(1, u"coalesce(ZENSHOKUNAME, '')"), u"");
+  EXPECT_EQ(Column(1, u"ZENSHOKUPAY"), u"(null)");
+  EXPECT_EQ(Column(1, u"ZENSHOKURETIREDAY"), u"(null)");
+  EXPECT_EQ(Column(2, u"ZENSHOKUNAME"), u"後");
+  EXPECT_NE(Column(2, u"ZENSHOKURETIREDAY"), u"(null)");
+  EXPECT_NE(Column(1, u"JOINDAY"), u"(null)");
+  // 2016: the declared spouse becomes a dependant row; an existing spouse row takes the
+  // declaration.
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 1 and RELATION = '配偶者'"
+                     u" and FUYODIV = '4' and LINENO = 0"),
+            1);
+  EXPECT_EQ(Column(1, u"FUYOMEISAIDIV"), u"1");
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 2"), 1);
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 2 and FUYODIV = '5'"), 1);
+  EXPECT_EQ(Column(2, u"FUYOMEISAIDIV"), u"1");
+  const auto [status, output] = fixtures::ValidateDatabaseFile(db.Path());
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+}
+
+TEST_F(TSaGensenNextYearTest, DelRet40to41DeletesOrMarksTheRetiredOfItsWindow) {
+  struct Case {
+    TDelRetDiv kind;
+    std::vector<String> after;  // NENTRANSMITDIV of rows 1 .. 6, "-" when deleted
+  };
+  const Case cases[] = {
+      {drNone, {u"0", u"1", u"0", u"0", u"8", u"0"}},
+      {drThisYear, {u"-", u"9", u"0", u"0", u"8", u"0"}},
+      {drPrevYear, {u"0", u"1", u"0", u"-", u"8", u"0"}},
+      {drAll, {u"-", u"9", u"-", u"-", u"8", u"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    ClearEmployees();
+    const struct {
+      const char16_t* transmit;
+      const char16_t* retire;
+      Word y, m, d;
+    } rows[] = {{u"0", u"1", 2015, 1, 1},  {u"1", u"2", 2015, 12, 31}, {u"0", u"1", 2016, 1, 1},
+                {u"0", u"2", 2014, 12, 31}, {u"8", u"1", 2015, 6, 1},  {u"0", u"0", 2015, 6, 1}};
+    for (Integer id = 1; id <= 6; ++id) {
+      const auto& row = rows[id - 1];
+      InsertSlip(id, 1, id, {{u"NENTRANSMITDIV", Text(row.transmit)},
+                             {u"RETIREDIV", Text(row.retire)},
+                             {u"RETIREDAY", Day(row.y, row.m, row.d)}});
+      InsertDependentRows(id);
+    }
+    kanyo.SetIsChangeSaGensen(lcDone);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    const Integer counter = SaGensenTableCounter().Value();
+    ctrl.DelRet40to41(c.kind);
+    for (Integer id = 1; id <= 6; ++id) {
+      const bool gone = c.after[id - 1] == u"-";
+      EXPECT_EQ(Column(id, u"NENTRANSMITDIV"), gone ? u"(no row)" : c.after[id - 1]) << id;
+      EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = " + IntToStr(id)), gone ? 0 : 1)
+          << id;
+      const bool paymentsGo = gone && IsNotServerEditionExe();
+      EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where MEMID = " + IntToStr(id)),
+                paymentsGo ? 0 : 1)
+          << id;
+    }
+    const bool ran = c.kind != drNone;
+    EXPECT_EQ(SaGensenTableCounter().Value(), counter + (ran ? 1 : 0));
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), ran ? lcNeedCalc : lcDone);
+  }
+}
+
+TEST_F(TSaGensenNextYearTest, DelRet40to41ThatFailsLeavesEveryRowAsItWas) {
+  InsertSlip(1, 1, 1, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 1, 1)}});
+  InsertDependentRows(1);
+  fixtures::ExecSql(db.Path(), u"create exception E_KEEP_SLIPS 'slips stay'");
+  fixtures::ExecSql(db.Path(), u"create trigger T_KEEP_SLIPS for SAGENSEN before delete as"
+                               u" begin exception E_KEEP_SLIPS; end");
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  EXPECT_THROW(ctrl.DelRet40to41(drAll), Exception);
+  EXPECT_EQ(DependentRows(1), 4);
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"0");
+}
+
+TEST_F(TSaGensenNextYearTest, ConvertToH24SumsTheOldInputsAndClearKojoKeepsTheOtherSocialInsurance) {
+  InsertSlip(1, 1, 1);
+  struct Case {
+    bool clrKojo;
+    const char* otherSocialIns;  // expected, in yen, "null" for none
+  };
+  for (const Case& c : {Case{false, "70"}, Case{true, "5"}}) {
+    SCOPED_TRACE(c.clrKojo);
+    TSaGensen record(&kanyo);
+    record.SetId(Int(1));
+    record.SetInpPayLifeIns1(Yen(100));
+    record.SetInpPayLifeIns2(Yen(-5));
+    record.SetInpPayLifeIns3(Yen(20));
+    record.SetInpDecSocialIns2(Yen(30));
+    record.SetInpDecSocialIns3(Yen(40));
+    record.SetInpOtherSocialIns(Yen(5));
+    record.SetInpDecSocialIns(Yen(9));
+    record.ConvertToH24(c.clrKojo);
+    EXPECT_EQ(record.InpOldIppanIns().AsCurrency().Raw, Currency::FromInteger(120).Raw);
+    EXPECT_TRUE(record.InpOldPrivateIns().IsNull());
+    EXPECT_EQ(std::to_string(record.InpOtherSocialIns().AsCurrency().Raw / 10000), c.otherSocialIns);
+    EXPECT_FALSE(record.InpDecSocialIns().IsNull());
+    EXPECT_TRUE(record.InpPayLifeIns1().IsNull());
+    EXPECT_EQ(record.SeihoInpDiv(), kodAuto);
+  }
+  // Without any social insurance left the declared amounts go.
+  TSaGensen none(&kanyo);
+  none.SetId(Int(1));
+  none.SetInpDecSocialIns(Yen(9));
+  none.SetDecShinkoku(Yen(9));
+  none.ConvertToH24(true);
+  EXPECT_TRUE(none.InpDecSocialIns().IsNull());
+  EXPECT_TRUE(none.DecShinkoku().IsNull());
+
+  TSaGensen cleared(&kanyo);
+  cleared.SetInpDecSocialIns1(Yen(1));
+  cleared.SetInpDecSocialIns2(Yen(2));
+  cleared.SetInpDecSocialIns3(Yen(3));
+  cleared.SetInpOtherSocialIns(Yen(4));
+  cleared.ClearKojo();
+  EXPECT_TRUE(cleared.InpDecSocialIns1().IsNull());
+  EXPECT_TRUE(cleared.InpOtherSocialIns().IsNull());
+  EXPECT_EQ(cleared.InpDecSocialIns2().AsCurrency().Raw, Currency::FromInteger(2).Raw);
+  EXPECT_EQ(cleared.InpDecSocialIns3().AsCurrency().Raw, Currency::FromInteger(3).Raw);
 }
 
 }  // namespace
