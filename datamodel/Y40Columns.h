@@ -13,10 +13,17 @@
 // a row into a record by name or by position, writes a record into the row of an edit query,
 // copies the stored members from record to record (Assign copies the rest by hand), checks a
 // text against its column's width and tells whether a group is in a query. A new column is one
-// line in its record's table beside its member.
+// line in its record's table beside its member:
+//
+//   using C = TY40Columns<TFuyo>;
+//   static const TY40ColumnTable<TFuyo> table({
+//       C::Int<&TFuyo::FId>(u"FUYOID"),
+//       C::Text<&TFuyo::FName>(u"FUYONAME", 20),
+//       C::Code<&TFuyo::FKoyomiBirthDay, kmWareki>(u"KOYOMIBIRTHDAY"),
+//       C::Int<&TFuyo::FLineNo>(u"LINENO", 1),  // group 1: a later version
+//   });
 
-#include <initializer_list>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "datamodel/Y40DBCommon.h"
@@ -83,7 +90,9 @@ struct TY40Columns {
             Family,
             Read,
             Write,
-            [](TRecord& r, const TRecord& s) { CopyValue(Place<Member, Index>(r), Place<Member, Index>(s)); },
+            [](TRecord& r, const TRecord& s) {
+              CopyValue(Place<Member, Index>(r), Place<Member, Index>(s));
+            },
             [](const TRecord& r) -> const void* { return &Place<Member, Index>(r); }};
   }
 

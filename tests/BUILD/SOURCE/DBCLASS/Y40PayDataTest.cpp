@@ -259,7 +259,9 @@ TEST_F(PayDataTest, UnknownCodesReadAsDefaults) {
   Exec(
       u"insert into PAYDATA (PAYDATAID, MEMID, SALARYDIV, KEIRIDIV, TRANSMITDIV) "
       u"values (1, 1, 'x', null, '')");
-  const TPayData* pay = Ctrl()->IdFind(1);
+  // The record belongs to the controller, which must outlive it.
+  auto ctrl = Ctrl();
+  const TPayData* pay = ctrl->IdFind(1);
   ASSERT_NE(pay, nullptr);
   EXPECT_EQ(pay->SalaryDiv(), bdSalary);
   EXPECT_EQ(pay->KeiriDiv(), kidInit);
