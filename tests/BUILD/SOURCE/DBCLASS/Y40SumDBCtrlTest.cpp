@@ -373,6 +373,25 @@ TEST_F(SumTest, TheTextRollOverOfAnEmptyTableChangesNothing) {
   EXPECT_EQ(kanyo.IsChangeSaSum(), lcInit);
 }
 
+TEST_F(SumTest, NullEmptyAndUnlistedCodesReadAsTheDefaults) {
+  const struct {
+    const char16_t* ETax;
+    const char16_t* CalcDiv;
+  } cases[] = {{u"NULL", u"NULL"}, {u"''", u"''"}, {u"'z'", u"'x'"}};
+  Integer id = 0;
+  for (const auto& c : cases) {
+    ++id;
+    Exec(u"insert into YUZUSUM (ID, YUETAXSHINKOKUDIV, YUGOUKEICALCDIV) values (" +
+         IntToStr(id) + u", " + c.ETax + u", " + c.CalcDiv + u")");
+    TYuzuSumDBCtrl ctrl(&kanyo);
+    const TYuzuSum* read = ctrl.IdFind(id);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->YuETaxShinkokuDiv(), etsInit) << StringToUtf8(c.ETax);
+    EXPECT_EQ(read->YuGoukeiCalcDiv(), gcdInit) << StringToUtf8(c.CalcDiv);
+    EXPECT_TRUE(read->YuJinin(0)->IsNull());
+  }
+}
+
 TEST_F(SumTest, ListOrderAndTheRowOfAKind) {
   SaRow(1, u"'0'");
   SaRow(2, u"'5'");
