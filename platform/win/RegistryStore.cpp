@@ -17,6 +17,8 @@
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::string_view kSignature = "WINE REGISTRY Version 2";

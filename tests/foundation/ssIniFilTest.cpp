@@ -17,6 +17,8 @@
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using fixtures::TChildProcess;

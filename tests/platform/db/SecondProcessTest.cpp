@@ -17,6 +17,8 @@
 #include "platform/win/PathMap.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+namespace fs = std::filesystem;
+
 extern char** environ;
 
 namespace {
