@@ -452,18 +452,12 @@ Integer CountRecords(TFDQuery& Query) {
   if (!wasOpen) Query.Open();
   const bool paranoic = Query.FetchOptions().LiveWindowParanoic();
   Query.FetchOptions().SetLiveWindowParanoic(true);
-  const Integer recNo = Query.RecNo();
-  return WithFinally(
-      [&] {
-        Integer count = 0;
-        for (Query.First(); !Query.Eof(); Query.Next()) ++count;
-        return count;
-      },
-      [&] {
-        Query.SetRecNo(recNo);
-        Query.FetchOptions().SetLiveWindowParanoic(paranoic);
-        if (!wasOpen) Query.Close();
-      });
+  // The layer counts the rows itself, without moving the cursor.
+  return WithFinally([&] { return Query.RecordCount(); },
+                     [&] {
+                       Query.FetchOptions().SetLiveWindowParanoic(paranoic);
+                       if (!wasOpen) Query.Close();
+                     });
 }
 
 void GotoRecNo(TFDQuery& Query, Integer RecNo) {

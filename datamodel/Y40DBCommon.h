@@ -384,8 +384,8 @@ void ShiftDateColumnOneYear(ZOZConnectDataModule& Connection, const String& Tabl
 void ExportTableToIni(ZOZConnectDataModule& Connection, const String& Dir, const String& Table,
                       const String& KeyColumn, const std::vector<String>& Columns);
 
-// The rows of the query, counted by moving through them; the query's open state, row and
-// LiveWindowParanoic are restored afterwards.
+// The rows of the query, as the layer counts them; the query's open state, row and
+// LiveWindowParanoic are as before afterwards.
 Integer CountRecords(TFDQuery& Query);
 // Moves the query to the row RecNo (from 1).
 void GotoRecNo(TFDQuery& Query, Integer RecNo);

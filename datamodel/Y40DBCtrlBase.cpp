@@ -21,6 +21,8 @@ TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
       FTable(Table),
       FKeyColumn(KeyColumn) {
   FFBConnect->SetDatabaseFullPath(IncludeTrailingPathDelimiter(FPath) + u"Y40DATA.KFB");
+  // The key is unique in the edit query and in the view: both navigate by it.
+  for (TFDQuery* query : {&FqryEdit, &FqryView}) query->UpdateOptions().SetKeyFields(KeyColumn);
 }
 
 TY40DBCtrlBase::~TY40DBCtrlBase() {

@@ -9,6 +9,7 @@
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/Environment.h"
 #include "platform/win/FileUtils.h"
@@ -66,7 +67,12 @@ TssCommonFolder::TssCommonFolder(const String& RegKey) : TssCommonFolder(RegKey,
 
 TssCommonFolder::TssCommonFolder(const String& RegKey, bool isGovernmentEnv) : FisGovernmentEnv(isGovernmentEnv) {
   if (!FisGovernmentEnv) LoadFolderLibrary();
+  // A constructor that fails runs no destructor: the library goes with the error.
+  auto unload = ScopeExit([this] {
+    if (FDllHandle != 0) FreeLibrary(FDllHandle);
+  });
   if (!RegKey.empty()) ReadOverrides(RegKey);
+  unload.Release();
 }
 
 TssCommonFolder::~TssCommonFolder() {

@@ -32,6 +32,8 @@ TDateTime SubstituteRuleStart() {
   static const TDateTime start = EncodeDate(1973, 4, 12);
   return start;
 }
+// The holiday law is in force from 1948-07-20: an equinox before that is a plain day.
+constexpr Integer HolidayLawStart = 19480720;
 constexpr Integer RestDayRuleYear = 1986;
 constexpr Integer CurrentRulesYear = 2007;
 
@@ -397,6 +399,9 @@ void TssDate::SetYY(Integer Value) {
     FYYYY = Value;
     return;
   }
+  // In an era's first year the date may read the era year of the era before (2019-04-01 is
+  // Heisei 31): writing back what it reads changes nothing.
+  if (Value == YY()) return;
   Integer eraIndex, eraYear;
   String eraName;
   YearToEra(FYYYY, eraIndex, eraYear, eraName);
@@ -659,7 +664,10 @@ TssHolidayList TssDate::GetHolidayList(Integer Year) const {
     TssHolidayRec& equinox = SyunbunTbl[month == 3 ? 0 : 1];
     if (equinox.DD == 0) {
       equinox.DD = EquinoxDay(Year, month);
-      equinox.StartYear = equinox.EndYear = Year;
+      // Listed all the same, with a year range that no walk takes.
+      const bool beforeLaw = Year * 10000 + month * 100 + equinox.DD < HolidayLawStart;
+      equinox.StartYear = beforeLaw ? Year + 1 : Year;
+      equinox.EndYear = Year;
     }
     equinox.MM = month;
     equinox.MMDD = month * 100 + equinox.DD;

@@ -11,6 +11,7 @@
 #include "platform/libs/SystemDlls.h"
 #include "platform/libs/Zel3Fmt.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/TypInfo.h"
@@ -47,18 +48,6 @@ const TPublishedProperties walkProperties(
                                 &TssDriveWalk::DriveKind, &TssDriveWalk::SetDriveKind),
      BoolProperty<TssDriveWalk>(u"IncludeFloppy", &TssDriveWalk::IncludeFloppy, &TssDriveWalk::SetIncludeFloppy),
      EventProperty(u"OnFoundDrive", u"TDriveWalkEvent")});
-
-// Restores the previous error mode when the write test ends.
-class TErrorModeScope {
- public:
-  explicit TErrorModeScope(Cardinal mode) : FPrevious(SetErrorMode(mode)) {}
-  ~TErrorModeScope() { SetErrorMode(FPrevious); }
-  TErrorModeScope(const TErrorModeScope&) = delete;
-  TErrorModeScope& operator=(const TErrorModeScope&) = delete;
-
- private:
-  Cardinal FPrevious;
-};
 
 // Seeded from the clock, with the thread's id added, as the suite's programs seed it.
 std::mt19937 NewTestNameGenerator() {
@@ -176,7 +165,7 @@ bool TssDrive::IsReady() {
     if (error == ERROR_NOT_READY || error == ERROR_NO_MEDIA_IN_DRIVE) return false;
   }
   if (!FWriteCheck) return true;
-  const TErrorModeScope errorMode(SEM_FAILCRITICALERRORS);
+  const auto restore = ScopeExit([previous = SetErrorMode(SEM_FAILCRITICALERRORS)] { SetErrorMode(previous); });
   return RunWriteTest();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileOperations.h"
@@ -25,6 +26,28 @@ const String kSideFileExt = u"._@#";
 // The errors that only writing the bytes meets; the others come from creating or replacing.
 bool IsWriteFailure(Cardinal error) {
   return error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE;
+}
+
+// Whether names holds name, trimmed, without regard to case.
+bool ListHasName(const TStrings& names, const String& name) {
+  const String wanted = AnsiUpperCase(Trim(name));
+  for (Integer i = 0; i < names.Count(); ++i) {
+    if (AnsiUpperCase(names.Strings(i)) == wanted) return true;
+  }
+  return false;
+}
+
+bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::npos; }
+
+// A name that the file would read back as another key, a comment or another section.
+void RefuseUnwritableNames(const String& Section, const String& Ident) {
+  if (HasLineBreak(Section) || Section.find(u']') != String::npos) {
+    throw EssIniError(u"設定ファイルに書けないセクション名です: " + Section, kIniErrorCode);
+  }
+  const String key = Trim(Ident);
+  if (HasLineBreak(Ident) || key.find(u'=') != String::npos || key.starts_with(u';') || key.starts_with(u'[')) {
+    throw EssIniError(u"設定ファイルに書けないキー名です: " + Ident, kIniErrorCode);
+  }
 }
 
 AnsiString TrimAnsi(const AnsiString& s) {
@@ -74,19 +97,6 @@ void MoveAboveTrailingEmptyLines(TssList& lines) {
   }
 }
 
-// Swaps a name in for the life of the guard.
-class TNameSwap {
- public:
-  TNameSwap(String& target, const String& name) : FTarget(target), FSaved(std::exchange(target, name)) {}
-  ~TNameSwap() { FTarget = std::move(FSaved); }
-  TNameSwap(const TNameSwap&) = delete;
-  TNameSwap& operator=(const TNameSwap&) = delete;
-
- private:
-  String& FTarget;
-  String FSaved;
-};
-
 // The name part as the file system spells it when the file exists, so that every spelling of
 // one ini file leads to one side file.
 String OnDiskSpelling(const String& fileName) {
@@ -94,18 +104,6 @@ String OnDiskSpelling(const String& fileName) {
   if (mapped.Error != ERROR_SUCCESS || !mapped.Exists) return fileName;
   return ExtractFilePath(mapped.FullPath) + Utf8ToString(mapped.Path.filename().string());
 }
-
-// Begins an update of a string list and ends it when it goes out of scope.
-class TUpdateScope {
- public:
-  explicit TUpdateScope(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
-  ~TUpdateScope() { FStrings.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TStrings& FStrings;
-};
 
 }  // namespace
 
@@ -181,17 +179,17 @@ bool TssFileLock::IsLocked() {
 bool TssFileLock::Lock(const String& FileName, const String& WaitingTime, const String& RetryCount) {
   if (!WaitingTime.empty()) FWaitingTime = StrToInt(WaitingTime);
   if (!RetryCount.empty()) FRetryCount = StrToInt(RetryCount);
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   return Lock();
 }
 
 void TssFileLock::UnLock(const String& FileName) {
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   UnLock();
 }
 
 bool TssFileLock::IsLocked(const String& FileName) {
-  const TNameSwap swap(FFileName, FileName);
+  const TRestoreOnExit<String> swap(FFileName, FileName);
   return IsLocked();
 }
 
@@ -352,6 +350,7 @@ String TssIniFile::ReadString(const String& Section, const String& Ident, const 
 }
 
 void TssIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+  RefuseUnwritableNames(Section, Ident);
   LoadIfNeeded();
   const AnsiString name = ModelText(Section);
   const AnsiString ident = ModelText(Ident);
@@ -408,7 +407,7 @@ void TssIniFile::EraseSection(const String& Section) {
 
 void TssIniFile::ReadSection(const String& Section, TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   TssIniSection* section = FindSection(ModelText(Section));
   if (section == nullptr) return;
@@ -419,7 +418,7 @@ void TssIniFile::ReadSection(const String& Section, TStrings& Strings) {
 
 void TssIniFile::ReadSections(TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   ForEachItem<TssIniSection>(FSectionList, [&](TssIniSection* section) {
     if (!section->Section().empty()) Strings.Add(AnsiToString(section->Section()));
@@ -428,7 +427,7 @@ void TssIniFile::ReadSections(TStrings& Strings) {
 
 void TssIniFile::ReadSectionValues(const String& Section, TStrings& Strings) {
   LoadIfNeeded();
-  const TUpdateScope update(Strings);
+  const TStringsUpdate update(Strings);
   Strings.Clear();
   TssIniSection* section = FindSection(ModelText(Section));
   if (section == nullptr) return;
@@ -442,21 +441,13 @@ void TssIniFile::ReadSectionValues(const String& Section, TStrings& Strings) {
 bool TssIniFile::SectionExists(const String& Section) {
   TStringList sections;
   ReadSections(sections);
-  const String name = AnsiUpperCase(Trim(Section));
-  for (Integer i = 0; i < sections.Count(); ++i) {
-    if (AnsiUpperCase(sections.Strings(i)) == name) return true;
-  }
-  return false;
+  return ListHasName(sections, Section);
 }
 
 bool TssIniFile::EntryExists(const String& Section, const String& Ident) {
   TStringList keys;
   ReadSection(Section, keys);
-  const String name = AnsiUpperCase(Trim(Ident));
-  for (Integer i = 0; i < keys.Count(); ++i) {
-    if (AnsiUpperCase(keys.Strings(i)) == name) return true;
-  }
-  return false;
+  return ListHasName(keys, Ident);
 }
 
 bool TssIniFile::ValueExists(const String& Section, const String& Ident) {
@@ -513,13 +504,8 @@ bool TssIniFile::Lock() {
 }
 
 void TssIniFile::Unlock() {
-  try {
-    UpdateFile();
-  } catch (...) {
-    Ini_Lock->UnLock();
-    throw;
-  }
-  Ini_Lock->UnLock();
+  const auto unlock = ScopeExit([&] { Ini_Lock->UnLock(); });
+  UpdateFile();
 }
 
 void TssIniFile::Close() { Unlock(); }

@@ -142,7 +142,9 @@ class TssIniFile : public TCustomIniFile {
   String ReadString(const String& Section, const String& Ident, const String& Default) override;
   // A new key goes to the end of its section, above the empty lines that end it; a new section
   // to the end of the file, the nameless one to its start. Names and the value are trimmed;
-  // a CR or LF in them becomes a blank. An empty key name writes nothing.
+  // a CR or LF in the value becomes a blank. An empty key name writes nothing. A name that
+  // would read back as something else raises EssIniError and changes nothing: a section name
+  // with "]" or a line break, a key name with "=" or a line break or starting with ";" or "[".
   void WriteString(const String& Section, const String& Ident, const String& Value) override;
   void ReadSection(const String& Section, TStrings& Strings) override;
   // The named sections in file order, repeats included.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/rtl/ScopeExit.h"
+
 // TssListCell
 
 TssListCell::TssListCell(TObject* item) : FNextCell(EndMarker()), FItem(item) {}
@@ -68,12 +70,8 @@ void TssCustomList::Clear() {
 }
 
 TObject* TssCustomList::Extract(TObject* item) {
-  // Restores the owner flag also when Remove throws.
-  struct TOwnerGuard {
-    bool& Flag;
-    bool Saved;
-    ~TOwnerGuard() { Flag = Saved; }
-  } guard{FIsOwner, std::exchange(FIsOwner, false)};
+  // The item leaves the list without being freed.
+  const TRestoreOnExit<bool> notOwner(FIsOwner, false);
   return Remove(item);
 }
 

@@ -110,12 +110,17 @@ Integer TssSystemInfo::ScreenWidth() const { return Screen()->Width(); }
 
 Integer TssSystemInfo::ScreenHeight() const { return Screen()->Height(); }
 
-String TssSystemInfo::DefaultIme() const { return String(); }
+String TssSystemInfo::DefaultIme() const {
+  const std::vector<String> names = SessionInputMethods();
+  return names.empty() ? String() : names.front();
+}
 
 TStrings* TssSystemInfo::Imes() const {
-  static TStringList none;
-  none.Clear();
-  return &none;
+  static TStringList imes;
+  const TStringsUpdate update(imes);
+  imes.Clear();
+  for (const String& name : SessionInputMethods()) imes.Add(name);
+  return &imes;
 }
 
 bool TssSystemInfo::UACEnabled() const {

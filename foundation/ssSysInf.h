@@ -40,7 +40,8 @@ class TssSystemInfo : public TObject {
   Int64 AvailPageFileEx() const;
   Integer ScreenWidth() const;
   Integer ScreenHeight() const;
-  // This machine has no input method editors: "" and an empty list (owned by this unit).
+  // The session's input methods (SessionInputMethods of the platform), the default one and
+  // the list (owned by this unit); "" and an empty list when the session has none.
   String DefaultIme() const;
   TStrings* Imes() const;
   TssOSVer* OSVer() const { return fOsVer.get(); }

@@ -11,13 +11,18 @@
 #include <string>
 
 #include "platform/rtl/Cp932.h"
+#include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 
-// The prefix lives as long as the process; the targets never touch the user's own.
+// The prefix lives as long as the process; the targets never touch the user's own. The
+// platform starts with it, so that the run-time library's files open Windows paths.
 inline const TTemporaryPrefix& FuzzPrefix() {
-  static const TTemporaryPrefix prefix;
+  static const TTemporaryPrefix prefix = [] {
+    StartPlatform();
+    return TTemporaryPrefix();
+  }();
   return prefix;
 }
 

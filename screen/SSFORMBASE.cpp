@@ -3,6 +3,7 @@
 #include "foundation/ssOSVer.h"
 #include "foundation/ssUtils.h"
 #include "foundation/ssZelReg.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/MessageQueue.h"
@@ -55,29 +56,6 @@ void StartUnit() {
 }
 
 bool AboveWinXP() { return TssOSVer().isAboveWinXP(); }
-
-// Moves without resizing: FMovingFlag is off while the move runs.
-class TMovingGuard {
- public:
-  explicit TMovingGuard(bool& flag) : FFlag(flag) { FFlag = false; }
-  ~TMovingGuard() { FFlag = true; }
-  TMovingGuard(const TMovingGuard&) = delete;
-  TMovingGuard& operator=(const TMovingGuard&) = delete;
-
- private:
-  bool& FFlag;
-};
-
-class TFlagGuard {
- public:
-  explicit TFlagGuard(bool& flag) : FFlag(flag) { FFlag = true; }
-  ~TFlagGuard() { FFlag = false; }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  bool& FFlag;
-};
 
 // "DisableLargeCaption" of the current user, read without creating its key.
 bool LargeCaptionDisabled() {
@@ -165,7 +143,9 @@ void TssFormFmBase::PlaceOnCreate() {
 }
 
 void TssFormFmBase::MoveForm(Integer ATop, Integer ALeft) {
-  TMovingGuard moving(FMovingFlag);
+  // Resizing is refused while the form moves.
+  FMovingFlag = false;
+  const auto moved = ScopeExit([&] { FMovingFlag = true; });
   SetTop(ATop);
   SetLeft(ALeft);
 }
@@ -274,15 +254,8 @@ TModalResult TssFormFmBase::ShowModalEx(Integer ATop, Integer ALeft) {
   fInExMethod = true;
   TForm::SetPosition(FBeforePosition);
   SetNewPosEx(ATop, ALeft);
-  TModalResult result = mrNone;
-  try {
-    result = TForm::ShowModal();
-  } catch (...) {
-    fInExMethod = false;
-    throw;
-  }
-  fInExMethod = false;
-  return result;
+  const auto shown = ScopeExit([&] { fInExMethod = false; });
+  return TForm::ShowModal();
 }
 
 void TssFormFmBase::DoHide() {
@@ -326,7 +299,7 @@ void TssFormFmBase::ApplyPosition() {
   if (!centre || (centre->X >= 0 && centre->Y >= 0)) return TForm::ApplyPosition();
   // The platform stops its centring at 0; a negative centre position is kept.
   {
-    TFlagGuard inhibit(FInhibitDisp);
+    const TRestoreOnExit<bool> inhibit(FInhibitDisp, true);
     TForm::ApplyPosition();
   }
   SetBounds(centre->X, centre->Y, Width(), Height());
@@ -584,7 +557,7 @@ void TssFormFmBase::WMPaint(TMessage& Message) {
   TMessage frame{WM_NCPAINT, 1, 0, 0};
   TForm::WndProc(frame);
   {
-    TFlagGuard empty(fEmptyCaption);
+    const TRestoreOnExit<bool> empty(fEmptyCaption, true);
     TForm::WndProc(Message);
   }
   if (ComponentState().Contains(csDestroying)) return;

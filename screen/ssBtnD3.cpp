@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Resources.h"
@@ -401,10 +402,7 @@ void TssOrgBitButton::WndProc(TMessage& Message) {
 HPALETTE TssOrgBitButton::GetPalette() const { return Glyph()->Palette(); }
 
 void TssOrgBitButton::DrawItem(const TDrawItemStruct& DrawItemStruct) {
-  struct TDetach {
-    TCanvas& Canvas;
-    ~TDetach() { Canvas.SetHandle(nullptr); }
-  } detach{*FCanvas};
+  const auto detach = ScopeExit([this] { FCanvas->SetHandle(nullptr); });
   FCanvas->SetHandle(DrawItemStruct.hDC);
   TRect R = ClientRect();
   const bool IsDown = (DrawItemStruct.itemState & ODS_SELECTED) != 0;

@@ -3,6 +3,7 @@
 #include "foundation/aaComFolder.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
@@ -101,14 +102,9 @@ void TssMainFmBase::ChangeSize(Integer NewWidth) {
 
 TModalResult TssMainFmBase::ShowModalEx(Integer ATop, Integer ALeft) {
   SetInExMethod(true);
-  try {
-    SetShowPosEx(ATop, ALeft);
-    RunModalLoop();
-  } catch (...) {
-    SetInExMethod(false);
-    throw;
-  }
-  SetInExMethod(false);
+  const auto shown = ScopeExit([this] { SetInExMethod(false); });
+  SetShowPosEx(ATop, ALeft);
+  RunModalLoop();
   return ModalResult();
 }
 
@@ -129,7 +125,7 @@ void TssMainFmBase::RunModalLoop() {
   WindowList = DisableTaskWindows(0);
   fNeedActivate = false;
 
-  auto finish = [this, cursorCount] {
+  const auto finished = ScopeExit([this, cursorCount] {
     bDestroy = false;
     if (FCloseDelay != 0) {
       MakeTimer();
@@ -145,32 +141,26 @@ void TssMainFmBase::RunModalLoop() {
     WindowList.clear();
     if (FCloseDelay == 0 && ActiveWindow != 0 && IsWindow(ActiveWindow)) SetActiveWindow(ActiveWindow);
     Application()->ModalFinished();
-  };
-  try {
-    TssFormFmBase::Show(LeaveAlone, LeaveAlone);
-    fNeedActivate = true;
-    SetModalResult(mrNone);
-    if (fOldStyle) {
-      Application()->ProcessMessages();
-      Perform(CM_ACTIVATE);
-      if (ModalResult() != mrNone) CloseModal();
-    } else {
-      Perform(CM_ACTIVATE);
-    }
-    while (ModalResult() == mrNone) {
-      Application()->HandleMessage();
-      if (Application()->Terminated()) {
-        SetModalResult(mrCancel);
-      } else if (ModalResult() != mrNone) {
-        CloseModal();
-      }
-    }
-    Perform(CM_DEACTIVATE);
-  } catch (...) {
-    finish();
-    throw;
+  });
+  TssFormFmBase::Show(LeaveAlone, LeaveAlone);
+  fNeedActivate = true;
+  SetModalResult(mrNone);
+  if (fOldStyle) {
+    Application()->ProcessMessages();
+    Perform(CM_ACTIVATE);
+    if (ModalResult() != mrNone) CloseModal();
+  } else {
+    Perform(CM_ACTIVATE);
   }
-  finish();
+  while (ModalResult() == mrNone) {
+    Application()->HandleMessage();
+    if (Application()->Terminated()) {
+      SetModalResult(mrCancel);
+    } else if (ModalResult() != mrNone) {
+      CloseModal();
+    }
+  }
+  Perform(CM_DEACTIVATE);
 }
 
 void TssMainFmBase::WndProc(TMessage& Message) {

@@ -5,6 +5,7 @@
 
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/TypInfo.h"
 #include "screen/SSFORMBASE.h"
@@ -366,13 +367,10 @@ String TssMessageDialog::SubMessage() const {
 TssMDialogModalResult TssMessageDialog::Execute() {
   while (FOwner != nullptr && !IsForm(FOwner)) FOwner = FOwner->Owner();
   // The dialog goes with Execute, also when an exception passes.
-  struct TFormRelease {
-    TfmMDialog*& Form;
-    ~TFormRelease() {
-      if (Form != nullptr) Form->Free();
-      Form = nullptr;
-    }
-  } release{fmMDialog};
+  const auto release = ScopeExit([this] {
+    if (fmMDialog != nullptr) fmMDialog->Free();
+    fmMDialog = nullptr;
+  });
   fmMDialog = NewComponent<TfmMDialog>(FOwner);
 
   fmMDialog->SetCaption(FTitle.empty() ? Application()->Title() : FTitle);

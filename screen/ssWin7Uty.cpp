@@ -4,6 +4,7 @@
 
 #include "foundation/ssOSVer.h"
 #include "foundation/ssUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/win/Library.h"
@@ -49,10 +50,7 @@ void ChangePinning(HWND hWnd, bool Disable, bool Clear) {
     value.vt = VT_BOOL;
     value.boolVal = Disable ? -1 : 0;
   }
-  struct TRelease {
-    IPropertyStore* Store;
-    ~TRelease() { Store->Release(); }
-  } release{store};
+  const auto release = ScopeExit([store] { store->Release(); });
   store->SetValue(PKEY_AppUserModel_PreventPinning, value);
 }
 

@@ -1,12 +1,15 @@
-// Renders the message dialog of each style to a PNG file, so that a person can look at them:
+// Renders the message dialog of each style, and the screen components in their main states,
+// to PNG files, so that a person can look at them:
 //   render_dialogs FOLDER
-// The dialogs are shown on a headless screen exactly as Execute shows them, in a Windows
-// machine of their own (a temporary prefix), and saved from the window's buffer.
+// The dialogs are shown on a headless screen exactly as Execute shows them, the components on
+// a form of their own, in a Windows machine of their own (a temporary prefix), and saved from
+// the window's buffer.
 
 #include <cairo.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,11 @@
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageQueue.h"
+#include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
+#include "screen/ssCustom.h"
 #include "screen/ssMsgDlg.h"
 
 namespace {
@@ -83,6 +88,74 @@ bool Render(const TStyle& style, const std::filesystem::path& file) {
   return saved;
 }
 
+// One mask edit in a state: its text, then what the state does to it.
+struct TEditState {
+  String Label;
+  String Text;
+  std::function<void(TssCustomMaskEdit&)> Apply;
+};
+
+const std::vector<TEditState>& EditStates() {
+  static const std::vector<TEditState> states = {
+      {u"空", u"", nullptr},
+      {u"入力済み", u"東京都千代田区", nullptr},
+      {u"選択中", u"13101 千代田区", [](TssCustomMaskEdit& edit) {
+         edit.SetFocus();
+         edit.SetSelStart(6);
+         edit.SetSelLength(4);
+       }},
+      {u"読み取り専用", u"131016", [](TssCustomMaskEdit& edit) { edit.SetReadOnly(true); }},
+      {u"無効", u"131016", [](TssCustomMaskEdit& edit) { edit.SetEnabled(false); }},
+  };
+  return states;
+}
+
+bool RenderMaskEdits(const std::filesystem::path& file) {
+  auto* form = NewComponent<TForm>(Application(), CreateNewForm);
+  form->SetCaption(u"TssCustomMaskEdit");
+  form->SetBoundsRect(Bounds(100, 100, 340, 40 + 30 * static_cast<Integer>(EditStates().size())));
+  Integer top = 10;
+  std::vector<std::pair<TssCustomMaskEdit*, const TEditState*>> edits;
+  for (const TEditState& state : EditStates()) {
+    auto* label = NewComponent<TLabel>(form);
+    label->SetParent(form);
+    label->SetBounds(10, top + 4, 100, 16);
+    label->SetCaption(state.Label);
+    auto* edit = NewComponent<TssCustomMaskEdit>(form);
+    edit->SetParent(form);
+    edit->SetBounds(120, top, 200, 22);
+    edit->SetText(state.Text);
+    edits.push_back({edit, &state});
+    top += 30;
+  }
+  form->Show();
+  for (auto& [edit, state] : edits) {
+    if (state->Apply) state->Apply(*edit);
+  }
+  form->PaintWindowNow();
+  bool saved = cairo_surface_write_to_png(form->Surface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+  form->Release();
+  return saved;
+}
+
+struct TComponentPicture {
+  const char* FileName;
+  bool (*Render)(const std::filesystem::path& file);
+};
+
+const TComponentPicture ComponentPictures[] = {
+    {"10-mask-edit.png", RenderMaskEdits},
+};
+
+bool Written(bool saved, const std::filesystem::path& file) {
+  if (saved) {
+    std::printf("%s\n", file.c_str());
+  } else {
+    std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  }
+  return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,12 +173,11 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const TStyle& style : Styles) {
       const std::filesystem::path file = folder / style.FileName;
-      if (Render(style, file)) {
-        std::printf("%s\n", file.c_str());
-      } else {
-        std::fprintf(stderr, "cannot write %s\n", file.c_str());
-        ++failures;
-      }
+      if (!Written(Render(style, file), file)) ++failures;
+    }
+    for (const TComponentPicture& picture : ComponentPictures) {
+      const std::filesystem::path file = folder / picture.FileName;
+      if (!Written(picture.Render(file), file)) ++failures;
     }
     ResetApplication();
     SetBackend(nullptr);

@@ -6,6 +6,7 @@
 #include "BUILD/COMMON/Y40Common.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/MessagePump.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
@@ -65,12 +66,16 @@ String TSearchET::Execute(Integer iYear, const String& sPath) {
 }
 
 // Files first, then the sub-folders in turn (those beginning with "." are never walked);
-// the walk ends at the first folder found.
+// the walk ends at the first folder found. The window messages run on entering each folder and
+// after each control file, so that a long walk keeps the screen alive.
 bool TSearchET::WalkFolder(const String& Dir) {
-  if (!FindNames(Dir, ControlFile, WalkedFileAttr, false).empty() && IsYearFolder(Dir)) {
+  ProcessMessages();
+  const bool hasControlFile = !FindNames(Dir, ControlFile, WalkedFileAttr, false).empty();
+  if (hasControlFile && IsYearFolder(Dir)) {
     FTargetPath = Dir;
     return true;
   }
+  if (hasControlFile) ProcessMessages();
   for (const String& name : FindNames(Dir, u"*.*", faAnyFile, true)) {
     if (WalkFolder(ChildPath(Dir, name))) return true;
   }

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
@@ -59,15 +60,35 @@ bool Contains(std::initializer_list<T> list, T item) {
 
 }  // namespace
 
-TFDConnection::TFDConnection() {
+// The engine's side of the connection. Members end in reverse order: statements before the
+// transaction, both before the attachment.
+struct TFDConnection::TEngine {
+  TFbAttachment Attachment;
+  TFbTransaction Transaction;
+  std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> Statements;
+  std::size_t SchemaGeneration = 0;
+};
+
+TFDConnection::TFDConnection() : FEngine(std::make_unique<TEngine>()) {
   FParams.OnChange = [this](TObject*) { ParamsChanged(); };
 }
 
 TFDConnection::~TFDConnection() {
   // The datasets' statements go before the attachment they belong to.
   for (TFDDataSet* dataSet : FDataSets) dataSet->ConnectionGone();
-  FTransaction.reset();
-  FAttachment.reset();
+  DropEngine();
+}
+
+bool TFDConnection::Connected() const { return static_cast<bool>(FEngine->Attachment); }
+
+Firebird::ITransaction* TFDConnection::ExplicitTransaction() const {
+  return FEngine->Transaction.get();
+}
+
+void TFDConnection::DropEngine() noexcept {
+  FEngine->Statements.clear();
+  FEngine->Transaction.reset();
+  FEngine->Attachment.reset();
 }
 
 void TFDConnection::SetConnected(bool connected) {
@@ -94,7 +115,7 @@ void TFDConnection::Open() {
     throw EFDException(u"The database path [" + database + u"] names no file");
   String user = FParams.Values(u"User_Name");
   if (user.empty()) user = u"SYSDBA";
-  FAttachment =
+  FEngine->Attachment =
       AttachDatabase(mapped.Path, StringToUtf8(user), StringToUtf8(FParams.Values(u"Password")));
 }
 
@@ -102,16 +123,16 @@ void TFDConnection::Close() {
   if (!Connected()) return;
   CloseDataSets();
   FTableInfos.clear();
-  FTransaction.reset();
-  Detach(FAttachment);
+  FEngine->Statements.clear();
+  FEngine->Transaction.reset();
+  Detach(FEngine->Attachment);
 }
 
 void TFDConnection::ParamsChanged() noexcept {
   if (!Connected()) return;
   CloseDataSets();
   FTableInfos.clear();
-  FTransaction.reset();
-  FAttachment.reset();
+  DropEngine();
 }
 
 void TFDConnection::CloseDataSets() noexcept {
@@ -120,23 +141,26 @@ void TFDConnection::CloseDataSets() noexcept {
 
 void TFDConnection::StartTransaction() {
   if (InTransaction()) throw EFDException(u"A transaction is already active");
-  FTransaction = ::StartTransaction(Attachment(), TTransactionKind::tkWrite);
+  FEngine->Transaction = ::StartTransaction(Attachment(), TTransactionKind::tkWrite);
 }
 
 void TFDConnection::Commit() {
   if (!InTransaction()) throw EFDException(u"There is no active transaction to commit");
-  ::Commit(FTransaction);
+  ::Commit(FEngine->Transaction);
 }
 
-void TFDConnection::Rollback() { ::Rollback(FTransaction); }
+void TFDConnection::Rollback() { ::Rollback(FEngine->Transaction); }
 
 Integer TFDConnection::ExecSQL(const String& sql) {
   const std::string text = StringToUtf8(sql);
-  return RunInTransaction(TTransactionKind::tkWrite, [&](Firebird::IAttachment* attachment,
-                                                         Firebird::ITransaction* transaction) {
+  Integer changed = 0;
+  RunInTransaction(TTransactionKind::tkWrite, [&](Firebird::IAttachment* attachment,
+                                                  Firebird::ITransaction* transaction) {
     TFbStatement statement(attachment, transaction, text);
-    return static_cast<Integer>(statement.Execute(attachment, transaction, {}, nullptr, true));
+    changed = static_cast<Integer>(statement.Execute(attachment, transaction, {}, nullptr, true));
+    StatementRan(statement);
   });
+  return changed;
 }
 
 void TFDConnection::GetTableNames(const String&, const String&, const String& pattern,
@@ -146,12 +170,12 @@ void TFDConnection::GetTableNames(const String&, const String&, const String& pa
       std::string(kTablesSql) + (pattern.empty() ? "" : kTablesLikeSql) + kTablesOrder;
   std::vector<TFieldValue> parameters;
   if (!pattern.empty()) parameters.push_back(pattern);
-  const std::vector<TRowValues> rows =
-      RunInTransaction(TTransactionKind::tkRead,
-                       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-                         TFbStatement statement(attachment, transaction, sql);
-                         return statement.Fetch(attachment, transaction, parameters, true);
-                       });
+  std::vector<TRowValues> rows;
+  RunInTransaction(TTransactionKind::tkRead,
+                   [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+                     TFbStatement statement(attachment, transaction, sql);
+                     rows = statement.Fetch(attachment, transaction, parameters, true);
+                   });
   list.BeginUpdate();
   list.Clear();
   for (const TRowValues& row : rows) {
@@ -168,18 +192,58 @@ void TFDConnection::GetTableNames(const String&, const String&, const String& pa
 
 Firebird::IAttachment* TFDConnection::Attachment() {
   Open();
-  return FAttachment.get();
+  return FEngine->Attachment.get();
+}
+
+void TFDConnection::RunInTransaction(TTransactionKind kind, const TEngineWork& work) {
+  Firebird::IAttachment* attachment = Attachment();
+  if (FEngine->Transaction) {
+    work(attachment, FEngine->Transaction.get());
+    return;
+  }
+  TFbTransaction transaction = ::StartTransaction(attachment, kind);
+  work(attachment, transaction.get());
+  ::Commit(transaction);
+}
+
+std::unique_ptr<TFbStatement> TFDConnection::TakeStatement(const std::string& sql) {
+  const auto found = FEngine->Statements.find(sql);
+  if (found != FEngine->Statements.end()) {
+    std::unique_ptr<TFbStatement> statement = std::move(found->second);
+    FEngine->Statements.erase(found);
+    return statement;
+  }
+  std::unique_ptr<TFbStatement> statement;
+  RunInTransaction(TTransactionKind::tkRead,
+                   [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+                     statement = std::make_unique<TFbStatement>(attachment, transaction, sql);
+                   });
+  statement->SchemaGeneration = FEngine->SchemaGeneration;
+  return statement;
+}
+
+void TFDConnection::StatementRan(const TFbStatement& statement) noexcept {
+  if (!statement.IsDdl()) return;
+  ++FEngine->SchemaGeneration;
+  FEngine->Statements.clear();
+}
+
+void TFDConnection::GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept {
+  if (!statement || !Connected()) return;
+  if (statement->SchemaGeneration != FEngine->SchemaGeneration) return;
+  std::string sql = statement->Sql();
+  FEngine->Statements.emplace(std::move(sql), std::move(statement));
 }
 
 const TTableInfo& TFDConnection::TableInfo(const std::string& table) {
   const auto found = FTableInfos.find(table);
   if (found != FTableInfos.end()) return found->second;
-  TTableInfo info = RunInTransaction(
-      TTransactionKind::tkRead,
-      [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        return TTableInfo{ReadNames(attachment, transaction, kColumnsSql, table),
-                          ReadNames(attachment, transaction, kPrimaryKeySql, table)};
-      });
+  TTableInfo info;
+  RunInTransaction(TTransactionKind::tkRead,
+                   [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
+                     info = TTableInfo{ReadNames(attachment, transaction, kColumnsSql, table),
+                                       ReadNames(attachment, transaction, kPrimaryKeySql, table)};
+                   });
   return FTableInfos.emplace(table, std::move(info)).first->second;
 }
 

@@ -5,18 +5,25 @@
 // own, in a short transaction of its own; between StartTransaction and Commit or Rollback
 // they all run in one explicit transaction instead.
 
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}  // namespace Firebird
+
 class TFDDataSet;
+class TFbStatement;
+enum class TTransactionKind;
 
 enum class TFDPhysObjectScope { osMy, osOther, osSystem };
 enum class TFDPhysTableKind { tkSynonym, tkTable, tkView, tkTempTable, tkLocalTable };
@@ -43,7 +50,7 @@ class TFDConnection : public TObject {
   // back): the next use attaches with the new ones.
   TStringList& Params() { return FParams; }
 
-  bool Connected() const { return static_cast<bool>(FAttachment); }
+  bool Connected() const;
   void SetConnected(bool connected);
   // Attaches with the parameters: the driver must be FB and the character set UTF8 (or none);
   // the database path is mapped to its Linux file through the Windows machine. The engine's
@@ -55,7 +62,7 @@ class TFDConnection : public TObject {
   void StartTransaction();
   void Commit();
   void Rollback();
-  bool InTransaction() const { return static_cast<bool>(FTransaction); }
+  bool InTransaction() const { return ExplicitTransaction() != nullptr; }
 
   // Runs one statement without parameters; the number of rows it changed.
   Integer ExecSQL(const String& sql);
@@ -70,42 +77,41 @@ class TFDConnection : public TObject {
                                                                       TFDPhysTableKind::tkView},
                      bool fullName = true);
 
-  // For the layer's datasets.
-  //
+ private:
+  friend class TFDDataSet;
+  friend class TFDQuery;
+  friend class TFDDataMove;
+  friend class TFbRowSource;
+
+  using TEngineWork = std::function<void(Firebird::IAttachment*, Firebird::ITransaction*)>;
+
   // The attachment, made on demand.
   Firebird::IAttachment* Attachment();
+  // The explicit transaction; nullptr when there is none.
+  Firebird::ITransaction* ExplicitTransaction() const;
   // Runs work(attachment, transaction) in the explicit transaction, or else in a short one of
   // its own that commits when work returns and rolls back when it throws.
-  template <class Work>
-  auto RunInTransaction(TTransactionKind kind, Work&& work);
+  void RunInTransaction(TTransactionKind kind, const TEngineWork& work);
   // The columns and key of a table, read once per attachment.
   const TTableInfo& TableInfo(const std::string& table);
+  // Statements are cached by their text: a statement put aside by its dataset is taken again
+  // instead of a new prepare; closing the connection frees them. TakeStatement gives one of
+  // the cache, else prepares it anew; GiveStatement puts it back.
+  std::unique_ptr<TFbStatement> TakeStatement(const std::string& sql);
+  void GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept;
+  // After a statement ran: one that changed the schema makes every cached statement stale.
+  void StatementRan(const TFbStatement& statement) noexcept;
   // A dataset on this connection is closed with it and told when it ends.
   void RegisterDataSet(TFDDataSet* dataSet);
   void UnregisterDataSet(TFDDataSet* dataSet);
 
- private:
   void ParamsChanged() noexcept;
   void CloseDataSets() noexcept;
+  void DropEngine() noexcept;
 
+  struct TEngine;
   TStringList FParams;
-  TFbAttachment FAttachment;
-  TFbTransaction FTransaction;
+  std::unique_ptr<TEngine> FEngine;
   std::map<std::string, TTableInfo> FTableInfos;
   std::vector<TFDDataSet*> FDataSets;
 };
-
-template <class Work>
-auto TFDConnection::RunInTransaction(TTransactionKind kind, Work&& work) {
-  Firebird::IAttachment* attachment = Attachment();
-  if (FTransaction) return work(attachment, FTransaction.get());
-  TFbTransaction transaction = ::StartTransaction(attachment, kind);
-  if constexpr (std::is_void_v<decltype(work(attachment, transaction.get()))>) {
-    work(attachment, transaction.get());
-    ::Commit(transaction);
-  } else {
-    auto result = work(attachment, transaction.get());
-    ::Commit(transaction);
-    return result;
-  }
-}

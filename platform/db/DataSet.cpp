@@ -4,8 +4,11 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FirebirdStatement.h"
+#include "platform/db/RowSource.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -153,6 +156,8 @@ bool TLocateOptions::Contains(TLocateOption option) const {
 TFDDataSet::TFDDataSet() = default;
 
 TFDDataSet::~TFDDataSet() {
+  Close();
+  GiveBackStatement();
   if (FConnection != nullptr) FConnection->UnregisterDataSet(this);
 }
 
@@ -180,104 +185,154 @@ void TFDDataSet::Open() {
   if (!FStatement->HasCursor()) {
     throw EFDException(u"The statement returns no rows: it is run with ExecSQL, not opened");
   }
-  const std::vector<TFieldValue> parameters = OpenParams();
-  const bool trim = FFormatOptions.StrsTrim();
-  FRows = connection.RunInTransaction(
-      TTransactionKind::tkRead,
-      [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        return FStatement->Fetch(attachment, transaction, parameters, trim);
-      });
-  FColumns = FStatement->Columns();
+  TFbReadOptions options;
+  options.TrimFixedText = FFormatOptions.StrsTrim();
+  options.FetchAll = FFetchOptions.Mode() == TFDFetchMode::fmAll;
+  options.RowsetSize = static_cast<unsigned>(std::max<Integer>(1, FFetchOptions.RowsetSize()));
+  options.KeyFields = SplitKeyFields(FUpdateOptions.KeyFields());
+  FSource = std::make_unique<TFbRowSource>(connection, *FStatement, OpenParams(), options);
   CreateFields();
   FState = TDataSetState::dsBrowse;
   FCurrent = 0;
+  FKeyedRow.reset();
+  FKeyedRecNo = 0;
   FBof = true;
-  FEof = FRows.empty();
+  FPending = FSource->Keyed();
+  FEof = !FPending && FSource->Rows().empty();
 }
 
 void TFDDataSet::Close() {
   FState = TDataSetState::dsInactive;
   FFields.Clear();
-  FRows.clear();
-  FColumns.clear();
-  FBuffer.clear();
+  FBuffer.reset();
+  FKeyedRow.reset();
+  FSource.reset();
   FAssigned.clear();
   FTarget.reset();
-  FChangeStatements.clear();
   FCurrent = 0;
+  FKeyedRecNo = 0;
+  FPending = false;
   FBof = true;
   FEof = true;
 }
 
 void TFDDataSet::First() {
   CheckBrowseMode();
-  FCurrent = 0;
+  FPending = false;
+  const bool any = MoveTo(1, true);
   FBof = true;
-  FEof = FRows.empty();
+  FEof = !any;
 }
 
 void TFDDataSet::Last() {
   CheckBrowseMode();
-  FCurrent = FRows.empty() ? 0 : FRows.size() - 1;
-  FBof = FRows.empty();
+  FPending = false;
+  if (!FSource->Keyed()) FSource->FetchAll();
+  const Integer last = FSource->Keyed() ? FSource->Count()
+                                        : static_cast<Integer>(FSource->Rows().size());
+  if (last > 0) MoveTo(last, false);
+  FBof = last == 0;
   FEof = true;
 }
 
 void TFDDataSet::Next() {
   CheckBrowseMode();
-  if (FCurrent + 1 < FRows.size()) {
-    SetCurrent(FCurrent + 1);
-  } else {
-    FEof = true;
-  }
+  Resolve();
+  if (CurrentRow() == nullptr || !MoveTo(CurrentRecNo() + 1, true)) FEof = true;
 }
 
 void TFDDataSet::Prior() {
   CheckBrowseMode();
-  if (FCurrent > 0 && !FRows.empty()) {
-    SetCurrent(FCurrent - 1);
-  } else {
-    FBof = true;
-  }
+  Resolve();
+  if (CurrentRow() == nullptr || !MoveTo(CurrentRecNo() - 1, false)) FBof = true;
 }
 
-Integer TFDDataSet::RecNo() const {
-  if (!Active() || FRows.empty()) return 0;
-  return static_cast<Integer>(FCurrent) + 1;
+bool TFDDataSet::Bof() {
+  if (Active()) Resolve();
+  return FBof;
+}
+
+bool TFDDataSet::Eof() {
+  if (Active()) Resolve();
+  return FEof;
+}
+
+Integer TFDDataSet::RecNo() {
+  if (!Active() || !HasRows()) return 0;
+  return CurrentRecNo();
 }
 
 void TFDDataSet::SetRecNo(Integer recNo) {
   CheckBrowseMode();
-  if (recNo < 1 || recNo > RecordCount()) return;
-  SetCurrent(static_cast<std::size_t>(recNo - 1));
+  MoveTo(recNo, false);
+}
+
+Integer TFDDataSet::RecordCount() {
+  if (!Active()) return 0;
+  if (FSource->Keyed()) return FSource->Count();
+  FSource->FetchAll();
+  return static_cast<Integer>(FSource->Rows().size());
+}
+
+bool TFDDataSet::IsEmpty() {
+  if (FState == TDataSetState::dsInsert) return false;
+  return !Active() || !HasRows();
 }
 
 bool TFDDataSet::Locate(const String& keyFields, const std::vector<TFieldValue>& keyValues,
                         TLocateOptions options) {
   CheckBrowseMode();
+  const std::vector<String> names = SplitKeyFields(keyFields);
   std::vector<std::size_t> columns;
-  for (const String& name : SplitKeyFields(keyFields)) {
+  for (const String& name : names) {
     columns.push_back(static_cast<std::size_t>(FieldByName(name).Index()));
   }
   if (columns.empty() || columns.size() != keyValues.size()) {
     throw EFDException(u"Locate needs one value for each of the key fields '" + keyFields + u"'");
   }
-  for (std::size_t row = 0; row < FRows.size(); ++row) {
-    bool found = true;
-    for (std::size_t k = 0; k < columns.size() && found; ++k) {
-      found = Matches(FRows[row][columns[k]], keyValues[k], options);
-    }
-    if (found) {
-      SetCurrent(row);
-      return true;
-    }
-  }
-  return false;
+  const bool exact = !options.Contains(TLocateOption::loCaseInsensitive) &&
+                     !options.Contains(TLocateOption::loPartialKey) &&
+                     std::none_of(keyValues.begin(), keyValues.end(), IsNullValue);
+  if (exact && FSource->AreKeyFields(names)) return LocateByKey(keyValues);
+  return LocateByFetching(columns, keyValues, options);
 }
 
 bool TFDDataSet::Locate(const String& keyFields, const TFieldValue& keyValue,
                         TLocateOptions options) {
   return Locate(keyFields, std::vector<TFieldValue>{keyValue}, options);
+}
+
+bool TFDDataSet::LocateByKey(const std::vector<TFieldValue>& keyValues) {
+  std::optional<TFbRow> row;
+  try {
+    row = FSource->RowByKey(keyValues);
+  } catch (const EConvertError&) {
+    // A value that the key cannot hold matches no row.
+    return false;
+  }
+  if (!row) return false;
+  FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
+  FKeyedRecNo = 0;
+  FPending = false;
+  FBof = false;
+  FEof = false;
+  return true;
+}
+
+bool TFDDataSet::LocateByFetching(const std::vector<std::size_t>& columns,
+                                  const std::vector<TFieldValue>& keyValues,
+                                  TLocateOptions options) {
+  for (std::size_t row = 0; FSource->FetchTo(row + 1); ++row) {
+    bool found = true;
+    for (std::size_t k = 0; k < columns.size() && found; ++k) {
+      found = Matches(FSource->Value(FSource->Rows()[row], columns[k]), keyValues[k], options);
+    }
+    if (found) {
+      MoveToFetched(row);
+      return true;
+    }
+  }
+  return false;
 }
 
 TFields& TFDDataSet::Fields() {
@@ -288,24 +343,27 @@ TFields& TFDDataSet::Fields() {
 void TFDDataSet::Edit() {
   CheckActive();
   if (FState != TDataSetState::dsBrowse) return;
-  if (FRows.empty()) {
+  if (!HasRows()) {
     Append();
     return;
   }
   UpdateTarget();
-  FBuffer = FRows[FCurrent];
-  FAssigned.assign(FColumns.size(), false);
+  FBuffer = std::make_unique<TFbRow>(*CurrentRow());
+  FAssigned.assign(Columns().size(), false);
   FState = TDataSetState::dsEdit;
 }
 
 void TFDDataSet::Append() {
   CheckBrowseMode();
-  StartChange(TDataSetState::dsInsert, FRows.size());
+  EndKeyed();
+  FSource->FetchAll();
+  StartChange(TDataSetState::dsInsert, FSource->Rows().size());
 }
 
 void TFDDataSet::Insert() {
   CheckBrowseMode();
-  StartChange(TDataSetState::dsInsert, FRows.empty() ? 0 : FCurrent);
+  EndKeyed();
+  StartChange(TDataSetState::dsInsert, FSource->Rows().empty() ? 0 : FCurrent);
 }
 
 void TFDDataSet::Post() {
@@ -318,14 +376,14 @@ void TFDDataSet::Post() {
     throw EFDException(u"The dataset is not in edit or insert mode");
   }
   FState = TDataSetState::dsBrowse;
-  FBuffer.clear();
+  FBuffer.reset();
   FAssigned.clear();
 }
 
 void TFDDataSet::Cancel() {
   if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert) return;
   FState = TDataSetState::dsBrowse;
-  FBuffer.clear();
+  FBuffer.reset();
   FAssigned.clear();
 }
 
@@ -336,16 +394,19 @@ void TFDDataSet::Delete() {
     return;
   }
   Cancel();
-  if (FRows.empty()) throw EFDException(u"Cannot delete from an empty dataset");
+  EndKeyed();
+  if (!HasRows()) throw EFDException(u"Cannot delete from an empty dataset");
   const TUpdateTarget& target = UpdateTarget();
   std::vector<TFieldValue> parameters;
+  std::vector<TFbRow>& rows = FSource->Rows();
   const std::string sql =
-      "DELETE FROM " + QuoteSqlName(target.Table) + WhereRow(parameters, FRows[FCurrent]);
+      "DELETE FROM " + QuoteSqlName(target.Table) + WhereRow(parameters, rows[FCurrent]);
   RunChange(sql, parameters, nullptr);
-  FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(FCurrent));
-  if (FCurrent >= FRows.size() && FCurrent > 0) --FCurrent;
-  FBof = FRows.empty();
-  FEof = FRows.empty();
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(FCurrent));
+  // The next row takes the place of the deleted one; after the last, the one before it.
+  if (!FSource->FetchTo(FCurrent + 1) && FCurrent > 0) --FCurrent;
+  FBof = FSource->Rows().empty();
+  FEof = FSource->Rows().empty();
 }
 
 void TFDDataSet::ConnectionClosing() noexcept {
@@ -365,25 +426,30 @@ TFDConnection& TFDDataSet::CheckConnection() const {
 
 void TFDDataSet::PrepareStatement() {
   if (FStatement) return;
-  TFDConnection& connection = CheckConnection();
-  const std::string sql = OpenSql();
-  FStatement = connection.RunInTransaction(
-      TTransactionKind::tkRead,
-      [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        return std::make_unique<TFbStatement>(attachment, transaction, sql);
-      });
+  FStatement = CheckConnection().TakeStatement(OpenSql());
 }
 
 void TFDDataSet::UnprepareStatement() noexcept {
-  FChangeStatements.clear();
+  Close();
+  GiveBackStatement();
+}
+
+void TFDDataSet::GiveBackStatement() noexcept {
+  if (FConnection != nullptr) FConnection->GiveStatement(std::move(FStatement));
   FStatement.reset();
 }
 
-const TFieldValue& TFDDataSet::FieldValueOf(Integer index) const {
+const std::vector<TColumnDesc>& TFDDataSet::Columns() const { return FSource->Columns(); }
+
+const TFieldValue& TFDDataSet::FieldValueOf(Integer index) {
   const auto column = static_cast<std::size_t>(index);
-  if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) return FBuffer[column];
-  if (FRows.empty()) return kNull;
-  return FRows[FCurrent][column];
+  if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
+    return FSource->Value(*FBuffer, column);
+  }
+  Resolve();
+  TFbRow* row = CurrentRow();
+  if (row == nullptr) return kNull;
+  return FSource->Value(*row, column);
 }
 
 void TFDDataSet::SetFieldValueOf(Integer index, TFieldValue value) {
@@ -394,7 +460,8 @@ void TFDDataSet::SetFieldValueOf(Integer index, TFieldValue value) {
   if (!FTarget->Writable[column]) {
     throw EFDException(u"Field '" + FFields[index].FieldName() + u"' cannot be modified");
   }
-  FBuffer[column] = std::move(value);
+  if (FBuffer->Values.size() < Columns().size()) FBuffer->Values.resize(Columns().size());
+  FBuffer->Values[column] = std::move(value);
   FAssigned[column] = true;
 }
 
@@ -409,8 +476,9 @@ void TFDDataSet::CheckBrowseMode() {
 
 void TFDDataSet::CreateFields() {
   FFields.Clear();
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const TColumnDesc& column = FColumns[i];
+  const std::vector<TColumnDesc>& columns = Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TColumnDesc& column = columns[i];
     const TFieldType type = FieldTypeOf(column);
     const std::string& alias = column.Alias.empty() ? column.Field : column.Alias;
     const String origin =
@@ -421,10 +489,79 @@ void TFDDataSet::CreateFields() {
   }
 }
 
+void TFDDataSet::Resolve() {
+  if (!FPending) return;
+  FPending = false;
+  std::optional<TFbRow> row = FSource->RowAt(1);
+  if (!row) {
+    FEof = true;
+    return;
+  }
+  FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
+  FKeyedRecNo = 1;
+}
+
+bool TFDDataSet::HasRows() {
+  Resolve();
+  return CurrentRow() != nullptr;
+}
+
+TFbRow* TFDDataSet::CurrentRow() {
+  if (FKeyedRow) return FKeyedRow.get();
+  std::vector<TFbRow>& rows = FSource->Rows();
+  return FCurrent < rows.size() ? &rows[FCurrent] : nullptr;
+}
+
+Integer TFDDataSet::CurrentRecNo() {
+  if (!FKeyedRow) return static_cast<Integer>(FCurrent) + 1;
+  if (FKeyedRecNo == 0) FKeyedRecNo = FSource->RecNoOf(*FKeyedRow);
+  return FKeyedRecNo;
+}
+
+bool TFDDataSet::MoveTo(Integer recNo, bool fetching) {
+  if (recNo < 1) return false;
+  const auto index = static_cast<std::size_t>(recNo - 1);
+  const bool fetch = fetching || !FSource->Keyed();
+  if (index < FSource->Rows().size() || (fetch && FSource->FetchTo(index + 1))) {
+    MoveToFetched(index);
+    return true;
+  }
+  if (!FSource->Keyed()) return false;
+  std::optional<TFbRow> row = FSource->RowAt(recNo);
+  if (!row) return false;
+  FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
+  FKeyedRecNo = recNo;
+  FPending = false;
+  FBof = false;
+  FEof = false;
+  return true;
+}
+
+void TFDDataSet::MoveToFetched(std::size_t index) {
+  FKeyedRow.reset();
+  FKeyedRecNo = 0;
+  FCurrent = index;
+  FPending = false;
+  FBof = false;
+  FEof = false;
+}
+
+void TFDDataSet::EndKeyed() {
+  if (!FSource->Keyed()) return;
+  Resolve();
+  const Integer recNo = CurrentRow() != nullptr ? CurrentRecNo() : 0;
+  FSource->EndKeyed();
+  FSource->FetchAll();
+  FKeyedRow.reset();
+  FKeyedRecNo = 0;
+  FCurrent = recNo > 0 ? static_cast<std::size_t>(recNo - 1) : 0;
+}
+
 void TFDDataSet::StartChange(TDataSetState state, std::size_t insertAt) {
   UpdateTarget();
-  FBuffer.assign(FColumns.size(), TFieldValue());
-  FAssigned.assign(FColumns.size(), false);
+  FBuffer = std::make_unique<TFbRow>();
+  FBuffer->Values.assign(Columns().size(), TFieldValue());
+  FAssigned.assign(Columns().size(), false);
   FInsertAt = insertAt;
   FState = state;
 }
@@ -436,8 +573,9 @@ const TFDDataSet::TUpdateTarget& TFDDataSet::UpdateTarget() {
 
 TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   if (!FUpdateOptions.RequestLive()) throw EFDException(u"The dataset is read-only");
+  const std::vector<TColumnDesc>& columns = Columns();
   std::set<std::string> relations;
-  for (const TColumnDesc& column : FColumns) {
+  for (const TColumnDesc& column : columns) {
     if (!column.Relation.empty()) relations.insert(column.Relation);
   }
   if (relations.size() != 1) {
@@ -446,10 +584,10 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   TUpdateTarget target;
   target.Table = *relations.begin();
   const TTableInfo& info = CheckConnection().TableInfo(target.Table);
-  target.Writable.assign(FColumns.size(), false);
+  target.Writable.assign(columns.size(), false);
   std::set<std::string> taken;
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const TColumnDesc& column = FColumns[i];
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const TColumnDesc& column = columns[i];
     if (column.Relation != target.Table) continue;
     const bool stored =
         std::find(info.Columns.begin(), info.Columns.end(), column.Field) != info.Columns.end();
@@ -461,8 +599,8 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
     }
   }
   for (const std::string& keyColumn : info.PrimaryKey) {
-    for (std::size_t i = 0; i < FColumns.size(); ++i) {
-      if (target.Writable[i] && FColumns[i].Field == keyColumn) target.KeyColumns.push_back(i);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (target.Writable[i] && columns[i].Field == keyColumn) target.KeyColumns.push_back(i);
     }
   }
   if (!info.PrimaryKey.empty() && target.KeyColumns.size() == info.PrimaryKey.size()) {
@@ -476,8 +614,8 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
     return target;
   }
   target.Key = TRowKey::rkAllValues;
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    if (target.Writable[i] && FColumns[i].Type != SQL_BLOB) target.KeyColumns.push_back(i);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (target.Writable[i] && columns[i].Type != SQL_BLOB) target.KeyColumns.push_back(i);
   }
   if (target.KeyColumns.empty()) {
     throw EFDException(u"The dataset cannot be changed: no column identifies its rows");
@@ -485,8 +623,8 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   return target;
 }
 
-std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters,
-                                 const TRowValues& row) const {
+std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row) {
+  const std::vector<TColumnDesc>& columns = Columns();
   std::string where;
   for (std::size_t column : FTarget->KeyColumns) {
     if (!where.empty()) where += " AND ";
@@ -495,13 +633,13 @@ std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters,
         where += "RDB$DB_KEY = ?";
         break;
       case TRowKey::rkPrimaryKey:
-        where += QuoteSqlName(FColumns[column].Field) + " = ?";
+        where += QuoteSqlName(columns[column].Field) + " = ?";
         break;
       case TRowKey::rkAllValues:
-        where += QuoteSqlName(FColumns[column].Field) + " IS NOT DISTINCT FROM ?";
+        where += QuoteSqlName(columns[column].Field) + " IS NOT DISTINCT FROM ?";
         break;
     }
-    parameters.push_back(row[column]);
+    parameters.push_back(FSource->Value(row, column));
   }
   // Rows found by their values alone may have twins; only one of them is changed.
   if (FTarget->Key == TRowKey::rkAllValues) where += " ROWS 1";
@@ -509,22 +647,24 @@ std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters,
 }
 
 std::string TFDDataSet::ReturningList() const {
+  const std::vector<TColumnDesc>& columns = Columns();
   std::string list;
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    if (FTarget->Writable[i]) AppendListItem(list, QuoteSqlName(FColumns[i].Field));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (FTarget->Writable[i]) AppendListItem(list, QuoteSqlName(columns[i].Field));
   }
   if (FTarget->DbKeyColumn) AppendListItem(list, "RDB$DB_KEY");
   return list.empty() ? list : " RETURNING " + list;
 }
 
 void TFDDataSet::RunChange(const std::string& sql, const std::vector<TFieldValue>& parameters,
-                           TRowValues* returned) {
+                           std::vector<TFieldValue>* returned) {
   const bool trim = FFormatOptions.StrsTrim();
-  CheckConnection().RunInTransaction(
+  TFDConnection& connection = CheckConnection();
+  connection.RunInTransaction(
       TTransactionKind::tkWrite,
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        std::unique_ptr<TFbStatement>& statement = FChangeStatements[sql];
-        if (!statement) statement = std::make_unique<TFbStatement>(attachment, transaction, sql);
+        std::unique_ptr<TFbStatement> statement = connection.TakeStatement(sql);
+        const auto giveBack = ScopeExit([&] { connection.GiveStatement(std::move(statement)); });
         const Int64 changed =
             statement->Execute(attachment, transaction, parameters, returned, trim);
         if (changed != 1) {
@@ -537,56 +677,56 @@ void TFDDataSet::RunChange(const std::string& sql, const std::vector<TFieldValue
 
 void TFDDataSet::PostInsert() {
   const TUpdateTarget& target = UpdateTarget();
+  const std::vector<TColumnDesc>& columns = Columns();
   std::string names;
   std::string markers;
   std::vector<TFieldValue> parameters;
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!FAssigned[i]) continue;
-    AppendListItem(names, QuoteSqlName(FColumns[i].Field));
+    AppendListItem(names, QuoteSqlName(columns[i].Field));
     AppendListItem(markers, "?");
-    parameters.push_back(FBuffer[i]);
+    parameters.push_back(FSource->Value(*FBuffer, i));
   }
   const std::string values =
       names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + markers + ")";
-  TRowValues returned;
+  std::vector<TFieldValue> returned;
   RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(), parameters,
             &returned);
-  TRowValues row = FBuffer;
+  TFbRow row = *FBuffer;
   TakeReturned(row, returned);
-  const std::size_t at = std::min(FInsertAt, FRows.size());
-  FRows.insert(FRows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
-  SetCurrent(at);
+  std::vector<TFbRow>& rows = FSource->Rows();
+  const std::size_t at = std::min(FInsertAt, rows.size());
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
+  MoveToFetched(at);
 }
 
 void TFDDataSet::PostUpdate() {
   const TUpdateTarget& target = UpdateTarget();
+  const std::vector<TColumnDesc>& columns = Columns();
   std::string assignments;
   std::vector<TFieldValue> parameters;
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!FAssigned[i]) continue;
-    AppendListItem(assignments, QuoteSqlName(FColumns[i].Field) + " = ?");
-    parameters.push_back(FBuffer[i]);
+    AppendListItem(assignments, QuoteSqlName(columns[i].Field) + " = ?");
+    parameters.push_back(FSource->Value(*FBuffer, i));
   }
   if (assignments.empty()) return;
-  TRowValues& row = FRows[FCurrent];
+  TFbRow& row = *CurrentRow();
   const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
                           WhereRow(parameters, row) + ReturningList();
-  TRowValues returned;
+  std::vector<TFieldValue> returned;
   RunChange(sql, parameters, &returned);
-  row = FBuffer;
+  row = *FBuffer;
   TakeReturned(row, returned);
+  FSource->Remember(row);
 }
 
-void TFDDataSet::TakeReturned(TRowValues& row, const TRowValues& returned) const {
+void TFDDataSet::TakeReturned(TFbRow& row, const std::vector<TFieldValue>& returned) const {
+  const std::size_t count = Columns().size();
+  if (row.Values.size() < count) row.Values.resize(count);
   std::size_t next = 0;
-  for (std::size_t i = 0; i < FColumns.size() && next < returned.size(); ++i) {
-    if (FTarget->Writable[i]) row[i] = returned[next++];
+  for (std::size_t i = 0; i < count && next < returned.size(); ++i) {
+    if (FTarget->Writable[i]) row.Values[i] = returned[next++];
   }
-  if (FTarget->DbKeyColumn && next < returned.size()) row[*FTarget->DbKeyColumn] = returned[next];
-}
-
-void TFDDataSet::SetCurrent(std::size_t index) {
-  FCurrent = index;
-  FBof = false;
-  FEof = false;
+  if (FTarget->DbKeyColumn && next < returned.size()) row.Values[*FTarget->DbKeyColumn] = returned[next];
 }

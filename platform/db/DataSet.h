@@ -1,10 +1,22 @@
 #pragma once
 // The platform's dataset of the Firebird layer, the common part of queries and tables. Open
-// runs the statement, fetches every row and commits: the result stays navigable in memory,
-// and no transaction stays open behind it. Edit, Append, Insert, Post and Delete change the
-// rows of the table the result comes from with UPDATE, INSERT and DELETE statements of their
-// own, which find the row by the table's primary key, else by its RDB$DB_KEY when the result
-// has it, else by all its original values; record values always travel as parameters.
+// runs the statement in a read-only snapshot transaction of its own, held until Close: the
+// result stays as it was at Open whatever is written meanwhile, and it shows the same rows in
+// the same order however it is navigated. Rows are fetched on demand, a row set at a time
+// (FetchOptions.Mode), and a field is decoded, a blob read, only when it is read.
+//
+// A dataset whose key fields are named (UpdateOptions.KeyFields; the caller promises that they
+// are unique in the result and that its order leaves no ties, since every move sorts anew)
+// navigates by key: RecordCount counts with the engine, a record
+// number is reached by asking the engine for that row's key alone and reading the row by its
+// key, and Locate on exactly the key fields reads the row by its key. First, Next and any
+// other Locate fetch. Appending, inserting or deleting a row fetches the rest first.
+//
+// Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
+// with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's
+// primary key, else by its RDB$DB_KEY when the result has it, else by all its original
+// values; record values always travel as parameters. Statements are prepared once per
+// connection and text and reused.
 
 #include <initializer_list>
 #include <map>
@@ -16,11 +28,14 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/FieldValue.h"
-#include "platform/db/FirebirdStatement.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
 
 class TFDConnection;
+class TFbStatement;
+class TFbRowSource;
+struct TFbRow;
+struct TColumnDesc;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -62,18 +77,34 @@ class TFDUpdateOptions {
   // Off: the dataset cannot be changed.
   bool RequestLive() const { return FRequestLive; }
   void SetRequestLive(bool value) { FRequestLive = value; }
+  // The fields, separated by ";", whose values identify one row of the result; empty for
+  // none. Taken at the next Open.
+  const String& KeyFields() const { return FKeyFields; }
+  void SetKeyFields(const String& value) { FKeyFields = value; }
 
  private:
   bool FRequestLive = true;
+  String FKeyFields;
 };
+
+// fmOnDemand: rows are fetched a row set at a time, when navigation reaches them. fmAll:
+// every row is fetched at Open.
+enum class TFDFetchMode { fmOnDemand, fmAll };
 
 class TFDFetchOptions {
  public:
-  // Kept as set: every row is in memory anyway, so record numbers are always exact.
+  TFDFetchMode Mode() const { return FMode; }
+  void SetMode(TFDFetchMode value) { FMode = value; }
+  // Rows fetched at a time (50).
+  Integer RowsetSize() const { return FRowsetSize; }
+  void SetRowsetSize(Integer value) { FRowsetSize = value; }
+  // Kept as set: record numbers are always exact.
   bool LiveWindowParanoic() const { return FLiveWindowParanoic; }
   void SetLiveWindowParanoic(bool value) { FLiveWindowParanoic = value; }
 
  private:
+  TFDFetchMode FMode = TFDFetchMode::fmOnDemand;
+  Integer FRowsetSize = 50;
   bool FLiveWindowParanoic = false;
 };
 
@@ -103,14 +134,15 @@ class TFDDataSet : public TObject {
   void Last();
   void Next();
   void Prior();
-  bool Bof() const { return FBof; }
-  bool Eof() const { return FEof; }
+  bool Bof();
+  bool Eof();
   // The current row from 1; 0 on an empty or closed dataset. A number outside the rows moves
   // nothing.
-  Integer RecNo() const;
+  Integer RecNo();
   void SetRecNo(Integer recNo);
-  Integer RecordCount() const { return static_cast<Integer>(FRows.size()); }
-  bool IsEmpty() const { return FRows.empty() && FState != TDataSetState::dsInsert; }
+  // Every row of the result; 0 on a closed dataset.
+  Integer RecordCount();
+  bool IsEmpty();
   // Moves to the first row whose key fields (names separated by ";") hold the values; when
   // none does, the current row stays. NULL matches NULL only.
   bool Locate(const String& keyFields, const std::vector<TFieldValue>& keyValues,
@@ -152,6 +184,8 @@ class TFDDataSet : public TObject {
   void UnprepareStatement() noexcept;
   bool StatementPrepared() const { return static_cast<bool>(FStatement); }
   TFbStatement& Statement() { return *FStatement; }
+  // Gives the statement back to the connection's cache.
+  void GiveBackStatement() noexcept;
 
  private:
   friend class TField;
@@ -166,36 +200,53 @@ class TFDDataSet : public TObject {
     std::optional<std::size_t> DbKeyColumn;
   };
 
-  const TFieldValue& FieldValueOf(Integer index) const;
+  const TFieldValue& FieldValueOf(Integer index);
   void SetFieldValueOf(Integer index, TFieldValue value);
 
+  const std::vector<TColumnDesc>& Columns() const;
   void CheckActive() const;
   void CheckBrowseMode();
   void CreateFields();
+  // The current row is read when first needed after Open.
+  void Resolve();
+  bool HasRows();
+  TFbRow* CurrentRow();
+  Integer CurrentRecNo();
+  // Moves to a record number from 1; whether there is that row. By key unless fetching.
+  bool MoveTo(Integer recNo, bool fetching);
+  void MoveToFetched(std::size_t index);
+  // Keyed navigation ends: the rows are fetched, the current one stays current.
+  void EndKeyed();
+  bool LocateByKey(const std::vector<TFieldValue>& keyValues);
+  bool LocateByFetching(const std::vector<std::size_t>& columns,
+                        const std::vector<TFieldValue>& keyValues, TLocateOptions options);
   void StartChange(TDataSetState state, std::size_t insertAt);
   const TUpdateTarget& UpdateTarget();
   TUpdateTarget MakeUpdateTarget();
-  std::string WhereRow(std::vector<TFieldValue>& parameters, const TRowValues& row) const;
+  std::string WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row);
   std::string ReturningList() const;
   // Runs a change statement that must touch exactly one row, taking back the row it returns.
   void RunChange(const std::string& sql, const std::vector<TFieldValue>& parameters,
-                 TRowValues* returned);
+                 std::vector<TFieldValue>* returned);
   void PostInsert();
   void PostUpdate();
-  void TakeReturned(TRowValues& row, const TRowValues& returned) const;
-  void SetCurrent(std::size_t index);
+  void TakeReturned(TFbRow& row, const std::vector<TFieldValue>& returned) const;
 
   TFDConnection* FConnection = nullptr;
   TDataSetState FState = TDataSetState::dsInactive;
   std::unique_ptr<TFbStatement> FStatement;
-  std::map<std::string, std::unique_ptr<TFbStatement>> FChangeStatements;
-  std::vector<TColumnDesc> FColumns;
-  std::vector<TRowValues> FRows;
+  std::unique_ptr<TFbRowSource> FSource;
   TFields FFields;
+  // The current row: FRows[FCurrent] of the source, or FKeyedRow when read by key (its
+  // record number FKeyedRecNo, 0 while not known).
   std::size_t FCurrent = 0;
+  std::unique_ptr<TFbRow> FKeyedRow;
+  Integer FKeyedRecNo = 0;
+  // Open leaves the first row to be read when it is needed.
+  bool FPending = false;
   bool FBof = true;
   bool FEof = true;
-  TRowValues FBuffer;
+  std::unique_ptr<TFbRow> FBuffer;
   std::vector<bool> FAssigned;
   std::size_t FInsertAt = 0;
   std::optional<TUpdateTarget> FTarget;

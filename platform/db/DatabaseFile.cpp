@@ -28,7 +28,7 @@ void ExecuteSqlScript(TFDConnection& connection, const String& script) {
   for (const String& statement : SplitSqlScript(script)) connection.ExecSQL(statement);
 }
 
-void ExecuteSqlScriptFile(TFDConnection& connection, const fs::path& scriptFile) {
+void ExecuteSqlScriptFile(TFDConnection& connection, const std::filesystem::path& scriptFile) {
   std::ifstream in(scriptFile, std::ios::binary);
   if (!in) throw EFDException(u"Cannot read the script " + Utf8ToString(scriptFile.string()));
   std::ostringstream text;

@@ -7,8 +7,6 @@
 #include "platform/db/Connection.h"
 #include "platform/rtl/Types.h"
 
-namespace fs = std::filesystem;
-
 // Creates a new empty database file at the Windows path: the page size, default character set
 // UTF8, dialect 3, owner SYSDBA. Forced writes flush every commit to the disk; a test's
 // throw-away database does without. An existing file, or a missing folder, is the engine's
@@ -20,4 +18,4 @@ void CreateDatabaseFile(const String& databasePath, Integer pageSize = 8192,
 // own; the first failure stops the script with the engine's error.
 void ExecuteSqlScript(TFDConnection& connection, const String& script);
 // The same for a script file in UTF-8 (a byte-order mark is skipped).
-void ExecuteSqlScriptFile(TFDConnection& connection, const fs::path& scriptFile);
+void ExecuteSqlScriptFile(TFDConnection& connection, const std::filesystem::path& scriptFile);

@@ -37,7 +37,7 @@ TFDPhysFBDriverLink::~TFDPhysFBDriverLink() {
   }
 }
 
-fs::path ResolveVendorLibrary() {
+std::filesystem::path ResolveVendorLibrary() {
   const TFDPhysFBDriverLink* link = CurrentLink();
   if (link != nullptr && !link->VendorLib().empty() && !LoadsFirebirdClient(link->VendorLib())) {
     throw EFDException(u"Cannot load vendor library [" + link->VendorLib() +

@@ -10,8 +10,6 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
 
-namespace fs = std::filesystem;
-
 class TFDPhysFBDriverLink : public TObject {
   CLASS_INFO(TFDPhysFBDriverLink, TObject)
 
@@ -34,4 +32,4 @@ class TFDPhysFBDriverLink : public TObject {
 // The library a connection opens with: the system's Firebird client library, when no link
 // names a vendor library or the loader resolves the one named to it; otherwise (another
 // library, or the client library switched off for a test) EFDException.
-fs::path ResolveVendorLibrary();
+std::filesystem::path ResolveVendorLibrary();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,8 @@
 
 #include "platform/db/DatabaseError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kFallbackSystemRoot = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
@@ -19,7 +22,15 @@ constexpr const char* kEngineModule = "plugins/libEngine12.so";
 // The entries of the system's root that the engine needs: plugins, character sets, messages.
 constexpr const char* kLinkedEntries[] = {"plugins", "intl", "firebird.msg", "plugins.conf"};
 // Seconds a statement waits for a row that another transaction holds before it fails.
-constexpr int kLockTimeoutSeconds = 10;
+int gLockTimeoutSeconds = 10;
+
+// The engine's codes of a row that another transaction holds or has changed.
+constexpr ISC_STATUS kRowLockedCodes[] = {isc_lock_conflict, isc_update_conflict, isc_deadlock,
+                                          isc_lock_timeout};
+
+constexpr const char16_t* kRowLockedMessage =
+    u"The row is being changed by another program. Try again when that program has finished "
+    u"with it.";
 
 constexpr const char* kConfiguration =
     "# Written by the data-access layer. The engine runs inside each program; SuperClassic\n"
@@ -30,15 +41,15 @@ constexpr const char* kConfiguration =
 
 [[noreturn]] void SetupError(const std::string& text) { throw EFDException(Utf8ToString(text)); }
 
-fs::path SystemRoot() {
-  const fs::path besideClient = FirebirdClientLibrary().parent_path() / "firebird" / "3.0";
-  if (fs::exists(besideClient / kEngineModule)) return besideClient;
-  if (fs::exists(fs::path(kFallbackSystemRoot) / kEngineModule)) return kFallbackSystemRoot;
+std::filesystem::path SystemRoot() {
+  const std::filesystem::path besideClient = FirebirdClientLibrary().parent_path() / "firebird" / "3.0";
+  if (std::filesystem::exists(besideClient / kEngineModule)) return besideClient;
+  if (std::filesystem::exists(std::filesystem::path(kFallbackSystemRoot) / kEngineModule)) return kFallbackSystemRoot;
   SetupError("The embedded Firebird engine (libEngine12.so) is not installed");
 }
 
 // A folder that only this user can enter; an existing one must be this user's own.
-void MakePrivateFolder(const fs::path& folder) {
+void MakePrivateFolder(const std::filesystem::path& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     SetupError("Cannot create the folder " + folder.string());
   }
@@ -50,42 +61,42 @@ void MakePrivateFolder(const fs::path& folder) {
 
 // Replaces path atomically, so that a program starting at the same time never sees a half
 // made entry.
-void ReplaceSymlink(const fs::path& link, const fs::path& target) {
+void ReplaceSymlink(const std::filesystem::path& link, const std::filesystem::path& target) {
   std::error_code error;
-  if (fs::is_symlink(link, error) && fs::read_symlink(link, error) == target) return;
-  const fs::path temporary = link.string() + ".new" + std::to_string(getpid());
-  fs::remove(temporary, error);
-  fs::create_symlink(target, temporary);
-  fs::rename(temporary, link);
+  if (std::filesystem::is_symlink(link, error) && std::filesystem::read_symlink(link, error) == target) return;
+  const std::filesystem::path temporary = link.string() + ".new" + std::to_string(getpid());
+  std::filesystem::remove(temporary, error);
+  std::filesystem::create_symlink(target, temporary);
+  std::filesystem::rename(temporary, link);
 }
 
-std::string ReadWholeFile(const fs::path& file) {
+std::string ReadWholeFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-void ReplaceFile(const fs::path& file, const std::string& content) {
-  if (fs::exists(file) && ReadWholeFile(file) == content) return;
-  const fs::path temporary = file.string() + ".new" + std::to_string(getpid());
+void ReplaceFile(const std::filesystem::path& file, const std::string& content) {
+  if (std::filesystem::exists(file) && ReadWholeFile(file) == content) return;
+  const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out.flush()) SetupError("Cannot write " + temporary.string());
   }
-  fs::rename(temporary, file);
+  std::filesystem::rename(temporary, file);
 }
 
-fs::path PrepareRootFolder() {
-  const fs::path system = SystemRoot();
-  const fs::path root = fs::temp_directory_path() / ("fdembed-" + std::to_string(getuid()));
+std::filesystem::path PrepareRootFolder() {
+  const std::filesystem::path system = SystemRoot();
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("fdembed-" + std::to_string(getuid()));
   MakePrivateFolder(root);
   MakePrivateFolder(root / "lock");
   try {
     for (const char* entry : kLinkedEntries) ReplaceSymlink(root / entry, system / entry);
     ReplaceFile(root / "firebird.conf", kConfiguration);
-  } catch (const fs::filesystem_error& e) {
+  } catch (const std::filesystem::filesystem_error& e) {
     SetupError(std::string("Cannot prepare the engine's folder: ") + e.what());
   }
   return root;
@@ -124,11 +135,17 @@ std::string FormatStatus(const Firebird::IStatus* status) {
 std::vector<unsigned char> BuildTpb(TTransactionKind kind) {
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     const TXpb tpb = NewXpb(status, Firebird::IXpbBuilder::TPB);
+    if (kind == TTransactionKind::tkSnapshot) {
+      tpb->insertTag(status, isc_tpb_read);
+      tpb->insertTag(status, isc_tpb_concurrency);
+      tpb->insertTag(status, isc_tpb_nowait);
+      return XpbBytes(status, tpb);
+    }
     tpb->insertTag(status, kind == TTransactionKind::tkRead ? isc_tpb_read : isc_tpb_write);
     tpb->insertTag(status, isc_tpb_read_committed);
     tpb->insertTag(status, isc_tpb_rec_version);
     tpb->insertTag(status, isc_tpb_wait);
-    tpb->insertInt(status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+    tpb->insertInt(status, isc_tpb_lock_timeout, gLockTimeoutSeconds);
     return XpbBytes(status, tpb);
   });
 }
@@ -163,14 +180,14 @@ std::vector<unsigned char> CreateDpb(const std::string& user, unsigned pageSize,
 
 }  // namespace
 
-fs::path EmbeddedRootFolder() {
-  static const fs::path root = PrepareRootFolder();
+std::filesystem::path EmbeddedRootFolder() {
+  static const std::filesystem::path root = PrepareRootFolder();
   return root;
 }
 
 Firebird::IMaster* FirebirdMaster() {
   static Firebird::IMaster* const master = [] {
-    const fs::path root = EmbeddedRootFolder();
+    const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
     return Firebird::fb_get_master_interface();
@@ -178,26 +195,41 @@ Firebird::IMaster* FirebirdMaster() {
   return master;
 }
 
-fs::path FirebirdClientLibrary() {
+std::filesystem::path FirebirdClientLibrary() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&Firebird::fb_get_master_interface), &info) == 0 ||
       info.dli_fname == nullptr) {
     SetupError("The Firebird client library cannot be found");
   }
   std::error_code error;
-  const fs::path file = fs::canonical(info.dli_fname, error);
-  return error ? fs::path(info.dli_fname) : file;
+  const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, error);
+  return error ? std::filesystem::path(info.dli_fname) : file;
 }
 
 TFbStatus::TFbStatus() : FWrapper(FirebirdMaster()->getStatus()) {}
 
 TFbStatus::~TFbStatus() { FWrapper.dispose(); }
 
+void SetLockTimeoutSeconds(int seconds) { gLockTimeoutSeconds = seconds; }
+
 void RaiseEngineError(const Firebird::IStatus* status) {
   const intptr_t* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
   const Integer code = errors[0] == isc_arg_gds ? static_cast<Integer>(errors[1]) : 0;
   const Integer sqlCode = static_cast<Integer>(isc_sqlcode(errors));
-  throw EFDDBEngineException(Utf8ToString(FormatStatus(status)), code, sqlCode);
+  const String text = Utf8ToString(FormatStatus(status));
+  std::vector<Integer> codes;
+  for (const intptr_t* at = errors; *at != isc_arg_end; at += 2) {
+    if (at[0] == isc_arg_gds) codes.push_back(static_cast<Integer>(at[1]));
+  }
+  const bool locked = std::any_of(codes.begin(), codes.end(), [](Integer c) {
+    return std::find(std::begin(kRowLockedCodes), std::end(kRowLockedCodes), c) !=
+           std::end(kRowLockedCodes);
+  });
+  if (locked) {
+    throw EFDDBEngineException(String(kRowLockedMessage) + u"\n\n" + text, code, sqlCode,
+                               std::move(codes), TFDCommandExceptionKind::ekRecordLocked);
+  }
+  throw EFDDBEngineException(text, code, sqlCode, std::move(codes));
 }
 
 void TAttachmentCloser::operator()(Firebird::IAttachment* attachment) const noexcept {
@@ -249,7 +281,7 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
   metadata->release();
 }
 
-TFbAttachment AttachDatabase(const fs::path& file, const std::string& user,
+TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
@@ -258,7 +290,7 @@ TFbAttachment AttachDatabase(const fs::path& file, const std::string& user,
   });
 }
 
-TFbAttachment CreateDatabase(const fs::path& file, unsigned pageSize, const std::string& user,
+TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {

@@ -18,14 +18,12 @@
 
 #include "platform/rtl/Types.h"
 
-namespace fs = std::filesystem;
-
 // The root folder given to the engine, prepared by the first call.
-fs::path EmbeddedRootFolder();
+std::filesystem::path EmbeddedRootFolder();
 // The engine's master interface; the first call prepares the root folder.
 Firebird::IMaster* FirebirdMaster();
 // The system's Firebird client library, the only engine library the layer uses.
-fs::path FirebirdClientLibrary();
+std::filesystem::path FirebirdClientLibrary();
 
 // One status object for a run of engine calls; a failed call throws Firebird::FbException.
 class TFbStatus {
@@ -41,7 +39,12 @@ class TFbStatus {
   Firebird::ThrowStatusWrapper FWrapper;
 };
 
-// Raises EFDDBEngineException with the engine's message and codes.
+// Seconds a change waits for a row that another transaction holds before it fails (10); a
+// test sets fewer.
+void SetLockTimeoutSeconds(int seconds);
+
+// Raises EFDDBEngineException with the engine's message and codes; a row that another
+// transaction holds raises it with the kind ekRecordLocked, in plain words.
 [[noreturn]] void RaiseEngineError(const Firebird::IStatus* status);
 
 // Runs work(status) and turns an engine error into EFDDBEngineException.
@@ -84,18 +87,20 @@ using TFbBlob = std::unique_ptr<Firebird::IBlob, TBlobCloser>;
 using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataReleaser>;
 
 // Attaches to an existing database file as user, in character set UTF8 and dialect 3.
-TFbAttachment AttachDatabase(const fs::path& file, const std::string& user,
+TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password);
 // Creates a database file: page size, default character set UTF8, dialect 3; forced writes
 // flush every commit to the disk.
-TFbAttachment CreateDatabase(const fs::path& file, unsigned pageSize, const std::string& user,
+TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites);
 // Detaches, raising the engine's error; the handle is gone afterwards either way.
 void Detach(TFbAttachment& attachment);
 
 // Read committed (record versions), waiting a while for a row that another transaction
-// holds. A read transaction is read-only.
-enum class TTransactionKind { tkRead, tkWrite };
+// holds: tkRead read-only, tkWrite for changes. tkSnapshot is read-only and sees the database
+// as it was when it started, to its end; the record versions it has seen, and their blobs,
+// stay while it lasts.
+enum class TTransactionKind { tkRead, tkWrite, tkSnapshot };
 TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind);
 // End the transaction, raising the engine's error; the handle is gone afterwards either way.
 void Commit(TFbTransaction& transaction);

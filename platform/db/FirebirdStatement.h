@@ -1,6 +1,9 @@
 #pragma once
 // A prepared statement of the engine: prepared once, run in any transaction of its attachment.
+// When the engine reports it obsolete (the schema changed since it was prepared), it is
+// prepared once more and run again.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,29 +18,47 @@ class TFbStatement {
  public:
   // Prepares sql (UTF-8, "?" for the parameters) in dialect 3.
   TFbStatement(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
-               const std::string& sql);
+               std::string sql);
   TFbStatement(const TFbStatement&) = delete;
   TFbStatement& operator=(const TFbStatement&) = delete;
 
+  const std::string& Sql() const { return FSql; }
   // The columns of its result (a select, or the RETURNING list of a data change).
   const std::vector<TColumnDesc>& Columns() const { return FColumns; }
+  Firebird::IMessageMetadata* Output() const { return FOutput.get(); }
+  unsigned OutputLength() const { return FOutputLength; }
   unsigned ParameterCount() const { return FParameterCount; }
   // A select, whose rows come through a cursor.
   bool HasCursor() const { return FHasCursor; }
+  // A statement that changes the schema.
+  bool IsDdl() const { return FIsDdl; }
+  // The connection's count of schema changes when it was prepared.
+  std::size_t SchemaGeneration = 0;
 
   // Runs a statement without a cursor and returns the number of rows it changed. A statement
   // with a RETURNING list puts its row into returned.
   Int64 Execute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                 std::span<const TFieldValue> parameters, TRowValues* returned, bool trimFixedText);
-  // Runs a select and returns every row.
+  // Opens a cursor on a select. Its rows come in the layout of output, or of the statement's
+  // own result when output is null.
+  TFbResultSet OpenCursor(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                          std::span<const TFieldValue> parameters,
+                          Firebird::IMessageMetadata* output = nullptr);
+  // Runs a select and returns every row, decoded.
   std::vector<TRowValues> Fetch(Firebird::IAttachment* attachment,
                                 Firebird::ITransaction* transaction,
                                 std::span<const TFieldValue> parameters, bool trimFixedText);
 
  private:
+  void Prepare(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction);
+  // Runs work once more after a new prepare when the engine finds the statement obsolete.
+  template <class Work>
+  decltype(auto) Retrying(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
+                          Work&& work);
   TRowValues ReadRow(const unsigned char* row, Firebird::IAttachment* attachment,
                      Firebird::ITransaction* transaction, bool trimFixedText) const;
 
+  std::string FSql;
   TFbStatementHandle FHandle;
   TFbMetadata FInput;
   TFbMetadata FOutput;
@@ -45,4 +66,14 @@ class TFbStatement {
   unsigned FOutputLength = 0;
   unsigned FParameterCount = 0;
   bool FHasCursor = false;
+  bool FIsDdl = false;
 };
+
+// Statements the engine has prepared in this process so far: the statement cache is seen to
+// work by it.
+std::size_t FbPrepareCount();
+
+// The next row of a cursor into buffer; false at the end.
+bool FetchNext(Firebird::IResultSet* cursor, unsigned char* buffer);
+// Closes a cursor, raising the engine's error; the handle is gone afterwards either way.
+void CloseCursor(TFbResultSet& cursor);

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FirebirdStatement.h"
 
 TFDQuery::TFDQuery() {
   FSQL.OnChange = [this](TObject*) { SqlChanged(); };
@@ -18,11 +19,13 @@ void TFDQuery::ExecSQL() {
   PrepareStatement();
   const std::vector<TFieldValue> parameters = OpenParams();
   const bool trim = FormatOptions().StrsTrim();
-  const Int64 changed = connection.RunInTransaction(
+  Int64 changed = 0;
+  connection.RunInTransaction(
       TTransactionKind::tkWrite,
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        return Statement().Execute(attachment, transaction, parameters, nullptr, trim);
+        changed = Statement().Execute(attachment, transaction, parameters, nullptr, trim);
       });
+  connection.StatementRan(Statement());
   FRowsAffected = static_cast<Integer>(changed);
 }
 

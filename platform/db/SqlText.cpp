@@ -61,7 +61,69 @@ bool IsIsqlCommand(const String& statement) {
   });
 }
 
+bool IsNameChar(char16_t ch) {
+  return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
+         ch == u'_' || ch == u'$';
+}
+
+bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; }
+
+// Calls visit(start, end) for each word at depth 0 of sql from at on.
+template <class Visit>
+void ForEachTopLevelWord(const String& sql, std::size_t at, Visit visit) {
+  int depth = 0;
+  for (std::size_t i = at; i < sql.size();) {
+    const std::size_t skipped = SkipQuotedOrComment(sql, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    const char16_t ch = sql[i];
+    if (ch == u'(') ++depth;
+    if (ch == u')') --depth;
+    if (!IsNameChar(ch)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < sql.size() && IsNameChar(sql[end])) ++end;
+    if (depth == 0) visit(i, end);
+    i = end;
+  }
+}
+
+// Where the last ORDER BY at depth 0 begins; npos when there is none.
+std::size_t ClosingOrderBy(const String& sql) {
+  std::size_t found = String::npos;
+  ForEachTopLevelWord(sql, 0, [&](std::size_t start, std::size_t end) {
+    if (!SameText(sql.substr(start, end - start), u"ORDER")) return;
+    std::size_t next = end;
+    while (next < sql.size() && IsBlank(sql[next])) ++next;
+    if (next + 2 <= sql.size() && SameText(sql.substr(next, 2), u"BY") &&
+        (next + 2 == sql.size() || !IsNameChar(sql[next + 2]))) {
+      found = start;
+    }
+  });
+  return found;
+}
+
+// Words after an order that make it more than an order.
+constexpr const char16_t* kAfterOrder[] = {u"ROWS",  u"OFFSET", u"FETCH", u"FOR",
+                                           u"UNION", u"PLAN",   u"WITH"};
+
 }  // namespace
+
+String WithoutClosingOrderBy(const String& sql) {
+  const std::size_t order = ClosingOrderBy(sql);
+  if (order == String::npos) return sql;
+  bool more = false;
+  ForEachTopLevelWord(sql, order, [&](std::size_t start, std::size_t end) {
+    const String word = UpperCase(sql.substr(start, end - start));
+    more = more || std::find(std::begin(kAfterOrder), std::end(kAfterOrder), word) !=
+                       std::end(kAfterOrder);
+  });
+  return more ? sql : sql.substr(0, order);
+}
 
 std::size_t SkipQuotedOrComment(const String& sql, std::size_t at) {
   const char16_t ch = sql[at];

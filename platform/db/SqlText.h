@@ -20,6 +20,11 @@ TParsedSql ParseSqlParams(const String& sql);
 // /* */) that starts at position at of sql; at itself when none starts there.
 std::size_t SkipQuotedOrComment(const String& sql, std::size_t at);
 
+// The select without its closing ORDER BY (outside parentheses, quoted texts and comments)
+// when nothing but the order follows it: the same rows, for a count or a lookup that needs no
+// order. The text itself otherwise.
+String WithoutClosingOrderBy(const String& sql);
+
 // A name that can stand in a statement without quotes: a letter, then letters, digits, "_"
 // and "$".
 bool IsPlainSqlName(const String& name);

@@ -16,8 +16,6 @@
 #include "platform/rtl/Types.h"
 #include "platform/win/FileTime.h"
 
-namespace fs = std::filesystem;
-
 struct TLhaMember {
   std::string Name;    // code page 932, folders separated by "\"; a folder entry ends without "\"
   std::string Method;  // "-lh5-", "-lh0-", "-lhd-" for a folder entry, ...

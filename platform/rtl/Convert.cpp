@@ -74,6 +74,7 @@ bool ParseInteger(const String& s, int bits, Int64& value) {
 }
 
 String HexText(UInt64 value, Integer digits) {
+  if (digits > MaxFormatLength) throw EConvertError(u"桁数 " + IntToStr(digits) + u" が大きすぎます");
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text;
   do {

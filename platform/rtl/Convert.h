@@ -10,7 +10,12 @@ String IntToStr(Integer value);
 String IntToStr(Int64 value);
 String UIntToStr(Cardinal value);
 String UIntToStr(UInt64 value);
-// Upper-case hexadecimal of the value's two's complement (32 or 64 bits), at least digits long.
+// The most characters a width, precision or digit count of Format and IntToHex may ask for;
+// more raises EConvertError rather than taking memory without bound.
+constexpr Integer MaxFormatLength = 1 << 20;
+
+// Upper-case hexadecimal of the value's two's complement (32 or 64 bits), at least digits long
+// (digits up to MaxFormatLength).
 String IntToHex(Integer value, Integer digits);
 String IntToHex(Int64 value, Integer digits);
 

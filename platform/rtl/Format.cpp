@@ -65,8 +65,8 @@ class Formatter {
     }
     for (; FPos < FFmt.size() && IsDigit(FFmt[FPos]); ++FPos) {
       token.present = true;
-      if (token.value > 100000000) Fail();
       token.value = token.value * 10 + (FFmt[FPos] - u'0');
+      if (token.value > MaxFormatLength) Fail();
     }
     return token;
   }
@@ -105,7 +105,7 @@ class Formatter {
   Integer Resolve(const Token& token) {
     if (!token.star) return token.value;
     const TVarRec& arg = NextArg();
-    if (arg.Kind() != Kind::vtInteger) Fail();
+    if (arg.Kind() != Kind::vtInteger || arg.AsInteger() > MaxFormatLength) Fail();
     return arg.AsInteger();
   }
 

@@ -6,8 +6,9 @@
 //   p  pointer, upper-case hexadecimal of pointer width
 //   s  text; precision = most characters
 //   %%  a percent sign
-// Width pads with blanks on the left, on the right after "-". An unknown type, too few arguments
-// or an argument of the wrong kind raises EConvertError
+// Width pads with blanks on the left, on the right after "-". An unknown type, too few arguments,
+// an argument of the wrong kind or a width or precision beyond MaxFormatLength (Convert.h)
+// raises EConvertError
 // "書式 '<format>' が無効、または引数と互換性がありません".
 
 #include <concepts>

@@ -23,17 +23,11 @@ TCustomIniFile::TCustomIniFile(String fileName) : FFileName(std::move(fileName))
 void TCustomIniFile::ReadSectionValues(const String& Section, TStrings& Strings) {
   TStringList keys;
   ReadSection(Section, keys);
-  Strings.BeginUpdate();
-  try {
-    Strings.Clear();
-    for (Integer i = 0; i < keys.Count(); ++i) {
-      Strings.Add(keys.Strings(i) + u"=" + ReadString(Section, keys.Strings(i), u""));
-    }
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
+  const TStringsUpdate update(Strings);
+  Strings.Clear();
+  for (Integer i = 0; i < keys.Count(); ++i) {
+    Strings.Add(keys.Strings(i) + u"=" + ReadString(Section, keys.Strings(i), u""));
   }
-  Strings.EndUpdate();
 }
 
 bool TCustomIniFile::SectionExists(const String& Section) {

@@ -4,16 +4,32 @@
 //   auto restore = ScopeExit([&] { Canvas->Handle = 0; });
 //   TRestoreOnExit<bool> busy(FBusy, true);   // FBusy is true until the scope ends
 //
-// The clean-up must not throw: it runs during unwinding too.
+// As with the platform's finally, an error of the clean-up itself passes on when the scope
+// ends normally. While another error unwinds the scope, that first error is the one that
+// goes on and the clean-up's own error is dropped (C++ cannot carry two).
 
+#include <exception>
 #include <utility>
+
+// Runs fn at the end of a scope that began while `unwinding` errors were in flight.
+template <typename Fn>
+void RunCleanUp(Fn& fn, int unwinding) {
+  if (std::uncaught_exceptions() == unwinding) {
+    fn();
+    return;
+  }
+  try {
+    fn();
+  } catch (...) {
+  }
+}
 
 template <typename Fn>
 class [[nodiscard]] TScopeExit {
  public:
   explicit TScopeExit(Fn fn) : FFn(std::move(fn)) {}
-  ~TScopeExit() {
-    if (FArmed) FFn();
+  ~TScopeExit() noexcept(false) {
+    if (FArmed) RunCleanUp(FFn, FUnwinding);
   }
   TScopeExit(const TScopeExit&) = delete;
   TScopeExit& operator=(const TScopeExit&) = delete;
@@ -23,6 +39,7 @@ class [[nodiscard]] TScopeExit {
 
  private:
   Fn FFn;
+  int FUnwinding = std::uncaught_exceptions();
   bool FArmed = true;
 };
 

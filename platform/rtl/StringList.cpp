@@ -413,6 +413,11 @@ void TStrings::EndUpdate() {
   if (FUpdateCount == 0) SetUpdateState(false);
 }
 
+TStringsUpdate::~TStringsUpdate() noexcept(false) {
+  auto end = [this] { FStrings.EndUpdate(); };
+  RunCleanUp(end, FUnwinding);
+}
+
 Integer TStrings::CompareStrings(const String& s1, const String& s2) const { return AnsiCompareText(s1, s2); }
 
 void TStrings::SetUpdateState(bool) {}

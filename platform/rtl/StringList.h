@@ -2,10 +2,12 @@
 // The platform's string lists: TStrings, the abstract list of strings with objects, and
 // TStringList, the list that stores them, optionally sorted.
 
+#include <exception>
 #include <functional>
 #include <vector>
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
 
@@ -119,16 +121,25 @@ class TStrings : public TObject {
   Integer FUpdateCount = 0;
 };
 
+// Holds a list in its update state while the guard lives: BeginUpdate now, EndUpdate however
+// the scope ends. An error of the change event that EndUpdate fires passes on as a clean-up's
+// error does (ScopeExit.h).
+class [[nodiscard]] TStringsUpdate {
+ public:
+  explicit TStringsUpdate(TStrings& strings) : FStrings(strings) { FStrings.BeginUpdate(); }
+  ~TStringsUpdate() noexcept(false);
+  TStringsUpdate(const TStringsUpdate&) = delete;
+  TStringsUpdate& operator=(const TStringsUpdate&) = delete;
+
+ private:
+  TStrings& FStrings;
+  int FUnwinding = std::uncaught_exceptions();
+};
+
 template <class Work>
 void TStrings::Updating(Work&& work) {
-  BeginUpdate();
-  try {
-    work();
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const TStringsUpdate update(*this);
+  work();
 }
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };

@@ -32,7 +32,7 @@ TShortCut ShortCut(Word key, TShiftState shift) {
 }
 
 void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift) {
-  key = shortCut & 0xFF;
+  key = shortCut & static_cast<TShortCut>(~(scShift | scCtrl | scAlt));
   shift = TShiftState{};
   if (shortCut & scShift) shift.Include(ssShift);
   if (shortCut & scCtrl) shift.Include(ssCtrl);

@@ -10,6 +10,7 @@
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/Input.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/Signals.h"
@@ -1074,5 +1075,6 @@ void ResetApplication() {
   ResetMessageQueue();
   ResetWindowState();
   Clipboard()->Clear();
+  ResetImeModes();
   ForgetLastClick();
 }

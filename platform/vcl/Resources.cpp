@@ -17,11 +17,9 @@ struct TRgb {
 
 constexpr TRgb Olive{128 / 255.0, 128 / 255.0, 0};
 constexpr TRgb Green{0, 128 / 255.0, 0};
-constexpr TRgb Lime{0, 1, 0};
 constexpr TRgb Red{1, 0, 0};
 constexpr TRgb Maroon{128 / 255.0, 0, 0};
 constexpr TRgb Aqua{0, 1, 1};
-constexpr TRgb Teal{0, 128 / 255.0, 128 / 255.0};
 constexpr TRgb Black{0, 0, 0};
 constexpr TRgb White{1, 1, 1};
 constexpr TRgb Yellow{1, 1, 0};

@@ -23,6 +23,8 @@ struct TWinApiState {
   HWND Focus = 0;
   HWND Active = 0;
   std::map<Integer, bool> KeysDown;
+  // Every key's toggle bit flips on each press, as Windows keeps it for all keys.
+  std::map<Integer, bool> KeysToggled;
   Integer Cursor = 0;
   std::map<HWND, HMENU> SystemMenus;
   std::map<HMENU, std::vector<TMenuEntry>> Menus;
@@ -306,13 +308,25 @@ bool SetCursorPos(Integer x, Integer y) {
 Cardinal GetDoubleClickTime() { return 500; }
 
 std::int16_t GetKeyState(Integer virtualKey) {
-  auto found = State().KeysDown.find(virtualKey);
-  return found != State().KeysDown.end() && found->second ? static_cast<std::int16_t>(-128) : 0;
+  auto down = State().KeysDown.find(virtualKey);
+  auto toggled = State().KeysToggled.find(virtualKey);
+  std::int16_t state = down != State().KeysDown.end() && down->second ? static_cast<std::int16_t>(-128) : 0;
+  if (toggled != State().KeysToggled.end() && toggled->second) state |= 1;
+  return state;
+}
+
+bool GetKeyboardState(Byte* keyState) {
+  for (Integer key = 0; key < 256; ++key) keyState[key] = static_cast<Byte>(GetKeyState(key) & 0x81);
+  return true;
 }
 
 std::int16_t GetAsyncKeyState(Integer virtualKey) { return GetKeyState(virtualKey); }
 
-void SetKeyState(Integer virtualKey, bool down) { State().KeysDown[virtualKey] = down; }
+void SetKeyState(Integer virtualKey, bool down) {
+  bool& isDown = State().KeysDown[virtualKey];
+  if (down && !isDown) State().KeysToggled[virtualKey] = !State().KeysToggled[virtualKey];
+  isDown = down;
+}
 
 Integer SetCursor(Integer cursor) {
   Integer old = State().Cursor;

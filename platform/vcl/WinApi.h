@@ -85,11 +85,15 @@ bool ReleaseCapture();
 bool GetCursorPos(TPoint& point);
 bool SetCursorPos(Integer x, Integer y);
 Cardinal GetDoubleClickTime();
-// The state of a key from the input seen so far: the high bit (negative) while it is down.
+// The state of a key from the input seen so far: the high bit (negative) while it is down,
+// the low bit toggled by each press (of every key, not only the lock keys).
 std::int16_t GetKeyState(Integer virtualKey);
 std::int16_t GetAsyncKeyState(Integer virtualKey);
+// The 256 state bytes of all virtual keys: $80 while down, $01 toggled.
+bool GetKeyboardState(Byte* keyState);
 
-// The input layer records keys and buttons as they go down and up.
+// The input layer records keys and buttons as they go down and up (a press of a key that is
+// already down, a repeat, does not toggle it).
 void SetKeyState(Integer virtualKey, bool down);
 // Forgets the focus and activation of a window that goes away, without messages.
 void DropFocus(HWND handle);

@@ -8,6 +8,8 @@
 #include "platform/win/FileAttributes.h"
 #include "platform/win/PathMap.h"
 
+namespace fs = std::filesystem;
+
 bool GetEffectiveAccess(const String& path, TEffectiveAccess& access) {
   const std::optional<fs::path> linux = ExistingLinuxPath(path);
   if (!linux) return false;

@@ -13,6 +13,8 @@
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kDosAttributeName = "user.DOSATTRIB";

@@ -11,8 +11,6 @@
 #include "platform/rtl/Types.h"
 #include "platform/win/FileTime.h"
 
-namespace fs = std::filesystem;
-
 constexpr Cardinal FILE_ATTRIBUTE_READONLY = 0x0001;
 constexpr Cardinal FILE_ATTRIBUTE_HIDDEN = 0x0002;
 constexpr Cardinal FILE_ATTRIBUTE_SYSTEM = 0x0004;
@@ -43,13 +41,13 @@ bool GetFileInformation(const String& fileName, TFileInformation& info);
 
 // The same on Linux paths, for the layer's own units. Links are followed, but a link itself
 // is marked as a reparse point.
-bool ReadFileInformation(const fs::path& path, TFileInformation& info);
+bool ReadFileInformation(const std::filesystem::path& path, TFileInformation& info);
 bool ReadFileInformation(int fd, TFileInformation& info);
-Cardinal ReadDosAttributes(const fs::path& path);
-bool WriteDosAttributes(const fs::path& path, Cardinal attributes);
+Cardinal ReadDosAttributes(const std::filesystem::path& path);
+bool WriteDosAttributes(const std::filesystem::path& path, Cardinal attributes);
 // Whether the entry is read-only (the DOS bit, or for a file a missing owner write bit).
-bool IsReadOnly(const fs::path& path);
+bool IsReadOnly(const std::filesystem::path& path);
 // Sets the last-write (and, when given, last-access) time; the creation time cannot be set
 // on Linux and is ignored.
-bool WriteFileTimes(const fs::path& path, const TFileTime* lastAccess, const TFileTime* lastWrite);
+bool WriteFileTimes(const std::filesystem::path& path, const TFileTime* lastAccess, const TFileTime* lastWrite);
 bool WriteFileTimes(int fd, const TFileTime* lastAccess, const TFileTime* lastWrite);

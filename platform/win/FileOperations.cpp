@@ -20,6 +20,8 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinPath.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr Cardinal kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

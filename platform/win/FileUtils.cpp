@@ -12,6 +12,8 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinPath.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 const String kPathDelimiters = u"\\:";

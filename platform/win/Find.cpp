@@ -10,6 +10,8 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
+namespace fs = std::filesystem;
+
 bool TFindHandle::Next(TWin32FindData& data) {
   if (FNext >= FEntries.size()) return FailWith(ERROR_NO_MORE_FILES);
   data = FEntries[FNext++];

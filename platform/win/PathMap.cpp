@@ -11,6 +11,8 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // Case mapping of all of Unicode comes from the C.UTF-8 locale, which Debian always ships;

@@ -9,15 +9,13 @@
 
 #include "platform/rtl/Types.h"
 
-namespace fs = std::filesystem;
-
 struct TMappedPath {
   // 0 when the path maps; else the Windows error of an open of it: ERROR_PATH_NOT_FOUND for
   // an unmapped drive or a missing folder on the way, ERROR_BAD_NETPATH for an unknown share,
   // ERROR_INVALID_NAME for a component Windows refuses, ERROR_FILE_NOT_FOUND for a device.
   Cardinal Error = 0;
   // The Linux path: the components found, as spelled on disk, then the rest as given.
-  fs::path Path;
+  std::filesystem::path Path;
   // Every component exists (Path names an existing entry).
   bool Exists = false;
   // The drive or share root itself ("C:\", "\\server\share\").
@@ -31,16 +29,16 @@ struct TMappedPath {
 TMappedPath MapWindowsPath(const String& windowsPath);
 // The Linux path, or none with the last error set (2 for a missing file, 3 for a missing
 // folder on the way, as the system's calls report it).
-std::optional<fs::path> ExistingLinuxPath(const String& windowsPath);
+std::optional<std::filesystem::path> ExistingLinuxPath(const String& windowsPath);
 
 // The Windows form of a Linux path: through the drive (or else the share) whose root holds it,
 // the longest root winning and the lower letter on a tie; none when it lies outside every
 // drive. The path need not exist; links in it are resolved as far as it does.
-std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath);
+std::optional<String> LinuxToWindowsPath(const std::filesystem::path& linuxPath);
 
 // The on-disk spelling of name inside folder: the exact name when it exists, else the first
 // entry (in byte order) equal to it without regard to case; none when there is neither.
-std::optional<std::string> FindNameInFolder(const fs::path& folder, const String& name);
+std::optional<std::string> FindNameInFolder(const std::filesystem::path& folder, const String& name);
 
 // File names compared as Windows compares them.
 char32_t FoldFileNameChar(char32_t ch);

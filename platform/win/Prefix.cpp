@@ -12,6 +12,8 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 [[noreturn]] void RaiseFileSystemError(const std::error_code& error) {

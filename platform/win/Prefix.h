@@ -11,16 +11,14 @@
 
 #include "platform/rtl/Types.h"
 
-namespace fs = std::filesystem;
-
-fs::path PrefixPath();
-fs::path DosDevicesPath();
+std::filesystem::path PrefixPath();
+std::filesystem::path DosDevicesPath();
 
 // Drive letters are 'A' .. 'Z' (either case is accepted).
 bool IsDriveLetter(char16_t letter);
 // The Linux folder behind a drive letter, with its link resolved; none when the letter is not
 // mapped or its link dangles.
-std::optional<fs::path> DriveRoot(char16_t letter);
+std::optional<std::filesystem::path> DriveRoot(char16_t letter);
 // Whether the drive's link exists (a dangling link is a drive without its medium).
 bool IsDriveMapped(char16_t letter);
 // Bit 0 for A: .. bit 25 for Z:, for every mapped letter.
@@ -28,7 +26,7 @@ Cardinal MappedDriveMask();
 // Mapped letters in order, upper case.
 std::vector<char16_t> MappedDrives();
 // The Linux folder behind \\server\share (server and share found without regard to case).
-std::optional<fs::path> UncRoot(const String& server, const String& share);
+std::optional<std::filesystem::path> UncRoot(const String& server, const String& share);
 
 // Making a prefix (for tests and installations). These raise EOSError on failure and
 // EArgumentException for a letter outside A .. Z or a target that is the Linux root: no drive
@@ -36,11 +34,11 @@ std::optional<fs::path> UncRoot(const String& server, const String& share);
 //
 // Creates root/dosdevices and root/drive_c with C:\windows\system32 and C:\users\Public, and
 // maps C: to ../drive_c (relative, as Wine does, so the prefix can be moved).
-void CreatePrefix(const fs::path& root);
+void CreatePrefix(const std::filesystem::path& root);
 // Maps letter to target (absolute, or relative to the dosdevices folder), replacing any link.
-void MapDrive(char16_t letter, const fs::path& target);
+void MapDrive(char16_t letter, const std::filesystem::path& target);
 void UnmapDrive(char16_t letter);
-void MapUncShare(const String& server, const String& share, const fs::path& target);
+void MapUncShare(const String& server, const String& share, const std::filesystem::path& target);
 
 // A fresh prefix in a new temporary folder for the lifetime of the object: created with
 // CreatePrefix, made current through WINEPREFIX, the emulated current folders reset to C:\.
@@ -53,14 +51,14 @@ class TTemporaryPrefix {
   TTemporaryPrefix(const TTemporaryPrefix&) = delete;
   TTemporaryPrefix& operator=(const TTemporaryPrefix&) = delete;
 
-  const fs::path& Root() const { return FRoot; }
+  const std::filesystem::path& Root() const { return FRoot; }
   // Linux path of drive C:'s folder.
-  fs::path DriveC() const { return FRoot / "drive_c"; }
+  std::filesystem::path DriveC() const { return FRoot / "drive_c"; }
   // A new empty folder inside the temporary folder, outside the prefix, for a further drive.
-  fs::path MakeFolder(const std::string& name) const;
+  std::filesystem::path MakeFolder(const std::string& name) const;
 
  private:
-  fs::path FBase;
-  fs::path FRoot;
+  std::filesystem::path FBase;
+  std::filesystem::path FRoot;
   std::optional<std::string> FPreviousPrefix;
 };

@@ -268,10 +268,9 @@ bool WritePrivateProfileString(const String& appName, const std::optional<String
 namespace {
 
 void Assign(TStrings& strings, const std::vector<String>& items) {
-  strings.BeginUpdate();
+  const TStringsUpdate update(strings);
   strings.Clear();
   for (const String& item : items) strings.Add(item);
-  strings.EndUpdate();
 }
 
 [[noreturn]] void RaiseWriteError(const String& fileName) {

@@ -6,6 +6,8 @@
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct TKeyHandle {

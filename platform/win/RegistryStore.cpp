@@ -17,6 +17,8 @@
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
@@ -325,7 +327,8 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   while (!text.empty()) {
     std::size_t end = text.find(u'\n');
     std::u16string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
+    // Every CR before the LF belongs to the line end, so that a line reads back as written.
+    while (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
     lines.push_back(line);
     if (end == std::u16string_view::npos) break;
     text.remove_prefix(end + 1);

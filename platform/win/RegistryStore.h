@@ -24,8 +24,6 @@
 #include "platform/rtl/Types.h"
 #include "platform/win/WinError.h"
 
-namespace fs = std::filesystem;
-
 // Value types.
 constexpr Cardinal REG_NONE = 0;
 constexpr Cardinal REG_SZ = 1;
@@ -136,7 +134,7 @@ enum class TRegistryHiveKind { rhMachine, rhUser };
 namespace RegistryStore {
 
 // The hive file of the current prefix: prefix/system.reg or prefix/user.reg.
-fs::path HiveFile(TRegistryHiveKind kind);
+std::filesystem::path HiveFile(TRegistryHiveKind kind);
 // The hive as its file holds it now; an empty hive when the file is missing, unreadable or
 // not a registry file.
 std::shared_ptr<const TRegistryHive> Read(TRegistryHiveKind kind);
@@ -150,7 +148,7 @@ using TRegistryChange = std::function<Cardinal(TRegistryHive& hive, bool& modifi
 Cardinal Update(TRegistryHiveKind kind, const TRegistryChange& change);
 
 // Hive files elsewhere (saved keys): read whole, written atomically as the hives are.
-Cardinal ReadHiveFile(const fs::path& file, std::optional<TRegistryHive>& hive);
-Cardinal WriteHiveFile(const fs::path& file, const TRegistryHive& hive);
+Cardinal ReadHiveFile(const std::filesystem::path& file, std::optional<TRegistryHive>& hive);
+Cardinal WriteHiveFile(const std::filesystem::path& file, const TRegistryHive& hive);
 
 }  // namespace RegistryStore

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/rtl/StrUtils.h"
@@ -336,6 +337,40 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   status->dwAvailPageFile = Saturate(ex.ullAvailPageFile);
   status->dwTotalVirtual = Saturate(ex.ullTotalVirtual);
   status->dwAvailVirtual = Saturate(ex.ullAvailVirtual);
+}
+
+namespace {
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// Adds the ":"-separated names of list that are input methods of their own.
+void AddInputMethods(const std::string& list, std::vector<String>& names) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    const String name = Utf8ToString(list.substr(start, end - start));
+    const bool own = !name.empty() && name != u"none" && name != u"simple" && name != u"xim";
+    if (own && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<String> SessionInputMethods() {
+  std::vector<String> names;
+  constexpr std::string_view kInputMethod = "@im=";
+  const std::string modifiers = EnvironmentValue("XMODIFIERS");
+  if (const std::size_t at = modifiers.find(kInputMethod); at != std::string::npos) {
+    const std::size_t start = at + kInputMethod.size();
+    AddInputMethods(modifiers.substr(start, modifiers.find('@', start) - start), names);
+  }
+  AddInputMethods(EnvironmentValue("GTK_IM_MODULE"), names);
+  AddInputMethods(EnvironmentValue("QT_IM_MODULE"), names);
+  return names;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/rtl/Types.h"
 #include "platform/win/WinError.h"
@@ -112,6 +113,13 @@ bool IsWow64Process();
 String GetUserName();
 String GetComputerName();
 constexpr Integer MAX_COMPUTERNAME_LENGTH = 15;
+
+// The input methods of the session, the default first: the X input method that XMODIFIERS
+// names ("@im=NAME"), then the modules of GTK_IM_MODULE and QT_IM_MODULE (":"-separated),
+// each name once; none when the session has no input method ("none", "simple" and "xim"
+// name none of their own). Linux has no list of installed input methods that every session
+// shares, so these are the ones the session's programs use.
+std::vector<String> SessionInputMethods();
 
 // "C:\windows" and "C:\windows\system32", as a Wine prefix lays them out.
 String GetWindowsDirectory();

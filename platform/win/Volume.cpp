@@ -19,6 +19,8 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr char16_t kWineDrivesKey[] = u"Software\\Wine\\Drives";

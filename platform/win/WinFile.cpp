@@ -11,6 +11,8 @@
 #include "platform/win/ShareMode.h"
 #include "platform/win/WinError.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // The specific rights within the generic ones.

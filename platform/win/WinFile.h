@@ -16,8 +16,6 @@
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileTime.h"
 
-namespace fs = std::filesystem;
-
 constexpr Cardinal GENERIC_READ = 0x80000000;
 constexpr Cardinal GENERIC_WRITE = 0x40000000;
 constexpr Cardinal GENERIC_ALL = 0x10000000;
@@ -75,16 +73,16 @@ class TWinFile final : public TFileHandle {
 
   Cardinal Access() const { return FAccess; }
   Cardinal ShareMode() const { return FShare; }
-  const fs::path& LinuxPath() const { return FPath; }
+  const std::filesystem::path& LinuxPath() const { return FPath; }
   int Descriptor() const { return FFd; }
 
  private:
   friend std::unique_ptr<TWinFile> CreateFile(const String&, Cardinal, Cardinal, Cardinal, Cardinal);
-  TWinFile(int fd, fs::path path, Cardinal access, Cardinal share, std::unique_ptr<TShareLock> lock,
+  TWinFile(int fd, std::filesystem::path path, Cardinal access, Cardinal share, std::unique_ptr<TShareLock> lock,
            bool deleteOnClose);
 
   int FFd;
-  fs::path FPath;
+  std::filesystem::path FPath;
   Cardinal FAccess;
   Cardinal FShare;
   std::unique_ptr<TShareLock> FLock;

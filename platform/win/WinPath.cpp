@@ -4,6 +4,8 @@
 
 #include "platform/win/PathMap.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr char16_t kSeparator = u'\\';

@@ -128,6 +128,8 @@ TEST_F(ssComFolderTest, AnOverrideOfAnotherTypeRaisesAtCreation) {
   ASSERT_TRUE(registry.OpenKey(aaCommonFolderKey, true));
   registry.WriteInteger(u"TempFolder", 3);
   EXPECT_THROW(TaaCommonFolder folders(aaCommonFolderKey), ERegistryException);
+  // The folder library loaded before the error is unloaded with it.
+  EXPECT_EQ(GetModuleHandle(Zel3FldrName), HMODULE(0));
 }
 
 TEST_F(ssComFolderTest, MyDocumentsFallsBackToTheRootOfItsDrive) {

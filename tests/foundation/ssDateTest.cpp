@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/ssEraTbl.h"
@@ -33,6 +34,7 @@ std::string Text(Integer y, Integer m, Integer d) { return Text(*Ymd(y, m, d)); 
 // Reaches the holiday list of a year.
 class TListedDate : public TssDate {
  public:
+  using TssDate::CheckHoliday;
   using TssDate::GetHolidayList;
 
   std::vector<Integer> KeysOfKind(Integer Year, TssHolidayKind kind) const {
@@ -125,6 +127,13 @@ TEST_F(ssDateTest, SettingTheEraYearMovesTheYear) {
   auto early = Ymd(1800, 1, 1);
   early->SetYY(5);
   EXPECT_EQ(early->YYYY(), 5);
+  // Writing back the era year a date reads leaves it as it is, also in a year where the era
+  // changes.
+  for (const auto& [y, m, d] : {std::tuple{2019, 4, 1}, {2019, 5, 1}, {1989, 1, 7}, {1989, 1, 8}, {2015, 6, 30}}) {
+    auto date = Ymd(y, m, d);
+    date->SetYY(date->YY());
+    EXPECT_EQ(Text(*date), Text(y, m, d));
+  }
 }
 
 TEST_F(ssDateTest, SeirekiINT) {
@@ -348,6 +357,22 @@ TEST_F(ssDateTest, AFixedEquinoxOfTheFileReplacesTheFormula) {
   EXPECT_EQ(date.KeysOfKind(2001, hkSyunbun), (std::vector<Integer>{320, 923}));
   EXPECT_TRUE(Ymd(2000, 3, 21)->IsHoliday());
   EXPECT_FALSE(Ymd(2000, 3, 20)->IsHoliday());
+}
+
+TEST_F(ssDateTest, EquinoxesBeforeTheHolidayLawAreNoHolidays) {
+  const struct {
+    Integer Y, M, D;
+    bool Holiday;
+  } cases[] = {
+      {1948, 3, 21, false},  // a Sunday, before the law took effect on 20 July 1948
+      {1948, 9, 23, true},  {1949, 3, 21, true}, {1947, 9, 24, false},
+  };
+  for (const auto& c : cases) {
+    TListedDate date;
+    date.SetDateTime(EncodeDate(c.Y, c.M, c.D));
+    EXPECT_EQ(date.CheckHoliday(false, true, true), c.Holiday) << Text(c.Y, c.M, c.D);
+  }
+  EXPECT_TRUE(Ymd(1948, 3, 21)->IsHoliday());  // as every Sunday
 }
 
 TEST_F(ssDateTest, SubstituteHolidaysAndDaysBetweenHolidays) {

@@ -10,6 +10,8 @@
 #include "platform/win/FileUtils.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssDirTest : public TPrefixTest {

@@ -17,6 +17,8 @@
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssDriveTest : public TPrefixTest {

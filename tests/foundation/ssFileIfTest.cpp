@@ -8,6 +8,8 @@
 #include "platform/win/WinFile.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssFileIfTest : public TPrefixTest {

@@ -13,6 +13,8 @@
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssFileOpeTest : public TPrefixTest {

@@ -17,6 +17,8 @@
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using fixtures::TChildProcess;
@@ -155,14 +157,44 @@ TEST_F(ssIniFilTest, LineBreaksInWrittenTextsCannotAddKeysOrSections) {
   Store(u"[Menu]\r\nAppDir=C:\\App\r\n");
   auto ini = Open();
   ini->WriteString(u"Menu", u"Title", u"client\r\n[Evil]\r\nAppDir=C:\\Evil");
-  ini->WriteString(u"Menu\nX", u"k\r", u"v");
+  EXPECT_THROW(ini->WriteString(u"Menu\nX", u"k\r", u"v"), EssIniError);
   ini->Close();
   auto reread = Open();
   EXPECT_EQ(reread->ReadString(u"Menu", u"AppDir", u""), u"C:\\App");
   EXPECT_EQ(reread->ReadString(u"Menu", u"Title", u""), u"client  [Evil]  AppDir=C:\\Evil");
   TStringList sections;
   reread->ReadSections(sections);
-  EXPECT_EQ(sections.Text(), u"Menu\r\nMenu X\r\n");
+  EXPECT_EQ(sections.Text(), u"Menu\r\n");
+}
+
+TEST_F(ssIniFilTest, NamesThatWouldReadBackAsSomethingElseAreRefusedAndNothingIsWritten) {
+  const String before = u"[Menu]\r\nAppDir=C:\\App\r\n";
+  Store(before);
+  const struct {
+    const char16_t* Section;
+    const char16_t* Ident;
+  } refused[] = {
+      {u"Menu", u"="},         {u"Menu", u"a=b"},     {u"Menu", u" ;note"}, {u"Menu", u"[Other]"},
+      {u"Menu", u"k\r"},       {u"Menu", u"k\nAppDir"}, {u"", u"="},          {u"a]b", u"k"},
+      {u"Menu]", u"k"},        {u"Me\r\nnu", u"k"},    {u"Menu\n", u""},
+  };
+  {
+    auto ini = Open();
+    for (const auto& c : refused) {
+      EXPECT_THROW(ini->WriteString(c.Section, c.Ident, u"v"), EssIniError)
+          << StringToUtf8(c.Section) << " / " << StringToUtf8(c.Ident);
+    }
+    ini->Close();
+  }
+  EXPECT_EQ(Stored(), before);
+  // Such characters elsewhere in a name are plain text.
+  auto ini = Open();
+  ini->WriteString(u"[Menu", u"k;[x", u"a=b");
+  ini->WriteString(u"Menu", u"x]", u"1");
+  ini->Close();
+  auto reread = Open();
+  EXPECT_EQ(reread->ReadString(u"[Menu", u"k;[x", u""), u"a=b");
+  EXPECT_EQ(reread->ReadString(u"Menu", u"x]", u""), u"1");
 }
 
 TEST_F(ssIniFilTest, EraseSectionKeepsItsCommentsInTheSectionBefore) {
@@ -301,6 +333,41 @@ TEST_F(ssIniFilTest, AFailedReadLeavesTheModelUnreadAndTheFileWhole) {
   EXPECT_THROW(ini->ReadString(u"s", u"a", u""), EFOpenError);
   ini->Unlock();
   EXPECT_EQ(Stored(), u"[s]\r\na=1\r\nb=2\r\nc=3\r\n");
+}
+
+TEST_F(ssIniFilTest, AFailedRewriteKeepsTheModelChangedSoTheWriteCanBeRetried) {
+  const String before = u"[s]\r\nk=old\r\n";
+  const auto raises = [](const std::function<void()>& update) -> std::string {
+    try {
+      update();
+    } catch (const EWriteError&) {
+      return "write";
+    } catch (const EFCreateError&) {
+      return "create";
+    }
+    return "none";
+  };
+  const struct {
+    TFileOperation Operation;
+    Cardinal Error;
+    const char* Raised;
+  } cases[] = {
+      {TFileOperation::foWrite, ERROR_DISK_FULL, "write"},
+      {TFileOperation::foFlush, ERROR_IO_DEVICE, "write"},
+      {TFileOperation::foCreate, ERROR_ACCESS_DENIED, "create"},
+      {TFileOperation::foRename, ERROR_SHARING_VIOLATION, "create"},
+  };
+  for (const auto& c : cases) {
+    Store(before);
+    auto ini = Open();
+    ini->WriteString(u"s", u"k", u"new");
+    Faults().FailNth(1, c.Error, c.Operation);
+    EXPECT_EQ(raises([&] { ini->UpdateFile(); }), c.Raised) << c.Raised;
+    Faults().Clear();
+    EXPECT_EQ(Stored(), before);
+    ini->UpdateFile();
+    EXPECT_EQ(Stored(), u"[s]\r\nk=new\r\n") << c.Raised;
+  }
 }
 
 TEST_F(ssIniFilTest, ARewriteFailingAtAnyFileOperationKeepsTheOldFileAndReleasesTheLock) {

@@ -10,6 +10,8 @@
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssPrcInfTest : public TPrefixTest {

@@ -82,8 +82,14 @@ TEST_F(ssSysInfTest, ScreenAndInputMethodsComeFromTheScreen) {
   const TssSystemInfo info;
   EXPECT_EQ(info.ScreenWidth(), 1280);
   EXPECT_EQ(info.ScreenHeight(), 1024);
+  TEnvironmentOverride environment;
+  for (const char* name : {"XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"}) environment.Set(name, std::nullopt);
   EXPECT_EQ(info.DefaultIme(), u"");
   EXPECT_EQ(info.Imes()->Count(), 0);
+  environment.Set("XMODIFIERS", "@im=fcitx");
+  environment.Set("GTK_IM_MODULE", "ibus");
+  EXPECT_EQ(info.DefaultIme(), u"fcitx");
+  EXPECT_EQ(info.Imes()->Text(), u"fcitx\r\nibus\r\n");
   ResetApplication();
 }
 

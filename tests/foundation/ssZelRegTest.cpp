@@ -8,6 +8,8 @@
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ssZelRegTest : public TPrefixTest {

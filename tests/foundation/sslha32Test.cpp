@@ -10,6 +10,8 @@
 #include "platform/win/Library.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // The component with its protected name lookup opened up.

@@ -91,14 +91,7 @@ class RepairToolTest : public ScreenTest {
 
   // The engine's own check of the database file: its exit code and what it printed.
   static std::pair<int, std::string> ValidateDatabase() {
-    const fs::path file = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
-    const std::string command = "gfix -v -full -user SYSDBA '" + file.string() + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot start gfix"};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    return {pclose(pipe), output};
+    return ValidateDatabaseFile(YearDatabasePath(ClientDataPath));
   }
 
   // A stand-in left behind by a test program that crashed ends after its 60 seconds.

@@ -225,6 +225,8 @@ TFuyoDBCtrl::TFuyoDBCtrl(TKanyo* Kanyo, TObject* Gensen, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), FuyoCounter, FuyoTable, FuyoKey, IsOldStyle),
       FKanyo(Kanyo),
       FSaGensen(AsSaGensen(Gensen)) {
+  // The view's order (the line number alone) leaves ties: its positions come from fetching.
+  qryView().UpdateOptions().SetKeyFields(u"");
   ProbeTable();
 }
 

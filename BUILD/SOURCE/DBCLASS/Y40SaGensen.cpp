@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "BUILD/COMMON/Y40Common.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
+#include "platform/rtl/DateTime.h"
 #include "foundation/ssStrUty.h"
 #include "platform/rtl/Exception.h"
 
@@ -1067,4 +1072,212 @@ bool TSaGensen::NextIsOld() {
   SetDeathOn(*FAgeClc, false);
   FAgeClc->SetJudgeDay(jdN1231);
   return FAgeClc->IsHonninOld();
+}
+
+// ---------------------------------------------------------------------------------------
+// The roll-over into the next year.
+
+namespace {
+
+using TNumSetter = void (TSaGensen::*)(const TQvNum&);
+using TTextSetter = void (TSaGensen::*)(const String&);
+using TDateSetter = void (TSaGensen::*)(const TssDate&);
+
+void SetNull(TSaGensen& Record, std::initializer_list<TNumSetter> Setters) {
+  const TQvNum null;
+  for (TNumSetter setter : Setters) (Record.*setter)(null);
+}
+
+void SetEmpty(TSaGensen& Record, std::initializer_list<TTextSetter> Setters) {
+  for (TTextSetter setter : Setters) (Record.*setter)(String());
+}
+
+void SetEmpty(TSaGensen& Record, std::initializer_list<TDateSetter> Setters) {
+  const TssDate empty;
+  for (TDateSetter setter : Setters) (Record.*setter)(empty);
+}
+
+// The sum of the amounts above 0; null when none is.
+TQvNum SumOfPositives(std::initializer_list<const TQvNum*> Amounts) {
+  TQvNum sum;
+  Int64 raw = 0;
+  bool any = false;
+  for (const TQvNum* amount : Amounts) {
+    if (RawOrZero(*amount) <= 0) continue;
+    raw += RawOrZero(*amount);
+    any = true;
+  }
+  if (any) sum.SetAsCurrency(Currency::FromRaw(raw));
+  return sum;
+}
+
+constexpr const char16_t* SpouseRelation = u"配偶者";
+
+}  // namespace
+
+void TSaGensen::ClearKojo() {
+  SetSeihoInpDiv(kodAuto);
+  SetNull(*this, {&TSaGensen::SetInpPayLifeIns1, &TSaGensen::SetInpPayLifeIns2,
+                  &TSaGensen::SetInpPayLifeIns3, &TSaGensen::SetInpPayPrivate1,
+                  &TSaGensen::SetInpPayPrivate2, &TSaGensen::SetInpDecLifeIns});
+  SetDamageInsInpDiv(kodAuto);
+  SetNull(*this,
+          {&TSaGensen::SetInpPayLDamageIns, &TSaGensen::SetInpPaySDamageIns,
+           &TSaGensen::SetInpDecDamageIns, &TSaGensen::SetInpDecSocialIns1,
+           &TSaGensen::SetInpDecSocialIns, &TSaGensen::SetInpKigyoKyosai,
+           &TSaGensen::SetInpPrivatePension, &TSaGensen::SetInpHcKyosai,
+           &TSaGensen::SetInpDecMutual, &TSaGensen::SetInpHaiguShotoku,
+           &TSaGensen::SetInpDecSpHaigu, &TSaGensen::SetInpDecSpHouse,
+           &TSaGensen::SetInpSocialMutual, &TSaGensen::SetInpSimBothJishin,
+           &TSaGensen::SetInpSimBothKyuChoki, &TSaGensen::SetInpSimOnlyJishin,
+           &TSaGensen::SetInpSimOnlyKyuChoki, &TSaGensen::SetInpNewIppanIns,
+           &TSaGensen::SetInpOldIppanIns, &TSaGensen::SetInpCareIns,
+           &TSaGensen::SetInpNewPrivateIns, &TSaGensen::SetInpOldPrivateIns,
+           &TSaGensen::SetInpOtherSocialIns});
+}
+
+void TSaGensen::ConvertToH24(bool ClrKojo) {
+  SetInpOldIppanIns(SumOfPositives({&FInpPayLifeIns1, &FInpPayLifeIns2, &FInpPayLifeIns3}));
+  SetInpOldPrivateIns(SumOfPositives({&FInpPayPrivate1, &FInpPayPrivate2}));
+  if (!ClrKojo) SetInpOtherSocialIns(SumOfPositives({&FInpDecSocialIns2, &FInpDecSocialIns3}));
+  if (FInpDecSocialIns1.IsNull() && FInpOtherSocialIns.IsNull()) {
+    SetNull(*this, {&TSaGensen::SetInpDecSocialIns, &TSaGensen::SetDecShinkoku});
+  }
+  TLifeInsDBCtrl(FKanyo, true).ConvertToH24(this);
+  SetSeihoInpDiv(kodAuto);
+  SetNull(*this, {&TSaGensen::SetInpPayLifeIns1, &TSaGensen::SetInpPayLifeIns2,
+                  &TSaGensen::SetInpPayLifeIns3, &TSaGensen::SetInpPayPrivate1,
+                  &TSaGensen::SetInpPayPrivate2});
+  SetDamageInsInpDiv(kodAuto);
+}
+
+void TSaGensen::ConvertToH28() {
+  if (FFuyoMeisaiDiv == indDetail) return;
+  const bool declared = FHaiguDecDiv == hddDec || FHaiguDecDiv == hddOldDec;
+  TFuyoDBCtrl& dependants = FuyoDBCtrl();
+  bool spouseFound = false;
+  const Integer count = dependants.Count();
+  for (Integer i = 0; i < count; ++i) {
+    TFuyo* fuyo = dependants.List(i);
+    if (fuyo == nullptr) continue;
+    if (fuyo->Relation() == SpouseRelation) {
+      spouseFound = true;
+      fuyo->SetFuyoDiv(declared ? fdDecHaigu : fdNoDecHaigu);
+    }
+    dependants.Write(fuyo);
+  }
+  if (!spouseFound && (declared || FHaiguDecDiv == hddNotDec)) {
+    TFuyo spouse(FKanyo, this);
+    spouse.SetMemId(FId);
+    spouse.SetRelation(SpouseRelation);
+    spouse.SetFuyoDiv(declared ? fdDecHaigu : fdNoDecHaigu);
+    spouse.SetLineNo(IntNum(0));
+    dependants.Write(&spouse);
+  }
+  SetFuyoMeisaiDiv(indDetail);
+}
+
+void TSaGensen::ExecNextYear(bool ClrKojo, bool ClrSummary, bool ClrPayData, bool /*IsY41*/) {
+  const bool yearKnown = !FKanyo->MakeYear().IsNull();
+  const Integer year = yearKnown ? FKanyo->MakeYear().AsInteger() : 0;
+  SetTeishutuDiv(false);
+  if (MiseinenDiv()) {
+    TAgeClc calculator(FKanyo);
+    calculator.SetJudgeDay(jd0101);
+    calculator.SetBirthDay(FBirthDay.DateTime());
+    SetDeathOn(calculator, true);
+    SetMiseinenDiv(calculator.Age() < 20);
+  }
+  if (yearKnown && year >= 2005) SetIsOldAutoDiv(false);
+  if (year == 2007) {
+    SetNull(*this, {&TSaGensen::SetInpPayLDamageIns, &TSaGensen::SetInpPaySDamageIns,
+                    &TSaGensen::SetInpDecDamageIns, &TSaGensen::SetDecDamageIns});
+  }
+  if (year == 2009 && !FHouseDate.IsEmpty()) {
+    TJyutaku loan(FKanyo);
+    loan.SetMemId(FId);
+    loan.SetLineNo(IntNum(1));
+    loan.SetKyojyuDate(FHouseDate);
+    TJyutakuDBCtrl(FKanyo, true).Write(&loan);
+  }
+  if (year == 2016) ConvertToH28();
+  SetEmpty(*this, {&TSaGensen::SetHouseDate});
+  SetNull(*this, {&TSaGensen::SetSaigaiYuyo});
+  CntFuyo(false);
+  if (ClrKojo) ClearKojo();
+  if (IsNotServerEditionExe() && year == 2012) ConvertToH24(ClrKojo);
+  if (FHaiguDecDiv == hddDec || FHaiguDecDiv == hddOldDec) {
+    SetSpHaiguDecDiv(false);
+    SetNull(*this, {&TSaGensen::SetInpHaiguShotoku, &TSaGensen::SetInpDecSpHaigu});
+  }
+  if (yearKnown && !FZenshokuRetireDay.IsEmpty() &&
+      FZenshokuRetireDay.DateTime() < EncodeDate(static_cast<Word>(year), 1, 1)) {
+    SetEmpty(*this, {&TSaGensen::SetZenshokuAddress1, &TSaGensen::SetZenshokuAddress2,
+                     &TSaGensen::SetZenshokuName});
+    SetEmpty(*this, {&TSaGensen::SetZenshokuRetireDay});
+    SetNull(*this, {&TSaGensen::SetZenshokuPay, &TSaGensen::SetZenshokuTax,
+                    &TSaGensen::SetZenshokuShaho});
+  }
+  if (ClrSummary) {
+    SetSummaryDiv(true);
+    SetSummary(String());
+  }
+  if (ClrPayData) {
+    SetNull(*this, {&TSaGensen::SetSaTotalPay, &TSaGensen::SetSaTotalShaho,
+                    &TSaGensen::SetSaTotalGensen, &TSaGensen::SetBoTotalPay,
+                    &TSaGensen::SetBoTotalShaho, &TSaGensen::SetBoTotalGensen});
+  }
+  SetNull(*this,
+          {&TSaGensen::SetPayUchi,         &TSaGensen::SetGensenUchi,
+           &TSaGensen::SetDecSocialInsUchi, &TSaGensen::SetSalaryAmount,
+           &TSaGensen::SetSShahoAmount,    &TSaGensen::SetSTaxAmount,
+           &TSaGensen::SetBonusAmount,     &TSaGensen::SetBShahoAmount,
+           &TSaGensen::SetBTaxAmount,      &TSaGensen::SetTotalAmount,
+           &TSaGensen::SetTotalTaxAmount,  &TSaGensen::SetAmountDecIncome,
+           &TSaGensen::SetDecSocialIns,    &TSaGensen::SetDecShinkoku,
+           &TSaGensen::SetDecMutual,       &TSaGensen::SetDecLifeIns,
+           &TSaGensen::SetDecDamageIns,    &TSaGensen::SetDecSpHaigu,
+           &TSaGensen::SetDecTotal,        &TSaGensen::SetDecIncomeTotal,
+           &TSaGensen::SetDecKokuminNenkin, &TSaGensen::SetTaxationIncome,
+           &TSaGensen::SetYearTax,         &TSaGensen::SetDecSpGetHouse,
+           &TSaGensen::SetBalanceYearTax,  &TSaGensen::SetOverAmount,
+           &TSaGensen::SetLastSalaryTax,   &TSaGensen::SetUnpaidSalaryTax,
+           &TSaGensen::SetBalanceReturn,   &TSaGensen::SetYearReturn,
+           &TSaGensen::SetNextReturn,      &TSaGensen::SetCollectSaLast,
+           &TSaGensen::SetCollectSaNext,   &TSaGensen::SetNenFuyoCnt,
+           &TSaGensen::SetInpNoTaxAmount});
+  SetEmpty(*this, {&TSaGensen::SetNoTaxMemo1, &TSaGensen::SetNoTaxMemo2});
+  SetNull(*this, {&TSaGensen::SetHaiguShotoku, &TSaGensen::SetNenchoYearTax});
+  SetMonTransmitDiv(tmdInit);
+  if (FNenTransmitDiv != tmdBuka && FNenTransmitDiv != tmdDelete) SetNenTransmitDiv(tmdInit);
+  SetNenState(false);
+  SetHokkaidoNenchoDiv(false);
+  SetHokkaidoAccount(false);
+  SetHokkaidoOfficer(false);
+  SetHokkaidoOver(false);
+  SetWarning(String(80, u'0'));
+  SetErr(String(20, u'0'));
+  SetPrnBoDiv(prdNotPrn);
+  SetPrnGensenDiv(prdNotPrn);
+  SetNull(*this, {&TSaGensen::SetLastPayDataId});
+  SetBettoRendoDiv(brdTouBetto);
+  SetMinasiWarning(String(20, u'0'));
+  SetKyuho_TeishutuDiv(false);
+  SetEmpty(*this, {&TSaGensen::SetJyuNowAddress1, &TSaGensen::SetJyuNowAddress2,
+                   &TSaGensen::SetJyu1GATU1Address1, &TSaGensen::SetJyu1GATU1Address2,
+                   &TSaGensen::SetJyuBukkenAddress1, &TSaGensen::SetJyuBukkenAddress2,
+                   &TSaGensen::SetJyuTel1, &TSaGensen::SetJyuTel2, &TSaGensen::SetJyuTel3});
+  SetNull(*this, {&TSaGensen::SetJyuShinJyuZan, &TSaGensen::SetJyuZouKaiJyuZan,
+                  &TSaGensen::SetJyuBaseYearTax, &TSaGensen::SetJyuBaseAddRishiGaku,
+                  &TSaGensen::SetJyuLessGaku, &TSaGensen::SetJyuKojoMikomiGaku,
+                  &TSaGensen::SetJyuShiKojoGaku, &TSaGensen::SetJyuKenKojoGaku});
+  SetEmpty(*this, {&TSaGensen::SetJyuShinchikuDay, &TSaGensen::SetJyuZoukaichikuDay});
+  SetEmpty(*this, {&TSaGensen::SetGgsNowAddress1, &TSaGensen::SetGgsNowAddress2,
+                   &TSaGensen::SetGgsH20Address1, &TSaGensen::SetGgsH20Address2,
+                   &TSaGensen::SetGgsH19Address1, &TSaGensen::SetGgsH19Address2,
+                   &TSaGensen::SetGgsTel1, &TSaGensen::SetGgsTel2, &TSaGensen::SetGgsTel3});
+  SetNull(*this, {&TSaGensen::SetGgsTownCd});
+  SetEmpty(*this, {&TSaGensen::SetGgsTownName});
+  SeteTaxShinkokuDiv(etsInit);
+  SetFirstSendMargeDiv(fsmInit);
 }

@@ -64,6 +64,19 @@ class TSaGensen : public TY40ClassBase {
   // counts stored before it staying.
   void CntFuyo(bool IsFromDos);
 
+  // --- The roll-over into the next year, every change through the setters.
+
+  // Clears the year's amounts, results and states, recounts the dependants and applies the
+  // one-time conversions of the client's MakeYear; ClrKojo also clears the deduction inputs,
+  // ClrSummary the summary, ClrPayData the six payment totals. IsY41 has no effect.
+  void ExecNextYear(bool ClrKojo, bool ClrSummary, bool ClrPayData, bool IsY41);
+  // The deduction inputs, InpDecSocialIns2 and InpDecSocialIns3 kept.
+  void ClearKojo();
+  // The life-insurance inputs and rows converted to the scheme of 2012.
+  void ConvertToH24(bool ClrKojo);
+  // The spouse made a dependant row (2016); nothing when the dependants are already detailed.
+  void ConvertToH28();
+
   TWriteMode WriteMode() const { return FWriteMode; }
   bool IsAlt() const { return FIsAlt; }
   TKanyo* Kanyo() const { return FKanyo; }

@@ -2,14 +2,17 @@
 
 #include <array>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
+#include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/StringList.h"
 
 namespace {
 
@@ -223,13 +226,17 @@ TSaGensen* TSaGensenDBCtrl::NoFind(Integer SecCd, Integer StfNo) {
       LocateKeys(u"SA_BUKACD;STAFFNO", {static_cast<Int64>(SecCd), static_cast<Int64>(StfNo)}));
 }
 
-bool TSaGensenDBCtrl::IsBukaCdExist(Integer BukaCd) {
+void TSaGensenDBCtrl::WidenFilters() {
   SetIncludeRetire(true);
   SetExcludePreRetire(false);
   SetOnlyRetire(false);
   SetTargetSecCD(FullRange);
   SetTargetStfNo(FullRange);
   SetTargetTownCd(FullRange);
+}
+
+bool TSaGensenDBCtrl::IsBukaCdExist(Integer BukaCd) {
+  WidenFilters();
   OpenQueries();
   if (!qryView().Locate(u"BUKACD", static_cast<Int64>(BukaCd))) return false;
   qryEdit().Locate(u"ID", qryView().FieldByName(u"ID").Value());
@@ -336,9 +343,13 @@ void TSaGensenDBCtrl::Delete(TSaGensen* SaGensen) {
   TSaGensen* found = IdFind(id);
   if (found == nullptr) return;
   DeleteEditRow();
-  found->FuyoDBCtrl().DeleteAll(false);
-  TJyutakuDBCtrl(FKanyo, true).DelStf(found);
-  TLifeInsDBCtrl(FKanyo, true).DelStf(found);
+  DeleteEmployeeRows(*found);
+}
+
+void TSaGensenDBCtrl::DeleteEmployeeRows(TSaGensen& found) {
+  found.FuyoDBCtrl().DeleteAll(false);
+  TJyutakuDBCtrl(FKanyo, true).DelStf(&found);
+  TLifeInsDBCtrl(FKanyo, true).DelStf(&found);
   FKanyo->SetStaffCnt(-1);
   ResetKanyoLinkedTotals(FKanyo);
   FKanyo->SetIsChangeSaGensen(lcNeedCalc);
@@ -350,4 +361,247 @@ void TSaGensenDBCtrl::Restore(TSaGensen* gensen) {
   gensen->FeTaxShinkokuDiv = etsSame;
   gensen->FFirstSendMargeDiv = fsmNoAction;
   Write(gensen);
+}
+
+// ---------------------------------------------------------------------------------------
+// The roll-over into the next year.
+
+void TSaGensenDBCtrl::ExecNextYear(bool ClrKojo, bool ClrRetire, bool ClrSummary,
+                                   bool ClrPayData) {
+  CloseQueries();
+  if (ClrRetire) {
+    DelRet40to41(drPrevYear);
+    CountOwnChange();
+  }
+  WidenFilters();
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    record->ExecNextYear(ClrKojo, ClrSummary, ClrPayData, FIsFromY41);
+    Write(record);
+  }
+  CountOwnChange();
+}
+
+void TSaGensenDBCtrl::DelRet40to41(TDelRetDiv DelRetDiv) {
+  if (DelRetDiv == drNone) return;
+  String window;
+  TDateTime before = 0;
+  TDateTime after = 0;
+  if (DelRetDiv != drAll) {
+    const Integer year = FKanyo->MakeYear().AsInteger();
+    if (DelRetDiv == drThisYear) {
+      window = u" and (SAGENSEN.RETIREDAY < :Before) and (SAGENSEN.RETIREDAY > :After)";
+      before = EncodeDate(static_cast<Word>(year), 1, 1);
+      after = EncodeDate(static_cast<Word>(year - 2), 12, 31);
+    } else {
+      window = u" and (SAGENSEN.RETIREDAY < :Before)";
+      before = EncodeDate(static_cast<Word>(year - 1), 1, 1);
+    }
+  }
+  const String retired =
+      u"((SAGENSEN.RETIREDIV = '1') or (SAGENSEN.RETIREDIV = '2'))" + window;
+  const String untransmitted = u" (select SAGENSEN.ID from SAGENSEN where"
+                               u" (SAGENSEN.NENTRANSMITDIV = '0') and " + retired + u")";
+  std::vector<String> statements;
+  if (IsNotServerEditionExe()) {
+    statements.push_back(u"delete from PAYDATA where PAYDATA.MEMID in" + untransmitted);
+  }
+  statements.push_back(u"delete from FUYO where FUYO.MEMID in" + untransmitted);
+  statements.push_back(u"delete from SAGENSEN where (SAGENSEN.NENTRANSMITDIV = '0') and " +
+                       retired);
+  statements.push_back(u"update SAGENSEN set NENTRANSMITDIV = '9' where"
+                       u" (SAGENSEN.NENTRANSMITDIV <> '8') and " + retired);
+
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  TFDConnection& connection = FBConnect().ADCommonConnection();
+  connection.StartTransaction();
+  try {
+    for (const String& statement : statements) {
+      query->SQL().SetText(statement);
+      if (DelRetDiv != drAll) query->ParamByName(u"Before").SetAsDateTime(before);
+      if (DelRetDiv == drThisYear) query->ParamByName(u"After").SetAsDateTime(after);
+      query->ExecSQL();
+    }
+    connection.Commit();
+  } catch (...) {
+    connection.Rollback();
+    throw;
+  }
+  CountOwnChange();
+  ResetKanyoLinkedTotals(FKanyo);
+  FKanyo->SetIsChangeSaGensen(lcNeedCalc);
+}
+
+void TSaGensenDBCtrl::ClearKojo() {
+  CloseQueries();
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    const TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    TSaGensen copy(FKanyo);
+    copy.Assign(record);
+    copy.ClearKojo();
+    Write(&copy);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Employees and bulk operations.
+
+namespace {
+
+bool SameCode(const TQvNum& a, const TQvNum& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull();
+  return a.AsInteger() == b.AsInteger();
+}
+
+}  // namespace
+
+void TSaGensenDBCtrl::RunBulk(const String& Statement,
+                              std::initializer_list<std::pair<const char16_t*, String>> Params) {
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  query->SQL().SetText(Statement);
+  for (const auto& [name, value] : Params) query->ParamByName(name).SetAsString(value);
+  query->ExecSQL();
+}
+
+void TSaGensenDBCtrl::DelStf(TSaGensen* SaGensen) {
+  if (SaGensen == nullptr) return;
+  const Integer id = SaGensen->Id().AsInteger();
+  TSaGensen* found = IdFind(id);
+  if (found == nullptr) return;
+  TPayDataDBCtrl(FKanyo, true, false).DelStf(found);
+  if (found->NenTransmitDiv() != tmdInit) {
+    TSaGensen marked(FKanyo);
+    marked.Assign(found);
+    marked.SetNenTransmitDiv(tmdDelete);
+    Write(&marked);
+    CountOwnChange();
+  } else {
+    DeleteEditRow();
+  }
+  DeleteEmployeeRows(*found);
+}
+
+void TSaGensenDBCtrl::DeleteDelStf() {
+  const std::unique_ptr<TFDQuery> query = FBConnect().CreateTmpQuery();
+  query->SQL().SetText(
+      u"delete from SAGENSEN where (NENTRANSMITDIV = :Buka) or (NENTRANSMITDIV = :Del)");
+  query->ParamByName(u"Buka").SetAsString(TTransmitDivToCode(tmdBuka));
+  query->ParamByName(u"Del").SetAsString(TTransmitDivToCode(tmdDelete));
+  query->ExecSQL();
+}
+
+void TSaGensenDBCtrl::ChgBukaCd(TSaGensen* value) {
+  if (value == nullptr) return;
+  // The lookups below replace the current record, which value may be.
+  std::unique_ptr<TSaGensen> keepValue;
+  if (value == FSaGensen.get()) keepValue = std::move(FSaGensen);
+  const Integer id = value->Id().AsInteger();
+  const TQvNum newBukaCd = value->BukaCd();
+  const TSaGensen* found = IdFind(id);
+  if (found == nullptr || SameCode(found->BukaCd(), newBukaCd)) return;
+  if (found->NenTransmitDiv() != tmdInit) {
+    TSaGensen moved(FKanyo);
+    moved.Assign(found);
+    moved.SetId(TQvNum());
+    moved.FWriteMode = wmAppend;
+    moved.FIsChgWMode = false;
+    moved.SetNenTransmitDiv(tmdBuka);
+    Write(&moved);
+  }
+  found = IdFind(id);
+  if (found == nullptr) return;
+  TSaGensen copy(FKanyo);
+  copy.Assign(found);
+  copy.SetBukaCd(newBukaCd);
+  copy.SetNenTransmitDiv(tmdInit);
+  value->SetNenTransmitDiv(tmdInit);
+  Write(&copy);
+  TPayDataDBCtrl(FKanyo, true, false).ClrTrnDiv(&copy);
+  CopyToCurrent(copy);
+}
+
+void TSaGensenDBCtrl::SetAllFinTran() {
+  RunBulk(u"update SAGENSEN set NENTRANSMITDIV = :NenTran, MONTRANSMITDIV = :MonTran"
+          u" where (NENSTATE = '1')",
+          {{u"NenTran", TTransmitDivToCode(tmdFinTran)},
+           {u"MonTran", TTransmitDivToCode(tmdFinTran)}});
+  CountOwnChange();
+}
+
+void TSaGensenDBCtrl::CntFuyoAll() {
+  WidenFilters();
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    record->CntFuyo(false);
+    Write(record);
+  }
+}
+
+void TSaGensenDBCtrl::SetStaffCnt(Integer& iToroku, Integer& iCalc, Integer& iTran,
+                                  Integer& iNotTran, Integer& iBast) {
+  iToroku = 0;
+  iCalc = 0;
+  iTran = 0;
+  iNotTran = 0;
+  iBast = 0;
+  WidenFilters();
+  // Each count stays below Count, so none can overflow.
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    const TSaGensen* record = List(i);
+    if (record == nullptr) continue;
+    ++iToroku;
+    if (!record->NenState()) continue;
+    ++iCalc;
+    if (record->NenTransmitDiv() == tmdFinTran) ++iTran;
+    if (record->BastDiv() == bsdOk) ++iBast;
+  }
+  iNotTran = iCalc - iTran;
+}
+
+void TSaGensenDBCtrl::ClrNenState() { RunBulk(u"update SAGENSEN set NENSTATE = '0'"); }
+
+void TSaGensenDBCtrl::UpdateAllJuminzeiDiv(TJuminzeiDiv value) {
+  RunBulk(value == jdSp
+              ? u"update SAGENSEN set JUMINZEIDIV = :Juminzei, FUTSUCHOSHU_REASON = null"
+              : u"update SAGENSEN set JUMINZEIDIV = :Juminzei",
+          {{u"Juminzei", TJuminzeiDivToCode(value)}});
+  FKanyo->SetIsChangeSaGensen(lcNeedCalc);
+}
+
+void TSaGensenDBCtrl::UpdateAllBastDiv(TBastDiv value) {
+  RunBulk(u"update SAGENSEN set BASTDIV = :Bast", {{u"Bast", TBastDivToCode(value)}});
+}
+
+void TSaGensenDBCtrl::UpdateAllBioDiv(TBioDiv value) {
+  RunBulk(u"update SAGENSEN set BIODIV = :Bio", {{u"Bio", TBioDivToCode(value)}});
+}
+
+bool TSaGensenDBCtrl::IsTaishokuAndTokuchoStaffExist(TStringList* idList) {
+  const std::unique_ptr<TFDQuery> query = CreateBulkQuery();
+  query->SQL().SetText(
+      u"select * from SAGENSEN where (RETIREDAY is not null)"
+      u" and ((RETIREDIV = :Normal) or (RETIREDIV = :Die)) and (JUMINZEIDIV = :Sp) order by ID");
+  query->ParamByName(u"Normal").SetAsString(TRetireDivToCode(rtNormal));
+  query->ParamByName(u"Die").SetAsString(TRetireDivToCode(rtDie));
+  query->ParamByName(u"Sp").SetAsString(TJuminzeiDivToCode(jdSp));
+  query->Open();
+  const bool exists = !query->IsEmpty();
+  if (idList != nullptr) {
+    for (; !query->Eof(); query->Next()) idList->Add(query->Fields(0).AsString());
+  }
+  query->Close();
+  return exists;
+}
+
+void TSaGensenDBCtrl::ClearETAndFstDiv() {
+  RunBulk(u"update SAGENSEN set ETAXSHINKOKUDIV = :ETDiv, FIRSTSENDMARGEDIV = :FstDiv",
+          {{u"ETDiv", TeTaxShinkokuDivToCode(etsInit)},
+           {u"FstDiv", TFirstSendMargeDivToCode(fsmInit)}});
 }

@@ -13,10 +13,12 @@
 // change counter and a write closes the queries, so that the next access lists the table as
 // it is now.
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40ConvertCommon.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40DBCtrlBase.h"
 #include "platform/db/FieldValue.h"
@@ -24,6 +26,7 @@
 
 class TKanyo;
 class TSaGensen;
+class TStringList;
 
 // The SAGENSEN change counter of the process.
 TY40TableCounter& SaGensenTableCounter();
@@ -118,6 +121,56 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   // Writes back a slip that was kept aside, marked for e-filing as unchanged.
   void Restore(TSaGensen* gensen);
 
+  // --- The roll-over into the next year.
+
+  // With ClrRetire the employees retired before the previous year go first
+  // (DelRet40to41(drPrevYear)); then every slip, the retirement filters and the three ranges
+  // widened for good, is rolled over (TSaGensen::ExecNextYear with IsFromY41) and written.
+  void ExecNextYear(bool ClrKojo, bool ClrRetire, bool ClrSummary, bool ClrPayData);
+  // Retired employees of the window of DelRetDiv (from the client's MakeYear): the
+  // untransmitted ones are deleted with their dependants and, outside the server edition,
+  // their payments; the transmitted ones are marked tmdDelete. The four statements run in one
+  // transaction, so a failure leaves every row as it was.
+  void DelRet40to41(TDelRetDiv DelRetDiv);
+  // The deduction inputs of every listed slip cleared and written.
+  void ClearKojo();
+
+  // --- Employees and bulk operations. Each step of DelStf and ChgBukaCd commits on its own,
+  // so the steps before an error stay done.
+
+  // Takes the employee out of the client's list: his payments go; a transmitted slip stays,
+  // marked tmdDelete, an untransmitted one is deleted; his dependants, housing loans and life
+  // insurance go. Nothing when the table has no row of the record's id.
+  void DelStf(TSaGensen* SaGensen);
+  // Deletes the rows marked tmdBuka or tmdDelete; the queries stay open and the counter does
+  // not move.
+  void DeleteDelStf();
+  // Moves the employee of value's id to value's department. A transmitted slip leaves a copy
+  // under a new id in the old department, marked tmdBuka; the slip itself, and value, become
+  // tmdInit, and his payments' transmit marks are cleared. Nothing when the table has no row of
+  // the id or the department is the same.
+  void ChgBukaCd(TSaGensen* value);
+  // Every adjusted slip (NenState) marked transmitted, for the year and the month.
+  void SetAllFinTran();
+  // Recounts the dependants of every slip and writes it; widens the filters for good.
+  void CntFuyoAll();
+  // Listed, adjusted, adjusted and transmitted, adjusted but not transmitted, adjusted with
+  // BastDiv bsdOk; widens the filters for good.
+  void SetStaffCnt(Integer& iToroku, Integer& iCalc, Integer& iTran, Integer& iNotTran,
+                   Integer& iBast);
+  // NenState off in every row; moves no counter.
+  void ClrNenState();
+  // One column in every row; no counter moves. jdSp also empties FUTSUCHOSHU_REASON, and the
+  // client's IsChangeSaGensen needs recalculation.
+  void UpdateAllJuminzeiDiv(TJuminzeiDiv value);
+  void UpdateAllBastDiv(TBastDiv value);
+  void UpdateAllBioDiv(TBioDiv value);
+  // Whether some retired employee's resident tax is collected specially; their ids are added
+  // to idList (when given) in ascending order.
+  bool IsTaishokuAndTokuchoStaffExist(TStringList* idList);
+  // The e-filing marks of every row back to etsInit and fsmInit; moves no counter.
+  void ClearETAndFstDiv();
+
  protected:
   String BuildViewSql() override;
 
@@ -132,6 +185,14 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   void UpdateRecord(TSaGensen& SaGensen);
   Integer NextId();
   void CopyToCurrent(const TSaGensen& SaGensen);
+  // After the employee's row is gone or marked: his dependants, housing loans and life
+  // insurance, and the client's consequences.
+  void DeleteEmployeeRows(TSaGensen& found);
+  // Retired employees included and the three ranges open, through the setters.
+  void WidenFilters();
+  // Runs Statement with the given text parameters through a bulk query.
+  void RunBulk(const String& Statement,
+               std::initializer_list<std::pair<const char16_t*, String>> Params = {});
 
   // The view's parameters, collected by BuildViewSql and bound once the view query has
   // taken the text.

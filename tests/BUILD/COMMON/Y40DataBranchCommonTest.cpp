@@ -6,6 +6,8 @@
 
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Prefix.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
@@ -76,6 +78,16 @@ TEST_F(TSearchETTest, AYearThatIsNoNumberEndsTheSearch) {
   ControlFile(u"C:\\Root\\B\\x0", u"H27");
   TSearchET search;
   EXPECT_THROW(search.Execute(2015, u"C:\\Root"), EConvertError);
+}
+
+TEST_F(TSearchETTest, TheWindowMessagesRunWhileTheSearchWalks) {
+  int pumps = 0;
+  SetProcessMessagesHook([&] { ++pumps; });
+  const auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  TSearchET search;
+  EXPECT_EQ(search.Execute(2099, u"C:\\Root"), u"");
+  // Eight folders entered, five control files read.
+  EXPECT_EQ(pumps, 13);
 }
 
 TEST_F(TSearchETTest, AMissingFolderIsAnError) {

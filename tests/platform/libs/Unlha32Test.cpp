@@ -16,6 +16,8 @@
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class Unlha32Test : public TPrefixTest {

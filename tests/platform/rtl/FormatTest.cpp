@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 
 TEST(FormatTest, IntegerDirectives) {
@@ -88,6 +89,14 @@ TEST(FormatTest, IndexAndStarTakeArguments) {
   EXPECT_EQ(Format(u"%s\\%.5d%.3d%s", u"C:\\ZelDt", 123, 45, u"A"), u"C:\\ZelDt\\00123045A");
 }
 
+TEST(FormatTest, WidthPrecisionAndDigitsUpToTheLimitAreServed) {
+  EXPECT_EQ(Format(u"%*d", MaxFormatLength, 7).size(), std::size_t(MaxFormatLength));
+  EXPECT_EQ(Format(u"%.*x", MaxFormatLength, 255).size(), std::size_t(MaxFormatLength));
+  EXPECT_EQ(IntToHex(Integer{255}, MaxFormatLength).size(), std::size_t(MaxFormatLength));
+  EXPECT_THROW(IntToHex(Integer{1}, MaxFormatLength + 1), EConvertError);
+  EXPECT_THROW(IntToHex(Int64{1}, 1000000000), EConvertError);
+}
+
 TEST(FormatTest, PointerIsHexOfPointerWidth) {
   int x = 0;
   const String text = Format(u"%p", &x);
@@ -115,6 +124,12 @@ TEST(FormatTest, MismatchesAndMissingArgumentsRaise) {
       [] { return Format(u"%5", 1); },
       [] { return Format(u"%*d", u"x", 1); },
       [] { return Format(u"%2:d", 1, 2); },
+      // Widths and precisions beyond the one limit, never gigabytes of blanks or zeros.
+      [] { return Format(u"%999999999d", 1); },
+      [] { return Format(u"%2147483647d", 1); },
+      [] { return Format(u"%*d", 2147483647, 5); },
+      [] { return Format(u"%.*d", MaxFormatLength + 1, 5); },
+      [] { return Format(u"%.1048577s", u"x"); },
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_THROW(cases[i](), EConvertError) << i;
   try {

@@ -213,6 +213,48 @@ TEST(StringListTest, ChangeEventsFireOncePerOutermostUpdate) {
   EXPECT_EQ(changing, 3);
 }
 
+TEST(StringListTest, AnUpdateGuardEndsTheUpdateHoweverItsScopeEnds) {
+  TStringList list;
+  int changed = 0;
+  bool changeFails = false;
+  list.OnChange = [&](TObject*) {
+    ++changed;
+    if (changeFails) throw Exception(u"change refused");
+  };
+  const auto errorOfUpdate = [&](bool workFails) -> String {
+    try {
+      const TStringsUpdate update(list);
+      list.Add(u"item");
+      list.Add(u"item");
+      if (workFails) throw EConvertError(u"work failed");
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return u"";
+  };
+  // The change event's own error passes on, but gives way to the work's error.
+  const struct {
+    bool WorkFails;
+    bool ChangeFails;
+    const char16_t* Error;
+  } cases[] = {
+      {false, false, u""},
+      {true, false, u"work failed"},
+      {false, true, u"change refused"},
+      {true, true, u"work failed"},
+  };
+  for (const auto& c : cases) {
+    changeFails = c.ChangeFails;
+    const int before = changed;
+    EXPECT_EQ(errorOfUpdate(c.WorkFails), c.Error) << c.WorkFails << c.ChangeFails;
+    EXPECT_EQ(changed, before + 1) << c.WorkFails << c.ChangeFails;
+    // Out of the update, a change fires at once.
+    changeFails = false;
+    list.Delete(0);
+    EXPECT_EQ(changed, before + 2) << c.WorkFails << c.ChangeFails;
+  }
+}
+
 TEST(StringListTest, OwnedObjectsAreFreedWhenTheirItemGoes) {
   int living = 0;
   {

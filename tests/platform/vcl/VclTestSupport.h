@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "tests/fixtures/FixtureFiles.h"
@@ -51,6 +55,19 @@ class VclTest : public ::testing::Test {
     event.KeySym = keySym;
     event.Text = text;
     Backend().InjectEvent(event);
+  }
+
+  // A key straight to a control's messages, the modifiers held around it (with Alt as a
+  // system key), the key states recorded as the input layer records them.
+  static void PerformKey(TWinControl* control, Word key, const std::vector<Word>& modifiers = {}) {
+    for (Word modifier : modifiers) SetKeyState(modifier, true);
+    bool alt = GetKeyState(VK_MENU) < 0;
+    const LPARAM altDown = alt ? KF_ALTDOWN_LPARAM : 0;
+    SetKeyState(key, true);
+    control->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | altDown);
+    SetKeyState(key, false);
+    control->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, key, 0xC0000001 | altDown);
+    for (Word modifier : modifiers) SetKeyState(modifier, false);
   }
 
   static TPoint WindowPoint(TCustomForm* form, TPoint client) {

@@ -7,6 +7,8 @@
 #include "platform/win/WinFile.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class FileFaultsTest : public TPrefixTest {

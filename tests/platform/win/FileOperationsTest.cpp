@@ -11,6 +11,8 @@
 #include "platform/win/WinPath.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class FileOperationsTest : public TPrefixTest {

@@ -9,6 +9,8 @@
 #include "platform/win/WinPath.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct TNameCase {

@@ -6,6 +6,8 @@
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class FindTest : public TPrefixTest {

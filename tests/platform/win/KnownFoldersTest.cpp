@@ -6,6 +6,8 @@
 #include "platform/win/SystemInfo.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using KnownFoldersTest = TPrefixTest;

@@ -7,6 +7,8 @@
 #include "platform/win/WinPath.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class PathMapTest : public TPrefixTest {

@@ -12,6 +12,8 @@
 #include "platform/win/FileUtils.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class ProcessTest : public TPrefixTest {

@@ -11,6 +11,8 @@
 #include "platform/win/WinFile.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 const String kIni = u"C:\\conf\\menu.ini";

@@ -7,6 +7,8 @@
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class RegistryStoreTest : public TPrefixTest {
@@ -143,6 +145,23 @@ TEST_F(RegistryStoreTest, AFailedRewriteLeavesTheOldFileWholeAndNoTemporaryFile)
   for (const auto& entry : fs::directory_iterator(FPrefix.Root())) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".system.reg.")) << entry.path();
     EXPECT_FALSE(entry.path().filename().string().starts_with("~system.reg.")) << entry.path();
+  }
+}
+
+TEST_F(RegistryStoreTest, LinesEndingInStrayCarriageReturnsAreWrittenTheSameWayTwice) {
+  const std::string inputs[] = {
+      "WINE REGISTRY Version 2\n#\r\r",
+      "WINE REGISTRY Version 2\r\n;; All keys relative to \\\\Machine\r\r\n#arch=win64\r\r\n",
+      "WINE REGISTRY Version 2\n\n[Software] 1\r\r\n#class=\"x\"\r\r\r\n\"a\"=\"b\"\r\r\n",
+  };
+  for (const std::string& input : inputs) {
+    const auto first = TRegistryHive::Parse(input);
+    ASSERT_TRUE(first) << input;
+    const std::string once = first->Format();
+    const auto second = TRegistryHive::Parse(once);
+    ASSERT_TRUE(second) << once;
+    EXPECT_EQ(second->Format(), once) << input;
+    EXPECT_EQ(once.find('\r'), std::string::npos) << once;
   }
 }
 

@@ -21,6 +21,27 @@ class SystemInfoTest : public TPrefixTest {
   }
 };
 
+TEST_F(SystemInfoTest, TheSessionsInputMethodsComeFromItsEnvironment) {
+  const struct {
+    std::optional<std::string> XModifiers, Gtk, Qt;
+    std::vector<String> Names;
+  } cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, {}},
+      {"@im=fcitx", "fcitx", "fcitx", {u"fcitx"}},
+      {"@im=ibus", "xim", "ibus", {u"ibus"}},
+      {"@im=none", "simple", "", {}},
+      {"@locale=ja_JP@im=kinput2", "ibus:uim", "fcitx5", {u"kinput2", u"ibus", u"uim", u"fcitx5"}},
+      {std::nullopt, "mozc", std::nullopt, {u"mozc"}},
+  };
+  for (const auto& c : cases) {
+    TEnvironmentOverride environment;
+    environment.Set("XMODIFIERS", c.XModifiers);
+    environment.Set("GTK_IM_MODULE", c.Gtk);
+    environment.Set("QT_IM_MODULE", c.Qt);
+    EXPECT_EQ(SessionInputMethods(), c.Names) << c.XModifiers.value_or("-") << " " << c.Gtk.value_or("-");
+  }
+}
+
 TEST_F(SystemInfoTest, AFreshPrefixIsAWindows10WorkstationOf64Bits) {
   OSVERSIONINFOEXW info{};
   info.dwOSVersionInfoSize = sizeof info;

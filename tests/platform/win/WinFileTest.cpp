@@ -9,6 +9,8 @@
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class WinFileTest : public TPrefixTest {

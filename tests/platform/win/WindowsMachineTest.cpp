@@ -7,6 +7,8 @@
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 class WindowsMachineTest : public TPrefixTest {};

@@ -3,9 +3,11 @@
 // hold them and dates of the Western calendar.
 
 #include <memory>
+#include <vector>
 
 #include "foundation/QvNum.h"
 #include "foundation/ssDate.h"
+#include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Types.h"
 
@@ -34,5 +36,42 @@ inline TQvNum Yen(Integer yen) {
 inline std::unique_ptr<TssDate> Ymd(Integer y, Integer m, Integer d) {
   return TssDate::CreateFromSeireki(y, m, d);
 }
+
+// A controller whose view can also be fetched whole, as a plain query of the same text and
+// parameters: what its view, reached by key, must show at every position.
+template <class Ctrl>
+class TWholeFetchCtrl : public Ctrl {
+ public:
+  using Ctrl::Ctrl;
+
+  // The view's keys from List at each position, taken from the last back so that no row is
+  // reached by fetching.
+  std::vector<Integer> ListedKeys() {
+    std::vector<Integer> keys(static_cast<std::size_t>(this->Count()));
+    for (Integer i = this->Count() - 1; i >= 0; --i) {
+      this->List(i);
+      keys[static_cast<std::size_t>(i)] = this->qryView().FieldByName(this->KeyColumn()).AsInteger();
+    }
+    return keys;
+  }
+
+  // The keys of a whole fetch of the view's text.
+  std::vector<Integer> WholeFetchKeys() {
+    this->Count();
+    TFDQuery& view = this->qryView();
+    auto query = this->FBConnect().CreateTmpQuery();
+    query->FetchOptions().SetMode(TFDFetchMode::fmAll);
+    query->SQL().SetText(view.SQL().Text());
+    for (Integer i = 0; i < view.Params().Count(); ++i) {
+      query->ParamByName(view.Params()[i].Name()).SetValue(view.Params()[i].Value());
+    }
+    query->Open();
+    std::vector<Integer> keys;
+    for (; !query->Eof(); query->Next()) {
+      keys.push_back(query->FieldByName(this->KeyColumn()).AsInteger());
+    }
+    return keys;
+  }
+};
 
 }  // namespace dbclass_test

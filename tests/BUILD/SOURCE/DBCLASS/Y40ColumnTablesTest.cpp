@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
 #include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ReSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SiyoSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40YuzuSum.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
@@ -111,6 +117,17 @@ TEST(TY40ColumnTablesTest, PayDataMatchesTheDatabase) {
 TEST(TY40ColumnTablesTest, LifeInsMatchesTheDatabase) {
   TTemporaryPrefix prefix;
   ExpectColumns(LifeInsColumns(), DbColumns(CreateYearDatabase(), u"LIFEINS"), 1, "LIFEINS");
+}
+
+TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
+  TTemporaryPrefix prefix;
+  const String database = CreateYearDatabase();
+  RunFixtureScript(database, "Y40SUM.sql");
+  for (const TY40SumLayout* layout : {&SaSumLayout(), &ReSumLayout(), &HoshuSumLayout(),
+                                      &SiyoSumLayout(), &YuzuSumLayout(), &AssenSumLayout()}) {
+    ExpectColumns(SumColumns(*layout), DbColumns(database, layout->Table), 1,
+                  StringToUtf8(layout->Table));
+  }
 }
 
 }  // namespace

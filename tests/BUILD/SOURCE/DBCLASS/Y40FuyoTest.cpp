@@ -264,14 +264,16 @@ TEST_F(TFuyoDBCtrlTest, ViewHoldsTheOwnersRowsInLineOrder) {
   Add(other, u"他人", 1);
   Add(owner, u"一番", 1);
   Add(owner, u"二番", 2);
-  TFuyoDBCtrl ctrl(&kanyo, &owner, true);
+  TWholeFetchCtrl<TFuyoDBCtrl> ctrl(&kanyo, &owner, true);
   EXPECT_EQ(Names(ctrl), (std::vector<String>{u"一番", u"二番", u"三番"}));
+  EXPECT_EQ(ctrl.ListedKeys(), ctrl.WholeFetchKeys());
   EXPECT_EQ(ctrl.List(-1), nullptr);
   EXPECT_EQ(ctrl.List(3), nullptr);
   EXPECT_EQ(owner.FuyoCnt(), 3);
 
-  TFuyoDBCtrl all(&kanyo, nullptr, true);
+  TWholeFetchCtrl<TFuyoDBCtrl> all(&kanyo, nullptr, true);
   EXPECT_EQ(all.Count(), 4);
+  EXPECT_EQ(all.ListedKeys(), all.WholeFetchKeys());
 }
 
 TEST_F(TFuyoDBCtrlTest, OwnerWithoutStaffNoSeesOnlyItsOwnRows) {

@@ -362,11 +362,12 @@ TEST_F(TJyutakuDBCtrlTest, OrdersAndFilters) {
       {soInp, jsKyojyuDate, {1, 2, 3, 4}},    {soTeiSecStf, jsLineNo, {2, 1, 4, 3}},
       {soTeiSecStf, jsKyojyuDate, {3, 4, 1, 2}},
   };
-  TJyutakuDBCtrl ctrl(&kanyo, true);
+  TWholeFetchCtrl<TJyutakuDBCtrl> ctrl(&kanyo, true);
   for (const Case& c : cases) {
     ctrl.SetSortOrder(c.order);
     ctrl.SetJyutakuSort(c.sort);
     EXPECT_EQ(ListedIds(ctrl), c.ids) << int(c.order) << "/" << int(c.sort);
+    EXPECT_EQ(ctrl.ListedKeys(), ctrl.WholeFetchKeys()) << int(c.order) << "/" << int(c.sort);
   }
 
   ctrl.SetSortOrder(soSecStf);

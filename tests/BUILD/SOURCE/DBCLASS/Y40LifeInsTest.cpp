@@ -242,6 +242,22 @@ TEST_F(TLifeInsDBCtrlTest, FiltersAndOrder) {
   EXPECT_EQ(ctrl->Count(), 4);
 }
 
+TEST_F(TLifeInsDBCtrlTest, EveryPositionByKeyIsThatOfAWholeFetch) {
+  auto writer = NewCtrl();
+  for (Integer staff : {1, 2, 2, 1, 3}) Add(*writer, staff, staff == 2 ? likCare : likIppan);
+  const std::function<void(TLifeInsDBCtrl&)> settings[] = {
+      [](TLifeInsDBCtrl&) {},
+      [](TLifeInsDBCtrl& c) { c.SetTargetLifeInsKubun(likCare); },
+      [](TLifeInsDBCtrl& c) { c.SetTargetStaffId(Int(1)); },
+      [](TLifeInsDBCtrl& c) { c.SetSortOrder(lisId); },
+  };
+  for (const auto& set : settings) {
+    TWholeFetchCtrl<TLifeInsDBCtrl> ctrl(&kanyo, true);
+    set(ctrl);
+    EXPECT_EQ(ctrl.ListedKeys(), ctrl.WholeFetchKeys());
+  }
+}
+
 TEST_F(TLifeInsDBCtrlTest, OnlyAChangedFilterMovesTheCounter) {
   auto ctrl = NewCtrl();
   TY40TableCounter& counter = LifeInsTableCounter();

@@ -346,6 +346,9 @@ TEST_F(PayDataViewTest, FiltersAndOrders) {
     c.Set(*ctrl);
     EXPECT_EQ(Ids(*ctrl), c.Ids);
     EXPECT_EQ(ctrl->Count(), static_cast<Integer>(c.Ids.size()));
+    TWholeFetchCtrl<TPayDataDBCtrl> keyed(&kanyo, true, false);
+    c.Set(keyed);
+    EXPECT_EQ(keyed.ListedKeys(), keyed.WholeFetchKeys());
   }
 }
 

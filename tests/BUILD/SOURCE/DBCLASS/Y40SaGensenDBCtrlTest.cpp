@@ -5,15 +5,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "datamodel/Y4xFBConnect.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -399,13 +403,15 @@ TEST_F(TSaGensenViewTest, DefaultViewJoinsDepartmentsLeavesOutDeletedAndOrdersBy
   EXPECT_EQ(ctrl.List(5), nullptr);
 }
 
-TEST_F(TSaGensenViewTest, FiltersAndOrders) {
-  struct Case {
-    const char* Name;
-    std::function<void(TSaGensenDBCtrl&)> Set;
-    std::vector<Integer> Ids;
-  };
-  const std::vector<Case> cases = {
+struct TViewCase {
+  const char* Name;
+  std::function<void(TSaGensenDBCtrl&)> Set;
+  std::vector<Integer> Ids;
+};
+
+// Every filter and order of the view, with the rows each shows.
+std::vector<TViewCase> ViewCases() {
+  return {
       {"report municipality range drops NULL and marker",
        [](TSaGensenDBCtrl& c) { c.SetTargetTownCd({13000, 13999}); }, {3, 8}},
       {"deleted alone", [](TSaGensenDBCtrl& c) { c.SetDelDataDiv(dddOnlyDel); }, {4, 5}},
@@ -436,7 +442,11 @@ TEST_F(TSaGensenViewTest, FiltersAndOrders) {
        {3, 2, 9, 8, 1}},
       {"retired last", [](TSaGensenDBCtrl& c) { c.SetIsSortRetire(true); }, {3, 2, 1, 9, 8}},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(TSaGensenViewTest, FiltersAndOrders) {
+  const std::vector<TViewCase> cases = ViewCases();
+  for (const TViewCase& c : cases) {
     TSaGensenDBCtrl ctrl(&kanyo, true);
     c.Set(ctrl);
     EXPECT_EQ(ListedIds(ctrl), c.Ids) << c.Name;
@@ -453,6 +463,18 @@ TEST_F(TSaGensenViewTest, InputOrderPutsRetiredSlipsLastWhenAsked) {
     ctrl.SetSortOrder(soInp);
     ctrl.SetIsSortRetire(retiredLast);
     EXPECT_EQ(ListedIds(ctrl), ids) << "retired last: " << retiredLast;
+  }
+}
+
+// Reached by record number through its key, the view shows at every position the row that a
+// whole fetch of its text shows there.
+TEST_F(TSaGensenViewTest, EveryPositionByKeyIsThatOfAWholeFetch) {
+  for (const TViewCase& c : ViewCases()) {
+    TWholeFetchCtrl<TSaGensenDBCtrl> ctrl(&kanyo, true);
+    c.Set(ctrl);
+    const std::vector<Integer> whole = ctrl.WholeFetchKeys();
+    EXPECT_EQ(ctrl.ListedKeys(), whole) << c.Name;
+    for (Integer id : whole) EXPECT_EQ(ctrl.IdFind(id)->Id().AsInteger(), id) << c.Name;
   }
 }
 
@@ -796,6 +818,440 @@ TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
     EXPECT_THROW(ctrl.Write(&copy), EDatabaseError) << c.Before;
     EXPECT_TRUE(copy.IsAlt());
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Employees and bulk operations.
+
+class TSaGensenBulkTest : public TSaGensenDBCtrlTest {
+ protected:
+  TSaGensenBulkTest() {
+    InsertBuka(1, u"総務");
+    InsertBuka(2, u"営業");
+  }
+
+  // A payment, a dependant, a housing loan and a life insurance of the employee.
+  void InsertDependentRows(Integer owner) {
+    Insert(u"FUYO", {{u"FUYOID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"JYUTAKU", {{u"JYUTAKUID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"LIFEINS", {{u"ID", Int64{owner * 10}}, {u"MEMID", Int64{owner}}});
+    Insert(u"PAYDATA", {{u"PAYDATAID", Int64{owner * 10}},
+                        {u"MEMID", Int64{owner}},
+                        {u"TRANSMITDIV", Text(u"1")}});
+  }
+  Integer DependentRows(Integer owner) {
+    Integer rows = 0;
+    for (const String table : {u"FUYO", u"JYUTAKU", u"LIFEINS", u"PAYDATA"}) {
+      rows += RowCount(u"select count(*) from " + table + u" where MEMID = " + IntToStr(owner));
+    }
+    return rows;
+  }
+  void ClearEmployees() {
+    const auto module = Module();
+    const auto query = module->CreateTmpQuery();
+    for (const String table : {u"SAGENSEN", u"FUYO", u"JYUTAKU", u"LIFEINS", u"PAYDATA"}) {
+      query->ExecSQL(u"delete from " + table);
+    }
+  }
+  String Column(Integer id, const String& column) {
+    const auto module = Module();
+    const auto query = module->CreateTmpQuery();
+    query->Open(u"select " + column + u" from SAGENSEN where ID = " + IntToStr(id));
+    if (query->IsEmpty()) return u"(no row)";
+    return query->Fields(0).IsNull() ? u"(null)" : query->Fields(0).AsString();
+  }
+};
+
+TEST_F(TSaGensenBulkTest, DelStfDeletesOrMarksTheEmployeeAndTakesHisRowsAlong) {
+  struct Case {
+    const char16_t* transmitted;
+    const char16_t* after;
+  };
+  for (const Case& c : {Case{u"0", u"(no row)"}, Case{u"1", u"9"}, Case{u"2", u"9"}}) {
+    SCOPED_TRACE(static_cast<char>(c.transmitted[0]));
+    ClearEmployees();
+    InsertSlip(1, 1, 1, {{u"NENTRANSMITDIV", Text(c.transmitted)}});
+    InsertSlip(2, 1, 2);
+    InsertDependentRows(1);
+    InsertDependentRows(2);
+    kanyo.SetStaffCnt(2);
+    kanyo.SetUchiwakeRendoDiv(lcDone);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    TSaGensen employee(&kanyo);
+    employee.SetId(Int(1));
+    ctrl.DelStf(&employee);
+
+    EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), c.after);
+    EXPECT_EQ(DependentRows(1), 0);
+    EXPECT_EQ(DependentRows(2), 4);
+    EXPECT_EQ(Column(2, u"NENTRANSMITDIV"), u"0");
+    EXPECT_FALSE(kanyo.IsStaffCntKnown());
+    EXPECT_EQ(kanyo.UchiwakeRendoDiv(), lcNeedCalc);
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
+    EXPECT_EQ(ListedIds(ctrl), (std::vector<Integer>{2}));
+  }
+}
+
+TEST_F(TSaGensenBulkTest, DelStfOfAnAbsentRowChangesNothing) {
+  InsertSlip(1, 1, 1);
+  InsertDependentRows(1);
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen gone(&kanyo);
+  gone.SetId(Int(5));
+  const Integer counter = SaGensenTableCounter().Value();
+  ctrl.DelStf(&gone);
+  ctrl.DelStf(nullptr);
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(DependentRows(1), 4);
+}
+
+TEST_F(TSaGensenBulkTest, DeleteDelStfRemovesTheMarkedRowsAndKeepsTheQueriesAsTheyAre) {
+  InsertSlip(1, 1, 1, {{u"NENTRANSMITDIV", Text(u"9")}});
+  InsertSlip(2, 1, 2, {{u"NENTRANSMITDIV", Text(u"8")}});
+  InsertSlip(3, 1, 3, {{u"NENTRANSMITDIV", Text(u"1")}});
+  InsertSlip(4, 1, 4);
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetDelDataDiv(dddBoth);
+  ASSERT_EQ(ctrl.Count(), 4);
+  const Integer counter = SaGensenTableCounter().Value();
+  ctrl.DeleteDelStf();
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 2);
+  EXPECT_EQ(RowCount(u"select min(ID) from SAGENSEN"), 3);
+  // The cached count is the one from before.
+  EXPECT_EQ(ctrl.Count(), 4);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdOfATransmittedEmployeeLeavesTheOldDepartmentsRowUnderANewId) {
+  InsertSlip(1, 1, 7, {{u"NENTRANSMITDIV", Text(u"1")}});
+  InsertSlip(2, 1, 8);
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{10}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"1")}});
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{11}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"9")}});
+  kanyo.SetSaMaxId(Int(2));
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen value(&kanyo);
+  value.Assign(ctrl.IdFind(1));
+  value.SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(&value);
+
+  EXPECT_EQ(value.NenTransmitDiv(), tmdInit);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN where STAFFNO = 7"), 2);
+  EXPECT_EQ(Column(1, u"SA_BUKACD"), u"2");
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"0");
+  EXPECT_EQ(Column(3, u"SA_BUKACD"), u"1");
+  EXPECT_EQ(Column(3, u"NENTRANSMITDIV"), u"8");
+  EXPECT_EQ(Column(3, u"STAFFNO"), u"7");
+  EXPECT_EQ(kanyo.SaMaxId().AsInteger(), 3);
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '0'"), 1);
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '9'"), 1);
+  EXPECT_EQ(ctrl.IdFind(1)->BukaCd().AsInteger(), 2);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdOfAnUntransmittedEmployeeOnlyMovesHim) {
+  InsertSlip(1, 1, 7);
+  Insert(u"PAYDATA", {{u"PAYDATAID", Int64{10}}, {u"MEMID", Int64{1}}, {u"TRANSMITDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  // The controller's own current record as the argument.
+  TSaGensen* value = ctrl.IdFind(1);
+  value->SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(value);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 1);
+  EXPECT_EQ(Column(1, u"SA_BUKACD"), u"2");
+  EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '0'"), 1);
+}
+
+TEST_F(TSaGensenBulkTest, ChgBukaCdToTheSameDepartmentOrOfAnAbsentRowChangesNothing) {
+  InsertSlip(1, 1, 7, {{u"NENTRANSMITDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  const Integer counter = SaGensenTableCounter().Value();
+  TSaGensen same(&kanyo);
+  same.SetId(Int(1));
+  same.SetBukaCd(Int(1));
+  ctrl.ChgBukaCd(&same);
+  TSaGensen absent(&kanyo);
+  absent.SetId(Int(9));
+  absent.SetBukaCd(Int(2));
+  ctrl.ChgBukaCd(&absent);
+  EXPECT_EQ(SaGensenTableCounter().Value(), counter);
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN"), 1);
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"1");
+}
+
+TEST_F(TSaGensenBulkTest, SetStaffCntCountsEveryEmployeeWithTheFiltersWidened) {
+  InsertSlip(1, 1, 1, {{u"NENSTATE", Text(u"1")}, {u"NENTRANSMITDIV", Text(u"1")},
+                       {u"BASTDIV", Text(u"1")}});
+  InsertSlip(2, 1, 2, {{u"NENSTATE", Text(u"1")}, {u"BASTDIV", Text(u"1")}});
+  InsertSlip(3, 2, 1, {{u"NENSTATE", Text(u"0")}, {u"BASTDIV", Text(u"1")},
+                       {u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 3, 31)},
+                       {u"SORTRETIREDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetIncludeRetire(false);
+  ctrl.SetTargetSecCD({1, 1});
+  Integer toroku = -1, calc = -1, tran = -1, notTran = -1, bast = -1;
+  ctrl.SetStaffCnt(toroku, calc, tran, notTran, bast);
+  EXPECT_EQ((std::vector<Integer>{toroku, calc, tran, notTran, bast}),
+            (std::vector<Integer>{3, 2, 1, 1, 2}));
+  EXPECT_TRUE(ctrl.IncludeRetire());
+  EXPECT_EQ(ctrl.TargetSecCD(), FullRange);
+}
+
+TEST_F(TSaGensenBulkTest, CntFuyoAllRecountsAndWritesEverySlip) {
+  InsertSlip(1, 1, 1, {{u"FUYOMEISAIDIV", Text(u"2")}, {u"CHILDHOODCNT", Int64{3}}});
+  InsertSlip(2, 2, 1, {{u"FUYOMEISAIDIV", Text(u"2")}, {u"CHILDHOODCNT", Int64{2}}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  ctrl.SetTargetSecCD({1, 1});
+  ctrl.CntFuyoAll();
+  EXPECT_EQ(Column(1, u"CHILDHOODCNT"), u"0");
+  EXPECT_EQ(Column(2, u"CHILDHOODCNT"), u"0");
+  EXPECT_EQ(ctrl.TargetSecCD(), FullRange);
+}
+
+TEST_F(TSaGensenBulkTest, ColumnStatementsSetEveryRowAndMoveOnlyTheCountersTheyName) {
+  struct Case {
+    const char* name;
+    std::function<void(TSaGensenDBCtrl&)> run;
+    String column;
+    std::vector<String> after;  // rows 1, 2, 3
+    Integer counterMoves;
+    bool marksClient;
+  };
+  const std::vector<Case> cases = {
+      {"SetAllFinTran", [](TSaGensenDBCtrl& c) { c.SetAllFinTran(); }, u"NENTRANSMITDIV || MONTRANSMITDIV",
+       {u"11", u"00", u"11"}, 1, false},
+      {"ClrNenState", [](TSaGensenDBCtrl& c) { c.ClrNenState(); }, u"NENSTATE", {u"0", u"0", u"0"}, 0,
+       false},
+      {"UpdateAllJuminzeiDiv jdSp", [](TSaGensenDBCtrl& c) { c.UpdateAllJuminzeiDiv(jdSp); },
+       u"JUMINZEIDIV || coalesce(FUTSUCHOSHU_REASON, '-')", {u"1-", u"1-", u"1-"}, 0, true},
+      {"UpdateAllJuminzeiDiv jdNormal", [](TSaGensenDBCtrl& c) { c.UpdateAllJuminzeiDiv(jdNormal); },
+       u"JUMINZEIDIV || coalesce(FUTSUCHOSHU_REASON, '-')", {u"2R", u"2-", u"2R"}, 0, true},
+      {"UpdateAllBastDiv", [](TSaGensenDBCtrl& c) { c.UpdateAllBastDiv(bsdNo); }, u"BASTDIV",
+       {u"2", u"2", u"2"}, 0, false},
+      {"UpdateAllBioDiv", [](TSaGensenDBCtrl& c) { c.UpdateAllBioDiv(bdPrnAO); }, u"BIODIV",
+       {u"3", u"3", u"3"}, 0, false},
+      {"ClearETAndFstDiv", [](TSaGensenDBCtrl& c) { c.ClearETAndFstDiv(); },
+       u"ETAXSHINKOKUDIV || FIRSTSENDMARGEDIV", {u"a0", u"a0", u"a0"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearEmployees();
+    kanyo.SetIsChangeSaGensen(lcDone);
+    TColumnValues marked = {{u"NENSTATE", Text(u"1")}, {u"MONTRANSMITDIV", Text(u"0")},
+                            {u"FUTSUCHOSHU_REASON", Text(u"R")}, {u"ETAXSHINKOKUDIV", Text(u"c")},
+                            {u"FIRSTSENDMARGEDIV", Text(u"2")}, {u"BASTDIV", Text(u"1")}};
+    InsertSlip(1, 1, 1, marked);
+    InsertSlip(2, 1, 2, {{u"NENSTATE", Text(u"0")}, {u"MONTRANSMITDIV", Text(u"0")}});
+    InsertSlip(3, 1, 3, marked);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    const Integer counter = SaGensenTableCounter().Value();
+    c.run(ctrl);
+    EXPECT_EQ(SaGensenTableCounter().Value(), counter + c.counterMoves);
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), c.marksClient ? lcNeedCalc : lcDone);
+    for (Integer id = 1; id <= 3; ++id) EXPECT_EQ(Column(id, c.column), c.after[id - 1]) << id;
+  }
+}
+
+TEST_F(TSaGensenBulkTest, RetiredEmployeesWithSpecialCollectionAreFoundInIdOrder) {
+  const TColumnValues retired = {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 3, 31)},
+                                 {u"JUMINZEIDIV", Text(u"1")}};
+  InsertSlip(5, 1, 5, retired);
+  InsertSlip(2, 1, 2, {{u"RETIREDIV", Text(u"2")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"1")}});
+  InsertSlip(3, 1, 3, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"2")}});
+  InsertSlip(4, 1, 4, {{u"RETIREDIV", Text(u"1")}, {u"JUMINZEIDIV", Text(u"1")}});
+  InsertSlip(1, 1, 1, {{u"RETIREDIV", Text(u"0")}, {u"RETIREDAY", Day(2015, 5, 1)},
+                       {u"JUMINZEIDIV", Text(u"1")}});
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  EXPECT_TRUE(ctrl.IsTaishokuAndTokuchoStaffExist(nullptr));
+  TStringList ids;
+  ids.Add(u"first");
+  EXPECT_TRUE(ctrl.IsTaishokuAndTokuchoStaffExist(&ids));
+  EXPECT_EQ(ids.Text(), u"first\r\n2\r\n5\r\n");
+
+  ctrl.UpdateAllJuminzeiDiv(jdNormal);
+  TStringList none;
+  EXPECT_FALSE(ctrl.IsTaishokuAndTokuchoStaffExist(&none));
+  EXPECT_EQ(none.Count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The roll-over into the next year.
+
+class TSaGensenNextYearTest : public TSaGensenBulkTest {
+ protected:
+  TSaGensenNextYearTest() { kanyo.SetMakeYear(Int(2016)); }
+};
+
+TEST_F(TSaGensenNextYearTest, ExecNextYearRollsEverySlipOverAndDropsTheEarlierRetired) {
+  InsertSlip(1, 1, 1,
+             {{u"NENTRANSMITDIV", Text(u"1")}, {u"FUYOMEISAIDIV", Text(u"2")},
+              {u"HAIGUDECDIV", Text(u"2")}, {u"TOTALAMOUNT", Int64{5000}},
+              {u"WARNING", Text(u"X")}, {u"ZENSHOKURETIREDAY", Day(2015, 12, 31)},
+              {u"ZENSHOKUNAME", Text(u"前")}, {u"ZENSHOKUPAY", Int64{100}},
+              {u"JOINDAY", Day(2010, 4, 1)}, {u"ETAXSHINKOKUDIV", Text(u"c")},
+              {u"NENSTATE", Text(u"1")}, {u"SUMMARY", Text(u"摘要")}, {u"SATOTALPAY", Int64{7}}});
+  InsertSlip(2, 1, 2,
+             {{u"NENTRANSMITDIV", Text(u"8")}, {u"FUYOMEISAIDIV", Text(u"2")},
+              {u"HAIGUDECDIV", Text(u"4")}, {u"ZENSHOKURETIREDAY", Day(2016, 1, 1)},
+              {u"ZENSHOKUNAME", Text(u"後")}});
+  Insert(u"FUYO", {{u"FUYOID", Int64{20}}, {u"MEMID", Int64{2}}, {u"RELATION", Text(u"配偶者")},
+                   {u"FUYODIV", Text(u"4")}, {u"LINENO", Int64{1}}});
+  InsertSlip(3, 1, 3, {{u"NENTRANSMITDIV", Text(u"9")}, {u"FUYOMEISAIDIV", Text(u"1")}});
+  InsertSlip(4, 1, 4, {{u"NENTRANSMITDIV", Text(u"2")}, {u"FUYOMEISAIDIV", Text(u"1")}});
+  // Retired before the previous year: deleted, or marked when transmitted.
+  InsertSlip(5, 1, 5, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2014, 5, 1)},
+                       {u"SORTRETIREDIV", Text(u"1")}});
+  Insert(u"FUYO", {{u"FUYOID", Int64{50}}, {u"MEMID", Int64{5}}});
+  InsertSlip(6, 1, 6, {{u"NENTRANSMITDIV", Text(u"1")}, {u"RETIREDIV", Text(u"2")},
+                       {u"RETIREDAY", Day(2014, 5, 1)}, {u"SORTRETIREDIV", Text(u"1")},
+                       {u"FUYOMEISAIDIV", Text(u"1")}});
+  {
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    ctrl.SetDelDataDiv(dddBoth);
+    ctrl.SetIncludeRetire(false);
+    ctrl.ExecNextYear(false, true, false, true);
+    // The filters end at their widest.
+    EXPECT_TRUE(ctrl.IncludeRetire());
+    EXPECT_EQ(ctrl.DelDataDiv(), dddBoth);
+  }
+
+  EXPECT_EQ(RowCount(u"select count(*) from SAGENSEN where ID = 5"), 0);
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 5"), 0);
+  const std::map<Integer, String> transmit = {{1, u"0"}, {2, u"8"}, {3, u"9"}, {4, u"0"}, {6, u"9"}};
+  for (const auto& [id, code] : transmit) EXPECT_EQ(Column(id, u"NENTRANSMITDIV"), code) << id;
+  // The year's results and states.
+  EXPECT_EQ(Column(1, u"TOTALAMOUNT"), u"(null)");
+  EXPECT_EQ(Column(1, u"WARNING"), String(80, u'0'));
+  EXPECT_EQ(Column(1, u"NENSTATE"), u"0");
+  EXPECT_EQ(Column(1, u"TEISHUTUDIV"), u"9");
+  EXPECT_EQ(Column(1, u"ETAXSHINKOKUDIV"), u"a");
+  // ClrPayData, not ClrSummary.
+  EXPECT_EQ(Column(1, u"SATOTALPAY"), u"(null)");
+  EXPECT_EQ(Column(1, u"SUMMARY"), u"摘要");
+  // The previous employer left before 1 January goes; one who left on that day stays.
+  EXPECT_EQ(Column(1, u"coalesce(ZENSHOKUNAME, '')"), u"");
+  EXPECT_EQ(Column(1, u"ZENSHOKUPAY"), u"(null)");
+  EXPECT_EQ(Column(1, u"ZENSHOKURETIREDAY"), u"(null)");
+  EXPECT_EQ(Column(2, u"ZENSHOKUNAME"), u"後");
+  EXPECT_NE(Column(2, u"ZENSHOKURETIREDAY"), u"(null)");
+  EXPECT_NE(Column(1, u"JOINDAY"), u"(null)");
+  // 2016: the declared spouse becomes a dependant row; an existing spouse row takes the
+  // declaration.
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 1 and RELATION = '配偶者'"
+                     u" and FUYODIV = '4' and LINENO = 0"),
+            1);
+  EXPECT_EQ(Column(1, u"FUYOMEISAIDIV"), u"1");
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 2"), 1);
+  EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = 2 and FUYODIV = '5'"), 1);
+  EXPECT_EQ(Column(2, u"FUYOMEISAIDIV"), u"1");
+  const auto [status, output] = fixtures::ValidateDatabaseFile(db.Path());
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+}
+
+TEST_F(TSaGensenNextYearTest, DelRet40to41DeletesOrMarksTheRetiredOfItsWindow) {
+  struct Case {
+    TDelRetDiv kind;
+    std::vector<String> after;  // NENTRANSMITDIV of rows 1 .. 6, "-" when deleted
+  };
+  const Case cases[] = {
+      {drNone, {u"0", u"1", u"0", u"0", u"8", u"0"}},
+      {drThisYear, {u"-", u"9", u"0", u"0", u"8", u"0"}},
+      {drPrevYear, {u"0", u"1", u"0", u"-", u"8", u"0"}},
+      {drAll, {u"-", u"9", u"-", u"-", u"8", u"0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    ClearEmployees();
+    const struct {
+      const char16_t* transmit;
+      const char16_t* retire;
+      Word y, m, d;
+    } rows[] = {{u"0", u"1", 2015, 1, 1},  {u"1", u"2", 2015, 12, 31}, {u"0", u"1", 2016, 1, 1},
+                {u"0", u"2", 2014, 12, 31}, {u"8", u"1", 2015, 6, 1},  {u"0", u"0", 2015, 6, 1}};
+    for (Integer id = 1; id <= 6; ++id) {
+      const auto& row = rows[id - 1];
+      InsertSlip(id, 1, id, {{u"NENTRANSMITDIV", Text(row.transmit)},
+                             {u"RETIREDIV", Text(row.retire)},
+                             {u"RETIREDAY", Day(row.y, row.m, row.d)}});
+      InsertDependentRows(id);
+    }
+    kanyo.SetIsChangeSaGensen(lcDone);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    const Integer counter = SaGensenTableCounter().Value();
+    ctrl.DelRet40to41(c.kind);
+    for (Integer id = 1; id <= 6; ++id) {
+      const bool gone = c.after[id - 1] == u"-";
+      EXPECT_EQ(Column(id, u"NENTRANSMITDIV"), gone ? u"(no row)" : c.after[id - 1]) << id;
+      EXPECT_EQ(RowCount(u"select count(*) from FUYO where MEMID = " + IntToStr(id)), gone ? 0 : 1)
+          << id;
+      const bool paymentsGo = gone && IsNotServerEditionExe();
+      EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where MEMID = " + IntToStr(id)),
+                paymentsGo ? 0 : 1)
+          << id;
+    }
+    const bool ran = c.kind != drNone;
+    EXPECT_EQ(SaGensenTableCounter().Value(), counter + (ran ? 1 : 0));
+    EXPECT_EQ(kanyo.IsChangeSaGensen(), ran ? lcNeedCalc : lcDone);
+  }
+}
+
+TEST_F(TSaGensenNextYearTest, DelRet40to41ThatFailsLeavesEveryRowAsItWas) {
+  InsertSlip(1, 1, 1, {{u"RETIREDIV", Text(u"1")}, {u"RETIREDAY", Day(2015, 1, 1)}});
+  InsertDependentRows(1);
+  fixtures::ExecSql(db.Path(), u"create exception E_KEEP_SLIPS 'slips stay'");
+  fixtures::ExecSql(db.Path(), u"create trigger T_KEEP_SLIPS for SAGENSEN before delete as"
+                               u" begin exception E_KEEP_SLIPS; end");
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  EXPECT_THROW(ctrl.DelRet40to41(drAll), Exception);
+  EXPECT_EQ(DependentRows(1), 4);
+  EXPECT_EQ(Column(1, u"NENTRANSMITDIV"), u"0");
+}
+
+TEST_F(TSaGensenNextYearTest, ConvertToH24SumsTheOldInputsAndClearKojoKeepsTheOtherSocialInsurance) {
+  InsertSlip(1, 1, 1);
+  struct Case {
+    bool clrKojo;
+    const char* otherSocialIns;  // expected, in yen, "null" for none
+  };
+  for (const Case& c : {Case{false, "70"}, Case{true, "5"}}) {
+    SCOPED_TRACE(c.clrKojo);
+    TSaGensen record(&kanyo);
+    record.SetId(Int(1));
+    record.SetInpPayLifeIns1(Yen(100));
+    record.SetInpPayLifeIns2(Yen(-5));
+    record.SetInpPayLifeIns3(Yen(20));
+    record.SetInpDecSocialIns2(Yen(30));
+    record.SetInpDecSocialIns3(Yen(40));
+    record.SetInpOtherSocialIns(Yen(5));
+    record.SetInpDecSocialIns(Yen(9));
+    record.ConvertToH24(c.clrKojo);
+    EXPECT_EQ(record.InpOldIppanIns().AsCurrency().Raw, Currency::FromInteger(120).Raw);
+    EXPECT_TRUE(record.InpOldPrivateIns().IsNull());
+    EXPECT_EQ(std::to_string(record.InpOtherSocialIns().AsCurrency().Raw / 10000), c.otherSocialIns);
+    EXPECT_FALSE(record.InpDecSocialIns().IsNull());
+    EXPECT_TRUE(record.InpPayLifeIns1().IsNull());
+    EXPECT_EQ(record.SeihoInpDiv(), kodAuto);
+  }
+  // Without any social insurance left the declared amounts go.
+  TSaGensen none(&kanyo);
+  none.SetId(Int(1));
+  none.SetInpDecSocialIns(Yen(9));
+  none.SetDecShinkoku(Yen(9));
+  none.ConvertToH24(true);
+  EXPECT_TRUE(none.InpDecSocialIns().IsNull());
+  EXPECT_TRUE(none.DecShinkoku().IsNull());
+
+  TSaGensen cleared(&kanyo);
+  cleared.SetInpDecSocialIns1(Yen(1));
+  cleared.SetInpDecSocialIns2(Yen(2));
+  cleared.SetInpDecSocialIns3(Yen(3));
+  cleared.SetInpOtherSocialIns(Yen(4));
+  cleared.ClearKojo();
+  EXPECT_TRUE(cleared.InpDecSocialIns1().IsNull());
+  EXPECT_TRUE(cleared.InpOtherSocialIns().IsNull());
+  EXPECT_EQ(cleared.InpDecSocialIns2().AsCurrency().Raw, Currency::FromInteger(2).Raw);
+  EXPECT_EQ(cleared.InpDecSocialIns3().AsCurrency().Raw, Currency::FromInteger(3).Raw);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The totals of the "報酬、料金、契約金及び賞金の支払調書合計表" (fee payments): one row of table HOSHUSUM per record
+// (THoshuSum) and its controller (THoshuSumDBCtrl), on the summary family of Y40SumRecord and
+// Y40SumDBCtrl. A changed text and a delete set the client's IsChangeHoshuSum.
+
+#include "BUILD/SOURCE/DBCLASS/Y40SumDBCtrl.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumRecord.h"
+#include "datamodel/Y40DBCtrlBase.h"
+
+class TKanyo;
+
+const TY40SumLayout& HoshuSumLayout();
+// The HOSHUSUM change counter: moved by every saved row, delete, re-send delete, roll-over
+// statement and changed order of any THoshuSumDBCtrl.
+TY40TableCounter& HoshuSumTableCounter();
+
+class THoshuSum : public TY40SumRecord {
+  CLASS_INFO(THoshuSum, TY40SumRecord)
+
+ public:
+  // Kanyo: the client; required; not owned.
+  explicit THoshuSum(TKanyo* Kanyo) : TY40SumRecord(HoshuSumLayout(), Kanyo) {}
+
+  // HOJININKOJIN: integers; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoJininKojin, 0)
+  // HOJININHOJIN: integers; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoJininHojin, 1)
+  // HOPAY: amounts; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoPay, 2)
+  // HOGENSEN: amounts; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoGensen, 3)
+  // CNT1011: integers; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Cnt1011, 4)
+  // PAY1011: amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Pay1011, 5)
+  // GENSEN1011: amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Gensen1011, 6)
+  // HOJININYUYO: integers; variants 0 to 2.
+  Y40_SUM_CELLS(HoJininYuyo, 7)
+  // HOTAXYUYO: amounts; variants 0 to 2.
+  Y40_SUM_CELLS(HoTaxYuyo, 8)
+  // HOSUMMARY: at most 120 bytes, CR LF pairs not counted.
+  Y40_SUM_TEXT_AND_KINDS(Ho)
+};
+
+class THoshuSumDBCtrl : public TY40SumDBCtrlOf<THoshuSum> {
+  CLASS_INFO(THoshuSumDBCtrl, TY40SumDBCtrl)
+
+ public:
+  explicit THoshuSumDBCtrl(TKanyo* Kanyo);
+};

@@ -1,0 +1,230 @@
+#include "platform/vcl/Edits.h"
+
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Colors.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/WinApi.h"
+
+namespace {
+
+constexpr Integer kTextMargin = 3;
+
+Integer Length(const String& text) { return static_cast<Integer>(text.size()); }
+
+bool Down(Integer virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+}  // namespace
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TCustomControl(owner) {
+  SetBounds(Left(), Top(), 121, 21);
+  SetTabStop(true);
+  SetParentColor(false);
+  SetColor(clWindow);
+  TControlStyle style = ControlStyle();
+  style.Include(csCaptureMouse);
+  style.Include(csClickEvents);
+  style.Include(csDoubleClicks);
+  SetControlStyle(style);
+}
+
+void TCustomEdit::SetSelStart(Integer value) {
+  FCaret = FAnchor = std::clamp<Integer>(value, 0, Length(Text()));
+  Invalidate();
+}
+
+void TCustomEdit::SetSelLength(Integer value) {
+  FAnchor = SelStart();
+  FCaret = std::clamp<Integer>(FAnchor + value, 0, Length(Text()));
+  Invalidate();
+}
+
+String TCustomEdit::SelText() const { return Text().substr(SelStart(), SelLength()); }
+
+void TCustomEdit::SetSelText(const String& value) { ReplaceSelection(value, false); }
+
+void TCustomEdit::SelectAll() {
+  FAnchor = 0;
+  FCaret = Length(Text());
+  Invalidate();
+}
+
+void TCustomEdit::ClearSelection() {
+  if (SelLength() > 0) ReplaceSelection(String(), false);
+}
+
+void TCustomEdit::CopyToClipboard() {
+  if (SelLength() > 0) Clipboard()->SetAsText(SelText());
+}
+
+void TCustomEdit::CutToClipboard() {
+  CopyToClipboard();
+  ClearSelection();
+}
+
+void TCustomEdit::PasteFromClipboard() { ReplaceSelection(Clipboard()->AsText(), true); }
+
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::ReplaceSelection(const String& text, bool typed) {
+  String inserted = text;
+  String current = Text();
+  if (typed && FMaxLength > 0) {
+    Integer room = std::max<Integer>(0, FMaxLength - (Length(current) - SelLength()));
+    // A surrogate pair is never cut in two.
+    if (Length(inserted) > room) {
+      if (room > 0 && inserted[room - 1] >= 0xD800 && inserted[room - 1] <= 0xDBFF) --room;
+      inserted.resize(room);
+    }
+  }
+  Integer start = SelStart();
+  String next = current.substr(0, start) + inserted + current.substr(start + SelLength());
+  FCaret = FAnchor = start + Length(inserted);
+  if (next == current) return Invalidate();
+  FSettingText = true;
+  SetText(next);
+  FSettingText = false;
+  FModified = true;
+}
+
+void TCustomEdit::MoveCaret(Integer to, bool extend) {
+  FCaret = std::clamp<Integer>(to, 0, Length(Text()));
+  if (!extend) FAnchor = FCaret;
+  Invalidate();
+}
+
+Integer TCustomEdit::PosAtX(Integer x) {
+  String text = Text();
+  TCanvas* canvas = Canvas();
+  Integer best = 0;
+  Integer bestDistance = std::abs(x - kTextMargin);
+  for (Integer i = 1; i <= Length(text); ++i) {
+    Integer distance = std::abs(x - kTextMargin - canvas->TextWidth(text.substr(0, i)));
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void TCustomEdit::EditKey(Word key) {
+  bool shift = Down(VK_SHIFT);
+  bool ctrl = Down(VK_CONTROL);
+  Integer length = Length(Text());
+  switch (key) {
+    case VK_LEFT: return MoveCaret(!shift && SelLength() > 0 ? SelStart() : FCaret - 1, shift);
+    case VK_RIGHT: return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : FCaret + 1, shift);
+    case VK_HOME: return MoveCaret(0, shift);
+    case VK_END: return MoveCaret(length, shift);
+    case VK_DELETE:
+      if (FReadOnly) return;
+      if (shift && SelLength() > 0) return CutToClipboard();
+      if (SelLength() == 0) {
+        if (FCaret >= length) return;
+        FCaret = FAnchor + 1;
+      }
+      return ClearSelection();
+    case VK_INSERT:
+      if (ctrl) return CopyToClipboard();
+      if (shift && !FReadOnly) return PasteFromClipboard();
+      return;
+    default: return;
+  }
+}
+
+void TCustomEdit::EditChar(char16_t ch) {
+  switch (ch) {
+    case 0x03: return CopyToClipboard();
+    case 0x18:
+      if (FReadOnly) return CopyToClipboard();
+      return CutToClipboard();
+    case 0x16:
+      if (!FReadOnly) PasteFromClipboard();
+      return;
+    case 0x01: return SelectAll();
+    case 0x08:
+      if (FReadOnly) return;
+      if (SelLength() == 0) {
+        if (FCaret == 0) return;
+        FAnchor = FCaret - 1;
+      }
+      return ClearSelection();
+    default: break;
+  }
+  if (ch < 0x20 || FReadOnly) return;
+  ReplaceSelection(String(1, ch), true);
+}
+
+void TCustomEdit::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_KEYDOWN:
+      TCustomControl::WndProc(message);
+      if (message.WParam != 0) EditKey(static_cast<Word>(message.WParam));
+      return;
+    case WM_CHAR:
+      TCustomControl::WndProc(message);
+      if (message.WParam != 0) EditChar(static_cast<char16_t>(message.WParam));
+      return;
+    case WM_LBUTTONDOWN:
+      if (CanFocus() && !Focused()) SetFocus();
+      MoveCaret(PosAtX(static_cast<std::int16_t>(message.LParam & 0xFFFF)), Down(VK_SHIFT));
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    case WM_SETTEXT:
+      // A text given by the program puts the caret first.
+      if (!FSettingText) FCaret = FAnchor = 0;
+      Invalidate();
+      break;
+    case CM_TEXTCHANGED:
+      FCaret = std::min(FCaret, Length(Text()));
+      FAnchor = std::min(FAnchor, Length(Text()));
+      TCustomControl::WndProc(message);
+      Invalidate();
+      Change();
+      return;
+    default: break;
+  }
+  TCustomControl::WndProc(message);
+}
+
+LRESULT TCustomEdit::DialogCode() const { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomEdit::Paint() {
+  TCanvas* canvas = Canvas();
+  TRect client = ClientRect();
+  canvas->Brush()->SetColor(Color());
+  canvas->FillRect(client);
+  canvas->Pen()->SetColor(clBtnShadow);
+  canvas->MoveTo(client.Left, client.Bottom - 1);
+  canvas->LineTo(client.Left, client.Top);
+  canvas->LineTo(client.Right, client.Top);
+  canvas->Pen()->SetColor(clBtnHighlight);
+  canvas->MoveTo(client.Right - 1, client.Top);
+  canvas->LineTo(client.Right - 1, client.Bottom - 1);
+  canvas->LineTo(client.Left - 1, client.Bottom - 1);
+
+  String text = Text();
+  Integer top = (client.Height() - canvas->TextHeight(u"Ag")) / 2;
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+  canvas->TextOut(kTextMargin, top, text);
+  bool focused = Focused();
+  if (focused && SelLength() > 0) {
+    Integer from = kTextMargin + canvas->TextWidth(text.substr(0, SelStart()));
+    Integer to = kTextMargin + canvas->TextWidth(text.substr(0, SelStart() + SelLength()));
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clHighlight);
+    canvas->Font()->SetColor(clHighlightText);
+    canvas->TextRect(TRect{from, top, to, top + canvas->TextHeight(u"Ag")}, from, top, SelText());
+  }
+  if (!focused) return;
+  Integer caretX = kTextMargin + canvas->TextWidth(text.substr(0, FCaret));
+  canvas->Pen()->SetColor(clWindowText);
+  canvas->MoveTo(caretX, top);
+  canvas->LineTo(caretX, top + canvas->TextHeight(u"Ag"));
+}

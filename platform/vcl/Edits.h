@@ -1,0 +1,74 @@
+#pragma once
+// The single-line edit: its text with a caret and a selection, typed characters replacing the
+// selection, the caret keys (Left, Right, Home, End; with Shift extending the selection),
+// Backspace and Delete, a length limit, read-only mode and the clipboard keys Ctrl+C, Ctrl+X
+// and Ctrl+V. The edit's own handling of a key runs after the KeyDown and KeyPress events and
+// only for a key they leave in place. Positions count UTF-16 units.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/rtl/Types.h"
+#include "platform/vcl/CanvasControls.h"
+#include "platform/vcl/Controls.h"
+
+class TCustomEdit : public TCustomControl {
+  CLASS_INFO(TCustomEdit, TCustomControl)
+
+ public:
+  explicit TCustomEdit(TComponent* owner);
+
+  // The selection lies between an anchor and the caret, within the text; setting SelStart
+  // puts both there, setting SelLength moves the caret.
+  Integer SelStart() const { return std::min(FAnchor, FCaret); }
+  void SetSelStart(Integer value);
+  Integer SelLength() const { return std::abs(FCaret - FAnchor); }
+  void SetSelLength(Integer value);
+  String SelText() const;
+  // Replaces the selection (typing does the same); ReadOnly does not stop it, as on the
+  // platform, but MaxLength cuts what goes in.
+  void SetSelText(const String& value);
+  void SelectAll();
+  void ClearSelection();
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  Integer CaretPos() const { return FCaret; }
+
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  // 0 for no limit. Only input is cut; a Text set by the program is kept whole.
+  Integer MaxLength() const { return FMaxLength; }
+  void SetMaxLength(Integer value) { FMaxLength = value; }
+  bool Modified() const { return FModified; }
+  void SetModified(bool value) { FModified = value; }
+
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void Change();
+  void WndProc(TMessage& message) override;
+  LRESULT DialogCode() const override;
+  void Paint() override;
+
+ private:
+  void EditKey(Word key);
+  void EditChar(char16_t ch);
+  void MoveCaret(Integer to, bool extend);
+  Integer PosAtX(Integer x);
+  void ReplaceSelection(const String& text, bool typed);
+
+  Integer FAnchor = 0;
+  Integer FCaret = 0;
+  bool FReadOnly = false;
+  Integer FMaxLength = 0;
+  bool FModified = false;
+  bool FSettingText = false;
+};
+
+class TEdit : public TCustomEdit {
+  CLASS_INFO(TEdit, TCustomEdit)
+
+ public:
+  explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
+};

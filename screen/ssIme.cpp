@@ -1,0 +1,3 @@
+#include "screen/ssIme.h"
+
+void SetWindowImeMode(HWND Wnd, TImeMode Mode) { SetImeMode(Wnd, Mode); }
