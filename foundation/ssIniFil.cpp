@@ -23,11 +23,6 @@ namespace {
 constexpr Integer kIniErrorCode = 9000;
 const String kSideFileExt = u"._@#";
 
-// The errors that only writing the bytes meets; the others come from creating or replacing.
-bool IsWriteFailure(Cardinal error) {
-  return error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE;
-}
-
 // Whether names holds name, trimmed, without regard to case.
 bool ListHasName(const TStrings& names, const String& name) {
   const String wanted = AnsiUpperCase(Trim(name));

@@ -65,7 +65,7 @@ void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   AnnounceWrite();
   const Cardinal error = ReplaceFileContents(FileName, StringToAnsi(Lines.Text()));
   if (error == ERROR_SUCCESS) return;
-  if (error == ERROR_DISK_FULL || error == ERROR_WRITE_FAULT || error == ERROR_IO_DEVICE) {
+  if (IsWriteFailure(error)) {
     throw EWriteError(u"ストリームの書き込みエラー");
   }
   throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));

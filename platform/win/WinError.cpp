@@ -78,6 +78,10 @@ Cardinal GetLastError() { return lastError; }
 
 void SetLastError(Cardinal code) { lastError = code; }
 
+bool IsWriteFailure(Cardinal code) {
+  return code == ERROR_DISK_FULL || code == ERROR_WRITE_FAULT || code == ERROR_IO_DEVICE;
+}
+
 Cardinal ErrorFromErrno(int error) {
   for (const TErrnoMapping& mapping : kErrnoMappings) {
     if (mapping.Errno == error) return mapping.Code;

@@ -59,6 +59,9 @@ void SetLastError(Cardinal code);
 
 // The Windows code for a POSIX errno value (ERROR_IO_DEVICE for what has no closer match).
 Cardinal ErrorFromErrno(int error);
+// Whether the code is one that only writing the bytes meets (a full disk, a write or device
+// fault), as against creating, opening or replacing a file.
+bool IsWriteFailure(Cardinal code);
 // Sets the last error from errno and returns false, for the common failure path.
 bool FailWithErrno(int error);
 // Sets the last error to code and returns false.
