@@ -184,11 +184,13 @@ TssMunicipalityData* TssMunicipalityList::GetObject(Integer index) const {
 
 void TssMunicipalityList::SetObject(Integer index, TssMunicipalityData* value) { TssArray::SetObject(index, value); }
 
-Integer TssMunicipalityList::AddCsvLine(const String& line, TssMunicipalityData* currentParent, TStrings& items) {
-  items.SetCommaText(line);
-  const auto item = [&items](Integer index) { return index < items.Count() ? TrimZen(items.Strings(index)) : String(); };
+TssMunicipalityData* TssMunicipalityList::AddCsvLine(std::u16string_view line, TssMunicipalityData* currentParent,
+                                                     std::vector<String>& items) {
+  items.clear();
+  ForEachDelimitedItem(line, false, u',', u'"', [&items](String&& item) { items.push_back(std::move(item)); });
+  const auto item = [&items](std::size_t index) { return index < items.size() ? TrimZen(items[index]) : String(); };
   const Integer code = StrToIntDef(item(0), -1);
-  if (code < 0) return -1;
+  if (code < 0) return nullptr;
 
   String name = item(2);
   const TssGovDesignateKbn kind = ClassifyGovDesignate(code, name);
@@ -200,12 +202,14 @@ Integer TssMunicipalityList::AddCsvLine(const String& line, TssMunicipalityData*
       if (cityAt > 0) ::Delete(name, cityAt, static_cast<Integer>(parent->MunicipalityName().size()));
     }
   }
-  return Add(new TssMunicipalityData(code, item(1), name, kind, parent));
+  auto* entry = new TssMunicipalityData(code, item(1), name, kind, parent);
+  Add(entry);
+  return entry;
 }
 
 void TssMunicipalityList::CopyList(const TssMunicipalityList& source, bool withClones) {
   for (Integer i = 0; i < source.Count(); ++i) {
-    TssMunicipalityData* entry = source.GetObject(i);
+    TssMunicipalityData* entry = AsMunicipality(source.TssArray::GetObject(i));
     if (withClones || !entry->FIsClone4GovDesignated) Add(entry);
   }
 }
@@ -241,7 +245,7 @@ TssPrefectureList::TssPrefectureList(const TssMunicipalityList& municipalityList
 
   TssMunicipalityList* current = nullptr;
   for (Integer i = 0; i < byCode.Count(); ++i) {
-    TssMunicipalityData* entry = byCode.GetObject(i);
+    TssMunicipalityData* entry = AsMunicipality(byCode.TssArray::GetObject(i));
     if (current == nullptr || current->FTargetPrefectureCode != entry->PrefectureCode()) {
       current = new TssMunicipalityList();
       Add(current);
@@ -278,15 +282,13 @@ void TssPrefectureList::SetObject(Integer index, TssMunicipalityList* value) { T
 
 TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
   FMunicipalityList.SetIsOwner(true);
-  TStringList lines;
-  lines.LoadFromFile(filename);
-  FMunicipalityList.SetCapacity(lines.Count() * 11 / 10);
-  TStringList items;
+  const String text = LoadTextFromFile(filename);
+  FMunicipalityList.SetCapacity(static_cast<Integer>(std::count(text.begin(), text.end(), u'\n')) * 11 / 10 + 1);
+  std::vector<String> items;
   TssMunicipalityData* currentParent = nullptr;
-  for (Integer i = 0; i < lines.Count(); ++i) {
-    const Integer index = FMunicipalityList.AddCsvLine(lines.Strings(i), currentParent, items);
-    if (index < 0) continue;
-    TssMunicipalityData* entry = FMunicipalityList.GetObject(index);
+  ForEachTextLine(text, [&](std::u16string_view line) {
+    TssMunicipalityData* entry = FMunicipalityList.AddCsvLine(line, currentParent, items);
+    if (entry == nullptr) return;
     switch (entry->GovDesignateKbn()) {
       case TssGovDesignateKbn::gdkSpecialParent:
       case TssGovDesignateKbn::gdkGovDesignatedParent:
@@ -301,7 +303,7 @@ TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
       case TssGovDesignateKbn::gdkSpecial:
         break;
     }
-  }
+  });
   FMunicipalityList.SortLongestCompareNameFirst();
 
   FDispList.CopyList(FMunicipalityList, false);

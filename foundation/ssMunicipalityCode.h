@@ -8,6 +8,8 @@
 // directly before its wards, which take it as their parent.
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "foundation/ssArray.h"
 #include "platform/rtl/Object.h"
@@ -112,8 +114,9 @@ class TssMunicipalityList : public TssArray {
   friend class TssMunicipalityCode;
 
   // Adds the entry of one line of the table, split into items (kept from line to line, so that
-  // a load makes no list per line); -1 when the line does not start with a code.
-  Integer AddCsvLine(const String& line, TssMunicipalityData* currentParent, TStrings& items);
+  // a load makes no list per line); nullptr when the line does not start with a code.
+  TssMunicipalityData* AddCsvLine(std::u16string_view line, TssMunicipalityData* currentParent,
+                                  std::vector<String>& items);
   // Adds every entry of source, the comparison copies only when withClones; not owned here.
   void CopyList(const TssMunicipalityList& source, bool withClones);
   // Longest compare name first; equal lengths keep their order.

@@ -136,6 +136,45 @@ std::string ReadRest(TStream& stream) {
 
 }  // namespace
 
+void ForEachTextLine(std::u16string_view text, const std::function<void(std::u16string_view line)>& line) {
+  const std::u16string_view view = text.substr(0, text.find(u'\0'));
+  std::size_t p = 0;
+  while (p < view.size()) {
+    const std::size_t end = std::min(view.find_first_of(u"\r\n", p), view.size());
+    line(view.substr(p, end - p));
+    p = end;
+    if (p < view.size() && view[p] == kCR) ++p;
+    if (p < view.size() && view[p] == kLF) ++p;
+  }
+}
+
+// The platform's parser: without strict, blanks and control characters around items are
+// skipped and end an unquoted item; a delimiter that ends the text adds an empty item.
+void ForEachDelimitedItem(std::u16string_view text, bool strict, char16_t delimiter, char16_t quoteChar,
+                          const std::function<void(String&& item)>& item) {
+  const std::u16string_view view = text.substr(0, text.find(u'\0'));
+  const auto at = [&](std::size_t i) { return i < view.size() ? view[i] : u'\0'; };
+  const auto skipBlanks = [&](std::size_t& p) {
+    while (!strict && IsBlankOrControl(at(p))) ++p;
+  };
+  std::size_t p = 0;
+  skipBlanks(p);
+  while (p < view.size()) {
+    if (at(p) == quoteChar) {
+      item(ExtractQuoted(view, p, quoteChar));
+    } else {
+      const std::size_t start = p;
+      while (p < view.size() && (strict || view[p] > u' ') && view[p] != delimiter) ++p;
+      item(String(view.substr(start, p - start)));
+    }
+    skipBlanks(p);
+    if (at(p) != delimiter) continue;
+    if (p + 1 == view.size()) item(String());
+    ++p;
+    skipBlanks(p);
+  }
+}
+
 // TStrings
 
 void TStrings::Put(Integer index, const String& s) {
@@ -290,17 +329,9 @@ String TStrings::Text() const {
 }
 
 void TStrings::SetText(const String& text) {
-  const std::u16string_view view = UpToNul(text);
   Updating([&] {
     Clear();
-    std::size_t p = 0;
-    while (p < view.size()) {
-      const std::size_t end = std::min(view.find_first_of(u"\r\n", p), view.size());
-      Add(String(view.substr(p, end - p)));
-      p = end;
-      if (p < view.size() && view[p] == kCR) ++p;
-      if (p < view.size() && view[p] == kLF) ++p;
-    }
+    ForEachTextLine(text, [this](std::u16string_view line) { Add(String(line)); });
   });
 }
 
@@ -321,30 +352,8 @@ String TStrings::JoinItems(bool strict, char16_t delimiter, char16_t quoteChar) 
   return text;
 }
 
-// The platform's parser: without strict, blanks and control characters around items are
-// skipped and end an unquoted item; a delimiter that ends the text adds an empty item.
 void TStrings::AddItems(const String& text, bool strict, char16_t delimiter, char16_t quoteChar) {
-  const std::u16string_view view = UpToNul(text);
-  const auto at = [&](std::size_t i) { return i < view.size() ? view[i] : u'\0'; };
-  const auto skipBlanks = [&](std::size_t& p) {
-    while (!strict && IsBlankOrControl(at(p))) ++p;
-  };
-  std::size_t p = 0;
-  skipBlanks(p);
-  while (p < view.size()) {
-    if (at(p) == quoteChar) {
-      Add(ExtractQuoted(view, p, quoteChar));
-    } else {
-      const std::size_t start = p;
-      while (p < view.size() && (strict || view[p] > u' ') && view[p] != delimiter) ++p;
-      Add(String(view.substr(start, p - start)));
-    }
-    skipBlanks(p);
-    if (at(p) != delimiter) continue;
-    if (p + 1 == view.size()) Add(String());
-    ++p;
-    skipBlanks(p);
-  }
+  ForEachDelimitedItem(text, strict, delimiter, quoteChar, [this](String&& item) { Add(item); });
 }
 
 String TStrings::DelimitedText() const { return JoinItems(FStrictDelimiter, FDelimiter, FQuoteChar); }
@@ -380,6 +389,12 @@ void TStrings::LoadFromStream(TStream& stream, TEncodingKind encoding) {
 void TStrings::LoadFromFile(const String& fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(stream);
+}
+
+String LoadTextFromFile(const String& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  const std::string bytes = ReadRest(stream);
+  return Decode(bytes, DetectEncoding(bytes));
 }
 
 void TStrings::LoadFromFile(const String& fileName, TEncodingKind encoding) {

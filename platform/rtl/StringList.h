@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/Object.h"
@@ -14,6 +15,15 @@
 // Text encodings of loading and saving. Default is the ANSI code page (932), without a
 // byte-order mark; Unicode is UTF-16 little-endian.
 enum class TEncodingKind { Default, UTF8, Unicode, BigEndianUnicode };
+
+// The parsers of the lists, for readers that need the pieces without a list of them.
+// Each line of text as SetText splits it: at CR, LF or CR LF, up to a U+0000.
+void ForEachTextLine(std::u16string_view text, const std::function<void(std::u16string_view line)>& line);
+// Each item of text as SetDelimitedText parses it (SetCommaText: not strict, ',' and '"').
+void ForEachDelimitedItem(std::u16string_view text, bool strict, char16_t delimiter, char16_t quoteChar,
+                          const std::function<void(String&& item)>& item);
+// The text of a file as LoadFromFile reads it: by its byte-order mark, else the ANSI code page.
+String LoadTextFromFile(const String& fileName);
 
 class TStrings : public TObject {
   CLASS_INFO(TStrings, TObject)
