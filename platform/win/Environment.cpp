@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
+#include <string>
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryStore.h"
 #include "platform/win/SystemInfo.h"
 #include "platform/win/WinError.h"
 
@@ -58,6 +61,12 @@ std::vector<TChange>& Changes() {
   return changes;
 }
 
+// Counts the changes of this process, so that a table built before one is known as stale.
+unsigned& ChangeGeneration() {
+  static unsigned generation = 0;
+  return generation;
+}
+
 String Expand(const String& text, const TEnvironmentTable& table) {
   String out;
   std::size_t pos = 0;
@@ -88,9 +97,14 @@ bool IsDriveForm(const String& value) {
   return value.size() >= 3 && value[1] == u':' && (value[2] == u'\\' || value[2] == u'/');
 }
 
-void AddProcessVariables(TEnvironmentTable& table) {
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string text(*entry);
+std::vector<std::string> ProcessVariables() {
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  return variables;
+}
+
+void AddProcessVariables(TEnvironmentTable& table, const std::vector<std::string>& variables) {
+  for (const std::string& text : variables) {
     const std::size_t equals = text.find('=');
     if (equals == 0 || equals == std::string::npos) continue;
     const String value = Utf8ToString(text.substr(equals + 1));
@@ -177,9 +191,9 @@ void AddRegistryVariables(TEnvironmentTable& table, HKEY root, const String& key
   }
 }
 
-TEnvironmentTable BuildTable() {
+TEnvironmentTable BuildTable(const std::vector<std::string>& processVariables) {
   TEnvironmentTable table;
-  AddProcessVariables(table);
+  AddProcessVariables(table, processVariables);
   AddMachineVariables(table);
   AddRegistryVariables(table, HKEY_LOCAL_MACHINE, kMachineEnvironmentKey);
   AddRegistryVariables(table, HKEY_CURRENT_USER, kUserEnvironmentKey);
@@ -191,6 +205,31 @@ TEnvironmentTable BuildTable() {
     }
   }
   return table;
+}
+
+// What a table is made of. A hive stands for its file as it is now: the store hands out a new
+// hive whenever the file changed, and holding the old one keeps its address from being reused.
+struct TTableSources {
+  std::vector<std::string> ProcessVariables;
+  std::shared_ptr<const TRegistryHive> MachineHive;
+  std::shared_ptr<const TRegistryHive> UserHive;
+  unsigned Changes = 0;
+
+  bool operator==(const TTableSources&) const = default;
+};
+
+// Building the table reads the registry some dozens of times and asks the system for the user
+// and the machine; callers ask for one variable at a time, so the table is built again only
+// when one of its sources changed.
+const TEnvironmentTable& CurrentTable() {
+  static std::optional<std::pair<TTableSources, TEnvironmentTable>> built;
+  TTableSources sources{ProcessVariables(), RegistryStore::Read(TRegistryHiveKind::rhMachine),
+                        RegistryStore::Read(TRegistryHiveKind::rhUser), ChangeGeneration()};
+  if (!built || !(built->first == sources)) {
+    TEnvironmentTable table = BuildTable(sources.ProcessVariables);
+    built.emplace(std::move(sources), std::move(table));
+  }
+  return built->second;
 }
 
 }  // namespace
@@ -209,7 +248,7 @@ bool IsPosixPathValue(const String& value) {
 }
 
 bool GetEnvironmentVariable(const String& name, String& value) {
-  const TEnvironmentTable table = BuildTable();
+  const TEnvironmentTable& table = CurrentTable();
   const String* found = table.Find(name);
   if (found == nullptr) return FailWith(ERROR_ENVVAR_NOT_FOUND);
   value = *found;
@@ -224,17 +263,21 @@ String GetEnvironmentVariable(const String& name) {
 bool SetEnvironmentVariable(const String& name, const std::optional<String>& value) {
   if (name.empty() || name.find(u'=') != String::npos) return FailWith(ERROR_INVALID_PARAMETER);
   Changes().push_back(TChange{name, value});
+  ++ChangeGeneration();
   return true;
 }
 
-void ResetEnvironmentVariables() { Changes().clear(); }
+void ResetEnvironmentVariables() {
+  Changes().clear();
+  ++ChangeGeneration();
+}
 
-std::vector<std::pair<String, String>> GetEnvironmentStrings() { return BuildTable().Entries(); }
+std::vector<std::pair<String, String>> GetEnvironmentStrings() { return CurrentTable().Entries(); }
 
-String ExpandEnvironmentStrings(const String& text) { return Expand(text, BuildTable()); }
+String ExpandEnvironmentStrings(const String& text) { return Expand(text, CurrentTable()); }
 
 String GetTempPath() {
-  const TEnvironmentTable table = BuildTable();
+  const TEnvironmentTable& table = CurrentTable();
   String path = GetWindowsDirectory();
   for (const char16_t* name : {u"TMP", u"TEMP", u"USERPROFILE"}) {
     if (const String* value = table.Find(name); value != nullptr && !value->empty()) {

@@ -447,8 +447,9 @@ std::optional<TFileStamp> StampOf(const fs::path& file) {
                     Int64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// No stamp: the file did not exist, and the hive is a new empty one.
 struct TCacheEntry {
-  TFileStamp Stamp;
+  std::optional<TFileStamp> Stamp;
   std::shared_ptr<const TRegistryHive> Hive;
 };
 
@@ -534,13 +535,14 @@ TRegistryHive NewHive(TRegistryHiveKind kind) {
 // The hive as the file holds it now: from the cache when the file is unchanged.
 Cardinal LoadHive(const fs::path& file, TRegistryHiveKind kind, std::shared_ptr<const TRegistryHive>& hive) {
   const auto stamp = StampOf(file);
-  if (!stamp) {
-    hive = std::make_shared<const TRegistryHive>(NewHive(kind));
+  auto& cache = Cache();
+  if (auto found = cache.find(file); found != cache.end() && found->second.Stamp == stamp) {
+    hive = found->second.Hive;
     return ERROR_SUCCESS;
   }
-  auto& cache = Cache();
-  if (auto found = cache.find(file); found != cache.end() && found->second.Stamp == *stamp) {
-    hive = found->second.Hive;
+  if (!stamp) {
+    hive = std::make_shared<const TRegistryHive>(NewHive(kind));
+    cache[file] = TCacheEntry{std::nullopt, hive};
     return ERROR_SUCCESS;
   }
   std::optional<TRegistryHive> parsed;
