@@ -477,4 +477,34 @@ TEST_F(FudoTest, TheRollOverOf2016ClearsThePayerAndSetsTheIndividualFlagsFirst) 
   EXPECT_THROW(TFudoSiyoDBCtrl(&kanyo).ExecNextYear(ntDel), EDataInvalid);
 }
 
+TEST_F(FudoTest, TableWideStatementsReachEveryRow) {
+  for (const char16_t* id : {u"1", u"2"}) {
+    Exec(u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV, FIRST_BUKKEN_ID,"
+         u" SUMMARY_BUKKEN_ID) values (" + String(id) + u", 1, " + String(id) + u", 'c', '2', 5, 6)");
+  }
+  kanyo.SetKanji(u"株式会社支払");
+  kanyo.SetFudoSiyoRendoDiv(lcDone);
+  TFudoSiyoDBCtrl ctrl(&kanyo);
+  ctrl.UpDateFromKanyo();
+  EXPECT_EQ(Rows(u"FUDOSIYO", u"PAYERNAME = '株式会社支払'"), 2);
+  EXPECT_EQ(kanyo.FudoSiyoRendoDiv(), lcNeedCalc);
+  EXPECT_EQ(kanyo.IsChangeFudoSiyo(), lcNeedCalc);
+  ctrl.ClearETAndFstDiv();
+  ctrl.ClearBkenInfo();
+  EXPECT_EQ(Rows(u"FUDOSIYO", u"ETAXSHINKOKUDIV = 'a' and FIRSTSENDMARGEDIV = '0' and FIRST_BUKKEN_ID is null"
+                              u" and SUMMARY_BUKKEN_ID is null"),
+            2);
+
+  // Another client's table replaces this one whole.
+  const String other = db.DataPath() + u"\\Other\\Y40DATA.KFB";
+  fixtures::CreateFixtureDatabase(other, "Y40DATA.sql");
+  fixtures::RunFixtureScript(other, "Y40FUDO.sql");
+  fixtures::ExecSql(other, u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, NAME) values (9, 9, 0, '写し')");
+  ZOZConnectDataModule source;
+  source.SetDatabaseFullPath(other);
+  ctrl.CopyTable(source);
+  EXPECT_EQ(Rows(u"FUDOSIYO"), 1);
+  EXPECT_EQ(ctrl.IdFind(9)->Name(), u"写し");
+}
+
 }  // namespace
