@@ -50,8 +50,9 @@ class TFudoClient {
 
   // Every page holds the amount Amount(page) in PAY_1.
   bool Written() const {
-    const auto total = SelectFirst(FDatabase.Path(), u"select sum(PAY_1 - PAGEINDEX - 1) from FUDOSIYO",
-                                   [](const TField& field) { return field.AsInteger(); });
+    const auto total =
+        SelectFirst(FDatabase.Path(), u"select sum(PAY_1 - PAGEINDEX - 1) from FUDOSIYO",
+                    [](const TField& field) { return field.AsInteger(); });
     return total && *total == 0;
   }
 
@@ -63,8 +64,10 @@ class TFudoClient {
     insert.SetConnection(&connection);
     insert.SQL().SetText(
         u"insert into FUDOSIYO (ID, LASTUPDATE, TEISHUTUDIV, NAME, ADDRESS1, PAYERNAME, KUBUN1_1, "
-        u"ADDRESS1_1, KISO1_1, PAY_1, SUMMARY, PARENTID, PAGEINDEX, KOJINDIV, ASSENKOJINDIV) values "
-        u"(:ID, '2015-12-01', '1', :NAME, '東京都千代田区丸の内１－１', '支払者株式会社', '土地', '千代田区', "
+        u"ADDRESS1_1, KISO1_1, PAY_1, SUMMARY, PARENTID, PAGEINDEX, KOJINDIV, ASSENKOJINDIV) "
+        u"values "
+        u"(:ID, '2015-12-01', '1', :NAME, '東京都千代田区丸の内１－１', '支払者株式会社', '土地', "
+        u"'千代田区', "
         u"'月額', 0, '摘要', :PARENTID, :PAGEINDEX, '1', '1')");
     insert.Prepare();
     Integer id = 1;
@@ -98,7 +101,8 @@ void Measure(benchmark::State& state, TWork&& Work) {
     client.Restore();
     const auto start = std::chrono::steady_clock::now();
     Work(client);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!client.Written()) return state.SkipWithError("a page lacks its new amount");
   }
   state.counters["Pages"] = Statements * PagesEach;
@@ -126,11 +130,14 @@ void BM_FudoSiyoPagesFloorPreparedUpdate(benchmark::State& state) {
     module.SetDatabaseFullPath(client.Database());
     const std::unique_ptr<TFDQuery> rows = module.CreateTmpQuery();
     const std::unique_ptr<TFDQuery> update = module.CreateTmpQuery();
-    update->SQL().SetText(u"update FUDOSIYO set PAY_1 = :PAY, LASTUPDATE = :LASTUPDATE where ID = :ID");
+    update->SQL().SetText(
+        u"update FUDOSIYO set PAY_1 = :PAY, LASTUPDATE = :LASTUPDATE where ID = :ID");
     update->Prepare();
-    for (rows->Open(u"select * from FUDOSIYO order by PARENTID, PAGEINDEX"); !rows->Eof(); rows->Next()) {
+    for (rows->Open(u"select * from FUDOSIYO order by PARENTID, PAGEINDEX"); !rows->Eof();
+         rows->Next()) {
       for (Integer i = 0; i < rows->FieldCount(); ++i) rows->Fields(i).AsString();
-      update->ParamByName(u"PAY").SetAsCurrency(Amount(rows->FieldByName(u"PAGEINDEX").AsInteger()).AsCurrency());
+      update->ParamByName(u"PAY").SetAsCurrency(
+          Amount(rows->FieldByName(u"PAGEINDEX").AsInteger()).AsCurrency());
       update->ParamByName(u"LASTUPDATE").SetAsDateTime(Now());
       update->ParamByName(u"ID").SetAsInteger(rows->FieldByName(u"ID").AsInteger());
       update->ExecSQL();
@@ -138,7 +145,17 @@ void BM_FudoSiyoPagesFloorPreparedUpdate(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_FudoSiyoPagesThroughController)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FudoSiyoPagesFloorPreparedUpdate)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FudoSiyoPagesThroughController)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FudoSiyoPagesFloorPreparedUpdate)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,9 @@ class FudoTest : public ::testing::Test {
   }
 
   void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) { return fixtures::SelectText(db.Path(), sql).value_or(u"no row"); }
+  String Select(const String& sql) {
+    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
+  }
   Integer Number(const String& sql) { return fixtures::SelectInteger(db.Path(), sql); }
   Integer Rows(const String& table, const String& where = u"1 = 1") {
     return Number(u"select count(*) from " + table + u" where " + where);
@@ -81,20 +83,27 @@ String Literal(const TY40Column<TRecord>& column, Integer place, Integer id) {
   if (column.Name == u"ETAXSHINKOKUDIV") return u"'c'";
   if (column.Name == u"FIRSTSENDMARGEDIV") return u"'2'";
   switch (column.Kind) {
-    case ckInt: return IntToStr(place);
-    case ckCurr: return IntToStr(place) + u".1234";
-    case ckDate: return u"'2015-" + IntToStr(place % 12 + 1) + u"-" + IntToStr(place % 28 + 1) + u"'";
-    case ckFlag: return u"'9'";
-    case ckCode: return u"'2'";
+    case ckInt:
+      return IntToStr(place);
+    case ckCurr:
+      return IntToStr(place) + u".1234";
+    case ckDate:
+      return u"'2015-" + IntToStr(place % 12 + 1) + u"-" + IntToStr(place % 28 + 1) + u"'";
+    case ckFlag:
+      return u"'9'";
+    case ckCode:
+      return u"'2'";
     case ckText: {
       // Full-width characters up to the width: each counts two bytes.
       String text = IntToStr(place);
-      for (Integer bytes = static_cast<Integer>(text.size()); bytes + 2 <= column.Bytes; bytes += 2) {
+      for (Integer bytes = static_cast<Integer>(text.size()); bytes + 2 <= column.Bytes;
+           bytes += 2) {
         text.insert(0, u"全");
       }
       return u"'" + text + u"'";
     }
-    default: return u"NULL";
+    default:
+      return u"NULL";
   }
 }
 
@@ -110,7 +119,8 @@ void ExpectEveryColumnRoundTrips(FudoTest& test, TKanyo& kanyo, const String& ta
     names += (names.empty() ? u"" : u", ") + column.Name;
     values += (values.empty() ? u"" : u", ") + Literal(column, place++, id);
   }
-  fixtures::ExecSql(test.db.Path(), u"insert into " + table + u" (" + names + u") values (" + values + u")");
+  fixtures::ExecSql(test.db.Path(),
+                    u"insert into " + table + u" (" + names + u") values (" + values + u")");
   std::map<String, String> before = test.Row(table, id);
 
   typename Case::Ctrl reader(&kanyo);
@@ -126,7 +136,8 @@ void ExpectEveryColumnRoundTrips(FudoTest& test, TKanyo& kanyo, const String& ta
   after.erase(u"LASTUPDATE");
   EXPECT_EQ(before.size(), Case::Record::Columns().Columns().size() - 1);
   for (const auto& [name, text] : before) {
-    EXPECT_EQ(StringToUtf8(after[name]), StringToUtf8(text)) << StringToUtf8(table) << "." << StringToUtf8(name);
+    EXPECT_EQ(StringToUtf8(after[name]), StringToUtf8(text))
+        << StringToUtf8(table) << "." << StringToUtf8(name);
   }
 }
 
@@ -164,12 +175,15 @@ class FudoGroupTest : public FudoTest {
   // Every page of the group carries the first page's header.
   void ExpectHeaderOnEveryPage(Integer id, Integer pages) {
     EXPECT_EQ(Rows(Table(), Group(id)), pages);
-    EXPECT_EQ(Rows(Table(), Group(id) + u" and NAME = '山田不動産' and ADDRESS1 = '東京都千代田区'"
-                                        u" and PAYERNAME = '支払者株式会社' and HOJINNO = '1234567890123'"
-                                        u" and TEISHUTUDIV = '9'"),
+    EXPECT_EQ(
+        Rows(Table(), Group(id) + u" and NAME = '山田不動産' and ADDRESS1 = '東京都千代田区'"
+                                  u" and PAYERNAME = '支払者株式会社' and HOJINNO = '1234567890123'"
+                                  u" and TEISHUTUDIV = '9'"),
+        pages);
+    EXPECT_EQ(Number(u"select count(distinct LASTUPDATE) from " + Table() + u" where " + Group(id)),
+              1);
+    EXPECT_EQ(Number(u"select count(distinct PAGEINDEX) from " + Table() + u" where " + Group(id)),
               pages);
-    EXPECT_EQ(Number(u"select count(distinct LASTUPDATE) from " + Table() + u" where " + Group(id)), 1);
-    EXPECT_EQ(Number(u"select count(distinct PAGEINDEX) from " + Table() + u" where " + Group(id)), pages);
     EXPECT_EQ(Number(u"select max(PAGEINDEX) from " + Table() + u" where " + Group(id)), pages - 1);
   }
 };
@@ -281,8 +295,9 @@ TEST_F(FudoTest, AFailedNewPageLeavesTheHeaderOnEveryPage) {
   first.SetPayerName(u"支払者株式会社");
   ctrl.Write(&first);
   Exec(u"CREATE EXCEPTION PAGE_REFUSED 'page refused'");
-  Exec(u"CREATE TRIGGER REFUSE_THIRD_PAGE FOR FUDOSIYO BEFORE INSERT AS BEGIN"
-       u" IF (NEW.PAGEINDEX = 2) THEN EXCEPTION PAGE_REFUSED; END");
+  Exec(
+      u"CREATE TRIGGER REFUSE_THIRD_PAGE FOR FUDOSIYO BEFORE INSERT AS BEGIN"
+      u" IF (NEW.PAGEINDEX = 2) THEN EXCEPTION PAGE_REFUSED; END");
   TFudoSiyo* detail = ctrl.IdFind(first.Id().AsInteger());
   EXPECT_THROW(ctrl.SetPageCount(detail, 4), EDatabaseError);
   EXPECT_EQ(Rows(u"FUDOSIYO"), 2);
@@ -339,8 +354,11 @@ TEST_F(FudoTest, AssignCopiesEveryMemberAndOntoItselfKeepsThem) {
 
 // ---- Setters ----------------------------------------------------------------------------------
 
+// A setter on a fresh page of a table, and the marks of that table it must move; no other
+// table's marks move.
 struct SetterCase {
   const char* Name;
+  Integer Table;                     // 0 usage fees, 1 purchase prices, 2 brokerage fees
   std::function<bool(TKanyo&)> Set;  // the record's IsAlt afterwards
   bool IsChange;
   bool Rendo;
@@ -348,20 +366,101 @@ struct SetterCase {
 
 TEST_F(FudoTest, EachSetterRuleMovesItsOwnMarks) {
   const std::vector<SetterCase> cases{
-      {"siyo Pay", [](TKanyo& k) { TFudoSiyo r(&k); r.SetPay(0, Yen(1)); return r.IsAlt(); }, true, true},
-      {"siyo Pay null to 0", [](TKanyo& k) { TFudoSiyo r(&k); r.SetPay(0, Yen(0)); return r.IsAlt(); }, true, false},
-      {"siyo KojinDiv", [](TKanyo& k) { TFudoSiyo r(&k); r.SetKojinDiv(false); return r.IsAlt(); }, false, true},
-      {"siyo Zip", [](TKanyo& k) { TFudoSiyo r(&k); r.SetZip(u"100"); return r.IsAlt(); }, false, false},
-      {"siyo Kubun1[5]", [](TKanyo& k) { TFudoSiyo r(&k); r.SetKubun1(5, u"x"); return !r.IsAlt(); }, false, false},
-      {"siyo Kiso2", [](TKanyo& k) { TFudoSiyo r(&k); r.SetKiso2(0, u"x"); return r.IsAlt(); }, true, false},
-      {"yuzu Suryo", [](TKanyo& k) { TFudoYuzu r(&k); r.SetSuryo(2, Yen(3)); return r.IsAlt(); }, true, false},
-      {"yuzu GetDay", [](TKanyo& k) { TFudoYuzu r(&k); r.SetGetDay(0, *Ymd(2015, 1, 2)); return r.IsAlt(); }, true, false},
-      {"yuzu AssenKojinDiv", [](TKanyo& k) { TFudoYuzu r(&k); r.SetAssenKojinDiv(false); return r.IsAlt(); }, false, true},
-      {"asen Torihiki", [](TKanyo& k) { TFudoAsen r(&k); r.SetTorihiki(1, Yen(3)); return r.IsAlt(); }, true, false},
-      {"asen KojinDiv", [](TKanyo& k) { TFudoAsen r(&k); r.SetKojinDiv(akdNotKojin); return r.IsAlt(); }, false, false},
-      {"asen TeishutuDiv", [](TKanyo& k) { TFudoAsen r(&k); r.SetTeishutuDiv(false); return r.IsAlt(); }, true, true},
+      {"siyo Pay", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetPay(0, Yen(1));
+         return r.IsAlt();
+       },
+       true, true},
+      {"siyo Pay null to 0", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetPay(0, Yen(0));
+         return r.IsAlt();
+       },
+       true, false},
+      {"siyo KojinDiv", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetKojinDiv(false);
+         return r.IsAlt();
+       },
+       false, true},
+      {"siyo Zip", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetZip(u"100");
+         return r.IsAlt();
+       },
+       false, false},
+      {"siyo Kubun1[5]", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetKubun1(5, u"x");
+         return !r.IsAlt();
+       },
+       false, false},
+      {"siyo Kiso2", 0,
+       [](TKanyo& k) {
+         TFudoSiyo r(&k);
+         r.SetKiso2(0, u"x");
+         return r.IsAlt();
+       },
+       true, false},
+      {"yuzu Suryo", 1,
+       [](TKanyo& k) {
+         TFudoYuzu r(&k);
+         r.SetSuryo(2, Yen(3));
+         return r.IsAlt();
+       },
+       true, false},
+      {"yuzu GetDay", 1,
+       [](TKanyo& k) {
+         TFudoYuzu r(&k);
+         r.SetGetDay(0, *Ymd(2015, 1, 2));
+         return r.IsAlt();
+       },
+       true, false},
+      {"yuzu Pay", 1,
+       [](TKanyo& k) {
+         TFudoYuzu r(&k);
+         r.SetPay(2, Yen(3));
+         return r.IsAlt();
+       },
+       true, true},
+      {"yuzu AssenKojinDiv", 1,
+       [](TKanyo& k) {
+         TFudoYuzu r(&k);
+         r.SetAssenKojinDiv(false);
+         return r.IsAlt();
+       },
+       false, true},
+      {"asen Torihiki", 2,
+       [](TKanyo& k) {
+         TFudoAsen r(&k);
+         r.SetTorihiki(1, Yen(3));
+         return r.IsAlt();
+       },
+       true, false},
+      {"asen KojinDiv", 2,
+       [](TKanyo& k) {
+         TFudoAsen r(&k);
+         r.SetKojinDiv(akdNotKojin);
+         return r.IsAlt();
+       },
+       false, false},
+      {"asen TeishutuDiv", 2,
+       [](TKanyo& k) {
+         TFudoAsen r(&k);
+         r.SetTeishutuDiv(false);
+         return r.IsAlt();
+       },
+       true, true},
   };
   const TY40FudoLayout* layouts[] = {&FudoSiyoLayout(), &FudoYuzuLayout(), &FudoAsenLayout()};
+  TListCalcDiv (TKanyo::*const isChangeOf[])()
+      const = {&TKanyo::IsChangeFudoSiyo, &TKanyo::IsChangeFudoYuzu, &TKanyo::IsChangeFudoAsen};
   for (const SetterCase& c : cases) {
     TKanyo client;
     for (const TY40FudoLayout* layout : layouts) {
@@ -369,15 +468,13 @@ TEST_F(FudoTest, EachSetterRuleMovesItsOwnMarks) {
       (client.*layout->Marks.SetIsChange)(lcInit);
     }
     EXPECT_TRUE(c.Set(client)) << c.Name;
-    bool isChange = false;
-    bool rendo = false;
-    for (const TY40FudoLayout* layout : layouts) {
-      isChange = isChange || client.IsChangeFudoSiyo() == lcNeedCalc ||
-                 client.IsChangeFudoYuzu() == lcNeedCalc || client.IsChangeFudoAsen() == lcNeedCalc;
-      rendo = rendo || (client.*layout->Marks.RendoDiv)() == lcNeedCalc;
+    for (Integer t = 0; t < 3; ++t) {
+      const bool own = t == c.Table;
+      EXPECT_EQ((client.*isChangeOf[t])() == lcNeedCalc, own && c.IsChange)
+          << c.Name << ", table " << t;
+      EXPECT_EQ((client.*layouts[t]->Marks.RendoDiv)() == lcNeedCalc, own && c.Rendo)
+          << c.Name << ", table " << t;
     }
-    EXPECT_EQ(isChange, c.IsChange) << c.Name;
-    EXPECT_EQ(rendo, c.Rendo) << c.Name;
   }
 }
 
@@ -455,8 +552,12 @@ TEST_F(FudoTest, TheRollOverOf2016ClearsThePayerAndSetsTheIndividualFlagsFirst) 
   kanyo.SetMakeYear(Int(2016));
   kanyo.SetFudoAsenRendoDiv(lcDone);
   for (const char16_t* div : {u"'0'", u"'2'"}) {
-    Exec(u"insert into FUDOASEN (ID, PARENTID, PAGEINDEX, KOJINDIV, PAYERNAME, KUBUN_1, PAY_1, TORIHIKI_2)"
-         u" values (" + IntToStr(Rows(u"FUDOASEN") + 1) + u", 1, 0, " + String(div) + u", '支払者', '売買', 10, 20)");
+    Exec(
+        u"insert into FUDOASEN (ID, PARENTID, PAGEINDEX, KOJINDIV, PAYERNAME, KUBUN_1, PAY_1, "
+        u"TORIHIKI_2)"
+        u" values (" +
+        IntToStr(Rows(u"FUDOASEN") + 1) + u", 1, 0, " + String(div) +
+        u", '支払者', '売買', 10, 20)");
   }
   TFudoAsenDBCtrl(&kanyo).ExecNextYear(ntMoji);
   EXPECT_EQ(Select(u"select KOJINDIV from FUDOASEN where ID = 1"), u"1");
@@ -465,10 +566,12 @@ TEST_F(FudoTest, TheRollOverOf2016ClearsThePayerAndSetsTheIndividualFlagsFirst) 
   EXPECT_EQ(Rows(u"FUDOASEN", u"KUBUN_1 = '売買'"), 2);
   EXPECT_EQ(kanyo.FudoAsenRendoDiv(), lcNeedCalc);
 
-  Exec(u"insert into FUDOYUZU (ID, PARENTID, PAGEINDEX, KOJINDIV, ASSEN_KOJINDIV, ETAXSHINKOKUDIV)"
-       u" values (1, 1, 0, '9', '9', 'c')");
+  Exec(
+      u"insert into FUDOYUZU (ID, PARENTID, PAGEINDEX, KOJINDIV, ASSEN_KOJINDIV, ETAXSHINKOKUDIV)"
+      u" values (1, 1, 0, '9', '9', 'c')");
   TFudoYuzuDBCtrl(&kanyo).ExecNextYear(ntNone);
-  EXPECT_EQ(Rows(u"FUDOYUZU", u"KOJINDIV = '1' and ASSEN_KOJINDIV = '1' and ETAXSHINKOKUDIV is null"), 1);
+  EXPECT_EQ(
+      Rows(u"FUDOYUZU", u"KOJINDIV = '1' and ASSEN_KOJINDIV = '1' and ETAXSHINKOKUDIV is null"), 1);
 
   Exec(u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX) values (1, 1, 0)");
   TFudoSiyoDBCtrl(&kanyo).ExecNextYear(ntDel);
@@ -479,8 +582,11 @@ TEST_F(FudoTest, TheRollOverOf2016ClearsThePayerAndSetsTheIndividualFlagsFirst) 
 
 TEST_F(FudoTest, TableWideStatementsReachEveryRow) {
   for (const char16_t* id : {u"1", u"2"}) {
-    Exec(u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV, FIRST_BUKKEN_ID,"
-         u" SUMMARY_BUKKEN_ID) values (" + String(id) + u", 1, " + String(id) + u", 'c', '2', 5, 6)");
+    Exec(
+        u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV, "
+        u"FIRST_BUKKEN_ID,"
+        u" SUMMARY_BUKKEN_ID) values (" +
+        String(id) + u", 1, " + String(id) + u", 'c', '2', 5, 6)");
   }
   kanyo.SetKanji(u"株式会社支払");
   kanyo.SetFudoSiyoRendoDiv(lcDone);
@@ -491,15 +597,17 @@ TEST_F(FudoTest, TableWideStatementsReachEveryRow) {
   EXPECT_EQ(kanyo.IsChangeFudoSiyo(), lcNeedCalc);
   ctrl.ClearETAndFstDiv();
   ctrl.ClearBkenInfo();
-  EXPECT_EQ(Rows(u"FUDOSIYO", u"ETAXSHINKOKUDIV = 'a' and FIRSTSENDMARGEDIV = '0' and FIRST_BUKKEN_ID is null"
-                              u" and SUMMARY_BUKKEN_ID is null"),
+  EXPECT_EQ(Rows(u"FUDOSIYO",
+                 u"ETAXSHINKOKUDIV = 'a' and FIRSTSENDMARGEDIV = '0' and FIRST_BUKKEN_ID is null"
+                 u" and SUMMARY_BUKKEN_ID is null"),
             2);
 
   // Another client's table replaces this one whole.
   const String other = db.DataPath() + u"\\Other\\Y40DATA.KFB";
   fixtures::CreateFixtureDatabase(other, "Y40DATA.sql");
   fixtures::RunFixtureScript(other, "Y40FUDO.sql");
-  fixtures::ExecSql(other, u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, NAME) values (9, 9, 0, '写し')");
+  fixtures::ExecSql(
+      other, u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX, NAME) values (9, 9, 0, '写し')");
   ZOZConnectDataModule source;
   source.SetDatabaseFullPath(other);
   ctrl.CopyTable(source);
