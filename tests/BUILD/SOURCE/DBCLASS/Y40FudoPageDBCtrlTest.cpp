@@ -358,116 +358,53 @@ TEST_F(FudoTest, AssignCopiesEveryMemberAndOntoItselfKeepsThem) {
 // table's marks move.
 struct SetterCase {
   const char* Name;
-  Integer Table;                     // 0 usage fees, 1 purchase prices, 2 brokerage fees
-  std::function<bool(TKanyo&)> Set;  // the record's IsAlt afterwards
+  Integer Table;  // 0 usage fees, 1 purchase prices, 2 brokerage fees
+  std::function<bool(TKanyo&)> Set;  // the page's IsAlt afterwards
+  bool IsAlt;
   bool IsChange;
   bool Rendo;
 };
 
-TEST_F(FudoTest, EachSetterRuleMovesItsOwnMarks) {
-  const std::vector<SetterCase> cases{
-      {"siyo Pay", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetPay(0, Yen(1));
-         return r.IsAlt();
-       },
-       true, true},
-      {"siyo Pay null to 0", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetPay(0, Yen(0));
-         return r.IsAlt();
-       },
-       true, false},
-      {"siyo KojinDiv", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetKojinDiv(false);
-         return r.IsAlt();
-       },
-       false, true},
-      {"siyo Zip", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetZip(u"100");
-         return r.IsAlt();
-       },
-       false, false},
-      {"siyo Kubun1[5]", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetKubun1(5, u"x");
-         return !r.IsAlt();
-       },
-       false, false},
-      {"siyo Kiso2", 0,
-       [](TKanyo& k) {
-         TFudoSiyo r(&k);
-         r.SetKiso2(0, u"x");
-         return r.IsAlt();
-       },
-       true, false},
-      {"yuzu Suryo", 1,
-       [](TKanyo& k) {
-         TFudoYuzu r(&k);
-         r.SetSuryo(2, Yen(3));
-         return r.IsAlt();
-       },
-       true, false},
-      {"yuzu GetDay", 1,
-       [](TKanyo& k) {
-         TFudoYuzu r(&k);
-         r.SetGetDay(0, *Ymd(2015, 1, 2));
-         return r.IsAlt();
-       },
-       true, false},
-      {"yuzu Pay", 1,
-       [](TKanyo& k) {
-         TFudoYuzu r(&k);
-         r.SetPay(2, Yen(3));
-         return r.IsAlt();
-       },
-       true, true},
-      {"yuzu AssenKojinDiv", 1,
-       [](TKanyo& k) {
-         TFudoYuzu r(&k);
-         r.SetAssenKojinDiv(false);
-         return r.IsAlt();
-       },
-       false, true},
-      {"asen Torihiki", 2,
-       [](TKanyo& k) {
-         TFudoAsen r(&k);
-         r.SetTorihiki(1, Yen(3));
-         return r.IsAlt();
-       },
-       true, false},
-      {"asen KojinDiv", 2,
-       [](TKanyo& k) {
-         TFudoAsen r(&k);
-         r.SetKojinDiv(akdNotKojin);
-         return r.IsAlt();
-       },
-       false, false},
-      {"asen TeishutuDiv", 2,
-       [](TKanyo& k) {
-         TFudoAsen r(&k);
-         r.SetTeishutuDiv(false);
-         return r.IsAlt();
-       },
-       true, true},
+template <class TRecord>
+std::function<bool(TKanyo&)> On(std::function<void(TRecord&)> Set) {
+  return [Set](TKanyo& kanyo) {
+    TRecord page(&kanyo);
+    Set(page);
+    return page.IsAlt();
   };
+}
+
+TEST_F(FudoTest, EachSetterRuleMovesItsOwnMarks) {
+  using S = TFudoSiyo;
+  using Y = TFudoYuzu;
+  using A = TFudoAsen;
+  // clang-format off
+  const std::vector<SetterCase> cases{
+      {"siyo Pay", 0, On<S>([](S& r) { r.SetPay(0, Yen(1)); }), true, true, true},
+      {"siyo Pay null to 0", 0, On<S>([](S& r) { r.SetPay(0, Yen(0)); }), true, true, false},
+      {"siyo KojinDiv", 0, On<S>([](S& r) { r.SetKojinDiv(false); }), true, false, true},
+      {"siyo Zip", 0, On<S>([](S& r) { r.SetZip(u"100"); }), true, false, false},
+      {"siyo Kubun1[5]", 0, On<S>([](S& r) { r.SetKubun1(5, u"x"); }), false, false, false},
+      {"siyo Kiso2", 0, On<S>([](S& r) { r.SetKiso2(0, u"x"); }), true, true, false},
+      {"yuzu Suryo", 1, On<Y>([](Y& r) { r.SetSuryo(2, Yen(3)); }), true, true, false},
+      {"yuzu GetDay", 1, On<Y>([](Y& r) { r.SetGetDay(0, *Ymd(2015, 1, 2)); }), true, true, false},
+      {"yuzu Pay", 1, On<Y>([](Y& r) { r.SetPay(2, Yen(3)); }), true, true, true},
+      {"yuzu AssenKojinDiv", 1, On<Y>([](Y& r) { r.SetAssenKojinDiv(false); }), true, false, true},
+      {"asen Torihiki", 2, On<A>([](A& r) { r.SetTorihiki(1, Yen(3)); }), true, true, false},
+      {"asen KojinDiv", 2, On<A>([](A& r) { r.SetKojinDiv(akdNotKojin); }), true, false, false},
+      {"asen TeishutuDiv", 2, On<A>([](A& r) { r.SetTeishutuDiv(false); }), true, true, true},
+  };
+  // clang-format on
   const TY40FudoLayout* layouts[] = {&FudoSiyoLayout(), &FudoYuzuLayout(), &FudoAsenLayout()};
-  TListCalcDiv (TKanyo::*const isChangeOf[])()
-      const = {&TKanyo::IsChangeFudoSiyo, &TKanyo::IsChangeFudoYuzu, &TKanyo::IsChangeFudoAsen};
+  TListCalcDiv (TKanyo::*const isChangeOf[])() const = {
+      &TKanyo::IsChangeFudoSiyo, &TKanyo::IsChangeFudoYuzu, &TKanyo::IsChangeFudoAsen};
   for (const SetterCase& c : cases) {
     TKanyo client;
     for (const TY40FudoLayout* layout : layouts) {
       (client.*layout->Marks.SetRendoDiv)(lcDone);
       (client.*layout->Marks.SetIsChange)(lcInit);
     }
-    EXPECT_TRUE(c.Set(client)) << c.Name;
+    EXPECT_EQ(c.Set(client), c.IsAlt) << c.Name;
     for (Integer t = 0; t < 3; ++t) {
       const bool own = t == c.Table;
       EXPECT_EQ((client.*isChangeOf[t])() == lcNeedCalc, own && c.IsChange)
