@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoAsen.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoSiyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoYuzu.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
@@ -75,12 +78,15 @@ void ExpectColumns(const TY40ColumnTable<TRecord>& table, const std::vector<TDbC
 }
 
 // The newest layout, then the older ones: each statement of the older-layout script drops the
-// newest group left, from NewestGroup down to the first guarded group.
+// newest group left, from NewestGroup down to the first guarded group. A table that the year
+// database does not hold comes from tablesScript.
 template <class TRecord>
 void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& tableName,
-                   const std::string& olderScript, Integer NewestGroup) {
+                   const std::string& olderScript, Integer NewestGroup,
+                   const std::string& tablesScript = {}) {
   TTemporaryPrefix prefix;
   const String database = CreateYearDatabase();
+  if (!tablesScript.empty()) RunFixtureScript(database, tablesScript);
   ExpectColumns(table, DbColumns(database, tableName), NewestGroup + 1, "newest layout");
   Integer group = NewestGroup;
   for (const String& statement : FixtureStatements(olderScript)) {
@@ -128,6 +134,18 @@ TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
     ExpectColumns(SumColumns(*layout), DbColumns(database, layout->Table), 1,
                   StringToUtf8(layout->Table));
   }
+}
+
+TEST(TY40ColumnTablesTest, FudoSiyoMatchesTheDatabaseInBothLayouts) {
+  ExpectLayouts(TFudoSiyo::Columns(), u"FUDOSIYO", "FudoSiyoOlder.sql", 1, "Y40FUDO.sql");
+}
+
+TEST(TY40ColumnTablesTest, FudoYuzuAndFudoAsenMatchTheDatabase) {
+  TTemporaryPrefix prefix;
+  const String database = CreateYearDatabase();
+  RunFixtureScript(database, "Y40FUDO.sql");
+  ExpectColumns(TFudoYuzu::Columns(), DbColumns(database, u"FUDOYUZU"), 1, "FUDOYUZU");
+  ExpectColumns(TFudoAsen::Columns(), DbColumns(database, u"FUDOASEN"), 1, "FUDOASEN");
 }
 
 }  // namespace
