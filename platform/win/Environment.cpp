@@ -209,10 +209,12 @@ TEnvironmentTable BuildTable(const std::vector<std::string>& processVariables) {
 
 // What a table is made of. A hive stands for its file as it is now: the store hands out a new
 // hive whenever the file changed, and holding the old one keeps its address from being reused.
+// The Windows version decides the program-files folders; a test may fix it.
 struct TTableSources {
   std::vector<std::string> ProcessVariables;
   std::shared_ptr<const TRegistryHive> MachineHive;
   std::shared_ptr<const TRegistryHive> UserHive;
+  std::optional<TWindowsVersion> VersionOverride;
   unsigned Changes = 0;
 
   bool operator==(const TTableSources&) const = default;
@@ -224,7 +226,8 @@ struct TTableSources {
 const TEnvironmentTable& CurrentTable() {
   static std::optional<std::pair<TTableSources, TEnvironmentTable>> built;
   TTableSources sources{ProcessVariables(), RegistryStore::Read(TRegistryHiveKind::rhMachine),
-                        RegistryStore::Read(TRegistryHiveKind::rhUser), ChangeGeneration()};
+                        RegistryStore::Read(TRegistryHiveKind::rhUser), WindowsVersionOverride(),
+                        ChangeGeneration()};
   if (!built || !(built->first == sources)) {
     TEnvironmentTable table = BuildTable(sources.ProcessVariables);
     built.emplace(std::move(sources), std::move(table));

@@ -184,6 +184,8 @@ TWindowsVersion GetWindowsVersion() {
 
 void SetWindowsVersionOverride(const std::optional<TWindowsVersion>& version) { VersionOverride() = version; }
 
+const std::optional<TWindowsVersion>& WindowsVersionOverride() { return VersionOverride(); }
+
 void WriteDefaultWindowsIdentity() {
   const TWindowsVersion defaults;
   TRegistry registry;

@@ -81,6 +81,8 @@ struct TWindowsVersion {
   String ProductOptions = u"WinNT";
   String ProductName = u"Windows 10 Pro";
   bool Is64Bit = true;
+
+  bool operator==(const TWindowsVersion&) const = default;
 };
 
 // Read from the prefix on each call, unless a test has fixed an identity.
@@ -88,6 +90,7 @@ TWindowsVersion GetWindowsVersion();
 // Fixes the identity every later call reports (none: back to the prefix), so that tests can
 // run the system's version tests against Windows releases that Linux cannot be.
 void SetWindowsVersionOverride(const std::optional<TWindowsVersion>& version);
+const std::optional<TWindowsVersion>& WindowsVersionOverride();
 
 // Writes the identity values every Windows registry holds (version numbers, build, product
 // name and the ProductOptions type) into the prefix where they are missing, as a freshly made
