@@ -173,6 +173,12 @@ class TY40ColumnTable {
   const std::vector<TColumn>& Columns() const { return FColumns; }
   Integer Count() const { return static_cast<Integer>(FColumns.size()); }
   const TColumn& operator[](Integer Index) const { return FColumns[Index]; }
+  // The column names in table order.
+  std::vector<String> Names() const {
+    std::vector<String> names;
+    for (const TColumn& column : FColumns) names.push_back(column.Name);
+    return names;
+  }
 
   // The column of the member at address Member of Record; nullptr when it has none.
   const TColumn* ColumnOf(const TRecord& Record, const void* Member) const {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
@@ -128,6 +130,14 @@ TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
     ExpectColumns(SumColumns(*layout), DbColumns(database, layout->Table), 1,
                   StringToUtf8(layout->Table));
   }
+}
+
+TEST(TY40ColumnTablesTest, HistoryTablesMatchTheirDatabase) {
+  TTemporaryPrefix prefix;
+  const String database = u"C:\\ZEL\\Rireki\\RIREKI.KFB";
+  CreateFixtureDatabase(database, "RIREKI.sql");
+  ExpectColumns(TETRireki::Columns(), DbColumns(database, u"ETRIREKI"), 1, "ETRIREKI");
+  ExpectColumns(TELRireki::Columns(), DbColumns(database, u"ELRIREKI"), 1, "ELRIREKI");
 }
 
 }  // namespace
