@@ -246,6 +246,23 @@ class TY40ColumnTable {
     }
   }
 
+  // Reads every column by name; a guarded column only when the query has it, its member
+  // keeping its value otherwise. EFieldNotFound when the query lacks a column of the first
+  // column's group.
+  void ReadByName(TRecord& Record, TFDQuery& Query) const {
+    for (const TColumn& column : FColumns) {
+      if (!IsGuarded(column)) {
+        column.Read(Record, Query.FieldByName(column.Name));
+        continue;
+      }
+      if (const TField* field = Query.FindField(column.Name)) column.Read(Record, *field);
+    }
+  }
+  // Writes every column by name into the edit query's row.
+  void WriteByName(const TRecord& Record, TFDQuery& Query) const {
+    for (const TColumn& column : FColumns) column.Write(Record, Query.FieldByName(column.Name));
+  }
+
   // Whether the group is in a table of TableColumns columns read from the query's field Offset
   // on, with every earlier group present: its columns lie within the table, and the field at
   // its first column's place bears that column's name.

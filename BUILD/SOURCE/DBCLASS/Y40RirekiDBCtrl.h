@@ -94,9 +94,7 @@ class TRirekiDBCtrlOf : public TRirekiDBCtrl {
     TRow::Columns().ReadGroupByName(static_cast<TRow&>(Row), Query, 0);
   }
   void WriteColumns(const TRirekiBase& Row, TFDQuery& Edit) override {
-    for (const TY40Column<TRow>& column : TRow::Columns().Columns()) {
-      column.Write(static_cast<const TRow&>(Row), Edit.FieldByName(column.Name));
-    }
+    TRow::Columns().WriteByName(static_cast<const TRow&>(Row), Edit);
   }
   void CopyRow(TRirekiBase& Row, const TRirekiBase& Source) override {
     static_cast<TRow&>(Row).Assign(&static_cast<const TRow&>(Source));

@@ -16,6 +16,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
 #include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ReGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ReSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
@@ -77,12 +78,15 @@ void ExpectColumns(const TY40ColumnTable<TRecord>& table, const std::vector<TDbC
 }
 
 // The newest layout, then the older ones: each statement of the older-layout script drops the
-// newest group left, from NewestGroup down to the first guarded group.
+// newest group left, from NewestGroup down to the first guarded group. A table of a script of
+// its own has it run on the year database first.
 template <class TRecord>
 void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& tableName,
-                   const std::string& olderScript, Integer NewestGroup) {
+                   const std::string& olderScript, Integer NewestGroup,
+                   const std::string& tableScript = "") {
   TTemporaryPrefix prefix;
   const String database = CreateYearDatabase();
+  if (!tableScript.empty()) RunFixtureScript(database, tableScript);
   ExpectColumns(table, DbColumns(database, tableName), NewestGroup + 1, "newest layout");
   Integer group = NewestGroup;
   for (const String& statement : FixtureStatements(olderScript)) {
@@ -130,6 +134,10 @@ TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
     ExpectColumns(SumColumns(*layout), DbColumns(database, layout->Table), 1,
                   StringToUtf8(layout->Table));
   }
+}
+
+TEST(TY40ColumnTablesTest, ReGensenMatchesTheDatabaseInBothLayouts) {
+  ExpectLayouts(TReGensen::Columns(), u"REGENSEN", "ReGensenOlder.sql", 1, "Y40REGEN.sql");
 }
 
 TEST(TY40ColumnTablesTest, HistoryTablesMatchTheirDatabase) {
