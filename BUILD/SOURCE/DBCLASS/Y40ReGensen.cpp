@@ -97,13 +97,7 @@ void TReGensen::AssignQvData(const TReGensen* Source) {
   if (Source == nullptr || Source == this) return;
   Y40Assert(!Source->FRe_BukaCd.IsNull(), u"RE_BukaCd is Null.", u"BUILD\\SOURCE\\DBCLASS\\Y40ReGensen");
   Y40Assert(!Source->FRe_StaffNo.IsNull(), u"RE_StaffNo is Null.", u"BUILD\\SOURCE\\DBCLASS\\Y40ReGensen");
-  FIsAlt = Source->FIsAlt;
-  FKanyo = Source->FKanyo;
-  for (const TY40Column<TReGensen>& column : Columns().Columns()) {
-    const void* member = column.Member(*this);
-    if (member == &FId || member == &FKojinNo_GUID || member == &FKojinNo_Reason) continue;
-    column.Copy(*this, *Source);
-  }
+  AssignExcept(*Source, {&FId, &FKojinNo_GUID, &FKojinNo_Reason});
 }
 
 void TReGensen::SetSummary(const String& Value) { SetMemo(FSummary, Value, SummaryBytes); }

@@ -14,7 +14,9 @@
 //   srD: a yes/no value of the other meaning marks the linked totals, then as srB.
 // A text is checked against its column's width first (ESizeError, nothing changed).
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "datamodel/Y40Columns.h"
@@ -60,6 +62,16 @@ class TY40SlipRecord : public TY40ClassBase {
   void AssignSlip(const TRecord& Source) {
     TRecord::Columns().Copy(Self(), Source);
     FWriteMode = Source.FWriteMode;
+    FIsAlt = Source.FIsAlt;
+    FKanyo = Source.FKanyo;
+  }
+  // The take-over from the linked data: every column of Source but those of the Kept members,
+  // then its change flag and client; the write mode stays.
+  void AssignExcept(const TRecord& Source, std::initializer_list<const void*> Kept) {
+    for (const TY40Column<TRecord>& column : TRecord::Columns().Columns()) {
+      if (std::find(Kept.begin(), Kept.end(), column.Member(Self())) != Kept.end()) continue;
+      column.Copy(Self(), Source);
+    }
     FIsAlt = Source.FIsAlt;
     FKanyo = Source.FKanyo;
   }

@@ -11,6 +11,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Hoshu.h"
 #include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -138,6 +139,10 @@ TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
 
 TEST(TY40ColumnTablesTest, ReGensenMatchesTheDatabaseInBothLayouts) {
   ExpectLayouts(TReGensen::Columns(), u"REGENSEN", "ReGensenOlder.sql", 1, "Y40REGEN.sql");
+}
+
+TEST(TY40ColumnTablesTest, HoshuMatchesTheDatabaseInBothLayouts) {
+  ExpectLayouts(THoshu::Columns(), u"HOSHU", "HoshuOlder.sql", 1, "Y40HOSHU.sql");
 }
 
 TEST(TY40ColumnTablesTest, HistoryTablesMatchTheirDatabase) {

@@ -118,7 +118,8 @@ TEST_F(ReGensenTest, EveryColumnRoundTrips) {
 
 TEST_F(ReGensenTest, AnEmptyRowReadsItsDefaults) {
   Exec(u"insert into REGENSEN (ID, TEISHUTUDIV, ETAXSHINKOKUDIV) values (1, 'x', '')");
-  const TReGensen* read = TReGensenDBCtrl(&kanyo).List(0);
+  TReGensenDBCtrl ctrl(&kanyo);
+  const TReGensen* read = ctrl.List(0);
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->TeishutuDiv());
   EXPECT_EQ(read->eTaxShinkokuDiv(), etsInit);

@@ -156,7 +156,8 @@ TEST_F(RirekiTest, EveryColumnOfBothTablesRoundTrips) {
     row->SetUketsukeNo(u"n");
     writer.Update(row);
   }
-  const TELRireki* el = TELRirekiDBCtrl(Trn).IdFind(1);
+  TELRirekiDBCtrl elReader(Trn);
+  const TELRireki* el = elReader.IdFind(1);
   ASSERT_NE(el, nullptr);
   EXPECT_EQ(el->ProcessDiv(), rpdShinki);
   EXPECT_EQ(el->ProcessState(), rpsSendETax);
