@@ -173,6 +173,12 @@ class TY40ColumnTable {
   const std::vector<TColumn>& Columns() const { return FColumns; }
   Integer Count() const { return static_cast<Integer>(FColumns.size()); }
   const TColumn& operator[](Integer Index) const { return FColumns[Index]; }
+  // The column names in table order.
+  std::vector<String> Names() const {
+    std::vector<String> names;
+    for (const TColumn& column : FColumns) names.push_back(column.Name);
+    return names;
+  }
 
   // The column of the member at address Member of Record; nullptr when it has none.
   const TColumn* ColumnOf(const TRecord& Record, const void* Member) const {
@@ -238,6 +244,23 @@ class TY40ColumnTable {
     for (const TColumn& column : FColumns) {
       if (column.Group == Group) column.Read(Record, Query.FieldByName(column.Name));
     }
+  }
+
+  // Reads every column by name; a guarded column only when the query has it, its member
+  // keeping its value otherwise. EFieldNotFound when the query lacks a column of the first
+  // column's group.
+  void ReadByName(TRecord& Record, TFDQuery& Query) const {
+    for (const TColumn& column : FColumns) {
+      if (!IsGuarded(column)) {
+        column.Read(Record, Query.FieldByName(column.Name));
+        continue;
+      }
+      if (const TField* field = Query.FindField(column.Name)) column.Read(Record, *field);
+    }
+  }
+  // Writes every column by name into the edit query's row.
+  void WriteByName(const TRecord& Record, TFDQuery& Query) const {
+    for (const TColumn& column : FColumns) column.Write(Record, Query.FieldByName(column.Name));
   }
 
   // Whether the group is in a table of TableColumns columns read from the query's field Offset

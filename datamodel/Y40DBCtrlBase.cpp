@@ -10,7 +10,8 @@ void TY40TableCounter::Increment() {
 }
 
 TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
-                               const String& Table, const String& KeyColumn, bool IsOldStyle)
+                               const String& Table, const String& KeyColumn, bool IsOldStyle,
+                               const String& FileName)
     : FFBConnect(std::make_unique<ZOZConnectDataModule>()),
       FqryEdit(FFBConnect->ADEdit()),
       FqryView(FFBConnect->ADView()),
@@ -20,7 +21,7 @@ TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
       FCounter(Counter),
       FTable(Table),
       FKeyColumn(KeyColumn) {
-  FFBConnect->SetDatabaseFullPath(IncludeTrailingPathDelimiter(FPath) + u"Y40DATA.KFB");
+  FFBConnect->SetDatabaseFullPath(IncludeTrailingPathDelimiter(FPath) + FileName);
   // The key is unique in the edit query and in the view: both navigate by it.
   for (TFDQuery* query : {&FqryEdit, &FqryView}) query->UpdateOptions().SetKeyFields(KeyColumn);
 }
@@ -163,11 +164,21 @@ Integer TY40DBCtrlBase::NextIdFromMark(const TQvNum& Mark,
   return id;
 }
 
-Integer TY40DBCtrlBase::NextIdFromTable() {
+Integer TY40DBCtrlBase::TableMaxId() {
   const std::unique_ptr<TFDQuery> query = FFBConnect->CreateTmpQuery();
-  FMaxId = std::max(FMaxId, HighestKeyOf(*query));
+  return HighestKeyOf(*query);
+}
+
+Integer TY40DBCtrlBase::NextIdFromTable() {
+  FMaxId = std::max(FMaxId, TableMaxId());
   IncrementChecked(FMaxId);
   return FMaxId;
+}
+
+Integer TY40DBCtrlBase::NextIdFromTableAndMark(
+    const TQvNum& Mark, const std::function<void(const TQvNum&)>& StoreMark) {
+  FMaxId = std::max(FMaxId, TableMaxId());
+  return NextIdFromMark(Mark, StoreMark);
 }
 
 std::unique_ptr<TFDQuery> TY40DBCtrlBase::CreateBulkQuery() {

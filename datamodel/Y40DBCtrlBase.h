@@ -1,6 +1,6 @@
 #pragma once
 // What every record controller shares: its own connection module on the client's
-// "Y40DATA.KFB", the edit query (every row of the table in key order), the view query (the
+// "Y40DATA.KFB" (or another database file of the client), the edit query (every row of the table in key order), the view query (the
 // controller's filtered and sorted list) and, where the controller has one, the existence
 // query; the cached count of the view; the highest id known to the controller; and the
 // table's process-wide change counter, whose movement makes every controller of the table
@@ -46,9 +46,11 @@ class TY40DBCtrlBase : public TY40ClassBase {
   Integer MaxId() const { return FMaxId; }
 
  protected:
-  // DBPath is the folder of "Y40DATA.KFB"; Table and KeyColumn name the table and its key.
+  // DBPath is the folder of the database file FileName; Table and KeyColumn name the table and
+  // its key.
   TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter, const String& Table,
-                 const String& KeyColumn, bool IsOldStyle);
+                 const String& KeyColumn, bool IsOldStyle,
+                 const String& FileName = u"Y40DATA.KFB");
 
   // The select statement of the view: the controller's filters and order.
   virtual String BuildViewSql() = 0;
@@ -107,6 +109,12 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // The next id without a mark: one above the larger of FMaxId and the table's current
   // highest key, so that two controllers of one table never issue the same id.
   Integer NextIdFromTable();
+  // The same with a mark kept in the client row: one above the largest of FMaxId, the mark and
+  // the table's current highest key; StoreMark receives the new mark.
+  Integer NextIdFromTableAndMark(const TQvNum& Mark,
+                                 const std::function<void(const TQvNum&)>& StoreMark);
+  // The table's current highest key, 0 for an empty table, read on a temporary query.
+  Integer TableMaxId();
 
   // Runs one statement of the table through a temporary query, after CloseQueries.
   std::unique_ptr<TFDQuery> CreateBulkQuery();

@@ -86,6 +86,13 @@ void Y40Assert(bool Condition, const char16_t* Unit, std::source_location Where)
       Format(u"アサートの失敗 (%s, 行 %d)", String(Unit), static_cast<Integer>(Where.line())));
 }
 
+void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit,
+               std::source_location Where) {
+  if (Condition) return;
+  throw EAssertionFailed(Format(u"%s (%s, 行 %d)", String(Message), String(Unit),
+                                static_cast<Integer>(Where.line())));
+}
+
 TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, const String& Msg, Byte Style,
                                      const String& SystemName, Integer ErrorCode) {
   CloseOwnedPopupForms();

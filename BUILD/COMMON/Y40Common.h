@@ -21,6 +21,9 @@
 // "アサートの失敗 (Unit, 行 N)" with the line of the call, unless Condition holds.
 void Y40Assert(bool Condition, const char16_t* Unit,
                std::source_location Where = std::source_location::current());
+// The same with the assertion's own text: "Message (Unit, 行 N)".
+void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit,
+               std::source_location Where = std::source_location::current());
 
 // The order in which a record controller lists its rows.
 enum TDispOrder { doNone, doId, doLastUpdate };

@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoAsen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoSiyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoYuzu.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Hoshu.h"
 #include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
 #include "BUILD/SOURCE/DBCLASS/Y40PayData.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ReGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ReSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
@@ -146,6 +150,22 @@ TEST(TY40ColumnTablesTest, FudoYuzuAndFudoAsenMatchTheDatabase) {
   RunFixtureScript(database, "Y40FUDO.sql");
   ExpectColumns(TFudoYuzu::Columns(), DbColumns(database, u"FUDOYUZU"), 1, "FUDOYUZU");
   ExpectColumns(TFudoAsen::Columns(), DbColumns(database, u"FUDOASEN"), 1, "FUDOASEN");
+}
+
+TEST(TY40ColumnTablesTest, ReGensenMatchesTheDatabaseInBothLayouts) {
+  ExpectLayouts(TReGensen::Columns(), u"REGENSEN", "ReGensenOlder.sql", 1, "Y40REGEN.sql");
+}
+
+TEST(TY40ColumnTablesTest, HoshuMatchesTheDatabaseInBothLayouts) {
+  ExpectLayouts(THoshu::Columns(), u"HOSHU", "HoshuOlder.sql", 1, "Y40HOSHU.sql");
+}
+
+TEST(TY40ColumnTablesTest, HistoryTablesMatchTheirDatabase) {
+  TTemporaryPrefix prefix;
+  const String database = u"C:\\ZEL\\Rireki\\RIREKI.KFB";
+  CreateFixtureDatabase(database, "RIREKI.sql");
+  ExpectColumns(TETRireki::Columns(), DbColumns(database, u"ETRIREKI"), 1, "ETRIREKI");
+  ExpectColumns(TELRireki::Columns(), DbColumns(database, u"ELRIREKI"), 1, "ELRIREKI");
 }
 
 }  // namespace
