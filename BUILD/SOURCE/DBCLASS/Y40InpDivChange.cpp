@@ -228,20 +228,28 @@ struct TSlipTotals {
   Currency BoGensen{};
 };
 
-// The sums of each employee's payments, in the order of the payments' view.
-std::vector<TSlipTotals> SumPayments(TKanyo& Kanyo) {
-  TPayDataDBCtrl payments(&Kanyo, false, false);
-  payments.SetSortOrder(soSecStf);
+Currency FieldAmount(const TField& Field) { return Field.IsNull() ? Currency() : Field.AsCurrency(); }
+
+// The sums of each employee's payments. Every payment that the clearing afterwards deletes or
+// marks is summed, also those of an employee whom the payments' view does not list (a slip
+// without a staff number, or of a department without its row).
+std::vector<TSlipTotals> SumPayments(ZOZConnectDataModule& Connection) {
+  const std::unique_ptr<TFDQuery> query = Connection.CreateTmpQuery();
+  query->SQL().SetText(JoinSqlLines({u" select MEMID, SALARYDIV, TAXSUP, SHAKAIHOSUM, GENSEN",
+                                     u" from PAYDATA", u" where MEMID is not null and",
+                                     u" TRANSMITDIV is distinct from :Del",
+                                     u" order by MEMID, PAYDATAID"}));
+  query->ParamByName(u"Del").SetAsString(TTransmitDivToCode(tmdDelete));
+  query->Open();
   std::vector<TSlipTotals> totals;
-  for (Integer i = 0; i < payments.Count(); ++i) {
-    const TPayData& pay = *payments.List(i);
-    const Integer memId = pay.MemId().AsInteger();
+  for (; !query->Eof(); query->Next()) {
+    const Integer memId = query->FieldByName(u"MEMID").AsInteger();
     if (totals.empty() || totals.back().MemId != memId) totals.push_back(TSlipTotals{.MemId = memId});
     TSlipTotals& sums = totals.back();
-    const bool bonus = pay.SalaryDiv() == bdBonus;
-    (bonus ? sums.BoPay : sums.SaPay) += AmountOf(pay.TaxSup());
-    (bonus ? sums.BoShaho : sums.SaShaho) += AmountOf(pay.ShakaihoSum());
-    (bonus ? sums.BoGensen : sums.SaGensen) += AmountOf(pay.Gensen());
+    const bool bonus = ReadTBonusDivCode(query->FieldByName(u"SALARYDIV"), bdSalary) == bdBonus;
+    (bonus ? sums.BoPay : sums.SaPay) += FieldAmount(query->FieldByName(u"TAXSUP"));
+    (bonus ? sums.BoShaho : sums.SaShaho) += FieldAmount(query->FieldByName(u"SHAKAIHOSUM"));
+    (bonus ? sums.BoGensen : sums.SaGensen) += FieldAmount(query->FieldByName(u"GENSEN"));
   }
   return totals;
 }
@@ -270,7 +278,7 @@ void WriteSlipTotals(TKanyo& Kanyo, const std::vector<TSlipTotals>& Totals) {
 // The payments give way to the slips' totals. Every total is written before a payment is
 // cleared, so a failed write leaves the payments to convert again.
 void TotalsFromPayments(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
-  WriteSlipTotals(Kanyo, SumPayments(Kanyo));
+  WriteSlipTotals(Kanyo, SumPayments(Connection));
   TPayDataDBCtrl(&Kanyo, false, false).DelStfAll();
   const std::unique_ptr<TFDQuery> query = Connection.CreateTmpQuery();
   query->ExecSQL(JoinSqlLines({u" UpDate SAGENSEN Set ", u"SATOTALPAY = INPNOTAXAMOUNT * -1,",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -287,6 +288,20 @@ TEST_F(InpDivChangeTest, AFailedTotalKeepsThePayments) {
   EXPECT_EQ(Text(u"select NENINPDIV from KANYO"), u"1");
 }
 
+// The payments' view lists neither a slip without a staff number nor one of a department
+// without its row; their payments are cleared with the others, so they give totals too.
+TEST_F(InpDivChangeTest, EveryClearedPaymentGivesItsTotal) {
+  Exec(u"insert into SAGENSEN (ID, SA_BUKACD, STAFFNO) values (4, 10, null)");
+  Exec(u"insert into SAGENSEN (ID, SA_BUKACD, STAFFNO) values (5, 99, 5)");
+  Payments({{4, bdSalary, u"2015-01-25"}, {5, bdBonus, u"2015-06-10"}, {9, bdSalary, u"2015-01-25"}});
+  WriteNen(nidTotal);
+  EXPECT_EQ(SlipColumn(4, u"cast(SATOTALPAY as integer)"), u"1000");
+  EXPECT_EQ(SlipColumn(5, u"cast(BOTOTALPAY as integer)"), u"1000");
+  EXPECT_EQ(SlipColumn(5, u"cast(SATOTALPAY as integer)"), u"0");
+  EXPECT_EQ(PayCount(), 0);
+  EXPECT_EQ(Number(u"select count(*) from SAGENSEN"), 5);
+}
+
 TEST_F(InpDivChangeTest, FromTotalsTheSlipsForgetTheirTotals) {
   Exec(u"update KANYO set NENINPDIV = '3'");
   Exec(u"update SAGENSEN set SATOTALPAY = 1, SATOTALSHAHO = 2, SATOTALGENSEN = 3, BOTOTALPAY = 4, "
@@ -393,6 +408,35 @@ TEST_F(ZenKanyoTest, WithoutAPreviousClientRowAChangedFormHasNoCode) {
   kanyo->SetNenInpDiv(nidDaicho);
   EXPECT_THROW(TKanyo::WriteZenKanyoNenInpDiv(kanyo.get()), ECdError);
   EXPECT_THROW(TKanyo::WriteZenKanyoNenInpDiv(nullptr), EAssertionFailed);
+}
+
+// The whole program's end, in a child of its own: the previous-year records given out, one of
+// them written and freed, the client gone, then the process's exit with its static
+// destructors, which must not free any of them again.
+void GiveOutAndWritePreviousYearRecords() {
+  fixtures::TTestDatabase db;
+  fixtures::ExecSql(db.Path(), u"insert into KANYO (CD, MAKEYEAR) values (1, 2015)");
+  const String zen = db.DataPath() + u"\\Trn\\Zen\\Y40DATA.KFB";
+  fixtures::CreateFixtureDatabase(zen, "Y40DATA.sql");
+  fixtures::ExecSql(zen, u"insert into KANYO (CD, MAKEYEAR) values (1, 2014)");
+  TKanyoDBCtrl ctrl;
+  ctrl.SetPath(db.DataPath());
+  TKanyo kanyo;
+  kanyo.Assign(ctrl.Kanyo());
+  TKanyo::GetZenKanyo(&kanyo);
+  kanyo.SetShahoInpDiv(shdDetail);
+  TKanyo::WriteZenKanyoNenInpDiv(&kanyo);
+  TKanyo::GetZenKanyo(&kanyo);
+}
+
+TEST(ZenKanyoEndTest, TheProgramEndsWithoutFreeingAPreviousYearRecordAgain) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        GiveOutAndWritePreviousYearRecords();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
