@@ -905,8 +905,11 @@ void TKanyoDBCtrl::WriteKanyoFields(TKanyo& Kanyo, bool Update) {
     FqryKanyo.Append();
   }
   Kanyo.FDBPath = FIsTmp ? FPath : FPath + u"\\Trn";
-  ConvertForInpDivChange(Kanyo, *FFBConnect, Kanyo.FOrgNenInpDiv, Kanyo.FNenInpDiv,
-                         Kanyo.FOrgShahoInpDiv, Kanyo.FShahoInpDiv);
+  // Only a row that exists holds data in its earlier forms; a new row is stored as given.
+  if (Update) {
+    ConvertForInpDivChange(Kanyo, *FFBConnect, Kanyo.FOrgNenInpDiv, Kanyo.FNenInpDiv,
+                           Kanyo.FOrgShahoInpDiv, Kanyo.FShahoInpDiv);
+  }
   Kanyo.FOrgNenInpDiv = Kanyo.FNenInpDiv;
   Kanyo.FOrgPayInpDiv = Kanyo.FPayInpDiv;
   Kanyo.FOrgShahoInpDiv = Kanyo.FShahoInpDiv;

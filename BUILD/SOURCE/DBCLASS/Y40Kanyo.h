@@ -635,8 +635,10 @@ class TKanyoDBCtrl : public TY40ClassBase {
   TKanyo* Find(Integer KCD);
   bool IsExist(Integer KCD);
   // Writes the record by its WriteMode: an update rewrites the row of the record's client
-  // code only when the record IsAlt; an append adds a row. ECdError "コードが設定されていません"
-  // without a client code, "コードが重複しています" when appending a code that exists.
+  // code only when the record IsAlt, after the client's data were converted to its changed
+  // input forms (ConvertForInpDivChange, which may raise before the row is posted); an append
+  // adds a row as given. ECdError "コードが設定されていません" without a client code,
+  // "コードが重複しています" when appending a code that exists.
   void Write(TKanyo* Kanyo);
   // Deletes the row of the record's client code; nothing without a code or without its row.
   void Delete(TKanyo* Kanyo);
