@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40InpDivChange.h"
 #include "environment/Y40ProgramFolder.h"
 #include "foundation/ssComFolder.h"
 #include "foundation/ssDll.h"
@@ -723,6 +724,46 @@ void TKanyo::AddMakeYear() {
   }
 }
 
+// --- The yearly input form ----------------------------------------------------------------
+
+TChgErrCd TKanyo::CanChgInpDiv(TNenInpDiv NewInpDiv) const {
+  if (FNenInpDiv != nidBo || NewInpDiv != nidDaicho) return ccOk;
+  return CheckPaymentsForDaicho(*this);
+}
+
+std::unique_ptr<TKanyo> TKanyo::ReadZenKanyo(const TKanyo& kanyo) {
+  const String zenPath = kanyo.FDBPath + u"\\Zen";
+  auto zen = std::make_unique<TKanyo>();
+  TKanyoDBCtrl ctrl;
+  ctrl.SetPath(zenPath);
+  ctrl.SetIsTmp(true);
+  zen->Assign(ctrl.Kanyo());
+  zen->FDBPath = zenPath;
+  return zen;
+}
+
+TKanyo* TKanyo::GetZenKanyo(TKanyo* kanyo) {
+  Y40Assert(kanyo != nullptr, u"Y40Kanyo");
+  kanyo->FZenKanyo.push_back(ReadZenKanyo(*kanyo));
+  return kanyo->FZenKanyo.back().get();
+}
+
+void TKanyo::WriteZenKanyoNenInpDiv(TKanyo* Trnkanyo) {
+  Y40Assert(Trnkanyo != nullptr, u"Y40Kanyo");
+  const std::unique_ptr<TKanyo> zen = ReadZenKanyo(*Trnkanyo);
+  zen->SetNenInpDiv(Trnkanyo->FNenInpDiv);
+  zen->SetPayInpDiv(Trnkanyo->FPayInpDiv);
+  zen->SetShahoInpDiv(Trnkanyo->FShahoInpDiv);
+  if (!zen->FIsAlt) return;
+  if (zen->FOrgNenInpDiv == nidTotal && zen->FOrgNenInpDiv != zen->FNenInpDiv) {
+    MarkZenInpChanged(zen->FDBPath);
+  }
+  TKanyoDBCtrl ctrl;
+  ctrl.SetPath(zen->FDBPath);
+  ctrl.SetIsTmp(true);
+  ctrl.Write(zen.get());
+}
+
 // ---------------------------------------------------------------------------------------
 // The client controller
 
@@ -864,6 +905,11 @@ void TKanyoDBCtrl::WriteKanyoFields(TKanyo& Kanyo, bool Update) {
     FqryKanyo.Append();
   }
   Kanyo.FDBPath = FIsTmp ? FPath : FPath + u"\\Trn";
+  // Only a row that exists holds data in its earlier forms; a new row is stored as given.
+  if (Update) {
+    ConvertForInpDivChange(Kanyo, *FFBConnect, Kanyo.FOrgNenInpDiv, Kanyo.FNenInpDiv,
+                           Kanyo.FOrgShahoInpDiv, Kanyo.FShahoInpDiv);
+  }
   Kanyo.FOrgNenInpDiv = Kanyo.FNenInpDiv;
   Kanyo.FOrgPayInpDiv = Kanyo.FPayInpDiv;
   Kanyo.FOrgShahoInpDiv = Kanyo.FShahoInpDiv;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/COMMON/Y40DataBranchCommon.h"
@@ -49,6 +50,21 @@ class TKanyo : public TY40ClassBase {
   void ExecNextYear(bool ClrPayData);
   // The lighter move into the next year: the year and the payment months only.
   void AddMakeYear();
+
+  // --- The yearly input form ---------------------------------------------------------
+
+  // Whether the payments allow NenInpDiv to become NewInpDiv: only a change from nidBo to
+  // nidDaicho asks the year database (DBPath\Y40DATA.KFB), every other answer is ccOk.
+  TChgErrCd CanChgInpDiv(TNenInpDiv NewInpDiv) const;
+  // The client record of the previous year, read from the database in kanyo's DBPath\Zen (a
+  // new record when that database has no client row), with that folder as its DBPath. The
+  // record belongs to kanyo and lives as long as kanyo. EAssertionFailed for nullptr.
+  static TKanyo* GetZenKanyo(TKanyo* kanyo);
+  // The previous year's client row takes the three input forms of Trnkanyo; when one of
+  // them changed it is written, which converts the previous year's data. A change away from
+  // nidTotal also leaves the note "ZenInp.ini" in the previous year's folder. The record read
+  // for it is freed in every case. EAssertionFailed for nullptr.
+  static void WriteZenKanyoNenInpDiv(TKanyo* Trnkanyo);
 
   // --- Bookkeeping -------------------------------------------------------------------
 
@@ -414,6 +430,8 @@ class TKanyo : public TY40ClassBase {
   void MigrateMediaKinds();
   void ResetMarksForNextYear();
   void SetRanges();
+  // A new record of the previous year of kanyo, owned by the caller.
+  static std::unique_ptr<TKanyo> ReadZenKanyo(const TKanyo& kanyo);
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
@@ -438,6 +456,8 @@ class TKanyo : public TY40ClassBase {
   TShahoInpDiv FOrgShahoInpDiv = shdTotal;
   // The application-wide client code that can stand in for Cd.
   TQvNum FCommonKanyoCd;
+  // The previous-year records that GetZenKanyo gave out for this record.
+  std::vector<std::unique_ptr<TKanyo>> FZenKanyo;
 
   TQvNum FCd;
   String FDataVer;
@@ -615,8 +635,10 @@ class TKanyoDBCtrl : public TY40ClassBase {
   TKanyo* Find(Integer KCD);
   bool IsExist(Integer KCD);
   // Writes the record by its WriteMode: an update rewrites the row of the record's client
-  // code only when the record IsAlt; an append adds a row. ECdError "コードが設定されていません"
-  // without a client code, "コードが重複しています" when appending a code that exists.
+  // code only when the record IsAlt, after the client's data were converted to its changed
+  // input forms (ConvertForInpDivChange, which may raise before the row is posted); an append
+  // adds a row as given. ECdError "コードが設定されていません" without a client code,
+  // "コードが重複しています" when appending a code that exists.
   void Write(TKanyo* Kanyo);
   // Deletes the row of the record's client code; nothing without a code or without its row.
   void Delete(TKanyo* Kanyo);
