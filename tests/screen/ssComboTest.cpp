@@ -7,6 +7,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Messages.h"
+#include "screen/ssUIConfig.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
@@ -29,11 +30,16 @@ class ComboTest : public ScreenTest {
     Combo->SetBounds(20, 20, 150, 21);
     for (Integer i = 1; i <= 15; ++i) Combo->Items()->Add(u"項目" + IntToStr(i));
     Combo->OnChange = [this](TObject*) { ++Changes; };
+    Other = NewComponent<TTestCombo>(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(20, 240, 150, 21);
+    Other->SetTabOrder(0);
     Form->Show();
     Application()->ProcessMessages();
   }
 
   void Focus() {
+    if (!Other->Focused()) Other->SetFocus();
     Combo->SetFocus();
     Application()->ProcessMessages();
   }
@@ -51,6 +57,8 @@ class ComboTest : public ScreenTest {
 
   TForm* Form = nullptr;
   TTestCombo* Combo = nullptr;
+  // Holds the focus until a test gives it to the combo box.
+  TTestCombo* Other = nullptr;
   Integer Changes = 0;
 };
 
@@ -200,6 +208,60 @@ TEST_F(ComboTest, TheDownKeyOpensTheListUnlessTheWheelTurnedJustBefore) {
   Type(VK_DOWN);
   EXPECT_FALSE(Combo->DroppedDown()) << "after a wheel turn Down moves the selection";
   EXPECT_GE(Combo->ItemIndex(), 0);
+}
+
+TEST_F(ComboTest, NumbersOfElevenItemsFromZeroEndInTheSameColumn) {
+  Combo->Font()->SetName(u"ＭＳ ゴシック");
+  Combo->SetNumberSelect(true);
+  Combo->SetNumberVisible(true);
+  while (Combo->Items()->Count() > 11) Combo->Items()->Delete(11);
+  for (Integer i = 0; i < 11; ++i) Combo->Items()->Put(i, u"ア");
+  Focus();
+  Combo->SetDroppedDown(true);
+  Form->PaintWindowNow();
+  TRect list = Combo->DroppedRect();
+  // Each line reads number, space, "ア": the column where the item text begins is the same on
+  // the line of 0 and on the line of 10, and the single digit leaves a blank before it.
+  auto runsOfLine = [&](Integer line) {
+    Integer y = list.Top + 1 + line * Combo->ItemHeight() + Combo->ItemHeight() / 2;
+    TPoint at = WindowPoint(Form, {0, y});
+    TPoint from = WindowPoint(Form, {list.Left, y});
+    return InkRuns(Form->Surface(), at.Y, from.X + 1, from.X + 80, ColorToRGB(clWindow));
+  };
+  auto first = runsOfLine(0);
+  auto tenth = runsOfLine(10);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(tenth.empty());
+  EXPECT_EQ(first.back().first, tenth.back().first) << "the item texts begin in one column";
+  EXPECT_GT(first.front().first, tenth.front().first) << "0 is padded with one leading space";
+}
+
+TEST_F(ComboTest, TheEditPartShowsTheActiveEditColourWhileFocused) {
+  Combo->SetStyle(csDropDown);
+  Combo->SetText(u"");
+  TPoint inside{Combo->Left() + 60, Combo->Top() + 10};
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, inside), ColorToRGB(clWindow));
+  Focus();
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, inside), ColorToRGB(TssUIConfig::GetInstance()->ActiveEditBackColor()));
+  Other->SetFocus();
+  Application()->ProcessMessages();
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, inside), ColorToRGB(clWindow)) << "leaving the control ends the colour";
+}
+
+TEST_F(ComboTest, EntryDropsTheListAndParksThePointerBesideTheControl) {
+  Combo->SetStyle(csDropDownList);
+  Combo->SetDefaultDropDown(true);
+  TPoint below = Combo->ClientToScreen({30, Combo->Height() + 20});
+  Mouse()->SetCursorPos(below);
+  Focus();
+  EXPECT_TRUE(Combo->DroppedDown()) << "DefaultDropDown opens the list on entry";
+  EXPECT_EQ(Mouse()->CursorPos(), (TPoint{0, 0})) << "the pointer left the band of the list";
+  RunFor(200);
+  TPoint topLeft = Combo->ClientToScreen({0, 0});
+  EXPECT_EQ(Mouse()->CursorPos(), (TPoint{topLeft.X - 4, topLeft.Y + 4})) << "then it comes back beside the control";
 }
 
 }  // namespace
