@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/Dbt.h"
+#include "platform/vcl/MessageQueue.h"
 #include "platform/win/Prefix.h"
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
+
+void WriteFileText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
 
 class DriveComboTest : public ScreenTest {
  protected:
@@ -93,6 +99,29 @@ TEST_F(DriveComboTest, TheListFollowsADriveAddedToAndRemovedFromThePrefix) {
   EXPECT_EQ(combo->DriveIndex(), -1) << "its selection went with it";
   RunFor(5000);
   EXPECT_EQ(DriveChanges, (std::vector<char16_t>{u'G', u'G'}));
+}
+
+TEST_F(DriveComboTest, AnInsertedDiscIsReportedAsSoonAsItsNameChanges) {
+  const std::filesystem::path disc = Prefix.MakeFolder("disc");
+  std::filesystem::remove(disc);
+  MapDrive(u'R', disc);
+  WriteDriveKind(u'R', u"cdrom");
+  TssDriveComboBox* combo = NewCombo();
+  ASSERT_EQ(combo->Items()->Count(), 4);
+  EXPECT_EQ(combo->Items()->Strings(3), u"CD ドライブ (R:)") << "no disc, no label";
+
+  // The system tells of the arrival before the disc's label can be read.
+  DEV_BROADCAST_VOLUME volume;
+  volume.Header.dbch_devicetype = DBT_DEVTYP_VOLUME;
+  volume.dbcv_unitmask = Cardinal{1} << (u'R' - u'A');
+  SendMessage(Application()->Handle(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+  std::filesystem::create_directory(disc);
+  WriteFileText(disc / ".windows-label", "STATUTORY\n");
+  RunFor(1100);
+  EXPECT_EQ(combo->Items()->Strings(3), u"STATUTORY (R:)") << "the label replaced the item in place";
+  EXPECT_EQ(DriveChanges, (std::vector<char16_t>{u'R'})) << "at the first check, not after five seconds";
+  RunFor(6000);
+  EXPECT_EQ(DriveChanges.size(), 1u) << "one notice, one report";
 }
 
 TEST_F(DriveComboTest, TheComboAndTheFolderListFollowEachOther) {
