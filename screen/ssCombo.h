@@ -16,8 +16,9 @@
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Graphics.h"
+#include "screen/ssFmResize.h"
 
-class TssComboBox : public TComboBox {
+class TssComboBox : public TComboBox, public IssZoomComboBox {
   CLASS_INFO(TssComboBox, TComboBox)
 
  public:
@@ -51,6 +52,16 @@ class TssComboBox : public TComboBox {
 
   // Sets the system list's width to DropDownWidth (the control's width when 0).
   void ApplyDropDownWidth();
+
+  // What the form-zoom engine reads and writes.
+  Integer ZoomDropDownWidth() const override { return DropDownWidth(); }
+  void SetZoomDropDownWidth(Integer width) override { SetDropDownWidth(width); }
+  bool ZoomHasNumberSelect() const override { return true; }
+  bool ZoomNumberSelect() const override { return NumberSelect(); }
+  void SetZoomNumberSelect(bool value) override { SetNumberSelect(value); }
+  void ZoomSetDropDownList() override { SetStyle(csDropDownList); }
+  Integer ZoomItemHeight() const override { return ItemHeight(); }
+  void SetZoomItemHeight(Integer height) override { SetItemHeight(height); }
 
  protected:
   void Loaded() override;

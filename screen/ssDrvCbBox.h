@@ -17,6 +17,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/Graphics.h"
+#include "screen/ssFmResize.h"
 
 class TssDrive;
 class TssDriveComboBox;
@@ -53,7 +54,7 @@ class TssDrvComboInfo : public TObject {
   TssVisibleDriveTypes FInternalDriveTypes;
 };
 
-class TssDriveComboBox : public TCustomComboBox {
+class TssDriveComboBox : public TCustomComboBox, public IssZoomComboBox {
   CLASS_INFO(TssDriveComboBox, TCustomComboBox)
 
  public:
@@ -77,6 +78,8 @@ class TssDriveComboBox : public TCustomComboBox {
   virtual void SetVisibleDriveType(TssVisibleDriveTypes Value);
   Integer DropDownWidth() const { return FDropDownWidth; }
   void SetDropDownWidth(Integer Value);
+  Integer ZoomDropDownWidth() const override { return DropDownWidth(); }
+  void SetZoomDropDownWidth(Integer width) override { SetDropDownWidth(width); }
 
   TssDrvChgEvent OnDriveChange;
 

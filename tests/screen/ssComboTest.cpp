@@ -7,6 +7,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Messages.h"
+#include "screen/ssFmResize.h"
 #include "screen/ssUIConfig.h"
 #include "tests/screen/ScreenTestSupport.h"
 
@@ -262,6 +263,21 @@ TEST_F(ComboTest, EntryDropsTheListAndParksThePointerBesideTheControl) {
   RunFor(200);
   TPoint topLeft = Combo->ClientToScreen({0, 0});
   EXPECT_EQ(Mouse()->CursorPos(), (TPoint{topLeft.X - 4, topLeft.Y + 4})) << "then it comes back beside the control";
+}
+
+TEST_F(ComboTest, TheFormZoomScalesTheDropDownWidthAndKeepsNumberSelection) {
+  Combo->SetNumberSelect(true);
+  Combo->SetDropDownWidth(200);
+  {
+    TssFormResize engine(Form);
+    engine.SetDsnWidth(Form->Width());
+    engine.SetDsnHeight(Form->Height());
+    engine.ChangeSize(1000, true);
+    EXPECT_EQ(Combo->DropDownWidth(), 250) << "1000 / 800 of the design width";
+    EXPECT_TRUE(Combo->NumberSelect());
+    engine.ChangeSize(800, true);
+    EXPECT_EQ(Combo->DropDownWidth(), 200);
+  }
 }
 
 }  // namespace
