@@ -197,7 +197,7 @@ LRESULT TCustomEdit::DialogCode() const { return DLGC_WANTARROWS | DLGC_WANTCHAR
 void TCustomEdit::Paint() {
   TCanvas* canvas = Canvas();
   TRect client = ClientRect();
-  canvas->Brush()->SetColor(Color());
+  canvas->Brush()->SetColor(BackgroundColor());
   canvas->FillRect(client);
   canvas->Pen()->SetColor(clBtnShadow);
   canvas->MoveTo(client.Left, client.Bottom - 1);
@@ -213,7 +213,7 @@ void TCustomEdit::Paint() {
   canvas->Brush()->SetStyle(bsClear);
   canvas->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
   canvas->TextOut(kTextMargin, top, text);
-  bool focused = Focused();
+  bool focused = ShowsCaret();
   if (focused && SelLength() > 0) {
     Integer from = kTextMargin + canvas->TextWidth(text.substr(0, SelStart()));
     Integer to = kTextMargin + canvas->TextWidth(text.substr(0, SelStart() + SelLength()));

@@ -50,6 +50,11 @@ class TCustomEdit : public TCustomControl {
   void WndProc(TMessage& message) override;
   LRESULT DialogCode() const override;
   void Paint() override;
+  // Whether the caret and the selection show: while the edit has the focus (a combo box's
+  // edit part shows them while the combo box has it).
+  virtual bool ShowsCaret() const { return Focused(); }
+  // The colour the face is filled with.
+  virtual TColor BackgroundColor() { return Color(); }
 
  private:
   void EditKey(Word key);

@@ -248,3 +248,44 @@ constexpr Word VK_F11 = 0x7A;
 constexpr Word VK_F12 = 0x7B;
 constexpr Word VK_NUMLOCK = 0x90;
 constexpr Word VK_SCROLL = 0x91;
+
+// Combo-box messages and notifications (CBN_ codes come in the high word of WM_COMMAND's
+// WParam, reflected to the control as CN_COMMAND).
+constexpr LRESULT CB_ERR = -1;
+constexpr Cardinal CB_LIMITTEXT = 0x0141;
+constexpr Cardinal CB_GETCOUNT = 0x0146;
+constexpr Cardinal CB_GETCURSEL = 0x0147;
+constexpr Cardinal CB_SETCURSEL = 0x014E;
+constexpr Cardinal CB_SHOWDROPDOWN = 0x014F;
+constexpr Cardinal CB_GETDROPPEDSTATE = 0x0157;
+constexpr Cardinal CB_GETDROPPEDWIDTH = 0x015F;
+constexpr Cardinal CB_SETDROPPEDWIDTH = 0x0160;
+constexpr Cardinal CB_SETMINVISIBLE = 0x1701;
+constexpr Cardinal CB_GETMINVISIBLE = 0x1702;
+constexpr Word CBN_SELCHANGE = 1;
+constexpr Word CBN_DBLCLK = 2;
+constexpr Word CBN_SETFOCUS = 3;
+constexpr Word CBN_KILLFOCUS = 4;
+constexpr Word CBN_EDITCHANGE = 5;
+constexpr Word CBN_EDITUPDATE = 6;
+constexpr Word CBN_DROPDOWN = 7;
+constexpr Word CBN_CLOSEUP = 8;
+constexpr Word CBN_SELENDOK = 9;
+constexpr Word CBN_SELENDCANCEL = 10;
+
+// Edit messages.
+constexpr Cardinal EM_GETSEL = 0x00B0;
+constexpr Cardinal EM_SETSEL = 0x00B1;
+constexpr Cardinal EM_REPLACESEL = 0x00C2;
+constexpr Cardinal EM_LIMITTEXT = 0x00C5;
+constexpr Cardinal EM_SETREADONLY = 0x00CF;
+
+// List-box messages.
+constexpr LRESULT LB_ERR = -1;
+constexpr Cardinal LB_GETCOUNT = 0x018B;
+constexpr Cardinal LB_GETCURSEL = 0x0188;
+constexpr Cardinal LB_SETCURSEL = 0x0186;
+constexpr Cardinal LB_GETTOPINDEX = 0x018E;
+constexpr Cardinal LB_SETTOPINDEX = 0x0197;
+constexpr Word LBN_SELCHANGE = 1;
+constexpr Word LBN_DBLCLK = 2;

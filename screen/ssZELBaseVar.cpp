@@ -1,0 +1,4 @@
+#include "screen/ssZELBaseVar.h"
+
+Integer BaseDesignWidth = 800;
+Integer BaseZoomWidth = 0;
