@@ -8,27 +8,6 @@ const char16_t* const IndexOutOfRange = u"グリッドインデックス が範�
 const char16_t* const TooManyDeleted = u"削除する行または列が多すぎます";
 const char16_t* const GridTooLarge = u"グリッドが大きすぎます";
 
-// Font and pen writes of every store: the entry keeps a copy of its own, or none.
-template <class T>
-void AssignOwned(std::unique_ptr<T>& slot, const T* Value) {
-  if (Value == nullptr) {
-    slot.reset();
-    return;
-  }
-  if (!slot) slot = std::make_unique<T>();
-  slot->Assign(Value);
-}
-
-template <class T>
-void ResizeRecordList(TList& list, Integer Value) {
-  while (list.Count() < Value) list.Add(new T);
-  while (list.Count() > Value && list.Count() > 0) {
-    const Integer last = list.Count() - 1;
-    delete static_cast<T*>(list.Get(last));
-    list.Delete(last);
-  }
-}
-
 // Edges inclusive, as the selection's symmetric difference needs.
 bool IncludedIn(const TRect& r, TPoint p) { return r.Left <= p.X && p.X <= r.Right && r.Top <= p.Y && p.Y <= r.Bottom; }
 
@@ -119,95 +98,13 @@ bool SameExtents(const TExtents& E1, const TExtents& E2) {
 
 // ---- TssGridColInfo
 
-TssGridColInfo::~TssGridColInfo() { SetCount(0); }
-
-void TssGridColInfo::SetCount(Integer Value) { ResizeRecordList<TssGridColItem>(FList, Value); }
-
-TssGridColItem* TssGridColInfo::Item() const { return static_cast<TssGridColItem*>(FList.Get(FCol)); }
-
-TssGridColItem* TssGridColInfo::ItemInRange() const { return FCol >= Count() ? nullptr : Item(); }
-
-TAlignment TssGridColInfo::Alignment() const { return Item()->Alignment; }
-
-void TssGridColInfo::SetAlignment(TAlignment Value) { Item()->Alignment = Value; }
-
-TAlignment TssGridColInfo::FixedAlignment() const { return Item()->FixedAlignment; }
-
-void TssGridColInfo::SetFixedAlignment(TAlignment Value) { Item()->FixedAlignment = Value; }
-
 TImeMode TssGridColInfo::ImeMode() const {
-  TssGridColItem* item = ItemInRange();
+  TssGridColItem* item = FItems.InRange(FCol);
   return item != nullptr ? item->ImeMode : imDontCare;
 }
 
 void TssGridColInfo::SetImeMode(TImeMode Value) {
-  if (TssGridColItem* item = ItemInRange()) item->ImeMode = Value;
-}
-
-TColor TssGridColInfo::Color() const {
-  TssGridColItem* item = ItemInRange();
-  return item != nullptr ? item->Color : NoGridColor;
-}
-
-void TssGridColInfo::SetColor(TColor Value) {
-  if (TssGridColItem* item = ItemInRange()) item->Color = Value;
-}
-
-TFont* TssGridColInfo::Font() const {
-  TssGridColItem* item = ItemInRange();
-  return item != nullptr ? item->Font.get() : nullptr;
-}
-
-void TssGridColInfo::SetFont(const TFont* Value) {
-  if (TssGridColItem* item = ItemInRange()) AssignOwned(item->Font, Value);
-}
-
-TPen* TssGridColInfo::Line() const {
-  TssGridColItem* item = ItemInRange();
-  return item != nullptr ? item->Line.get() : nullptr;
-}
-
-void TssGridColInfo::SetLine(const TPen* Value) {
-  if (TssGridColItem* item = ItemInRange()) AssignOwned(item->Line, Value);
-}
-
-void TssGridColInfo::Move(Integer FromCol, Integer ToCol) { FList.Move(FromCol, ToCol); }
-
-// ---- TssGridRowInfo
-
-TssGridRowInfo::~TssGridRowInfo() { SetCount(0); }
-
-void TssGridRowInfo::SetCount(Integer Value) { ResizeRecordList<TssGridRowItem>(FList, Value); }
-
-TssGridRowItem* TssGridRowInfo::ItemInRange() const {
-  return FRow >= Count() ? nullptr : static_cast<TssGridRowItem*>(FList.Get(FRow));
-}
-
-TColor TssGridRowInfo::Color() const {
-  TssGridRowItem* item = ItemInRange();
-  return item != nullptr ? item->Color : NoGridColor;
-}
-
-void TssGridRowInfo::SetColor(TColor Value) {
-  if (TssGridRowItem* item = ItemInRange()) item->Color = Value;
-}
-
-TFont* TssGridRowInfo::Font() const {
-  TssGridRowItem* item = ItemInRange();
-  return item != nullptr ? item->Font.get() : nullptr;
-}
-
-void TssGridRowInfo::SetFont(const TFont* Value) {
-  if (TssGridRowItem* item = ItemInRange()) AssignOwned(item->Font, Value);
-}
-
-TPen* TssGridRowInfo::Line() const {
-  TssGridRowItem* item = ItemInRange();
-  return item != nullptr ? item->Line.get() : nullptr;
-}
-
-void TssGridRowInfo::SetLine(const TPen* Value) {
-  if (TssGridRowItem* item = ItemInRange()) AssignOwned(item->Line, Value);
+  if (TssGridColItem* item = FItems.InRange(FCol)) item->ImeMode = Value;
 }
 
 // ---- TssCellLine
@@ -222,7 +119,7 @@ TPen* TssCellLine::Side(int index) {
   return pen;
 }
 
-void TssCellLine::SetSide(int index, const TPen* Value) { AssignOwned(FLines[index], Value); }
+void TssCellLine::SetSide(int index, const TPen* Value) { AssignGridAttribute(FLines[index], Value); }
 
 // Assigning the pen to its own side would leave it unchanged; only the news goes on.
 void TssCellLine::SideChanged() {
@@ -260,7 +157,9 @@ TssGridCellInfo::~TssGridCellInfo() {
   SetRowCount(0);
 }
 
-TList* TssGridCellInfo::Column(Integer index) const { return static_cast<TList*>(FList.Get(index)); }
+TGridRecordList<TssGridCellItem>* TssGridCellInfo::Column(Integer index) const {
+  return static_cast<TGridRecordList<TssGridCellItem>*>(FList.Get(index));
+}
 
 Integer TssGridCellInfo::RowCount() const { return ColCount() == 0 ? 0 : Column(0)->Count(); }
 
@@ -268,26 +167,24 @@ void TssGridCellInfo::SetColCount(Integer Value) {
   while (ColCount() < Value) {
     // Columns added to an empty table get no cells.
     const Integer rows = RowCount();
-    auto* column = new TList;
+    auto* column = new TGridRecordList<TssGridCellItem>;
     FList.Add(column);
-    ResizeRecordList<TssGridCellItem>(*column, rows);
+    column->SetCount(rows);
   }
   while (ColCount() > Value && ColCount() > 0) {
     const Integer last = ColCount() - 1;
-    TList* column = Column(last);
-    ResizeRecordList<TssGridCellItem>(*column, 0);
-    delete column;
+    delete Column(last);
     FList.Delete(last);
   }
 }
 
 void TssGridCellInfo::SetRowCount(Integer Value) {
-  for (Integer col = 0; col < ColCount(); ++col) ResizeRecordList<TssGridCellItem>(*Column(col), Value);
+  for (Integer col = 0; col < ColCount(); ++col) Column(col)->SetCount(Value);
 }
 
 TssGridCellItem* TssGridCellInfo::Cell() const {
   if (FRow >= RowCount() || FCol >= ColCount()) return nullptr;
-  return static_cast<TssGridCellItem*>(Column(FCol)->Get(FRow));
+  return Column(FCol)->At(FRow);
 }
 
 TColor TssGridCellInfo::Color() const {
@@ -305,7 +202,7 @@ TFont* TssGridCellInfo::Font() const {
 }
 
 void TssGridCellInfo::SetFont(const TFont* Value) {
-  if (TssGridCellItem* cell = Cell()) AssignOwned(cell->Font, Value);
+  if (TssGridCellItem* cell = Cell()) AssignGridAttribute(cell->Font, Value);
 }
 
 TssCellLine* TssGridCellInfo::CellOuterLine() const {

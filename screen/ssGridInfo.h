@@ -70,6 +70,18 @@ void SetExtentCount(TExtents& Extents, Integer NewCount, Integer Default);
 void MoveExtentEntry(TExtents& Extents, Integer FromPos, Integer ToPos);
 bool SameExtents(const TExtents& E1, const TExtents& E2);
 
+// Font and pen writes of every store: none frees the entry's object, any other value is
+// copied into the entry's own object (made when missing).
+template <class T>
+void AssignGridAttribute(std::unique_ptr<T>& slot, const T* Value) {
+  if (Value == nullptr) {
+    slot.reset();
+    return;
+  }
+  if (!slot) slot = std::make_unique<T>();
+  slot->Assign(Value);
+}
+
 struct TssGridColItem {
   TAlignment Alignment = taLeftJustify;
   TAlignment FixedAlignment = taLeftJustify;
@@ -85,40 +97,84 @@ struct TssGridRowItem {
   std::unique_ptr<TPen> Line;
 };
 
+// The records of the column or row store, addressed by index: a read beyond the count
+// answers none, a negative index raises the list's index error.
+template <class TItem>
+class TGridRecordList {
+ public:
+  TGridRecordList() = default;
+  TGridRecordList(const TGridRecordList&) = delete;
+  TGridRecordList& operator=(const TGridRecordList&) = delete;
+  ~TGridRecordList() { SetCount(0); }
+
+  Integer Count() const { return FList.Count(); }
+  void SetCount(Integer Value) {
+    while (FList.Count() < Value) FList.Add(new TItem);
+    while (FList.Count() > Value && FList.Count() > 0) {
+      const Integer last = FList.Count() - 1;
+      delete static_cast<TItem*>(FList.Get(last));
+      FList.Delete(last);
+    }
+  }
+  TItem* At(Integer index) const { return static_cast<TItem*>(FList.Get(index)); }
+  TItem* InRange(Integer index) const { return index >= Count() ? nullptr : At(index); }
+  void Move(Integer FromIndex, Integer ToIndex) { FList.Move(FromIndex, ToIndex); }
+
+  TColor Color(Integer index) const {
+    TItem* item = InRange(index);
+    return item != nullptr ? item->Color : NoGridColor;
+  }
+  void SetColor(Integer index, TColor Value) {
+    if (TItem* item = InRange(index)) item->Color = Value;
+  }
+  TFont* Font(Integer index) const {
+    TItem* item = InRange(index);
+    return item != nullptr ? item->Font.get() : nullptr;
+  }
+  void SetFont(Integer index, const TFont* Value) {
+    if (TItem* item = InRange(index)) AssignGridAttribute(item->Font, Value);
+  }
+  TPen* Line(Integer index) const {
+    TItem* item = InRange(index);
+    return item != nullptr ? item->Line.get() : nullptr;
+  }
+  void SetLine(Integer index, const TPen* Value) {
+    if (TItem* item = InRange(index)) AssignGridAttribute(item->Line, Value);
+  }
+
+ private:
+  TList FList;
+};
+
 class TssGridColInfo : public TObject {
   CLASS_INFO(TssGridColInfo, TObject)
 
  public:
   TssGridColInfo() = default;
-  ~TssGridColInfo() override;
 
-  Integer Count() const { return FList.Count(); }
-  void SetCount(Integer Value);
+  Integer Count() const { return FItems.Count(); }
+  void SetCount(Integer Value) { FItems.SetCount(Value); }
   Integer Col() const { return FCol; }
   void SetCol(Integer Value) { FCol = Value; }
 
-  TAlignment Alignment() const;
-  void SetAlignment(TAlignment Value);
-  TAlignment FixedAlignment() const;
-  void SetFixedAlignment(TAlignment Value);
+  TAlignment Alignment() const { return FItems.At(FCol)->Alignment; }
+  void SetAlignment(TAlignment Value) { FItems.At(FCol)->Alignment = Value; }
+  TAlignment FixedAlignment() const { return FItems.At(FCol)->FixedAlignment; }
+  void SetFixedAlignment(TAlignment Value) { FItems.At(FCol)->FixedAlignment = Value; }
   TImeMode ImeMode() const;
   void SetImeMode(TImeMode Value);
-  TColor Color() const;
-  void SetColor(TColor Value);
-  TFont* Font() const;
-  void SetFont(const TFont* Value);
-  TPen* Line() const;
-  void SetLine(const TPen* Value);
+  TColor Color() const { return FItems.Color(FCol); }
+  void SetColor(TColor Value) { FItems.SetColor(FCol, Value); }
+  TFont* Font() const { return FItems.Font(FCol); }
+  void SetFont(const TFont* Value) { FItems.SetFont(FCol, Value); }
+  TPen* Line() const { return FItems.Line(FCol); }
+  void SetLine(const TPen* Value) { FItems.SetLine(FCol, Value); }
 
   // The record at FromCol goes to ToCol, those between shift by one.
-  void Move(Integer FromCol, Integer ToCol);
+  void Move(Integer FromCol, Integer ToCol) { FItems.Move(FromCol, ToCol); }
 
  private:
-  TssGridColItem* Item() const;
-  // The record at the cursor when the cursor is below the count, else none.
-  TssGridColItem* ItemInRange() const;
-
-  TList FList;
+  TGridRecordList<TssGridColItem> FItems;
   Integer FCol = 0;
 };
 
@@ -127,24 +183,21 @@ class TssGridRowInfo : public TObject {
 
  public:
   TssGridRowInfo() = default;
-  ~TssGridRowInfo() override;
 
-  Integer Count() const { return FList.Count(); }
-  void SetCount(Integer Value);
+  Integer Count() const { return FItems.Count(); }
+  void SetCount(Integer Value) { FItems.SetCount(Value); }
   Integer Row() const { return FRow; }
   void SetRow(Integer Value) { FRow = Value; }
 
-  TColor Color() const;
-  void SetColor(TColor Value);
-  TFont* Font() const;
-  void SetFont(const TFont* Value);
-  TPen* Line() const;
-  void SetLine(const TPen* Value);
+  TColor Color() const { return FItems.Color(FRow); }
+  void SetColor(TColor Value) { FItems.SetColor(FRow, Value); }
+  TFont* Font() const { return FItems.Font(FRow); }
+  void SetFont(const TFont* Value) { FItems.SetFont(FRow, Value); }
+  TPen* Line() const { return FItems.Line(FRow); }
+  void SetLine(const TPen* Value) { FItems.SetLine(FRow, Value); }
 
  private:
-  TssGridRowItem* ItemInRange() const;
-
-  TList FList;
+  TGridRecordList<TssGridRowItem> FItems;
   Integer FRow = 0;
 };
 
@@ -247,7 +300,7 @@ class TssGridCellInfo : public TObject {
   bool isLineSetting() const;
 
  private:
-  TList* Column(Integer index) const;
+  TGridRecordList<TssGridCellItem>* Column(Integer index) const;
   void SetLineSet(TssCellLine* TssGridCellItem::*slot, const TssCellLine* Value);
 
   TComponent* FOwner;
