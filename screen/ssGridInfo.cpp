@@ -135,6 +135,7 @@ bool TssCellLine::isLineSetting() const {
 void TssCellLine::Assign(const TPersistent* Source) {
   const auto* source = dynamic_cast<const TssCellLine*>(Source);
   if (source == nullptr) return TComponent::Assign(Source);
+  if (source == this) return;
   // Read through the source's properties, so that its pens report to it afterwards.
   auto* readable = const_cast<TssCellLine*>(source);
   for (int side = 0; side < 4; ++side) SetSide(side, readable->Side(side));

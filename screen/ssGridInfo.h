@@ -78,6 +78,7 @@ void AssignGridAttribute(std::unique_ptr<T>& slot, const T* Value) {
     slot.reset();
     return;
   }
+  if (slot.get() == Value) return;
   if (!slot) slot = std::make_unique<T>();
   slot->Assign(Value);
 }
@@ -195,6 +196,9 @@ class TssGridRowInfo : public TObject {
   void SetFont(const TFont* Value) { FItems.SetFont(FRow, Value); }
   TPen* Line() const { return FItems.Line(FRow); }
   void SetLine(const TPen* Value) { FItems.SetLine(FRow, Value); }
+
+  // For the insertion and deletion of rows, whose attributes move with them.
+  void Move(Integer FromRow, Integer ToRow) { FItems.Move(FromRow, ToRow); }
 
  private:
   TGridRecordList<TssGridRowItem> FItems;
