@@ -7,6 +7,7 @@
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
+#include "screen/ssGridFiler.h"
 #include "screen/ssGridPainter.h"
 #include "screen/ssIme.h"
 #include "screen/ssInplaceEdit.h"
@@ -108,6 +109,11 @@ TssCustomGrid::~TssCustomGrid() {
 void TssCustomGrid::Loaded() {
   TCustomControl::Loaded();
   FisCellLineSetting = IsCellLineSetting();
+}
+
+void TssCustomGrid::DefineProperties(TFiler* Filer) {
+  TCustomControl::DefineProperties(Filer);
+  TssGridFiler(*this).DefineProperties(Filer);
 }
 
 void TssCustomGrid::CreateParams(TCreateParams& Params) {

@@ -224,6 +224,7 @@ class TssCustomGrid : public TCustomControl {
 
  protected:
   friend class TssInplaceEdit;
+  friend class TssGridFiler;
 
   virtual TssInplaceEdit* NewInplaceEdit();
   virtual bool CanShowInplaceEdit();
@@ -242,6 +243,8 @@ class TssCustomGrid : public TCustomControl {
   virtual void DoExitCell(Integer ACol, Integer ARow);
 
   void Loaded() override;
+  // The extents and attributes beyond the published properties (ssGridFiler).
+  void DefineProperties(TFiler* Filer) override;
   void Paint() override;
   void CreateParams(TCreateParams& Params) override;
   void KeyDown(Word& Key, TShiftState Shift) override;

@@ -82,6 +82,8 @@ void TWriter::WriteComponentWith(TComponent* component, TPersistent* ancestor, b
     const auto* ancestorComponent = dynamic_cast<const TComponent*>(ancestor);
     for (Integer i = 0; i < component->ComponentCount(); ++i) {
       TComponent* child = component->Components(i);
+      // Without a name a component could not be found again (the parts a control owns).
+      if (child->Name().empty()) continue;
       TComponent* childAncestor = ancestorComponent ? ancestorComponent->FindComponent(child->Name()) : nullptr;
       WriteComponentWith(child, childAncestor, false);
     }

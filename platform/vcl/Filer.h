@@ -8,8 +8,8 @@
 // (up to 255 ASCII characters), vaLString (longer ASCII) or vaWString (UTF-16) and read from
 // any string kind; a list is vaList, its values, and a null value.
 //
-// The children of the root are the components it owns, each with its properties and no
-// children of its own. Reading finds a child among the root's components by name, or makes
+// The children of the root are the components it owns that have a name, each with its
+// properties and no children of its own. Reading finds a child among the root's components by name, or makes
 // it through the class registered under its class name (with the root as owner). Properties
 // of an object property that is not a component (a font) are written with dotted names
 // ("Font.Name"); a component in a property is written as its name and found among the
