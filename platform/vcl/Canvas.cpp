@@ -8,12 +8,6 @@ constexpr Integer PenModeRop2[] = {
     R2_MASKPEN,     R2_NOTMASKPEN,  R2_XORPEN,      R2_NOTXORPEN,
 };
 
-constexpr Integer PenStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-
-LOGPEN PenOf(const TPen& pen) {
-  return {PenStyles[pen.Style()], pen.Width(), ColorToRGB(pen.Color())};
-}
-
 LOGBRUSH BrushOf(const TBrush& brush) {
   const TColorRef color = ColorToRGB(brush.Color());
   switch (brush.Style()) {
@@ -62,7 +56,7 @@ void TCanvas::RequireState() {
   if (FHandle == nullptr) return;
   SelectObject(FHandle, FFont->Handle());
   SetTextColor(FHandle, ColorToRGB(FFont->Color()));
-  SelectPen(FHandle, PenOf(*FPen));
+  SelectPen(FHandle, FPen->LogPen());
   SetROP2(FHandle, PenModeRop2[FPen->Mode()]);
   SelectBrush(FHandle, BrushOf(*FBrush));
   SetBkColor(FHandle, ColorToRGB(FBrush->Color()));

@@ -32,8 +32,12 @@ constexpr TShortCut scNone = 0;
 TShortCut ShortCut(Word key, TShiftState shift);
 void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift);
 
+class TFiler;
+
 class TPersistent : public TObject {
   CLASS_INFO(TPersistent, TObject)
+  friend class TReader;
+  friend class TWriter;
 
  public:
   TPersistent() = default;
@@ -47,6 +51,8 @@ class TPersistent : public TObject {
  protected:
   virtual void AssignTo(TPersistent* dest) const;
   [[noreturn]] void AssignError(const TPersistent* source) const;
+  // The properties stored beyond the published ones (see Filer.h); none by default.
+  virtual void DefineProperties(TFiler* /*filer*/) {}
 };
 
 enum TComponentStateItem {
@@ -77,6 +83,8 @@ using TComponentPtr = std::unique_ptr<T, TComponentDeleter>;
 
 class TComponent : public TPersistent {
   CLASS_INFO(TComponent, TPersistent)
+  friend class TReader;
+  friend class TWriter;
 
  public:
   // Inserts the component into the owner's list; while the owner loads its design, the new

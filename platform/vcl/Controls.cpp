@@ -11,6 +11,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/MessageQueue.h"
+#include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 
@@ -721,6 +722,14 @@ void TWinControl::CreateParams(TCreateParams& params) {
   if (Parent() != nullptr) params.WndParent = Parent()->Handle();
 }
 
+TRect TWinControl::ClientRect() const {
+  TRect rect = TControl::ClientRect();
+  if (FHandle == 0) return rect;
+  if (ScrollBarShown(FHandle, SB_VERT)) rect.Right = std::max(0, rect.Right - GetWindowMetric(SM_CXVSCROLL));
+  if (ScrollBarShown(FHandle, SB_HORZ)) rect.Bottom = std::max(0, rect.Bottom - GetWindowMetric(SM_CYHSCROLL));
+  return rect;
+}
+
 void TWinControl::CreateWnd() {}
 
 void TWinControl::DestroyWnd() {}
@@ -729,6 +738,7 @@ void TWinControl::DestroyHandle() {
   if (FHandle == 0) return;
   DestroyWnd();
   if (::GetFocus() == FHandle) ::SetFocus(0);
+  DropScrollBars(FHandle);
   ReleaseHandle(FHandle);
   FHandle = 0;
 }

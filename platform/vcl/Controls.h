@@ -490,6 +490,8 @@ class TWinControl : public TControl {
   virtual void SetFocus();
 
   bool Showing() const override;
+  // Without the scroll bars that the window shows (ScrollBars.h).
+  TRect ClientRect() const override;
   // Also places the children anew when the client size changed.
   void SetBounds(Integer left, Integer top, Integer width, Integer height) override;
 

@@ -384,14 +384,22 @@ void EdgeRing(HDC dc, TRect& rect, TColorRef topLeft, TColorRef bottomRight, Car
 
 bool DrawEdge(HDC dc, TRect& rect, Cardinal edge, Cardinal flags) {
   TRect inner = rect;
-  const TColorRef light = GetSysColor(COLOR_3DLIGHT);
-  const TColorRef highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-  const TColorRef shadow = GetSysColor(COLOR_BTNSHADOW);
-  const TColorRef dark = GetSysColor(COLOR_3DDKSHADOW);
-  if (edge & BDR_RAISEDOUTER) EdgeRing(dc, inner, light, dark, flags);
-  if (edge & BDR_SUNKENOUTER) EdgeRing(dc, inner, shadow, highlight, flags);
-  if (edge & BDR_RAISEDINNER) EdgeRing(dc, inner, highlight, shadow, flags);
-  if (edge & BDR_SUNKENINNER) EdgeRing(dc, inner, dark, light, flags);
+  if (flags & (BF_MONO | BF_FLAT)) {
+    const TColorRef outer = GetSysColor((flags & BF_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW);
+    const TColorRef face = GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) EdgeRing(dc, inner, outer, outer, flags);
+    if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) EdgeRing(dc, inner, face, face, flags);
+  } else {
+    const TColorRef light = GetSysColor(COLOR_3DLIGHT);
+    const TColorRef highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const TColorRef shadow = GetSysColor(COLOR_BTNSHADOW);
+    const TColorRef dark = GetSysColor(COLOR_3DDKSHADOW);
+    if (edge & BDR_RAISEDOUTER) EdgeRing(dc, inner, light, dark, flags);
+    if (edge & BDR_SUNKENOUTER) EdgeRing(dc, inner, shadow, highlight, flags);
+    if (edge & BDR_RAISEDINNER) EdgeRing(dc, inner, highlight, shadow, flags);
+    if (edge & BDR_SUNKENINNER) EdgeRing(dc, inner, dark, light, flags);
+  }
+  if (flags & BF_MIDDLE) FillRect(dc, inner, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
   if (flags & BF_ADJUST) rect = inner;
   return true;
 }

@@ -49,7 +49,24 @@ enum : Cardinal {
   EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER,
   EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER
 };
-enum : Cardinal { BF_LEFT = 1, BF_TOP = 2, BF_RIGHT = 4, BF_BOTTOM = 8, BF_RECT = 15, BF_ADJUST = 0x2000 };
+// BF_MIDDLE fills what the edge leaves (button face; window colour with BF_MONO); BF_FLAT
+// draws the outer ring in the shadow colour and the inner one in the face colour, BF_MONO
+// the outer ring in the window frame colour and the inner one in the window colour.
+enum : Cardinal {
+  BF_LEFT = 1,
+  BF_TOP = 2,
+  BF_RIGHT = 4,
+  BF_BOTTOM = 8,
+  BF_TOPLEFT = BF_TOP | BF_LEFT,
+  BF_TOPRIGHT = BF_TOP | BF_RIGHT,
+  BF_BOTTOMLEFT = BF_BOTTOM | BF_LEFT,
+  BF_BOTTOMRIGHT = BF_BOTTOM | BF_RIGHT,
+  BF_RECT = 15,
+  BF_MIDDLE = 0x0800,
+  BF_ADJUST = 0x2000,
+  BF_FLAT = 0x4000,
+  BF_MONO = 0x8000
+};
 
 class TDeviceContext {
  public:

@@ -180,6 +180,25 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (!FSettingText) FCaret = FAnchor = 0;
       Invalidate();
       break;
+    case WM_CUT: return CutToClipboard();
+    case WM_COPY: return CopyToClipboard();
+    case WM_PASTE: return PasteFromClipboard();
+    case WM_CLEAR: return ClearSelection();
+    case EM_GETSEL: {
+      const auto start = static_cast<Cardinal>(SelStart());
+      const auto end = static_cast<Cardinal>(SelStart() + SelLength());
+      if (message.WParam != 0) *reinterpret_cast<Cardinal*>(message.WParam) = start;
+      if (message.LParam != 0) *reinterpret_cast<Cardinal*>(message.LParam) = end;
+      message.Result = static_cast<LRESULT>(MakeLParam(static_cast<Integer>(start), static_cast<Integer>(end)));
+      return;
+    }
+    case EM_SETSEL: return SelectRange(static_cast<Integer>(message.WParam), static_cast<Integer>(message.LParam));
+    case EM_SETREADONLY:
+      FReadOnly = message.WParam != 0;
+      message.Result = 1;
+      return;
+    case EM_SETRECTNP: FFormattingRect = *reinterpret_cast<const TRect*>(message.LParam); return;
+    case EM_SCROLLCARET: return;
     case CM_TEXTCHANGED:
       FCaret = std::min(FCaret, Length(Text()));
       FAnchor = std::min(FAnchor, Length(Text()));
@@ -190,6 +209,19 @@ void TCustomEdit::WndProc(TMessage& message) {
     default: break;
   }
   TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::SelectRange(Integer start, Integer end) {
+  const Integer length = Length(Text());
+  if (start < 0) {
+    FAnchor = FCaret;
+    Invalidate();
+    return;
+  }
+  if (end < 0 || end > length) end = length;
+  FAnchor = std::min(start, length);
+  FCaret = end;
+  Invalidate();
 }
 
 LRESULT TCustomEdit::DialogCode() const { return DLGC_WANTARROWS | DLGC_WANTCHARS; }

@@ -12,6 +12,9 @@
 #include "platform/vcl/CanvasControls.h"
 #include "platform/vcl/Controls.h"
 
+// The edit style of several lines; the layer's edit keeps its one line either way.
+constexpr Cardinal ES_MULTILINE = 0x0004;
+
 class TCustomEdit : public TCustomControl {
   CLASS_INFO(TCustomEdit, TCustomControl)
 
@@ -34,6 +37,8 @@ class TCustomEdit : public TCustomControl {
   void CutToClipboard();
   void PasteFromClipboard();
   Integer CaretPos() const { return FCaret; }
+  // The formatting rectangle last given with EM_SETRECTNP.
+  TRect FormattingRect() const { return FFormattingRect; }
 
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
@@ -62,6 +67,7 @@ class TCustomEdit : public TCustomControl {
   void MoveCaret(Integer to, bool extend);
   Integer PosAtX(Integer x);
   void ReplaceSelection(const String& text, bool typed);
+  void SelectRange(Integer start, Integer end);
 
   Integer FAnchor = 0;
   Integer FCaret = 0;
@@ -69,6 +75,7 @@ class TCustomEdit : public TCustomControl {
   Integer FMaxLength = 0;
   bool FModified = false;
   bool FSettingText = false;
+  TRect FFormattingRect;
 };
 
 class TEdit : public TCustomEdit {

@@ -1,5 +1,6 @@
 #include "platform/vcl/Graphics.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +9,9 @@
 #include "platform/vcl/Resources.h"
 
 namespace {
+
+// The device's line style of each pen style, in TPenStyle's order.
+constexpr Integer PenStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
 
 // MulDiv's rounding: to nearest, halves away from zero.
 Integer MulDiv(Integer number, Integer numerator, Integer denominator) {
@@ -158,6 +162,7 @@ void TPen::Assign(const TPersistent* source) {
     return;
   }
   if (pen == this) return;
+  FExtendedStyle = pen->FExtendedStyle;
   FColor = pen->FColor;
   FWidth = pen->FWidth;
   FStyle = pen->FStyle;
@@ -168,19 +173,51 @@ void TPen::Assign(const TPersistent* source) {
 void TPen::SetColor(TColor value) {
   if (value == FColor) return;
   FColor = value;
+  Reset();
   Changed();
 }
 
 void TPen::SetWidth(Integer value) {
   if (value == FWidth || value < 0) return;
   FWidth = value;
+  Reset();
   Changed();
 }
 
 void TPen::SetStyle(TPenStyle value) {
   if (value == FStyle) return;
   FStyle = value;
+  Reset();
   Changed();
+}
+
+void TPen::Reset() { FExtendedStyle = 0; }
+
+void TPen::SetHandle(HPEN pen) {
+  LOGPEN data;
+  if (!GetObject(pen, data)) return;
+  DeleteObject(pen);
+  const auto* style = std::find(std::begin(PenStyles), std::end(PenStyles), PenLineStyle(data));
+  FStyle = static_cast<TPenStyle>(style - std::begin(PenStyles));
+  FWidth = data.lopnWidth;
+  FColor = static_cast<TColor>(data.lopnColor);
+  FExtendedStyle = data.lopnStyle & ~PS_STYLE_MASK;
+  Changed();
+}
+
+LOGPEN TPen::LogPen() const {
+  const Integer style = PenStyles[FStyle];
+  // psUserStyle set by name has no dashes of its own: it draws solid.
+  if (FExtendedStyle == 0 && style == PS_USERSTYLE) return {PS_SOLID, FWidth, ColorToRGB(FColor)};
+  return {style | FExtendedStyle, FWidth, ColorToRGB(FColor)};
+}
+
+template <>
+PTypeInfo TypeInfo<TPenStyle>() {
+  static const TTypeInfo info{tkEnumeration, u"TPenStyle",
+                              {u"psSolid", u"psDash", u"psDot", u"psDashDot", u"psDashDotDot", u"psClear",
+                               u"psInsideFrame", u"psUserStyle", u"psAlternate"}};
+  return &info;
 }
 
 void TPen::SetMode(TPenMode value) {

@@ -19,6 +19,8 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/Pens.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/Types.h"
 #include "platform/win/Library.h"
 
@@ -104,7 +106,10 @@ class TFont : public TGraphicsObject {
   mutable HFONT FHandle = nullptr;
 };
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+// The value names of the pen styles ("psSolid" ..), for streaming them by name.
+template <>
+PTypeInfo TypeInfo<TPenStyle>();
 // The binary raster operations of the pen, in the platform's order (R2_BLACK .. R2_WHITE
 // apart from the order, see SetROP2).
 enum TPenMode {
@@ -143,7 +148,17 @@ class TPen : public TGraphicsObject {
   TPenMode Mode() const { return FMode; }
   void SetMode(TPenMode value);
 
+  // Takes over a pen handle (the handle is the pen's from now on, and freed by it): its
+  // colour, width and style, and for a geometric pen its end caps and joins, which stay until
+  // the colour, width or style changes. psUserStyle and psAlternate come only from handles.
+  void SetHandle(HPEN pen);
+  // What the pen selects into a device context.
+  LOGPEN LogPen() const;
+
  private:
+  void Reset();
+
+  Integer FExtendedStyle = 0;  // type, end-cap and join bits of a handle taken over
   TColor FColor = clBlack;
   Integer FWidth = 1;
   TPenStyle FStyle = psSolid;

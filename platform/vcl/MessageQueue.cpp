@@ -150,8 +150,20 @@ bool PeekMessage(TMsg& msg, bool remove) {
   return true;
 }
 
+namespace {
+
+Cardinal& CurrentMessageTime() {
+  static Cardinal time = 0;
+  return time;
+}
+
+}  // namespace
+
+Cardinal GetMessageTime() { return CurrentMessageTime(); }
+
 LRESULT DispatchMessage(const TMsg& msg) {
   if (msg.message == WM_QUIT) return 0;
+  CurrentMessageTime() = msg.time;
   if (msg.message == WM_TIMER && msg.hwnd == 0) {
     auto& timers = Queue().Timers;
     auto found = std::find_if(timers.begin(), timers.end(),

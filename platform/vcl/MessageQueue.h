@@ -50,6 +50,8 @@ void PostQuitMessage(Integer exitCode);
 bool PeekMessage(TMsg& msg, bool remove = true);
 // Hands a message to its window; WM_QUIT and messages of vanished windows give 0.
 LRESULT DispatchMessage(const TMsg& msg);
+// The time of the message being dispatched, from when it was posted or its input arrived.
+Cardinal GetMessageTime();
 // Waits until input may have come or the next timer is due.
 void WaitMessage();
 // Whether a posted message or backend input is waiting.

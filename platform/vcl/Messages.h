@@ -84,7 +84,23 @@ constexpr Cardinal WM_MBUTTONUP = 0x0208;
 constexpr Cardinal WM_MBUTTONDBLCLK = 0x0209;
 constexpr Cardinal WM_MOUSEWHEEL = 0x020A;
 constexpr Cardinal WM_DEVICECHANGE = 0x0219;
+constexpr Cardinal WM_CUT = 0x0300;
+constexpr Cardinal WM_COPY = 0x0301;
 constexpr Cardinal WM_PASTE = 0x0302;
+constexpr Cardinal WM_CLEAR = 0x0303;
+constexpr Cardinal WM_NCHITTEST = 0x0084;
+// WM_NCHITTEST's answer for the client area.
+constexpr LRESULT HTCLIENT = 1;
+
+// Edit-control messages. EM_GETSEL fills the Cardinal* of WParam and LParam (when not 0)
+// with the selection's start and end and answers both packed; EM_SETSEL selects from WParam
+// to LParam (start -1 removes the selection, end -1 goes to the end of the text).
+constexpr Cardinal EM_GETSEL = 0x00B0;
+constexpr Cardinal EM_SETSEL = 0x00B1;
+constexpr Cardinal EM_SETRECTNP = 0x00B4;
+constexpr Cardinal EM_SCROLLCARET = 0x00B7;
+constexpr Cardinal EM_SETREADONLY = 0x00CF;
+constexpr Cardinal EN_CHANGE = 0x0300;
 constexpr Cardinal WM_USER = 0x0400;
 
 // The platform's control messages (CM_) and the notifications reflected to controls (CN_).

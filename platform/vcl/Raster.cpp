@@ -102,6 +102,7 @@ std::vector<Integer> PenPattern(Integer style) {
     case PS_DOT: return {3, 3};
     case PS_DASHDOT: return {9, 6, 3, 6};
     case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
     default: return {};
   }
 }
@@ -130,7 +131,30 @@ std::vector<TPoint> LinePixels(TPoint a, TPoint b) {
   return points;
 }
 
-bool ThinPen(const LOGPEN& pen) { return pen.lopnWidth <= 1; }
+bool ThinPen(const LOGPEN& pen) { return pen.lopnWidth <= 1 && (pen.lopnStyle & PS_TYPE_MASK) != PS_GEOMETRIC; }
+
+// A geometric pen with flat or square caps: its lines are bands of whole pixels.
+bool SquarePen(const LOGPEN& pen) {
+  return (pen.lopnStyle & PS_TYPE_MASK) == PS_GEOMETRIC && (pen.lopnStyle & PS_ENDCAP_MASK) != PS_ENDCAP_ROUND;
+}
+
+// The pixels across a band of width w centred on pixel p: an even width reaches one pixel
+// further up or left, as GDI places it.
+std::pair<Integer, Integer> Across(Integer p, Integer w) { return {p - w / 2, p - w / 2 + w}; }
+
+// The box of an axis-aligned segment of a flat- or square-capped pen: along it from the lower
+// end to the higher one, the higher left out, square caps half the width longer.
+TRect BandOf(TPoint a, TPoint b, Integer w, bool square) {
+  const Integer cap = square ? w / 2 : 0;
+  const Integer capEnd = square ? w - w / 2 : 0;
+  if (a.Y == b.Y) {
+    const auto [top, bottom] = Across(a.Y, w);
+    return {std::min(a.X, b.X) - cap, top, std::max(a.X, b.X) + capEnd, bottom};
+  }
+  const auto [left, right] = Across(a.X, w);
+  return {left, std::min(a.Y, b.Y) - cap, right, std::max(a.Y, b.Y) + capEnd};
+}
+
 
 }  // namespace
 
@@ -198,9 +222,49 @@ void PixelRects(cairo_t* cr, const std::vector<TPoint>& points) {
   cairo_fill(cr);
 }
 
+namespace {
+
+// Lines of a geometric pen with flat or square caps. Axis-aligned segments cover whole pixel
+// bands and the pen's square at each inner vertex (the mitre of a right angle); slanted
+// segments go through Cairo with the pen's caps.
+void StrokeSquareCapped(HDC dc, const LOGPEN& pen, const std::vector<TPoint>& vertices) {
+  const Integer w = std::max(1, pen.lopnWidth);
+  const bool square = (pen.lopnStyle & PS_ENDCAP_MASK) == PS_ENDCAP_SQUARE;
+  PaintSolid(dc, pen.lopnColor, dc->State().Rop2, [&](cairo_t* cr) {
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+      const TPoint a = vertices[i - 1];
+      const TPoint b = vertices[i];
+      if (a == b || (a.X != b.X && a.Y != b.Y)) continue;
+      const TRect band = BandOf(a, b, w, square);
+      cairo_rectangle(cr, band.Left, band.Top, band.Width(), band.Height());
+      if (i + 1 == vertices.size()) continue;
+      const auto [left, right] = Across(b.X, w);
+      const auto [top, bottom] = Across(b.Y, w);
+      cairo_rectangle(cr, left, top, right - left, bottom - top);
+    }
+    cairo_fill(cr);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, square ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    for (std::size_t i = 1; i < vertices.size(); ++i) {
+      const TPoint a = vertices[i - 1];
+      const TPoint b = vertices[i];
+      if (a.X == b.X || a.Y == b.Y) continue;
+      cairo_move_to(cr, a.X + 0.5, a.Y + 0.5);
+      cairo_line_to(cr, b.X + 0.5, b.Y + 0.5);
+      cairo_stroke(cr);
+    }
+  });
+}
+
+}  // namespace
+
 void StrokeSegments(HDC dc, const std::vector<TPoint>& vertices) {
   const LOGPEN& pen = dc->State().Pen;
-  if (pen.lopnStyle == PS_NULL || vertices.size() < 2) return;
+  if (PenLineStyle(pen) == PS_NULL || vertices.size() < 2) return;
+  if (SquarePen(pen)) {
+    StrokeSquareCapped(dc, pen, vertices);
+    return;
+  }
   if (!ThinPen(pen)) {
     PaintSolid(dc, pen.lopnColor, dc->State().Rop2, [&](cairo_t* cr) {
       cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -218,7 +282,7 @@ void StrokeSegments(HDC dc, const std::vector<TPoint>& vertices) {
     const std::vector<TPoint> segment = LinePixels(vertices[i - 1], vertices[i]);
     pixels.insert(pixels.end(), segment.begin(), segment.end());
   }
-  const std::vector<Integer> pattern = PenPattern(pen.lopnStyle);
+  const std::vector<Integer> pattern = PenPattern(PenLineStyle(pen));
   if (pattern.empty()) {
     PaintSolid(dc, pen.lopnColor, dc->State().Rop2, [&](cairo_t* cr) { PixelRects(cr, pixels); });
     return;
@@ -252,7 +316,7 @@ void FillRectPath(cairo_t* cr, const TRect& rect) {
 
 void FrameWithPen(HDC dc, const TRect& box) {
   const LOGPEN& pen = dc->State().Pen;
-  if (pen.lopnStyle == PS_NULL || box.IsEmpty()) return;
+  if (PenLineStyle(pen) == PS_NULL || box.IsEmpty()) return;
   if (ThinPen(pen)) {
     const TPoint corners[] = {{box.Left, box.Top}, {box.Right - 1, box.Top}, {box.Right - 1, box.Bottom - 1},
                               {box.Left, box.Bottom - 1}, {box.Left, box.Top}};
@@ -277,7 +341,7 @@ void FrameWithPen(HDC dc, const TRect& box) {
 TRect BrushInterior(HDC dc, const TRect& box) {
   const LOGPEN& pen = dc->State().Pen;
   TRect inner = box;
-  if (pen.lopnStyle == PS_NULL) {
+  if (PenLineStyle(pen) == PS_NULL) {
     inner.Right -= 1;
     inner.Bottom -= 1;
     return inner;
@@ -320,7 +384,7 @@ void RoundRectPath(cairo_t* cr, double left, double top, double right, double bo
 
 void CurveInBox(HDC dc, const std::function<void(cairo_t*, double inset)>& shape) {
   const LOGPEN& pen = dc->State().Pen;
-  const bool hasPen = pen.lopnStyle != PS_NULL;
+  const bool hasPen = PenLineStyle(pen) != PS_NULL;
   const double w = hasPen ? std::max(1, pen.lopnWidth) : 0;
   PaintBrush(dc, [&](cairo_t* cr) {
     shape(cr, hasPen ? w : 0.5);

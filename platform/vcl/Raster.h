@@ -18,8 +18,10 @@
 class TDeviceContext;
 using HDC = TDeviceContext*;
 
+// lopnStyle carries the whole style word of an extended pen: the line style, and for a
+// geometric pen its end caps and joins (what ExtCreatePen takes).
 struct LOGPEN {
-  Integer lopnStyle = 0;  // PS_SOLID
+  Integer lopnStyle = 0;  // PS_SOLID, cosmetic
   Integer lopnWidth = 1;
   TColorRef lopnColor = 0;
 };
@@ -30,7 +32,31 @@ struct LOGBRUSH {
   Integer lbHatch = 0;  // HS_xxx for BS_HATCHED
 };
 
-enum : Integer { PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5, PS_INSIDEFRAME = 6 };
+enum : Integer {
+  PS_SOLID = 0,
+  PS_DASH = 1,
+  PS_DOT = 2,
+  PS_DASHDOT = 3,
+  PS_DASHDOTDOT = 4,
+  PS_NULL = 5,
+  PS_INSIDEFRAME = 6,
+  PS_USERSTYLE = 7,
+  PS_ALTERNATE = 8,
+  PS_STYLE_MASK = 0x0000000F,
+  PS_ENDCAP_ROUND = 0x00000000,
+  PS_ENDCAP_SQUARE = 0x00000100,
+  PS_ENDCAP_FLAT = 0x00000200,
+  PS_ENDCAP_MASK = 0x00000F00,
+  PS_JOIN_ROUND = 0x00000000,
+  PS_JOIN_BEVEL = 0x00001000,
+  PS_JOIN_MITER = 0x00002000,
+  PS_JOIN_MASK = 0x0000F000,
+  PS_COSMETIC = 0x00000000,
+  PS_GEOMETRIC = 0x00010000,
+  PS_TYPE_MASK = 0x000F0000
+};
+// The line style of a pen's style word (PS_SOLID .. PS_ALTERNATE).
+inline Integer PenLineStyle(const LOGPEN& pen) { return pen.lopnStyle & PS_STYLE_MASK; }
 enum : Integer { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2 };
 enum : Integer { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
 

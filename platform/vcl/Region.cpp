@@ -147,3 +147,9 @@ Integer GetClipBox(HDC dc, TRect& rect) {
   OffsetRect(rect, -dc->Origin().X, -dc->Origin().Y);
   return RegionKind(clip);
 }
+
+bool RectVisible(HDC dc, const TRect& rect) {
+  TRegion area = DeviceRegion(dc, rect.Left, rect.Top, rect.Right, rect.Bottom);
+  area.Combine(dc->EffectiveClip(), RGN_AND);
+  return !area.Empty();
+}

@@ -48,3 +48,5 @@ Integer ExtSelectClipRgn(HDC dc, const TRegion* region, Integer mode);
 Integer GetClipRgn(HDC dc, TRegion& region);
 // The clip box in logical coordinates.
 Integer GetClipBox(HDC dc, TRect& rect);
+// Whether any pixel of a rectangle (logical coordinates) lies in the clip region.
+bool RectVisible(HDC dc, const TRect& rect);

@@ -178,3 +178,16 @@ void SetPropValue(TObject* instance, const String& propName, const String& value
 TPropInfo EventProperty(const String& name, const String& typeName) {
   return NewPropInfo(name, tkMethod, typeName);
 }
+
+String GetEnumName(PTypeInfo typeInfo, Integer value) {
+  if (typeInfo == nullptr || value < 0 || value >= static_cast<Integer>(typeInfo->EnumNames.size())) return {};
+  return typeInfo->EnumNames[value];
+}
+
+Integer GetEnumValue(PTypeInfo typeInfo, const String& name) {
+  if (typeInfo == nullptr) return -1;
+  for (size_t i = 0; i < typeInfo->EnumNames.size(); ++i) {
+    if (SameName(typeInfo->EnumNames[i], name)) return static_cast<Integer>(i);
+  }
+  return -1;
+}

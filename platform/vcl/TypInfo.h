@@ -41,6 +41,21 @@ struct TPropInfo {
   bool IsWritable() const { return SetOrd || SetStr || SetObj; }
 };
 
+// The type information of an enumeration: its name and its value names by ordinal. The unit
+// that declares an enumeration streamed by name specialises TypeInfo for it.
+struct TTypeInfo {
+  TTypeKind Kind = tkEnumeration;
+  String Name;
+  std::vector<String> EnumNames;
+};
+using PTypeInfo = const TTypeInfo*;
+template <class T>
+PTypeInfo TypeInfo();
+// The value's name; empty for an ordinal out of range.
+String GetEnumName(PTypeInfo typeInfo, Integer value);
+// The ordinal of a value name (case ignored); -1 for a name the type does not have.
+Integer GetEnumValue(PTypeInfo typeInfo, const String& name);
+
 // A property that does not exist, or an access of the wrong kind or to a read-only property.
 RTL_EXCEPTION(EPropertyError, Exception);
 

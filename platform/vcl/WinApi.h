@@ -60,6 +60,8 @@ constexpr Cardinal SWP_NOZORDER = 0x0004;
 constexpr Cardinal SWP_NOACTIVATE = 0x0010;
 constexpr Cardinal SWP_SHOWWINDOW = 0x0040;
 constexpr Cardinal SWP_HIDEWINDOW = 0x0080;
+// Accepted; the layer repaints from what windows hold, so nothing is left unpainted.
+constexpr Cardinal SWP_NOREDRAW = 0x0008;
 bool SetWindowPos(HWND handle, HWND insertAfter, Integer x, Integer y, Integer width, Integer height, Cardinal flags);
 
 // The parent window of a child control, 0 for a top-level window.

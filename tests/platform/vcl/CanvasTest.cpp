@@ -338,4 +338,142 @@ TEST_F(CanvasTest, CharacterExtraCountsASurrogatePairOnce) {
   EXPECT_GT(Changed().Right, 9 + 1) << "the second letter moved right by the extra";
 }
 
+// The geometric pen that grid lines wider than one pixel use: flat caps, mitred joins.
+void UseGeometricPen(TCanvas& canvas, Integer width, TColor color, Cardinal cap = PS_ENDCAP_FLAT) {
+  const LOGBRUSH brush{BS_SOLID, ColorToRGB(color), 0};
+  canvas.Pen()->SetHandle(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | cap | PS_JOIN_MITER, width, brush, 0, nullptr));
+}
+
+TEST_F(CanvasTest, GeometricFlatPensCoverWholeBandsWithoutTheEndPoint) {
+  struct TCase {
+    Integer Width;
+    TRect Covered;  // of a vertical line from (10, 2) to (10, 12)
+  };
+  const TCase cases[] = {{1, Rect(10, 2, 11, 12)}, {2, Rect(9, 2, 11, 12)}, {3, Rect(9, 2, 12, 12)}, {4, Rect(8, 2, 12, 12)}};
+  for (const TCase& c : cases) {
+    Fill(clWhite);
+    UseGeometricPen(Canvas(), c.Width, clBlack);
+    Canvas().MoveTo(10, 2);
+    Canvas().LineTo(10, 12);
+    EXPECT_EQ(Changed(), c.Covered) << "width " << c.Width;
+  }
+  Fill(clWhite);
+  UseGeometricPen(Canvas(), 3, clBlack);
+  Canvas().MoveTo(20, 5);
+  Canvas().LineTo(4, 5);
+  EXPECT_EQ(Changed(), Rect(4, 4, 20, 7)) << "drawn right to left: the same band, its far end left out";
+  Fill(clWhite);
+  UseGeometricPen(Canvas(), 2, clBlack, PS_ENDCAP_SQUARE);
+  Canvas().MoveTo(5, 5);
+  Canvas().LineTo(15, 5);
+  EXPECT_EQ(Changed(), Rect(4, 4, 16, 6)) << "square caps reach half the width beyond both ends";
+}
+
+TEST_F(CanvasTest, MitredCornerOfAGeometricPolylineIsFilled) {
+  UseGeometricPen(Canvas(), 3, clBlack);
+  Canvas().Polyline({{2, 10}, {12, 10}, {12, 2}});
+  EXPECT_EQ(Changed(), Rect(2, 2, 14, 12));
+  EXPECT_EQ(At(13, 11), Black) << "the corner square";
+  EXPECT_EQ(At(13, 2), Black);
+}
+
+TEST_F(CanvasTest, PenHandleLastsUntilThePenChanges) {
+  UseGeometricPen(Canvas(), 3, clRed);
+  EXPECT_EQ(Canvas().Pen()->Width(), 3);
+  EXPECT_EQ(Canvas().Pen()->Color(), clRed);
+  EXPECT_EQ(Canvas().Pen()->Style(), psSolid);
+  TPen saved;
+  saved.Assign(Canvas().Pen());
+  EXPECT_EQ(saved.LogPen().lopnStyle, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER) << "a copy keeps the handle's kind";
+  Canvas().Pen()->SetColor(clBlack);
+  Canvas().MoveTo(10, 10);
+  Canvas().LineTo(20, 10);
+  EXPECT_EQ(At(20, 10), Black) << "a plain wide pen again: its round cap covers the end point";
+  EXPECT_EQ(At(9, 10), Black);
+}
+
+TEST_F(CanvasTest, ExtCreatePenRefusesWhatThePlatformRefuses) {
+  const LOGBRUSH solid{BS_SOLID, 0, 0};
+  const LOGBRUSH hatched{BS_HATCHED, 0, HS_CROSS};
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 2, solid, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 2, hatched, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE, 2, solid, 0, nullptr), nullptr);
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | 12, 2, solid, 0, nullptr), nullptr);
+  HPEN pen = ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, solid, 0, nullptr);
+  ASSERT_NE(pen, nullptr);
+  LOGPEN data;
+  ASSERT_TRUE(GetObject(pen, data));
+  EXPECT_EQ(data.lopnStyle, PS_ALTERNATE);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_EQ(CreatePen(PS_ALTERNATE, 1, 0), nullptr) << "only ExtCreatePen makes the alternate pen";
+}
+
+TEST_F(CanvasTest, AlternatePenSetsEveryOtherPixel) {
+  Canvas().Pen()->SetHandle(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, LOGBRUSH{BS_SOLID, 0, 0}, 0, nullptr));
+  EXPECT_EQ(Canvas().Pen()->Style(), psAlternate);
+  Canvas().Brush()->SetStyle(bsClear);
+  Canvas().MoveTo(0, 1);
+  Canvas().LineTo(9, 1);
+  EXPECT_EQ(Row(1, 0, 10), "#.#.#.#.#.");
+}
+
+TEST_F(CanvasTest, PenStylesByName) {
+  EXPECT_EQ(GetEnumName(TypeInfo<TPenStyle>(), psDashDot), u"psDashDot");
+  EXPECT_EQ(GetEnumName(TypeInfo<TPenStyle>(), psAlternate), u"psAlternate");
+  EXPECT_EQ(GetEnumName(TypeInfo<TPenStyle>(), 9), u"");
+  EXPECT_EQ(GetEnumValue(TypeInfo<TPenStyle>(), u"PSCLEAR"), psClear);
+  EXPECT_EQ(GetEnumValue(TypeInfo<TPenStyle>(), u"psNone"), -1);
+}
+
+TEST_F(CanvasTest, RaisedInnerEdgeOnChosenSides) {
+  Fill(clBlack);
+  const TColorRef highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  const TColorRef shadow = GetSysColor(COLOR_BTNSHADOW);
+  TRect rect = Rect(2, 2, 12, 10);
+  DrawEdge(Dc(), rect, BDR_RAISEDINNER, BF_RIGHT | BF_BOTTOM);
+  EXPECT_EQ(At(11, 2), shadow);
+  EXPECT_EQ(At(2, 9), shadow);
+  EXPECT_EQ(At(11, 9), shadow);
+  EXPECT_EQ(At(2, 2), Black) << "no top or left side";
+  EXPECT_EQ(rect, Rect(2, 2, 12, 10)) << "without BF_ADJUST the rectangle stays";
+  DrawEdge(Dc(), rect, BDR_RAISEDINNER, BF_LEFT | BF_TOP | BF_ADJUST);
+  EXPECT_EQ(At(2, 2), highlight);
+  EXPECT_EQ(At(2, 8), highlight);
+  EXPECT_EQ(At(10, 2), highlight);
+  EXPECT_EQ(rect, Rect(3, 3, 12, 10));
+}
+
+TEST_F(CanvasTest, EdgeVariantsFlatMonoAndMiddle) {
+  struct TCase {
+    const char* Name;
+    Cardinal Flags;
+    TColorRef Outer;
+    TColorRef Inner;
+    TColorRef Middle;
+  };
+  const TCase cases[] = {
+      {"raised", BF_RECT | BF_MIDDLE, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNFACE)},
+      {"flat", BF_RECT | BF_MIDDLE | BF_FLAT, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNFACE)},
+      {"mono", BF_RECT | BF_MIDDLE | BF_MONO, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOW)},
+  };
+  for (const TCase& c : cases) {
+    Fill(clBlack);
+    TRect rect = Rect(0, 0, 10, 10);
+    DrawEdge(Dc(), rect, EDGE_RAISED, c.Flags);
+    EXPECT_EQ(At(0, 0), c.Outer) << c.Name;
+    EXPECT_EQ(At(1, 1), c.Inner) << c.Name;
+    EXPECT_EQ(At(5, 5), c.Middle) << c.Name;
+  }
+}
+
+TEST_F(CanvasTest, RectVisibleAgainstTheClipRegion) {
+  HDC dc = Dc();
+  EXPECT_TRUE(RectVisible(dc, Rect(30, 20, 50, 40))) << "the surface is the limit without a clip";
+  EXPECT_FALSE(RectVisible(dc, Rect(40, 0, 50, 10)));
+  IntersectClipRect(dc, 5, 5, 10, 10);
+  EXPECT_TRUE(RectVisible(dc, Rect(9, 9, 20, 20)));
+  EXPECT_FALSE(RectVisible(dc, Rect(10, 0, 20, 20)));
+  EXPECT_FALSE(RectVisible(dc, Rect(6, 6, 6, 8))) << "an empty rectangle shows nothing";
+}
+
 }  // namespace
