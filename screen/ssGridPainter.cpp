@@ -298,6 +298,24 @@ TssGridPainter::TWidths TssGridPainter::SideWidths(Integer Col, Integer Row, Int
   return w;
 }
 
+Integer TssGridPainter::RightShift(Integer Width) const {
+  return std::min(Eh - Width + 1, Eh == 1 ? 0 : 1);
+}
+
+Integer TssGridPainter::BottomShift(Integer Width) const {
+  if (Ev == 1) return std::max(Width - 2, 0);
+  return Width == 1 ? 1 - Ev : Width - Ev - 1;
+}
+
+Integer TssGridPainter::RightShorten(const TWidths& w) const {
+  return w.bw >= w.rw ? 0 : w.rw - w.bw - (w.rw > 1 ? 1 : 0);
+}
+
+Integer TssGridPainter::BottomShorten(const TWidths& w) const {
+  if (Ev == 1) return std::max(w.bw - w.rw, -1);
+  return w.rw < w.bw ? w.rw - w.bw + 1 : Ev - w.bw - 1;
+}
+
 void TssGridPainter::Segment(const TPen* Side, Integer Width, TPoint From, TPoint To) {
   TPen pen;
   pen.Assign(Side);
@@ -315,13 +333,6 @@ void TssGridPainter::PaintOuterLines(Integer Col, Integer Row, const TRect& Wher
   const Integer T = Where.Top;
   const Integer R = Where.Right;
   const Integer B = Where.Bottom;
-  auto V = [&](Integer width) { return Eh == 1 ? std::min(Eh - width + 1, 0) : std::min(Eh - width + 1, 1); };
-  const Integer S = w.bw >= w.rw ? 0 : w.rw - w.bw - (w.rw > 1 ? 1 : 0);
-  auto K = [&](Integer width) {
-    if (Ev == 1) return std::max(width - 2, 0);
-    return width == 1 ? 1 - Ev : width - Ev - 1;
-  };
-  const Integer F = Ev == 1 ? std::max(w.bw - w.rw, -1) : (w.rw < w.bw ? w.rw - w.bw + 1 : Ev - w.bw - 1);
   const Integer U = vert ? (w.rw < w.tw ? w.tw - w.rw - 1 : (Ev == 1 ? 0 : Ev - w.tw)) : 1;
   const bool lastCol = Col == FGrid.ColCount() - 1;
   const bool lastRow = Row == FGrid.RowCount() - 1;
@@ -349,40 +360,33 @@ void TssGridPainter::PaintOuterLines(Integer Col, Integer Row, const TRect& Wher
   const TPen* rightPen = ownRight;
   if (rightPen == nullptr && Col >= FGrid.FixedCols() && !lastCol) rightPen = OuterSide(Col + 1, Row, LeftSide);
   if (rightPen != nullptr) {
-    const Integer v = vert ? V(w.rw) : (ownRight != nullptr ? -1 : 1);
-    Segment(rightPen, w.rw, {R + v, T}, {R + v, B - S});
+    const Integer v = vert ? RightShift(w.rw) : (ownRight != nullptr ? -1 : 1);
+    Segment(rightPen, w.rw, {R + v, T}, {R + v, B - RightShorten(w)});
   }
   const TPen* ownBottom = OuterSide(Col, Row, BottomSide);
   const TPen* bottomPen = ownBottom;
   if (bottomPen == nullptr && Row >= FGrid.FixedRows() && !lastRow) bottomPen = OuterSide(Col, Row + 1, UpperSide);
   if (bottomPen != nullptr) {
-    const Integer p = horz ? K(w.bw) : -1;
-    const Integer f = vert ? F : (ownBottom != nullptr ? 0 : -1);
+    const Integer p = horz ? BottomShift(w.bw) : -1;
+    const Integer f = vert ? BottomShorten(w) : (ownBottom != nullptr ? 0 : -1);
     Segment(bottomPen, w.bw, {L + w.bw - w.lw - 1, B - p}, {R - f, B - p});
   }
 }
 
 void TssGridPainter::PaintEditorOuterLines(Integer Col, Integer Row, const TRect& Where) {
   const TWidths w = SideWidths(Col, Row, Ev, Eh);
-  auto V = [&](Integer width) { return Eh == 1 ? std::min(Eh - width + 1, 0) : std::min(Eh - width + 1, 1); };
-  auto K = [&](Integer width) {
-    if (Ev == 1) return std::max(width - 2, 0);
-    return width == 1 ? 1 - Ev : width - Ev - 1;
-  };
-  const Integer S = w.bw >= w.rw ? 0 : w.rw - w.bw - (w.rw > 1 ? 1 : 0);
-  const Integer F = Ev == 1 ? std::max(w.bw - w.rw, -1) : (w.rw < w.bw ? w.rw - w.bw + 1 : Ev - w.bw - 1);
   if (const TPen* own = OuterSide(Col, Row, RightSide)) {
-    Segment(own, w.rw, {Where.Right + V(w.rw), Where.Top}, {Where.Right + V(w.rw), Where.Bottom - S});
+    Segment(own, w.rw, {Where.Right + RightShift(w.rw), Where.Top}, {Where.Right + RightShift(w.rw), Where.Bottom - RightShorten(w)});
   } else if (const TPen* next = OuterSide(Col + 1, Row, LeftSide)) {
-    const Integer x = Where.Right + (Has(goVertLine) ? V(w.rw) : -1);
-    Segment(next, w.rw, {x, Where.Top}, {x, Where.Bottom - S});
+    const Integer x = Where.Right + (Has(goVertLine) ? RightShift(w.rw) : -1);
+    Segment(next, w.rw, {x, Where.Top}, {x, Where.Bottom - RightShorten(w)});
   }
   const Integer from = Where.Left + w.bw - w.lw - 1;
   if (const TPen* own = OuterSide(Col, Row, BottomSide)) {
-    Segment(own, w.bw, {from, Where.Bottom - K(w.bw)}, {Where.Right - F, Where.Bottom - K(w.bw)});
+    Segment(own, w.bw, {from, Where.Bottom - BottomShift(w.bw)}, {Where.Right - BottomShorten(w), Where.Bottom - BottomShift(w.bw)});
   } else if (const TPen* next = OuterSide(Col, Row + 1, UpperSide)) {
-    const Integer y = Where.Bottom - (Has(goHorzLine) ? K(w.bw) : 0);
-    Segment(next, w.bw, {from, y}, {Where.Right - F, y});
+    const Integer y = Where.Bottom - (Has(goHorzLine) ? BottomShift(w.bw) : 0);
+    Segment(next, w.bw, {from, y}, {Where.Right - BottomShorten(w), y});
   }
 }
 

@@ -34,6 +34,12 @@ class TssGridPainter {
   void PaintEditorOuterLines(Integer Col, Integer Row, const TRect& Where);
   void PaintInnerLines(Integer Col, Integer Row, const TRect& Where);
   TWidths SideWidths(Integer Col, Integer Row, Integer Horizontal, Integer Vertical);
+  // The offsets of the outer lines' right and bottom segments (V, K) and how much shorter
+  // they are drawn (S, F).
+  Integer RightShift(Integer Width) const;
+  Integer BottomShift(Integer Width) const;
+  Integer RightShorten(const TWidths& w) const;
+  Integer BottomShorten(const TWidths& w) const;
   void Segment(const TPen* Side, Integer Width, TPoint From, TPoint To);
 
   const TPen* ColPen(Integer Col);

@@ -297,6 +297,31 @@ TEST_F(GridTest, ARefusedExitKeepsTheCellUntilTheHandlerGoes) {
   EXPECT_EQ(Grid->Row(), 2);
 }
 
+TEST_F(GridTest, LeavingIsRefusedWithoutTheQuestionComingBackWhileItIsAsked) {
+  auto* other = NewComponent<TEdit>(Form);
+  other->SetParent(Form);
+  other->SetBounds(0, 300, 80, 20);
+  ShowAndFocus();
+  Integer depth = 0;
+  Integer deepest = 0;
+  Integer calls = 0;
+  Grid->OnExitCell = [&](TObject*, Integer, Integer, bool& canExit) {
+    ++calls;
+    deepest = std::max(deepest, ++depth);
+    // As a message box would, the handler takes the focus away while it runs.
+    other->SetFocus();
+    --depth;
+    canExit = false;
+  };
+  other->SetFocus();
+  EXPECT_EQ(deepest, 1);
+  EXPECT_LE(calls, 2);
+  EXPECT_TRUE(Grid->Focused());
+  Grid->OnExitCell = nullptr;
+  other->SetFocus();
+  EXPECT_TRUE(other->Focused());
+}
+
 TEST_F(GridTest, TabbingInReportsTheCurrentCellAndClickingInTheClickedOne) {
   auto* other = NewComponent<TEdit>(Form);
   other->SetParent(Form);
