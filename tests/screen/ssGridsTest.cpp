@@ -207,6 +207,18 @@ TEST_F(GridTest, ScrollCodesMoveTheFirstScrollingColumn) {
   EXPECT_EQ(Grid->LeftCol(), last);
 }
 
+TEST_F(GridTest, ALineScrollsPixelsAndAFarJumpRepaintsInstead) {
+  Grid->SetRowCount(40);
+  ResetScrollHistory();
+  Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(ScrollHistory().size(), 1u);
+  EXPECT_EQ(ScrollHistory()[0].DY, -25);
+  EXPECT_EQ(ScrollHistory()[0].Area, Rect(0, 25, 400, 200));
+  Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(ScrollHistory().size(), 1u);
+  EXPECT_EQ(Grid->TopRow(), 40 - 7);
+}
+
 TEST_F(GridTest, ScrollRangesFollowWhatFits) {
   Grid->SetScrollBars(ssBoth);
   Integer min = -1;
