@@ -207,6 +207,18 @@ TEST_F(GridTest, ScrollCodesMoveTheFirstScrollingColumn) {
   EXPECT_EQ(Grid->LeftCol(), last);
 }
 
+TEST_F(GridTest, ALineScrollsPixelsAndAFarJumpRepaintsInstead) {
+  Grid->SetRowCount(40);
+  ResetScrollHistory();
+  Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_EQ(ScrollHistory().size(), 1u);
+  EXPECT_EQ(ScrollHistory()[0].DY, -25);
+  EXPECT_EQ(ScrollHistory()[0].Area, Rect(0, 25, 400, 200));
+  Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(ScrollHistory().size(), 1u);
+  EXPECT_EQ(Grid->TopRow(), 40 - 7);
+}
+
 TEST_F(GridTest, ScrollRangesFollowWhatFits) {
   Grid->SetScrollBars(ssBoth);
   Integer min = -1;
@@ -295,6 +307,31 @@ TEST_F(GridTest, ARefusedExitKeepsTheCellUntilTheHandlerGoes) {
   Grid->OnExitCell = nullptr;
   Key(VK_DOWN);
   EXPECT_EQ(Grid->Row(), 2);
+}
+
+TEST_F(GridTest, LeavingIsRefusedWithoutTheQuestionComingBackWhileItIsAsked) {
+  auto* other = NewComponent<TEdit>(Form);
+  other->SetParent(Form);
+  other->SetBounds(0, 300, 80, 20);
+  ShowAndFocus();
+  Integer depth = 0;
+  Integer deepest = 0;
+  Integer calls = 0;
+  Grid->OnExitCell = [&](TObject*, Integer, Integer, bool& canExit) {
+    ++calls;
+    deepest = std::max(deepest, ++depth);
+    // As a message box would, the handler takes the focus away while it runs.
+    other->SetFocus();
+    --depth;
+    canExit = false;
+  };
+  other->SetFocus();
+  EXPECT_EQ(deepest, 1);
+  EXPECT_LE(calls, 2);
+  EXPECT_TRUE(Grid->Focused());
+  Grid->OnExitCell = nullptr;
+  other->SetFocus();
+  EXPECT_TRUE(other->Focused());
 }
 
 TEST_F(GridTest, TabbingInReportsTheCurrentCellAndClickingInTheClickedOne) {
