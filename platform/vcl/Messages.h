@@ -289,12 +289,9 @@ constexpr Word CBN_CLOSEUP = 8;
 constexpr Word CBN_SELENDOK = 9;
 constexpr Word CBN_SELENDCANCEL = 10;
 
-// Edit messages.
-constexpr Cardinal EM_GETSEL = 0x00B0;
-constexpr Cardinal EM_SETSEL = 0x00B1;
+// Further edit messages.
 constexpr Cardinal EM_REPLACESEL = 0x00C2;
 constexpr Cardinal EM_LIMITTEXT = 0x00C5;
-constexpr Cardinal EM_SETREADONLY = 0x00CF;
 
 // List-box messages.
 constexpr LRESULT LB_ERR = -1;
