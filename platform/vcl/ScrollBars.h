@@ -1,0 +1,72 @@
+#pragma once
+// The scroll bars of a window (WS_HSCROLL, WS_VSCROLL): range, page, position, tracking
+// position and the enabled state of each, kept per window handle, with the system's rules:
+// SetScrollInfo keeps the page within the range (0 to Max - Min + 1) and the position within
+// Min to Max - Max(page - 1, 0). A window's bars are forgotten when its handle goes
+// (ForgetScrollBars). The control that owns the bars draws them (DrawScrollBar) and turns
+// clicks on them into WM_HSCROLL and WM_VSCROLL codes (ScrollBarHitCode).
+
+#include "platform/rtl/Types.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/Types.h"
+
+class TCanvas;
+
+// Which scroll bars a control shows.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+constexpr Integer SB_HORZ = 0;
+constexpr Integer SB_VERT = 1;
+
+// Scroll codes of WM_HSCROLL and WM_VSCROLL (the low word of WParam).
+constexpr Word SB_LINEUP = 0;
+constexpr Word SB_LINELEFT = 0;
+constexpr Word SB_LINEDOWN = 1;
+constexpr Word SB_LINERIGHT = 1;
+constexpr Word SB_PAGEUP = 2;
+constexpr Word SB_PAGELEFT = 2;
+constexpr Word SB_PAGEDOWN = 3;
+constexpr Word SB_PAGERIGHT = 3;
+constexpr Word SB_THUMBPOSITION = 4;
+constexpr Word SB_THUMBTRACK = 5;
+constexpr Word SB_TOP = 6;
+constexpr Word SB_LEFT = 6;
+constexpr Word SB_BOTTOM = 7;
+constexpr Word SB_RIGHT = 7;
+constexpr Word SB_ENDSCROLL = 8;
+
+constexpr Cardinal SIF_RANGE = 0x0001;
+constexpr Cardinal SIF_PAGE = 0x0002;
+constexpr Cardinal SIF_POS = 0x0004;
+constexpr Cardinal SIF_DISABLENOSCROLL = 0x0008;
+constexpr Cardinal SIF_TRACKPOS = 0x0010;
+constexpr Cardinal SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+constexpr Cardinal ESB_ENABLE_BOTH = 0;
+constexpr Cardinal ESB_DISABLE_BOTH = 3;
+
+struct SCROLLINFO {
+  Cardinal cbSize = sizeof(SCROLLINFO);
+  Cardinal fMask = 0;
+  Integer nMin = 0;
+  Integer nMax = 0;
+  Cardinal nPage = 0;
+  Integer nPos = 0;
+  Integer nTrackPos = 0;
+};
+
+// Sets the parts fMask names; returns the new position.
+Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool redraw);
+// Fills the parts fMask names; false for a window without that bar's record.
+bool GetScrollInfo(HWND window, Integer bar, SCROLLINFO& info);
+bool EnableScrollBar(HWND window, Integer bar, Cardinal arrows);
+bool IsScrollBarEnabled(HWND window, Integer bar);
+// The tracking position while the thumb is dragged (what SIF_TRACKPOS reads).
+void SetScrollTrackPos(HWND window, Integer bar, Integer position);
+void ForgetScrollBars(HWND window);
+
+// Draws a bar into rect: arrows at both ends, the thumb in proportion to the page.
+void DrawScrollBar(TCanvas& canvas, HWND window, Integer bar, const TRect& rect);
+// The scroll code of a click at point within the bar drawn in rect: an arrow gives a line,
+// the track before or after the thumb a page; the thumb itself gives SB_ENDSCROLL.
+Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point);
