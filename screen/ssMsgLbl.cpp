@@ -466,7 +466,8 @@ void TssMessageLabel::InvertSelection() {
 }
 
 void TssMessageLabel::Paint() {
-  if (!HandleAllocated()) return;
+  // A label being painted is showing, and a showing control has its window.
+  HandleNeeded();
   if (bmpBase->Canvas()->Brush()->Color() != Color()) RenderText();
   TCanvas* canvas = Canvas();
   const Integer border = BorderSize();
