@@ -30,9 +30,22 @@ Integer CharLength(const String& text, std::size_t index) {
 
 bool Between(Integer value, Integer low, Integer high) { return value >= low && value <= high; }
 
+const TPublishedProperties registeredClipRect(
+    TssClipRect::StaticClass(),
+    {IntegerProperty<TssClipRect>(u"Top", &TssClipRect::Top, &TssClipRect::SetTop),
+     IntegerProperty<TssClipRect>(u"Left", &TssClipRect::Left, &TssClipRect::SetLeft),
+     IntegerProperty<TssClipRect>(u"Bottom", &TssClipRect::Bottom, &TssClipRect::SetBottom),
+     IntegerProperty<TssClipRect>(u"Right", &TssClipRect::Right, &TssClipRect::SetRight)});
+
 const TPublishedProperties registered(
     TssMessageLabel::StaticClass(),
-    {BoolProperty<TssMessageLabel>(u"CanSelect", &TssMessageLabel::CanSelect, &TssMessageLabel::SetCanSelect),
+    {EnumProperty<TssMessageLabel>(u"BorderStyle", u"TBorderStyle", {u"bsNone", u"bsSingle"},
+                                   &TssMessageLabel::BorderStyle, &TssMessageLabel::SetBorderStyle),
+     ObjectProperty<TssMessageLabel, TssClipRect>(u"ClipRect", u"TssClipRect", &TssMessageLabel::ClipRect,
+                                                  &TssMessageLabel::SetClipRect),
+     ObjectProperty<TssMessageLabel, TssMsgLblStrings>(u"Lines", u"TssMsgLblStrings", &TssMessageLabel::Lines,
+                                                       &TssMessageLabel::SetLines),
+     BoolProperty<TssMessageLabel>(u"CanSelect", &TssMessageLabel::CanSelect, &TssMessageLabel::SetCanSelect),
      IntegerProperty<TssMessageLabel>(u"LineSpacing", &TssMessageLabel::LineSpacing, &TssMessageLabel::SetLineSpacing),
      IntegerProperty<TssMessageLabel>(u"Pitch", &TssMessageLabel::Pitch, &TssMessageLabel::SetPitch),
      BoolProperty<TssMessageLabel>(u"WordWrap", &TssMessageLabel::WordWrap, &TssMessageLabel::SetWordWrap),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/rtl/Convert.h"
@@ -9,6 +10,7 @@
 #include "platform/vcl/Caret.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ScrollBars.h"
+#include "platform/vcl/TypInfo.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
@@ -279,9 +281,39 @@ TEST_F(ssMsgLblTest, TheVerticalBarFollowsTheViewAndScrollsIt) {
   EXPECT_EQ(label->ViewLineStart(), 0);
 }
 
+TEST_F(ssMsgLblTest, StartsWithTheDefaultsOfItsPublishedProperties) {
+  auto* label = NewComponent<TssMessageLabel>(Form);
+  EXPECT_EQ(label->ClipRect()->Rect(), Rect(5, 5, 95, 95));
+  EXPECT_EQ(label->Color(), clWhite);
+  EXPECT_FALSE(label->TabStop());
+  struct Case {
+    const char16_t* Name;
+    Int64 Value;
+  };
+  const Case cases[] = {{u"LineSpacing", 2}, {u"Pitch", 0}, {u"WordWrap", 1},       {u"CanSelect", 1},
+                        {u"ScrollBar", ssNone}, {u"BorderStyle", bsSingle}};
+  for (const Case& c : cases) {
+    const TPropInfo* info = GetPropInfo(label, c.Name);
+    ASSERT_NE(info, nullptr) << StringToUtf8(c.Name);
+    EXPECT_EQ(info->GetOrd(label), c.Value) << StringToUtf8(c.Name);
+  }
+  for (const char16_t* name : {u"ClipRect", u"Lines", u"Font", u"OnKeyDown", u"OnEnter"}) {
+    EXPECT_TRUE(IsPublishedProp(label, name)) << StringToUtf8(name);
+  }
+  EXPECT_EQ(label->PopupMenu()->Items(0)->Caption(), u"コピー");
+  EXPECT_EQ(label->PopupMenu()->Items(1)->Caption(), u"すべて選択");
+}
+
 TEST_F(ssMsgLblTest, AMissingOwnerIsRefused) {
-  EXPECT_THROW(TssClipRect(nullptr), Exception);
-  EXPECT_THROW(TssMsgLblStrings(nullptr), Exception);
+  for (const auto& make : std::vector<std::function<void()>>{[] { TssClipRect rect(nullptr); },
+                                                             [] { TssMsgLblStrings lines(nullptr); }}) {
+    try {
+      make();
+      ADD_FAILURE() << "made without an owner";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), u"Ownerがセットされていません。");
+    }
+  }
 }
 
 TEST_F(ssMsgLblTest, TheCaretExistsWhileTheLabelHasTheFocus) {
