@@ -7,9 +7,9 @@
 // (Reset).
 //
 // AutoSize is on at creation: an opened clip sizes the control to its frames. Frames count
-// from 1. Playing runs from StartFrame to StopFrame (0: the last frame),
-// Repetitions times (0: until stopped), and then stops on the stop frame. The background
-// colour of the clip (its palette's first colour) shows as the control's Color.
+// from 1. Playing runs from StartFrame to StopFrame (0: the last frame), Repetitions times
+// (0: until stopped), and then stops on the stop frame. The background colour of the clip
+// (its palette's first colour) shows as the control's Color.
 
 #include <memory>
 #include <optional>

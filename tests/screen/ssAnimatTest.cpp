@@ -109,6 +109,16 @@ TEST_F(ssAnimatTest, BeforeVistaEveryValueGoesToTheSystemsClips) {
   EXPECT_FALSE(LibraryLoaded());
 }
 
+TEST_F(ssAnimatTest, AResourceByNameOpensAtOnceAndAnEmptyOneOpensNothing) {
+  InstallLibrary(fixtures::BinFolder);
+  Animate->SetResHandleName(0, u"#164");
+  EXPECT_TRUE(Animate->Open());
+  EXPECT_EQ(Animate->ResName(), u"#164");
+  Animate->SetOpen(false);
+  Animate->SetResHandleName(0, u"");
+  EXPECT_FALSE(Animate->Open());
+}
+
 TEST_F(ssAnimatTest, ALibraryClipPlaysOnTheTimerUntilStopped) {
   InstallLibrary(fixtures::BinFolder);
   Animate->SetCommonAVI(aviRecycleFile);
