@@ -14,14 +14,18 @@
 #include <vector>
 
 #include "platform/libs/StartPlatform.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
+#include "screen/ssAnimat.h"
 #include "screen/ssCustom.h"
+#include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
 
 namespace {
@@ -138,6 +142,121 @@ bool RenderMaskEdits(const std::filesystem::path& file) {
   return saved;
 }
 
+TForm* NewPictureForm(const String& caption, const TRect& bounds) {
+  auto* form = NewComponent<TForm>(Application(), CreateNewForm);
+  form->SetCaption(caption);
+  form->SetBoundsRect(bounds);
+  form->SetColor(clBtnFace);
+  return form;
+}
+
+TLabel* NewCaption(TForm* form, const String& text, Integer left, Integer top) {
+  auto* label = NewComponent<TLabel>(form);
+  label->SetParent(form);
+  label->SetBounds(left, top, 90, 16);
+  label->SetCaption(text);
+  return label;
+}
+
+bool SaveForm(TForm* form, const std::filesystem::path& file) {
+  form->Show();
+  form->PaintWindowNow();
+  const bool saved = cairo_surface_write_to_png(form->Surface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+  form->Release();
+  return saved;
+}
+
+// Every standard clip in a row, at four frames of its play, and a closed control.
+bool RenderAnimations(const std::filesystem::path& file) {
+  const Integer frames[] = {1, 4, 7, 10};
+  TForm* form = NewPictureForm(u"TssAnimate", Bounds(100, 100, 560, 600));
+  for (Integer value = aviFindFolder; value <= aviDeleteFile + 1; ++value) {
+    const Integer top = 8 + (value - 1) * 62;
+    const bool closed = value > aviDeleteFile;
+    NewCaption(form, closed ? String(u"aviNone") : u"#" + IntToStr(CommonAVIResourceNumber(TCommonAVI(value))), 8,
+               top + 20);
+    for (Integer column = 0; column < 4; ++column) {
+      auto* animate = NewComponent<TssAnimate>(form);
+      animate->SetParent(form);
+      animate->SetLeft(70 + column * 115);
+      animate->SetTop(top);
+      animate->SetCommonAVI(closed ? aviNone : TCommonAVI(value));
+      animate->Seek(frames[column]);
+    }
+  }
+  return SaveForm(form, file);
+}
+
+// A key to a control, with Shift held around it when asked.
+void PressKey(TWinControl& control, Word key, bool shift) {
+  if (shift) SetKeyState(VK_SHIFT, true);
+  control.Perform(WM_KEYDOWN, key, 1);
+  control.Perform(WM_KEYUP, key, 0xC0000001);
+  if (shift) SetKeyState(VK_SHIFT, false);
+}
+
+// One message label in a state: its settings, then what the state does to it.
+struct TLabelState {
+  String Caption;
+  std::function<void(TssMessageLabel&)> Set;
+  std::function<void(TssMessageLabel&)> Apply;
+};
+
+const std::vector<TLabelState>& LabelStates() {
+  static const std::vector<TLabelState> states = {
+      {u"折り返し", nullptr, nullptr},
+      {u"選択中", nullptr,
+       [](TssMessageLabel& label) {
+         label.SetFocus();
+         PressKey(label, VK_RIGHT, false);
+         for (int i = 0; i < 2; ++i) PressKey(label, VK_DOWN, true);
+         PressKey(label, VK_RIGHT, true);
+       }},
+      {u"縦スクロール", [](TssMessageLabel& label) { label.SetScrollBar(ssVertical); },
+       [](TssMessageLabel& label) { label.Perform(WM_VSCROLL, SB_LINEDOWN, 0); }},
+      {u"ピッチ 3・折り返しなし",
+       [](TssMessageLabel& label) {
+         label.SetScrollBar(ssHorizontal);
+         label.SetWordWrap(false);
+         label.SetPitch(3);
+       },
+       nullptr},
+      {u"枠なし・行間 6",
+       [](TssMessageLabel& label) {
+         label.SetBorderStyle(bsNone);
+         label.SetLineSpacing(6);
+       },
+       nullptr},
+  };
+  return states;
+}
+
+bool RenderMessageLabels(const std::filesystem::path& file) {
+  const std::vector<String> message = {u"市区町村コードを修復しています。", u"しばらくお待ちください。",
+                                       u"修復した社員：12 名", u"修復できなかった社員：0 名", u"終了後に確認してください。"};
+  TForm* form = NewPictureForm(u"TssMessageLabel", Bounds(100, 100, 430, 40 + 110 * 5));
+  Integer top = 8;
+  std::vector<std::pair<TssMessageLabel*, const TLabelState*>> labels;
+  for (const TLabelState& state : LabelStates()) {
+    NewCaption(form, state.Caption, 8, top + 40);
+    auto* label = NewComponent<TssMessageLabel>(form);
+    label->SetParent(form);
+    label->SetBounds(130, top, 280, 100);
+    label->ClipRect()->SetRect(Rect(5, 5, 255, 75));
+    if (state.Set) state.Set(*label);
+    for (const String& line : message) label->Lines()->Add(line);
+    label->EndUpdate();
+    labels.push_back({label, &state});
+    top += 110;
+  }
+  form->Show();
+  form->PaintWindowNow();  // the labels make their windows (and scroll bars) as they first paint
+  for (auto& [label, state] : labels) {
+    if (state->Apply) state->Apply(*label);
+  }
+  return SaveForm(form, file);
+}
+
 struct TComponentPicture {
   const char* FileName;
   bool (*Render)(const std::filesystem::path& file);
@@ -145,6 +264,8 @@ struct TComponentPicture {
 
 const TComponentPicture ComponentPictures[] = {
     {"10-mask-edit.png", RenderMaskEdits},
+    {"20-animate.png", RenderAnimations},
+    {"21-message-label.png", RenderMessageLabels},
 };
 
 bool Written(bool saved, const std::filesystem::path& file) {

@@ -17,6 +17,8 @@ constexpr Integer kMaxListSize = std::numeric_limits<Integer>::max() / 16;
 
 }  // namespace
 
+void ListIndexError(Integer index) { RaiseListError(u"リストのインデックスが範囲を超えています (", index); }
+
 Integer TList::Add(void* item) {
   const Integer index = Count();
   if (index == FCapacity) Grow();
@@ -25,7 +27,7 @@ Integer TList::Add(void* item) {
 }
 
 void TList::Insert(Integer index, void* item) {
-  if (index < 0 || index > Count()) RaiseListError(u"リストのインデックスが範囲を超えています (", index);
+  if (index < 0 || index > Count()) ListIndexError(index);
   if (Count() == FCapacity) Grow();
   FItems.insert(FItems.begin() + index, item);
 }
@@ -129,5 +131,5 @@ void TList::Grow() {
 }
 
 void TList::CheckIndex(Integer index) const {
-  if (index < 0 || index >= Count()) RaiseListError(u"リストのインデックスが範囲を超えています (", index);
+  if (index < 0 || index >= Count()) ListIndexError(index);
 }

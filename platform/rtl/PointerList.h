@@ -41,6 +41,9 @@ void PlatformQuickSort(Integer l, Integer r, Compare&& compare, Exchange&& excha
   } while (i < r);
 }
 
+// The list-index error (EListError) of an index outside a list.
+[[noreturn]] void ListIndexError(Integer index);
+
 class TList : public TObject {
   CLASS_INFO(TList, TObject)
 

@@ -606,7 +606,7 @@ void TStringList::SetUpdateState(bool updating) {
   }
   if (!FChangedInUpdate) return;
   FChangedInUpdate = false;
-  if (OnChange) OnChange(this);
+  Changed();
 }
 
 void TStringList::Changing() {

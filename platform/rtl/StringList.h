@@ -217,7 +217,8 @@ class TStringList : public TStrings {
  protected:
   void SetUpdateState(bool updating) override;
   void Changing();
-  void Changed();
+  // Fires OnChange (outside an update); a descendant adds what a change means to it.
+  virtual void Changed();
 
  private:
   struct TStringItem {

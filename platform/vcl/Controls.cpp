@@ -738,7 +738,7 @@ void TWinControl::DestroyHandle() {
   if (FHandle == 0) return;
   DestroyWnd();
   if (::GetFocus() == FHandle) ::SetFocus(0);
-  DropScrollBars(FHandle);
+  ForgetScrollBars(FHandle);
   ReleaseHandle(FHandle);
   FHandle = 0;
 }

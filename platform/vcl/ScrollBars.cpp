@@ -2,27 +2,30 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Colors.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
 
 namespace {
 
-struct TBar {
-  Integer Min = 0;
-  Integer Max = 0;
-  Integer Pos = 0;
+struct TBarState {
+  SCROLLINFO Info;
+  bool Enabled = true;
 };
 
-struct TWindowBars {
-  TBar Bars[2];
-};
-
-std::map<HWND, TWindowBars>& AllBars() {
-  static std::map<HWND, TWindowBars> bars;
+std::map<std::pair<HWND, Integer>, TBarState>& Bars() {
+  static std::map<std::pair<HWND, Integer>, TBarState> bars;
   return bars;
+}
+
+bool IsBarOfWindow(HWND window, Integer bar) {
+  return (bar == SB_HORZ || bar == SB_VERT) && IsWindowHandle(window);
 }
 
 std::vector<TScrollRecord>& History() {
@@ -30,57 +33,156 @@ std::vector<TScrollRecord>& History() {
   return history;
 }
 
-TBar* FindBar(HWND handle, Integer bar) {
-  if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-  if (!IsWindowHandle(handle)) return nullptr;
-  return &AllBars()[handle].Bars[bar];
+Integer MaxPosition(const SCROLLINFO& info) {
+  return info.nMax - std::max(static_cast<Integer>(info.nPage) - 1, 0);
 }
 
-void Clamp(TBar& bar) { bar.Pos = std::clamp(bar.Pos, std::min(bar.Min, bar.Max), std::max(bar.Min, bar.Max)); }
+// The thumb's start and end along the bar, between the arrows.
+std::pair<Integer, Integer> Thumb(const SCROLLINFO& info, Integer trackStart, Integer trackLength) {
+  const Integer span = std::max(info.nMax - info.nMin + 1, 1);
+  const Integer page = std::max(static_cast<Integer>(info.nPage), 1);
+  const Integer length = std::clamp(trackLength * page / span, std::min(8, trackLength), trackLength);
+  const Integer room = std::max(MaxPosition(info) - info.nMin, 1);
+  const Integer start = trackStart + (trackLength - length) * (info.nPos - info.nMin) / room;
+  return {start, start + length};
+}
+
+struct TBarGeometry {
+  bool Vertical;
+  Integer Along;   // the start of the bar along its length
+  Integer Length;  // its length
+  Integer Arrow;   // the size of each arrow
+};
+
+TBarGeometry Geometry(Integer bar, const TRect& rect) {
+  const bool vertical = bar == SB_VERT;
+  const Integer length = vertical ? rect.Height() : rect.Width();
+  const Integer thickness = vertical ? rect.Width() : rect.Height();
+  return {vertical, vertical ? rect.Top : rect.Left, length, std::min(thickness, length / 2)};
+}
 
 }  // namespace
 
-bool SetScrollRange(HWND handle, Integer bar, Integer minPos, Integer maxPos, bool) {
-  TBar* found = FindBar(handle, bar);
-  if (found == nullptr) return false;
-  found->Min = minPos;
-  found->Max = maxPos;
-  Clamp(*found);
+Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool) {
+  SCROLLINFO& kept = Bars()[{window, bar}].Info;
+  if ((info.fMask & SIF_RANGE) != 0) {
+    kept.nMin = info.nMin;
+    kept.nMax = std::max(info.nMax, info.nMin);
+  }
+  if ((info.fMask & SIF_PAGE) != 0) kept.nPage = info.nPage;
+  kept.nPage = std::min(kept.nPage, static_cast<Cardinal>(kept.nMax - kept.nMin + 1));
+  if ((info.fMask & SIF_POS) != 0) kept.nPos = info.nPos;
+  kept.nPos = std::clamp(kept.nPos, kept.nMin, std::max(MaxPosition(kept), kept.nMin));
+  return kept.nPos;
+}
+
+bool GetScrollInfo(HWND window, Integer bar, SCROLLINFO& info) {
+  const auto it = Bars().find({window, bar});
+  if (it == Bars().end()) return false;
+  const SCROLLINFO& kept = it->second.Info;
+  if ((info.fMask & SIF_RANGE) != 0) {
+    info.nMin = kept.nMin;
+    info.nMax = kept.nMax;
+  }
+  if ((info.fMask & SIF_PAGE) != 0) info.nPage = kept.nPage;
+  if ((info.fMask & SIF_POS) != 0) info.nPos = kept.nPos;
+  if ((info.fMask & SIF_TRACKPOS) != 0) info.nTrackPos = kept.nTrackPos;
   return true;
 }
 
-bool GetScrollRange(HWND handle, Integer bar, Integer& minPos, Integer& maxPos) {
-  TBar* found = FindBar(handle, bar);
-  if (found == nullptr) return false;
-  minPos = found->Min;
-  maxPos = found->Max;
+bool SetScrollRange(HWND window, Integer bar, Integer minPos, Integer maxPos, bool redraw) {
+  if (!IsBarOfWindow(window, bar)) return false;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE;
+  info.nMin = minPos;
+  info.nMax = maxPos;
+  SetScrollInfo(window, bar, info, redraw);
   return true;
 }
 
-Integer SetScrollPos(HWND handle, Integer bar, Integer pos, bool) {
-  TBar* found = FindBar(handle, bar);
-  if (found == nullptr) return 0;
-  const Integer old = found->Pos;
-  found->Pos = pos;
-  Clamp(*found);
+bool GetScrollRange(HWND window, Integer bar, Integer& minPos, Integer& maxPos) {
+  if (!IsBarOfWindow(window, bar)) return false;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE;
+  if (!GetScrollInfo(window, bar, info)) info.nMin = info.nMax = 0;
+  minPos = info.nMin;
+  maxPos = info.nMax;
+  return true;
+}
+
+Integer SetScrollPos(HWND window, Integer bar, Integer pos, bool redraw) {
+  if (!IsBarOfWindow(window, bar)) return 0;
+  const Integer old = GetScrollPos(window, bar);
+  SCROLLINFO info;
+  info.fMask = SIF_POS;
+  info.nPos = pos;
+  SetScrollInfo(window, bar, info, redraw);
   return old;
 }
 
-Integer GetScrollPos(HWND handle, Integer bar) {
-  TBar* found = FindBar(handle, bar);
-  return found != nullptr ? found->Pos : 0;
+Integer GetScrollPos(HWND window, Integer bar) {
+  SCROLLINFO info;
+  info.fMask = SIF_POS;
+  return GetScrollInfo(window, bar, info) ? info.nPos : 0;
 }
 
-bool ScrollBarShown(HWND handle, Integer bar) {
-  TWinControl* control = ControlOfHandle(handle);
+bool ScrollBarShown(HWND window, Integer bar) {
+  TWinControl* control = ControlOfHandle(window);
   if (control == nullptr || (bar != SB_HORZ && bar != SB_VERT)) return false;
   const Cardinal style = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
   if ((control->WindowStyle() & style) == 0) return false;
-  auto found = AllBars().find(handle);
-  return found != AllBars().end() && found->second.Bars[bar].Min != found->second.Bars[bar].Max;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE;
+  return GetScrollInfo(window, bar, info) && info.nMin != info.nMax;
 }
 
-void DropScrollBars(HWND handle) { AllBars().erase(handle); }
+bool EnableScrollBar(HWND window, Integer bar, Cardinal arrows) {
+  Bars()[{window, bar}].Enabled = arrows != ESB_DISABLE_BOTH;
+  return true;
+}
+
+bool IsScrollBarEnabled(HWND window, Integer bar) {
+  const auto it = Bars().find({window, bar});
+  return it == Bars().end() || it->second.Enabled;
+}
+
+void SetScrollTrackPos(HWND window, Integer bar, Integer position) { Bars()[{window, bar}].Info.nTrackPos = position; }
+
+void ForgetScrollBars(HWND window) {
+  std::erase_if(Bars(), [window](const auto& entry) { return entry.first.first == window; });
+}
+
+void DrawScrollBar(TCanvas& canvas, HWND window, Integer bar, const TRect& rect) {
+  canvas.Brush()->SetColor(clScrollBar);
+  canvas.FillRect(rect);
+  const TBarGeometry g = Geometry(bar, rect);
+  const auto part = [&](Integer from, Integer to) {
+    return g.Vertical ? Rect(rect.Left, from, rect.Right, to) : Rect(from, rect.Top, to, rect.Bottom);
+  };
+  canvas.Brush()->SetColor(clBtnFace);
+  canvas.Pen()->SetColor(clBtnShadow);
+  canvas.Rectangle(part(g.Along, g.Along + g.Arrow));
+  canvas.Rectangle(part(g.Along + g.Length - g.Arrow, g.Along + g.Length));
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!IsScrollBarEnabled(window, bar) || !GetScrollInfo(window, bar, info)) return;
+  const auto [start, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  canvas.Rectangle(part(start, end));
+}
+
+Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point) {
+  const TBarGeometry g = Geometry(bar, rect);
+  const Integer at = g.Vertical ? point.Y : point.X;
+  if (at < g.Along + g.Arrow) return SB_LINEUP;
+  if (at >= g.Along + g.Length - g.Arrow) return SB_LINEDOWN;
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(window, bar, info)) return SB_ENDSCROLL;
+  const auto [start, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  if (at < start) return SB_PAGEUP;
+  if (at >= end) return SB_PAGEDOWN;
+  return SB_ENDSCROLL;
+}
 
 bool InvalidateRect(HWND handle, const TRect* rect, bool) {
   TWinControl* control = ControlOfHandle(handle);
