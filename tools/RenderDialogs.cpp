@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/libs/StartPlatform.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageQueue.h"
@@ -21,6 +22,7 @@
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
+#include "screen/ssAnimat.h"
 #include "screen/ssCustom.h"
 #include "screen/ssMsgDlg.h"
 
@@ -138,6 +140,51 @@ bool RenderMaskEdits(const std::filesystem::path& file) {
   return saved;
 }
 
+TForm* NewPictureForm(const String& caption, const TRect& bounds) {
+  auto* form = NewComponent<TForm>(Application(), CreateNewForm);
+  form->SetCaption(caption);
+  form->SetBoundsRect(bounds);
+  form->SetColor(clBtnFace);
+  return form;
+}
+
+TLabel* NewCaption(TForm* form, const String& text, Integer left, Integer top) {
+  auto* label = NewComponent<TLabel>(form);
+  label->SetParent(form);
+  label->SetBounds(left, top, 90, 16);
+  label->SetCaption(text);
+  return label;
+}
+
+bool SaveForm(TForm* form, const std::filesystem::path& file) {
+  form->Show();
+  form->PaintWindowNow();
+  const bool saved = cairo_surface_write_to_png(form->Surface(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+  form->Release();
+  return saved;
+}
+
+// Every standard clip in a row, at four frames of its play, and a closed control.
+bool RenderAnimations(const std::filesystem::path& file) {
+  const Integer frames[] = {1, 4, 7, 10};
+  TForm* form = NewPictureForm(u"TssAnimate", Bounds(100, 100, 560, 600));
+  for (Integer value = aviFindFolder; value <= aviDeleteFile + 1; ++value) {
+    const Integer top = 8 + (value - 1) * 62;
+    const bool closed = value > aviDeleteFile;
+    NewCaption(form, closed ? String(u"aviNone") : u"#" + IntToStr(CommonAVIResourceNumber(TCommonAVI(value))), 8,
+               top + 20);
+    for (Integer column = 0; column < 4; ++column) {
+      auto* animate = NewComponent<TssAnimate>(form);
+      animate->SetParent(form);
+      animate->SetLeft(70 + column * 115);
+      animate->SetTop(top);
+      animate->SetCommonAVI(closed ? aviNone : TCommonAVI(value));
+      animate->Seek(frames[column]);
+    }
+  }
+  return SaveForm(form, file);
+}
+
 struct TComponentPicture {
   const char* FileName;
   bool (*Render)(const std::filesystem::path& file);
@@ -145,6 +192,7 @@ struct TComponentPicture {
 
 const TComponentPicture ComponentPictures[] = {
     {"10-mask-edit.png", RenderMaskEdits},
+    {"20-animate.png", RenderAnimations},
 };
 
 bool Written(bool saved, const std::filesystem::path& file) {

@@ -6,13 +6,14 @@
 #include "platform/libs/Zel3Dvd.h"
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/libs/Zel3Fmt.h"
+#include "platform/libs/Zel3Ss1.h"
 
 namespace {
 
 using TRegisterLibrary = void();
 
 constexpr TRegisterLibrary* kBuiltinLibraries[] = {
-    RegisterSystemDlls, RegisterUnlha32, RegisterZel3Acl, RegisterZel3Dvd, RegisterZel3Fldr, RegisterZel3Fmt,
+    RegisterSystemDlls, RegisterUnlha32, RegisterZel3Acl, RegisterZel3Dvd, RegisterZel3Fldr, RegisterZel3Fmt, RegisterZel3Ss1,
 };
 
 }  // namespace
