@@ -6,6 +6,7 @@
 #include <set>
 
 #include "environment/ssFCtrlForm.h"
+#include "screen/ssAnimat.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessagePump.h"
@@ -331,6 +332,7 @@ TEST_F(ssFCtrlTest, TheProgressFormLivesOnlyWhileTheOuterOperationRuns) {
   Control->Dialog()->SetCaption(u"データを複写しています");
   Control->SetCopyFiles(cfRestFilesDelete);
   std::vector<String> seen;
+  bool animated = false;
   Control->OnError = nullptr;
   const auto forms = [] {
     Integer count = 0;
@@ -341,6 +343,7 @@ TEST_F(ssFCtrlTest, TheProgressFormLivesOnlyWhileTheOuterOperationRuns) {
     for (Integer i = 0; i < Screen()->FormCount(); ++i) {
       if (auto* form = dynamic_cast<TfmFileControl*>(Screen()->Forms(i)); form && form->Visible()) {
         seen.push_back(form->CaptionStr());
+        animated = form->ani()->Active() && form->ani()->CommonAVI() == aviCopyFiles;
       }
     }
   });
@@ -348,7 +351,22 @@ TEST_F(ssFCtrlTest, TheProgressFormLivesOnlyWhileTheOuterOperationRuns) {
   SetProcessMessagesHook(nullptr);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(Utf8(seen.front()), "データを複写しています");
+  EXPECT_TRUE(animated);
   EXPECT_EQ(forms(), 0);
+}
+
+TEST_F(ssFCtrlTest, TheProgressFormMakesRoomForItsCaption) {
+  TfmFileControl form(nullptr);
+  form.SetisCopy(false);
+  EXPECT_EQ(form.ani()->CommonAVI(), aviDeleteFile);
+  EXPECT_EQ(form.ani()->Left(), (form.ClientWidth() - form.ani()->Width()) / 2);
+  form.SetCaptionStr(u"削除しています");
+  EXPECT_EQ(form.ani()->Top(), 30);
+  EXPECT_EQ(form.ClientHeight(), 15 + form.ani()->Height() + 30);
+  form.SetCaptionStr(String());
+  EXPECT_EQ(form.ani()->Top(), 10);
+  EXPECT_EQ(form.ClientHeight(), form.ani()->Height() + 20);
+  EXPECT_FALSE(form.ani()->Active());
 }
 
 }  // namespace
