@@ -7,12 +7,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/SuiteInstallation.h"
@@ -22,12 +26,26 @@ namespace environment_test {
 
 inline std::string Utf8(const String& s) { return StringToUtf8(s); }
 
-// The texts of every label of a form, joined by new lines.
-inline String LabelTexts(const TComponent& form) {
+inline // Every file below a folder, as relative Windows paths.
+std::set<std::string> FilesBelow(const String& folder) {
+  std::set<std::string> files;
+  const std::optional<std::filesystem::path> root = ExistingLinuxPath(folder);
+  if (!root) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(*root)) {
+    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), *root).generic_string());
+  }
+  return files;
+}
+
+
+// The texts of every label on a form, joined by new lines.
+inline String LabelTexts(const TWinControl& parent) {
   String texts;
-  for (Integer i = 0; i < form.ComponentCount(); ++i) {
-    const auto* label = dynamic_cast<const TCustomLabel*>(form.Components(i));
+  for (Integer i = 0; i < parent.ControlCount(); ++i) {
+    const TControl* control = parent.Controls(i);
+    const auto* label = dynamic_cast<const TCustomLabel*>(control);
     if (label != nullptr && !label->Caption().empty()) texts += label->Caption() + u"\n";
+    if (const auto* inner = dynamic_cast<const TWinControl*>(control)) texts += LabelTexts(*inner);
   }
   return texts;
 }

@@ -20,19 +20,9 @@
 namespace {
 
 using environment_test::EnvironmentTest;
+using environment_test::FilesBelow;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
-
-// Every file below a folder, as relative Windows paths.
-std::set<std::string> FilesBelow(const String& folder) {
-  std::set<std::string> files;
-  const std::optional<std::filesystem::path> root = ExistingLinuxPath(folder);
-  if (!root) return files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(*root)) {
-    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), *root).generic_string());
-  }
-  return files;
-}
 
 class ssFCtrlTest : public EnvironmentTest {
  protected:
