@@ -1,5 +1,8 @@
 #include "environment/aaCDM.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <functional>
 #include <typeinfo>
 
@@ -82,6 +85,14 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
     if (!control.ssCopyFile(Src + u"\\" + name, Dst + u"\\" + name)) return false;
   }
   return true;
+}
+
+// The class name of an exception, as the platform's ClassName gives it.
+String ClassNameOf(const std::exception& error) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status),
+                                              std::free);
+  return Utf8ToString(status == 0 && name ? name.get() : typeid(error).name());
 }
 
 bool HasAnyEntry(const String& folder) {
@@ -394,7 +405,7 @@ void TaaCDMData::LogCDMError(const String& Process, const std::exception& Error,
   log.PutLine(u"Process=" + Process);
   const auto* cdm = dynamic_cast<const ECDMError*>(&Error);
   const auto* base = dynamic_cast<const Exception*>(&Error);
-  log.PutLine(u"Exception=" + String(cdm != nullptr ? u"ECDMError" : u"Exception"));
+  log.PutLine(u"Exception=" + ClassNameOf(Error));
   log.PutLine(u"Path=" + KakunouDir());
   if (cdm != nullptr) {
     log.PutLine(Format(u"Code=%d", {cdm->ErrorCode}));

@@ -26,8 +26,8 @@ namespace environment_test {
 
 inline std::string Utf8(const String& s) { return StringToUtf8(s); }
 
-inline // Every file below a folder, as relative Windows paths.
-std::set<std::string> FilesBelow(const String& folder) {
+// Every file below a folder, as relative Windows paths.
+inline std::set<std::string> FilesBelow(const String& folder) {
   std::set<std::string> files;
   const std::optional<std::filesystem::path> root = ExistingLinuxPath(folder);
   if (!root) return files;
