@@ -18,6 +18,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
@@ -38,6 +39,20 @@ constexpr Integer kProbeDraws = 100;
 constexpr Integer kRecycleKeepDays = 10;
 
 const TssFileType kAllKinds{atReadOnly, atHidden, atSystem, atDirectory};
+
+const TPublishedProperties fileControlProperties(
+    TssFileControl::StaticClass(),
+    {EnumProperty<TssFileControl>(u"CopyMode", u"TssCopyMode", {u"cmUpdate", u"cmOverwrite"}, &TssFileControl::CopyMode,
+                                  &TssFileControl::SetCopyMode),
+     EnumProperty<TssFileControl>(u"CopyFiles", u"TssCopyFiles",
+                                  {u"cfAllFiles", u"cfExistFiles", u"cfNotExistFiles", u"cfRestFilesDelete"},
+                                  &TssFileControl::CopyFiles, &TssFileControl::SetCopyFiles),
+     SetProperty<TssFileControl, TssFileAttr>(u"Attribute", u"TssFileType", &TssFileControl::Attribute,
+                                              &TssFileControl::SetAttribute),
+     BoolProperty<TssFileControl>(u"EnabledDialog", &TssFileControl::EnabledDialog, &TssFileControl::SetEnabledDialog),
+     ObjectProperty<TssFileControl, TssFCDialog>(u"Dialog", u"TssFCDialog", &TssFileControl::Dialog,
+                                                 &TssFileControl::SetDialog),
+     EventProperty(u"OnError", u"TNotifyEvent")});
 
 // The text climbs above its drive's or share's root with "..".
 bool ClimbsOutOfRoot(const String& path) {

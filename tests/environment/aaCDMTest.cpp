@@ -17,6 +17,7 @@
 #include "foundation/ssDateUty.h"
 #include "foundation/ssIniFil.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileUtils.h"
@@ -375,6 +376,27 @@ TEST_F(aaCDMTest, AssignDataCopiesTheSourceWithItsSize) {
   EXPECT_EQ(Utf8(IniValue(target->KakunouDir() + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE")),
             Utf8(IniValue(source->KakunouDir() + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE")));
   EXPECT_EQ(Utf8(IniValue(target->KakunouDir() + u"\\CLDTCTRL", u"SYSTEM0", u"05")), "0001");
+}
+
+// A person's data of the inheritance system, whose date does not convert: the dialog shows it
+// as it is and still offers the choice.
+TEST_F(aaCDMTest, TheRecoveryQuestionOfAPersonShowsTheControlFilesValues) {
+  const String folder = u"D:\\ZEL\\ZelDt\\12345678\\01\\MDR4000W\\0001";
+  Put(folder + u"\\CLDTCTRL",
+      StringToAnsi(u"[CONTROL]\r\nRUN=2016/01/25 10:00:00\r\n[SYSTEM0]\r\n02=678\r\n03=01\r\n"
+                   u"[SYSTEM2]\r\n999903=山田太郎\r\n999981=2015AB01\r\n"));
+  Put(folder + u"\\Trn\\ssAbort.ini", "[CheckOut]\r\n");
+  Put(folder + u"\\Org\\ZELDT.lzh");
+  TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+  EXPECT_EQ(CheckUnfinishedCheckOut(folder, u"MDR4000W"), 3);
+  ASSERT_EQ(answers.Shown.size(), 1u);
+  const String shown = answers.Shown[0];
+  EXPECT_EQ(shown.find(u"個人コード"), String::npos);
+  EXPECT_NE(shown.find(u"　１．被相続人の氏名：山田太郎\r　２．相続の年月日　：2015AB01\r　３．前回処理年月日：2016/01/25 10:00:00"),
+            String::npos)
+      << Utf8(shown);
+  Put(folder + u"\\Org\\ssAbort.ini", "[CheckOut]\r\n");
+  EXPECT_EQ(CheckUnfinishedCheckOut(folder, u"MDR4000W"), 2) << "an unfinished check-in keeps the work unasked";
 }
 
 TEST_F(aaCDMTest, RecoveryTextsOfTheControlFile) {
