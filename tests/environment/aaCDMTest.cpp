@@ -313,6 +313,26 @@ TEST_F(aaCDMTest, ALockThatCannotBeTakenStopsTheCheckOutBeforeUnpacking) {
   EXPECT_EQ(ReadText(data->DataDir() + u"\\Y40DATA.KFB"), "someone's work");
 }
 
+TEST_F(aaCDMTest, AppendTakesTheNextFreeSequenceOrAsksForAnotherMedium) {
+  auto first = NewClient(u"D:");
+  EXPECT_EQ(Utf8(first->SeqNo()), "0001");
+  EXPECT_TRUE(DirectoryExists(first->KakunouDir() + u"\\Org"));
+  EXPECT_TRUE(DirectoryExists(first->DataDir()));
+  auto second = NewClient(u"D:");
+  EXPECT_EQ(Utf8(second->SeqNo()), "0002") << "the first holds its control file";
+  TaaCDMData full;
+  full.SetAllCodes(String(), u"12345", u"678", u"00", u"MDR4000W", String());
+  TModalAnswers answers({TModalAnswers::Press(dbkRetry), TModalAnswers::Press(dbkCancel)});
+  try {
+    full.Append(u"D:", 2147483647);
+    FAIL() << "appended without room";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 3101);
+  }
+  ASSERT_EQ(answers.Shown.size(), 2u);
+  EXPECT_NE(answers.Shown[1].find(u"装置 D: には空き領域がありません\r別のメディアをセットしてください。"), String::npos);
+}
+
 TEST_F(aaCDMTest, CheckInNeedsTheLock) {
   auto data = NewClient(u"D:");
   try {
