@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/ssDrive.h"
+#include "foundation/ssFilePattern.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/TypInfo.h"
@@ -33,154 +34,15 @@ const TPublishedProperties fileOperationProperties(
      EventProperty(u"OnError", u"TNotifyEvent"), EventProperty(u"OnStartFile", u"TssFileOpeEvent"),
      EventProperty(u"OnEndFile", u"TssFileOpeEvent")});
 
-bool IsDots(const String& name) { return name == u"." || name == u".."; }
-
-bool IsFolderEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
-
-bool IsFolderLinkEntry(const TSearchRec& rec) {
-  return IsFolderEntry(rec) && (static_cast<Cardinal>(rec.Attr) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-bool HasDrive(const String& path) { return path.size() >= 2 && path[1] == u':'; }
-
-// The file-name part is empty (a final "\" or a bare drive) or a folder of that name exists.
-bool NamesFolder(const String& path) { return ExtractFileName(path).empty() || DirectoryExists(path); }
-
 // "C:\" or "\\server\share\" itself.
 bool IsRootFolder(const String& folder) {
   const String full = IncludeTrailingPathDelimiter(ExpandFileName(folder));
   return SameFileName(full, IncludeTrailingPathDelimiter(ExtractFileDrive(full)));
 }
 
-String FolderPartOf(const String& path) {
-  const std::size_t last = path.rfind(u'\\');
-  return last == String::npos ? String() : path.substr(0, last + 1);
-}
-
-// Each component of a folder text ending with "\": "C:\A\" gives "C:", "A".
-std::vector<String> FolderComponents(const String& folder) {
-  std::vector<String> parts;
-  std::size_t start = 0;
-  for (std::size_t at = folder.find(u'\\'); at != String::npos; at = folder.find(u'\\', start)) {
-    parts.push_back(folder.substr(start, at - start));
-    start = at + 1;
-  }
-  if (start < folder.size()) parts.push_back(folder.substr(start));
-  return parts;
-}
-
-String JoinComponents(const std::vector<String>& parts) {
-  String folder;
-  for (const String& part : parts) folder += part + u"\\";
-  return folder;
-}
-
-Integer WildcardLevels(const String& folder) {
-  Integer levels = 0;
-  for (const String& part : FolderComponents(folder)) levels += HasWildcards(part) ? 1 : 0;
-  return levels;
-}
-
-// The folder part around its first component with a wildcard: head (through the "\" before
-// it), the component, and the tail from the "\" after it.
-struct TWildcardSplit {
-  String Head;
-  String Wildcard;
-  String Tail;
-};
-
-TWildcardSplit SplitAtFirstWildcardFolder(const String& folder) {
-  std::size_t start = 0;
-  for (std::size_t at = folder.find(u'\\'); at != String::npos; at = folder.find(u'\\', start)) {
-    const String part = folder.substr(start, at - start);
-    if (HasWildcards(part)) return {folder.substr(0, start), part, folder.substr(at)};
-    start = at + 1;
-  }
-  return {};
-}
-
-// One part of a name overlaid by a mask part, position by position: "*" keeps the rest of the
-// name, "?" the name's character, any other character replaces it or is appended.
-String Overlay(const String& name, const String& mask) {
-  if (!HasWildcards(mask)) return mask;
-  String result;
-  for (std::size_t i = 0; i < mask.size(); ++i) {
-    if (mask[i] == u'*') return result + (i < name.size() ? name.substr(i) : String());
-    if (mask[i] != u'?') {
-      result += mask[i];
-    } else if (i < name.size()) {
-      result += name[i];
-    }
-  }
-  return mask.size() < name.size() ? result + name.substr(mask.size()) : result;
-}
-
-// Base and extension (with its ".") of a name.
-std::pair<String, String> SplitExtension(const String& name) {
-  const std::size_t dot = name.rfind(u'.');
-  if (dot == String::npos) return {name, String()};
-  return {name.substr(0, dot), name.substr(dot)};
-}
-
-// The name renamed by the mask ("*.BAK" gives the same base with the extension BAK).
-String ApplyMask(const String& name, const String& mask) {
-  const auto [nameBase, nameExt] = SplitExtension(name);
-  const auto [maskBase, maskExt] = SplitExtension(mask);
-  const String base = Overlay(nameBase, maskBase);
-  const String ext = maskExt.empty() ? String()
-                                     : u"." + Overlay(nameExt.empty() ? String() : nameExt.substr(1), maskExt.substr(1));
-  return ext == u"." ? base : base + ext;
-}
-
-// The names of the list, compared without regard to case.
-bool ListHolds(const TssCopyFileList_* list, const String& name) {
-  for (; list != nullptr; list = list->Next.get()) {
-    if (SameFileName(list->FileName, name)) return true;
-  }
-  return false;
-}
-
-class TSearch {
- public:
-  TSearch(const String& pattern, Integer attr) : FResult(FindFirst(pattern, attr, FRec)) {}
-  ~TSearch() { FindClose(FRec); }
-  TSearch(const TSearch&) = delete;
-  TSearch& operator=(const TSearch&) = delete;
-
-  bool Found() const { return FResult == 0; }
-  // The search ended without an error of its own (nothing or no more found).
-  bool Ended() const {
-    return FResult == static_cast<Integer>(ERROR_NO_MORE_FILES) ||
-           FResult == static_cast<Integer>(ERROR_FILE_NOT_FOUND);
-  }
-  const TSearchRec& Rec() const { return FRec; }
-  void Next() { FResult = FindNext(FRec); }
-
- private:
-  TSearchRec FRec;
-  Integer FResult;
-};
+using TSearch = TssFileSearch;
 
 }  // namespace
-
-// A path as folder part (ending with "\") and mask ("*.*" for a folder; ".*" added to a
-// wildcard mask without extension).
-struct TssFileOperation::TSplitPath {
-  String Folder;
-  String Mask;
-  String Name;  // the name part as given
-
-  explicit TSplitPath(const String& path) {
-    if (NamesFolder(path)) {
-      Folder = IncludeTrailingPathDelimiter(path);
-    } else {
-      Folder = FolderPartOf(path);
-      Name = path.substr(Folder.size());
-    }
-    Mask = Name.empty() ? String(u"*.*") : Name;
-    if (HasWildcards(Mask) && Mask.find(u'.') == String::npos) Mask += u".*";
-  }
-};
 
 TssFileOperation::TssFileOperation(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -222,22 +84,9 @@ bool TssFileOperation::Fail(Cardinal Code) {
   return false;
 }
 
-Integer TssFileOperation::SearchAttribute() const {
-  Integer attr = 0;
-  if (FAttribute.Contains(atReadOnly)) attr |= faReadOnly;
-  if (FAttribute.Contains(atHidden)) attr |= faHidden;
-  if (FAttribute.Contains(atSystem)) attr |= faSysFile;
-  if (FAttribute.Contains(atDirectory)) attr |= faDirectory;
-  return attr;
-}
-
-bool TssFileOperation::PassesReadOnly(const TSearchRec& rec) const {
-  return (rec.Attr & faReadOnly) == 0 || FAttribute.Contains(atReadOnly);
-}
-
 bool TssFileOperation::CheckDrives(const String& sSrc, const String& sDst) {
-  if (HasDrive(sSrc) && !IsDriveReadable(sSrc[0])) return Fail(kDriveNotReady);
-  if (HasDrive(sDst) && !IsDriveWritable(sDst[0])) return Fail(GetLastError());
+  if (HasDriveLetter(sSrc) && !IsDriveReadable(sSrc[0])) return Fail(kDriveNotReady);
+  if (HasDriveLetter(sDst) && !IsDriveWritable(sDst[0])) return Fail(GetLastError());
   return true;
 }
 
@@ -253,8 +102,8 @@ bool TssFileOperation::CopyFile(const String& sSrc, const String& sDst) {
   const auto leave = ScopeExit([this] {
     if (--FCallCount == 0) DoEndCopy();
   });
-  const TSplitPath src(sSrc);
-  const TSplitPath dst(sDst);
+  const TssSplitPath src(sSrc);
+  const TssSplitPath dst(sDst);
   const bool sourceWild = WildcardLevels(src.Folder) > 0;
   const bool targetWild = WildcardLevels(dst.Folder) > 0;
   if (sourceWild) return CopyWildcardSource(src, dst);
@@ -273,13 +122,13 @@ bool TssFileOperation::CopyFile(const String& sSrc, const String& sDst) {
   return CopyFile(sSrc, JoinComponents(targetParts) + dst.Name);
 }
 
-bool TssFileOperation::CopyWildcardSource(const TSplitPath& Src, const TSplitPath& Dst) {
+bool TssFileOperation::CopyWildcardSource(const TssSplitPath& Src, const TssSplitPath& Dst) {
   const TWildcardSplit source = SplitAtFirstWildcardFolder(Src.Folder);
   const bool followTarget = WildcardLevels(Dst.Folder) >= WildcardLevels(Src.Folder);
   const TWildcardSplit target = SplitAtFirstWildcardFolder(Dst.Folder);
-  for (TSearch search(source.Head + source.Wildcard, SearchAttribute() | faDirectory); search.Found(); search.Next()) {
+  for (TSearch search(source.Head + source.Wildcard, SearchAttributeOf(FAttribute) | faDirectory); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDots(rec.Name)) continue;
+    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDotsName(rec.Name)) continue;
     const String newSource = source.Head + rec.Name + source.Tail + Src.Mask;
     const String newTarget = followTarget ? target.Head + ApplyMask(rec.Name, target.Wildcard) + target.Tail + Dst.Mask
                                           : Dst.Folder + Dst.Name;
@@ -290,9 +139,9 @@ bool TssFileOperation::CopyWildcardSource(const TSplitPath& Src, const TSplitPat
 
 bool TssFileOperation::CopyTree(const String& SF, const String& SM, const String& DF, const String& DM) {
   std::unique_ptr<TssCopyFileList_> copied;
-  if (FSync == smRestFilesDelete && !CollectNames(SF, SM, DM, copied)) return Fail(kBadRequest);
+  if (FSync == smRestFilesDelete && !CollectTargetNames(SF, SM, DM, FAttribute, copied)) return Fail(kBadRequest);
   if (FSync == smExistFiles && !DirectoryExists(DF)) return true;
-  TSearch search(SF + SM, SearchAttribute());
+  TSearch search(SF + SM, SearchAttributeOf(FAttribute));
   if (search.Found() && DF != u"\\\\") ForceDirectories(ExcludeTrailingPathDelimiter(DF));
   for (; search.Found(); search.Next()) {
     if (!CopyEntry(search.Rec(), SF, SM, DF, DM)) return false;
@@ -302,10 +151,10 @@ bool TssFileOperation::CopyTree(const String& SF, const String& SM, const String
 
 bool TssFileOperation::CopyEntry(const TSearchRec& rec, const String& SF, const String& SM, const String& DF,
                                  const String& DM) {
-  if (!PassesReadOnly(rec)) return true;
+  if (!PassesReadOnly(rec, FAttribute)) return true;
   const String target = DF + ApplyMask(rec.Name, DM);
   if (IsFolderEntry(rec)) {
-    if (!HasWildcards(SM) || IsDots(rec.Name) || IsFolderLinkEntry(rec)) return true;
+    if (!HasWildcards(SM) || IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) return true;
     if (FSync == smExistFiles && !DirectoryExists(target)) return true;
     ForceDirectories(target);
     SetFileAttributes(target, static_cast<Cardinal>(rec.Attr));
@@ -346,21 +195,6 @@ bool TssFileOperation::CopyOneFile(const String& Source, const String& Target) {
   return true;
 }
 
-bool TssFileOperation::CollectNames(const String& SF, const String& SM, const String& DM,
-                                    std::unique_ptr<TssCopyFileList_>& List) {
-  TSearch search(SF + SM, SearchAttribute());
-  for (; search.Found(); search.Next()) {
-    const TSearchRec& rec = search.Rec();
-    if (!PassesReadOnly(rec)) continue;
-    if (IsFolderEntry(rec) && (!HasWildcards(SM) || IsDots(rec.Name))) continue;
-    auto cell = std::make_unique<TssCopyFileList_>();
-    cell->FileName = ApplyMask(rec.Name, DM);
-    cell->Next = std::move(List);
-    List = std::move(cell);
-  }
-  return search.Ended();
-}
-
 bool TssFileOperation::DeleteRest(const String& DF, const TssCopyFileList_* List) {
   const TssFileAttributes saved = FAttribute;
   const Integer savedCount = FFileCount;
@@ -369,9 +203,9 @@ bool TssFileOperation::DeleteRest(const String& DF, const TssCopyFileList_* List
     FFileCount = savedCount;
   });
   FAttribute = {atReadOnly, atHidden, atSystem, atDirectory};
-  for (TSearch search(DF + u"*.*", SearchAttribute()); search.Found(); search.Next()) {
+  for (TSearch search(DF + u"*.*", SearchAttributeOf(FAttribute)); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (IsDots(rec.Name)) continue;
+    if (IsDotsName(rec.Name)) continue;
     const bool listed = ListHolds(List, rec.Name);
     if (!IsFolderEntry(rec)) {
       if (!listed && !DeleteFile(DF + rec.Name)) return false;
@@ -387,7 +221,7 @@ bool TssFileOperation::DeleteFile(const String& sPath) {
   FErrorCode = 0;
   FErrorFile.clear();
   if (sPath.empty()) return Fail(kBadRequest);
-  if (HasDrive(sPath) && !IsDriveWritable(sPath[0])) return Fail(GetLastError());
+  if (HasDriveLetter(sPath) && !IsDriveWritable(sPath[0])) return Fail(GetLastError());
   if (++FCallCount == 1) {
     FFileCount = 0;
     DoBeginDelete();
@@ -395,20 +229,20 @@ bool TssFileOperation::DeleteFile(const String& sPath) {
   const auto leave = ScopeExit([this] {
     if (--FCallCount == 0) DoEndDelete();
   });
-  const TSplitPath path(sPath);
+  const TssSplitPath path(sPath);
   if (WildcardLevels(path.Folder) == 0) return DeleteTree(sPath);
   const TWildcardSplit split = SplitAtFirstWildcardFolder(path.Folder);
   const String mask = NamesFolder(sPath) ? String() : path.Mask;
-  for (TSearch search(split.Head + split.Wildcard, SearchAttribute() | faDirectory); search.Found(); search.Next()) {
+  for (TSearch search(split.Head + split.Wildcard, SearchAttributeOf(FAttribute) | faDirectory); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDots(rec.Name)) continue;
+    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || IsDotsName(rec.Name)) continue;
     if (!DeleteFile(split.Head + rec.Name + split.Tail + mask)) return false;
   }
   return true;
 }
 
 bool TssFileOperation::DeleteTree(const String& sPath) {
-  const TSplitPath path(sPath);
+  const TssSplitPath path(sPath);
   const bool namesFolder = NamesFolder(sPath);
   const String folder = ExcludeTrailingPathDelimiter(path.Folder);
   // A whole drive or share is never emptied; files of a root by a mask still may be.
@@ -418,15 +252,15 @@ bool TssFileOperation::DeleteTree(const String& sPath) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     return RemoveFolder(folder);
   }
-  for (TSearch search(path.Folder + path.Mask, SearchAttribute()); search.Found(); search.Next()) {
+  for (TSearch search(path.Folder + path.Mask, SearchAttributeOf(FAttribute)); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (!PassesReadOnly(rec)) continue;
+    if (!PassesReadOnly(rec, FAttribute)) continue;
     const String entry = path.Folder + rec.Name;
     if (!IsFolderEntry(rec)) {
       if (!DeleteOneFile(entry)) return false;
       continue;
     }
-    if (!HasWildcards(path.Mask) || IsDots(rec.Name)) continue;
+    if (!HasWildcards(path.Mask) || IsDotsName(rec.Name)) continue;
     if (!IsFolderLinkEntry(rec) && !DeleteFile(entry + u"\\" + path.Mask)) return false;
     if (!RemoveFolder(entry)) return false;
   }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/ssFilePattern.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Types.h"
@@ -18,16 +19,9 @@
 
 enum TssFileCopyMode { cmUpdate, cmOverwrite };
 enum TssSyncMode { smAllFiles, smExistFiles, smNotExistFiles, smRestFilesDelete };
-enum TssFileAttribute { atReadOnly, atHidden, atSystem, atDirectory };
-using TssFileAttributes = TSet<TssFileAttribute>;
 enum TssAccessAuthorityItem { auRead, auWrite, auExecute, auDelete };
 using TssAccessAuthority = TSet<TssAccessAuthorityItem>;
 
-// The names a synchronising copy produced, for deleting the rest.
-struct TssCopyFileList_ {
-  std::unique_ptr<TssCopyFileList_> Next;
-  String FileName;
-};
 
 using TssFileOpeEvent = std::function<void(const String& filename)>;
 
@@ -83,21 +77,17 @@ class TssFileOperation : public TComponent {
   virtual bool DoEndDelete();
 
  private:
-  struct TSplitPath;
   bool Fail(Cardinal Code);
   bool CheckDrives(const String& sSrc, const String& sDst);
-  bool CopyWildcardSource(const TSplitPath& Src, const TSplitPath& Dst);
+  bool CopyWildcardSource(const TssSplitPath& Src, const TssSplitPath& Dst);
   bool CopyTree(const String& SF, const String& SM, const String& DF, const String& DM);
   bool CopyEntry(const TSearchRec& rec, const String& SF, const String& SM, const String& DF, const String& DM);
   bool MayReplace(const TSearchRec& rec, const String& Target) const;
   bool CopyOneFile(const String& Source, const String& Target);
-  bool CollectNames(const String& SF, const String& SM, const String& DM, std::unique_ptr<TssCopyFileList_>& List);
   bool DeleteRest(const String& DF, const TssCopyFileList_* List);
   bool DeleteTree(const String& sPath);
   bool DeleteOneFile(const String& Path);
   bool RemoveFolder(const String& Path);
-  Integer SearchAttribute() const;
-  bool PassesReadOnly(const TSearchRec& rec) const;
 
   TssFileCopyMode FCopyMode = cmUpdate;
   TssSyncMode FSync = smAllFiles;

@@ -1,0 +1,164 @@
+#pragma once
+// The client data manager: one client's data for one statutory system in a storage folder of
+// its own, packed at rest in "Org" (one LHA archive per folder) and checked out into "Trn" for
+// work, under the lock of the folder's control file "CLDTCTRL". Markers "ssAbort.ini" in Trn
+// (and in Org) tell a later check-out that the last one was never checked in, so that the
+// user can choose which data to go on with.
+
+#include <memory>
+
+#include "environment/aaCDMCtrl.h"
+#include "environment/aaCDMError.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Types.h"
+
+class TssIniFile;
+
+enum TaaDriveType { adtHD, adtFD, adtMO, adtCDRW };
+
+class TaaCDMData : public TObject {
+  CLASS_INFO(TaaCDMData, TObject)
+
+ public:
+  TaaCDMData();
+  TaaCDMData(const String& ADrive, const String& AJimsyoCD, const String& AKanyoCD, const String& AKojinCD,
+             const String& ASystemID, const String& ASeqNo);
+  explicit TaaCDMData(const String& AKakunouDir);
+  ~TaaCDMData() override;
+
+  // Creates Path with its parents; the company root of Path's drive first, with the suite's
+  // access entry, when Path lies below it.
+  virtual bool ForceDirectoriesWithAce(const String& Path);
+  // 0: unpacked from Org; 1: the working data of an interrupted check-out were kept. The
+  // object stays locked. Every failure is logged and raised as ECDMError.
+  virtual Integer CheckOut();
+  // Packs Trn into Org, writes the control file and unlocks.
+  virtual Integer CheckIn();
+  virtual Integer DllProcEnter();
+  virtual Integer DllProcExit();
+  // Deletes every file below Path; with the flag or DoDelSubDirWhenNT its sub-folders too.
+  virtual bool ClearDir(const String& Path, bool ForceDeleteSubfolder);
+  // A new storage folder (the next free sequence number) on ADrive, or on a fixed drive found
+  // when ADrive is "HD" or empty; AFreeSize in KB.
+  virtual bool Append(const String& ADrive, Integer AFreeSize);
+  // Replaces this storage folder by a copy of ACDMData's.
+  virtual bool AssignData(TaaCDMData* ACDMData);
+  // Deletes the storage folder and the parents it leaves empty.
+  virtual bool Delete();
+  // Moves the storage folder under other codes (an empty argument keeps the code); the object
+  // then names the moved folder.
+  virtual bool Rename(const String& AJimsyoCD, const String& AKanyoCD, const String& AKojinCD,
+                      const String& ASystemID);
+  virtual bool IsGoodCodes();
+  // The control file's SYSTEM0 names this very folder.
+  virtual bool IsGoodCTRL(const String& CTRLPath);
+  // Every folder of Org with an archive has unpacked files in its Trn counterpart.
+  virtual bool IsGoodCheckOutFiles(const String& AKakunouDir);
+  virtual bool Lock();
+  virtual bool UnLock();
+  virtual bool IsLocked();
+  // Writes CTRLData into the storage folder's control file.
+  virtual void FlashCldtcntrl();
+  virtual void SetAllCodes(const String& ADrive, const String& AJimsyoCD, const String& AKanyoCD,
+                           const String& AKojinCD, const String& ASystemID, const String& ASeqNo);
+  virtual void ClearAllCodes();
+
+  TaaDriveType DriveType() const { return FDriveType; }
+  void SetDriveType(TaaDriveType Value) { FDriveType = Value; }
+  // Writing a code is ignored while this object holds the lock.
+  const String& Drive() const { return FDrive; }
+  void SetDrive(const String& Value);
+  const String& JimsyoCD() const { return FJimsyoCD; }
+  void SetJimsyoCD(const String& Value);
+  const String& KanyoCD() const { return FKanyoCD; }
+  void SetKanyoCD(const String& Value);
+  const String& KojinCD() const { return FKojinCD; }
+  void SetKojinCD(const String& Value);
+  const String& SystemID() const { return FSystemID; }
+  void SetSystemID(const String& Value);
+  const String& SeqNo() const { return FSeqNo; }
+  void SetSeqNo(const String& Value);
+  String KakunouDir() const;
+  // The drive and the five codes of the path, upper-cased.
+  void SetKakunouDir(const String& Value);
+  String DataDir() const { return KakunouDir() + u"\\Trn"; }
+  Integer RetryCount() const { return FRetryCount; }
+  void SetRetryCount(Integer Value) { FRetryCount = Value; }
+  Integer WaitingTime() const { return FWaitingTime; }
+  void SetWaitingTime(Integer Value) { FWaitingTime = Value; }
+  TaaCDMCTRLData* CTRLData() const { return FCTRLData.get(); }
+  bool NonReWriteInI() const { return FNonReWriteInI; }
+  void SetNonReWriteInI(bool Value) { FNonReWriteInI = Value; }
+  bool DoDelDirWhenNT() const { return FDoDelDirWhenNT; }
+  void SetDoDelDirWhenNT(bool Value) { FDoDelDirWhenNT = Value; }
+  bool DoDelSubDirWhenNT() const { return FDoDelSubDirWhenNT; }
+  void SetDoDelSubDirWhenNT(bool Value) { FDoDelSubDirWhenNT = Value; }
+  bool LargeCaption() const { return FLargeCaption; }
+  void SetLargeCaption(bool Value) { FLargeCaption = Value; }
+  bool FullLzhCheck() const { return FFullLzhCheck; }
+  void SetFullLzhCheck(bool Value) { FFullLzhCheck = Value; }
+  bool DelayAbortFile() const { return FDelayAbortFile; }
+  void SetDelayAbortFile(bool Value) { FDelayAbortFile = Value; }
+
+  // The control file of a folder: read into CTRLData, written from Data, or only its SYSTEM0
+  // codes from the folder's path. ECDMError 9000 on any failure.
+  void ReadCtrlFile(const String& Folder);
+  void WriteCtrlFile(const String& Folder, const TaaCDMCTRLData& Data);
+  void WriteCtrlSystem0(const String& Folder);
+
+  Integer CmbBoxDrv_idx = 0;
+
+ protected:
+  // The candidate chosen among several drives for Append (" X ﾄﾞﾗｲﾌﾞ (空き:n,nnnMB)" each): the
+  // first, as the drive-selection form is not part of this unit.
+  virtual Integer SelectAppendDrive(const TStringList& Candidates);
+
+ private:
+  bool TakeAppendDrive(const String& Drive);
+  Integer AppendDialog(char16_t Drive, const String& Text);
+  void CreateStorageFolder();
+  void Initialize();
+  bool SetsCode(String& Field, const String& Value);
+  void CheckCodes(Integer Base);
+  void WaitWhileLocked(Integer Code);
+  void RunLogged(const String& Process, const std::function<void()>& Work);
+  Integer DoCheckOut();
+  void DoCheckIn();
+  void Unpack();
+  void RemoveTrn();
+  void PackTree(const String& Trn, const String& Work);
+  void PackSubFolders(const String& Trn, const String& Folder, const String& Work);
+  void CompressFolder(const String& Source, const String& Target, const String& Work);
+  bool CopyFolderTree(const String& Src, const String& Dst);
+  void WriteMarker(const String& Folder);
+  void WriteCDMStartDataDir();
+  void LogCDMError(const String& Process, const std::exception& Error, Cardinal LastError);
+  template <typename Work>
+  auto WithControlFile(const String& Folder, Work work);
+
+  bool FInDllProc = false;
+  bool FDllLock = false;
+  TaaDriveType FDriveType = adtHD;
+  String FDrive;
+  String FJimsyoCD;
+  String FKanyoCD;
+  String FKojinCD;
+  String FSystemID;
+  String FSeqNo;
+  Integer FFreeSize = 0;
+  Integer FRetryCount = 50;
+  Integer FWaitingTime = 200;
+  std::unique_ptr<TaaCDMCTRLData> FCTRLData;
+  Int64 FZelDTSize = 0;
+  std::unique_ptr<TssIniFile> CTRLIni;
+  bool FMyLocked = false;
+  bool FNonReWriteInI = false;
+  bool NT_OS = true;
+  bool AboveWinXP = true;
+  bool FDoDelDirWhenNT = true;
+  bool FDoDelSubDirWhenNT = false;
+  bool FLargeCaption = true;
+  bool FFullLzhCheck = false;
+  bool FDelayAbortFile = true;
+  bool FInAssignDataProc = false;
+};

@@ -1,0 +1,172 @@
+#include "environment/aaCDMFolder.h"
+
+#include "environment/aaCDMError.h"
+#include "environment/ssFCtrl.h"
+#include "foundation/ssComFolder.h"
+#include "foundation/ssDir.h"
+#include "foundation/ssOSVer.h"
+#include "foundation/ssUtils.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/MessagePump.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/TempFileName.h"
+
+namespace {
+
+constexpr Cardinal kRemoveSeconds = 5000;
+constexpr Integer kRemovePause = 50;
+
+String Part(const String& Path, std::size_t& At, std::size_t Length) {
+  if (At >= Path.size()) return String();
+  const String part = Path.substr(At, Length);
+  At += Length;
+  return part;
+}
+
+// From At: office 5, client 3, a separator, then the rest after the given skip.
+void ParseFrom(const String& Path, std::size_t At, std::size_t SkipAfterClient, TKakunouCodes& Codes) {
+  Codes.JimsyoCD = Part(Path, At, 5);
+  Codes.KanyoCD = Part(Path, At, 3);
+  At += SkipAfterClient;
+  Codes.KojinCD = Part(Path, At, 2);
+  ++At;
+  const std::size_t end = At < Path.size() ? Path.find(u'\\', At) : String::npos;
+  Codes.SystemID = At < Path.size() ? Path.substr(At, end == String::npos ? String::npos : end - At) : String();
+  At = end == String::npos ? Path.size() : end + 1;
+  Codes.SeqNo = Part(Path, At, 4);
+}
+
+bool Complete(const TKakunouCodes& Codes) {
+  return !Codes.JimsyoCD.empty() && !Codes.KanyoCD.empty() && !Codes.KojinCD.empty() && !Codes.SystemID.empty() &&
+         !Codes.SeqNo.empty();
+}
+
+String ReplaceDrive(const String& Drive) {
+  String root = CommonFolder()->GetCompanyRootFolder();
+  if (root.size() >= 2 && root[1] == u':' && !Drive.empty()) root[0] = Drive[0];
+  return root;
+}
+
+bool DeleteTreeWithin(const String& Folder, Cardinal Deadline) {
+  TssFileControl control(nullptr);
+  control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
+  control.SetEnableDrvCheck(false);
+  while (DirectoryExists(Folder)) {
+    if (GetTickCount() - Deadline < 0x80000000u) return false;
+    if (!control.ssDeleteFile(IncludeTrailingPathDelimiter(Folder))) WaitWithMessages(kRemovePause);
+    ProcessMessages();
+  }
+  return true;
+}
+
+}  // namespace
+
+String GetClientDataRoot(const String& Drive) { return ReplaceDrive(Drive) + u"\\ZelDt"; }
+
+String CompanyRootOnDrive(const String& Drive) { return ReplaceDrive(Drive); }
+
+bool ParseKakunouDir(const String& Path, TKakunouCodes& Codes) {
+  Codes = {};
+  const String upper = UpperCase(Path);
+  const std::size_t first = upper.find(u"ZELDT");
+  if (first == String::npos) {
+    const std::size_t rqs = upper.find(u"RQS");
+    if (rqs == String::npos) return false;
+    ParseFrom(Path, rqs + 4, String(u"\\WINDT\\").size(), Codes);
+    return true;
+  }
+  ParseFrom(Path, first + 6, 1, Codes);
+  // A first match inside a longer folder name gives way to the last folder named ZELDT.
+  const bool wholeFolder = first > 0 && upper[first - 1] == u'\\' && first + 5 < upper.size() && upper[first + 5] == u'\\';
+  const std::size_t last = upper.rfind(u"\\ZELDT\\");
+  if ((Complete(Codes) && wholeFolder) || last == String::npos) return true;
+  TKakunouCodes fromLast;
+  ParseFrom(Path, last + 7, 1, fromLast);
+  if (Complete(fromLast)) Codes = fromLast;
+  return true;
+}
+
+String FindFreeSeqNo(const String& Folder) {
+  for (Integer number = 1; number <= 9999; ++number) {
+    const String seq = Format(u"%.4d", {number});
+    const String path = Folder + u"\\" + seq;
+    TaaCDMFileExists exists;
+    if (!DirectoryExists(path) || !exists.OnlyFileChk(path)) return seq;
+  }
+  return String();
+}
+
+void RemoveFolder(const String& Folder) {
+  if (!DirectoryExists(Folder)) return;
+  String target = Folder;
+  const TssOSVer version;
+  if (version.isAboveWinVista()) {
+    for (Integer n = 0; n <= 999; ++n) {
+      const String aside = Folder + Format(u".%.3d", {n});
+      if (DirectoryExists(aside)) continue;
+      if (RenameFile(Folder, aside)) {
+        target = aside;
+      } else {
+        TaaCDMDeleteFiles files;
+        files.OnlyFilesDelete(Folder);
+        return;
+      }
+      break;
+    }
+  }
+  DeleteTreeWithin(target, GetTickCount() + kRemoveSeconds);
+}
+
+String MakeWorkFolder(const String& Drive, const String& Prefix) {
+  if (Prefix.size() > 3) throw ECDMError(7000);
+  const String base = CompanyRootOnDrive(Drive) + u"\\CDMTemp";
+  if (!ForceDirectories(base)) throw ECDMError(7001);
+  String name;
+  if (GetTempFileName(base, Prefix, 0, name) == 0) throw ECDMError(7002);
+  if (!DeleteFile(name)) throw ECDMError(7003);
+  if (!CreateDir(name)) throw ECDMError(7004);
+  return name;
+}
+
+bool TaaCDMFileExists::OnlyFileChk(const String& DirPath) {
+  FFile_Exists = false;
+  if (!DirectoryExists(DirPath)) return false;
+  TssDirWalk walk(nullptr);
+  walk.SetTargetDirectory(DirPath);
+  walk.SetisDoProcessMessages(false);
+  walk.SetAttribute({dwaSysFile, dwaHidden});
+  walk.OnFoundFile = [&](TssDirectory*, const TSearchRec&) {
+    FFile_Exists = true;
+    walk.Stop();
+  };
+  try {
+    walk.Execute();
+  } catch (const EInOutError&) {
+  }
+  return FFile_Exists;
+}
+
+bool TaaCDMDeleteFiles::OnlyFilesDelete(const String& DirPath) {
+  FisGoodDone = true;
+  if (!DirectoryExists(DirPath)) return true;
+  TssFileControl control(nullptr);
+  control.SetEnableDrvCheck(false);
+  if (!control.ssDeleteFile(IncludeTrailingPathDelimiter(DirPath) + u"*.*")) {
+    FisGoodDone = false;
+    return false;
+  }
+  std::vector<String> folders;
+  for (TssFileSearch search(IncludeTrailingPathDelimiter(DirPath) + u"*.*", faDirectory | faHidden | faSysFile);
+       search.Found(); search.Next()) {
+    if (IsFolderEntry(search.Rec()) && !IsDotsName(search.Rec().Name)) folders.push_back(search.Rec().Name);
+  }
+  for (const String& folder : folders) {
+    TaaCDMDeleteFiles sub;
+    if (!sub.OnlyFilesDelete(IncludeTrailingPathDelimiter(DirPath) + folder)) {
+      FisGoodDone = false;
+      return false;
+    }
+  }
+  return true;
+}

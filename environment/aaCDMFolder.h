@@ -1,0 +1,61 @@
+#pragma once
+// The folders of the client data manager: the client-data root of a drive, the storage folder
+// of one client's system and sequence number and its parts, free sequence numbers, work
+// folders, and the removal and emptying of folders.
+
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Types.h"
+
+// The company root with its drive letter replaced by Drive's (when it has one), + "\ZelDt".
+String GetClientDataRoot(const String& Drive);
+// The same without "\ZelDt".
+String CompanyRootOnDrive(const String& Drive);
+
+struct TKakunouCodes {
+  String JimsyoCD;
+  String KanyoCD;
+  String KojinCD;
+  String SystemID;
+  String SeqNo;
+};
+// The codes of a storage folder path below "ZELDT" (or the networked "RQS" layout); False when
+// neither is in the path. When the first "ZELDT" is no whole folder name or does not give all
+// five codes, the last folder named "ZELDT" is taken when it gives them.
+bool ParseKakunouDir(const String& Path, TKakunouCodes& Codes);
+
+// The first of "0001" to "9999" below Folder that is missing or holds no file; empty when none.
+String FindFreeSeqNo(const String& Folder);
+
+// Removes a folder tree and reports success whatever remains: from Windows Vista on the folder
+// is first renamed out of the way (Folder.000 to Folder.999), so that its name is free at once.
+void RemoveFolder(const String& Folder);
+// A new empty folder below the company root of the drive + "\CDMTemp"; ECDMError 7000 to 7004.
+String MakeWorkFolder(const String& Drive, const String& Prefix);
+
+// Whether any file lies below a folder.
+class TaaCDMFileExists : public TObject {
+  CLASS_INFO(TaaCDMFileExists, TObject)
+
+ public:
+  TaaCDMFileExists() = default;
+  bool File_Exists() const { return FFile_Exists; }
+  // False for a missing folder.
+  bool OnlyFileChk(const String& DirPath);
+
+ private:
+  bool FFile_Exists = false;
+};
+
+// Deletes every file below a folder and keeps the folders.
+class TaaCDMDeleteFiles : public TObject {
+  CLASS_INFO(TaaCDMDeleteFiles, TObject)
+
+ public:
+  TaaCDMDeleteFiles() = default;
+  bool isGoodDone() const { return FisGoodDone; }
+  // The first failure stops the walk.
+  bool OnlyFilesDelete(const String& DirPath);
+
+ private:
+  bool FisGoodDone = true;
+};

@@ -1,0 +1,249 @@
+#include "environment/aaUsrInf.h"
+
+#include <span>
+
+#include "environment/ssFCtrl.h"
+#include "foundation/aaComFolder.h"
+#include "foundation/ssDosUty.h"
+#include "foundation/ssDrive.h"
+#include "foundation/ssFileIf.h"
+#include "foundation/ssUtils.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/win/FileAttributes.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
+
+namespace {
+
+// The system's scrambling byte, shared by every program that reads or writes the file.
+constexpr Byte kScramble = 0xA5;
+constexpr std::size_t kRecord = 128;
+const String kBroken = u"読み込みできません。事務所情報ファイルが壊れている可能性があります。";
+
+// A field of a record: offset and width.
+struct TField {
+  std::size_t Offset;
+  std::size_t Width;
+};
+constexpr TField fJimsyoCode{0, 5};
+constexpr TField fJimsyoName16{5, 32};
+constexpr TField fAccessPointTel{37, 17};
+constexpr TField fBossName{54, 16};
+constexpr TField fAccessPointTel_MDR{70, 17};
+constexpr TField fAccessPointTel_KAP{87, 17};
+constexpr TField fSupplyCode{104, 3};
+constexpr TField fZaimuCode{107, 2};
+constexpr TField fAccessPointTel_ASYNC{109, 17};
+constexpr TField fAccessPointCode{126, 2};
+constexpr TField fJimsyoName30{0, 60};
+
+// The process-wide common-folder object exists while the office file is used, and the one
+// this unit made goes at the end of the program.
+class TCommonFolderLife {
+ public:
+  void Ensure() {
+    if (IsCommonFolderInstalled()) return;
+    TaaCommonFolder::CreateObject();
+    FMade = true;
+  }
+  ~TCommonFolderLife() {
+    if (FMade) TaaCommonFolder::FreeObject();
+  }
+
+ private:
+  bool FMade = false;
+};
+TCommonFolderLife commonFolderLife;
+
+void Scramble(std::span<Byte> bytes) {
+  for (Byte& b : bytes) b ^= kScramble;
+}
+
+AnsiString FieldBytes(const std::array<Byte, kRecord>& record, TField field) {
+  return AnsiString(reinterpret_cast<const char*>(record.data()) + field.Offset, field.Width);
+}
+
+Cardinal FieldNumber(const std::array<Byte, kRecord>& record, TField field) {
+  AnsiString text = FieldBytes(record, field);
+  for (char& ch : text) {
+    if (ch == ' ') ch = '0';
+  }
+  Integer value = 0;
+  return TryStrToInt(AnsiToString(text), value) && value >= 0 ? static_cast<Cardinal>(value) : 0;
+}
+
+String FieldName(const std::array<Byte, kRecord>& record, TField field) {
+  return AnsiToString(MapDoubleByteChars(FieldBytes(record, field)));
+}
+
+void PutText(std::array<Byte, kRecord>& record, TField field, const AnsiString& bytes) {
+  for (std::size_t i = 0; i < field.Width && i < bytes.size(); ++i) record[field.Offset + i] = static_cast<Byte>(bytes[i]);
+}
+
+void PutNumber(std::array<Byte, kRecord>& record, TField field, Cardinal value) {
+  const AnsiString digits = StringToAnsi(Format(u"%.*d", {static_cast<Integer>(field.Width), static_cast<Integer>(value)}));
+  PutText(record, field, digits.substr(0, field.Width));
+}
+
+void PutName(std::array<Byte, kRecord>& record, TField field, const String& name) {
+  PadFixedField(StringToAnsi(name), std::span<Byte>(record.data() + field.Offset, field.Width), 2);
+}
+
+String Cut(const String& value, std::size_t length) { return value.substr(0, std::min(value.size(), length)); }
+
+}  // namespace
+
+String NormalizeOfficeDir(const String& Dir) {
+  if (Dir.empty()) return CommonFolder()->GetDataFolder();
+  if (Dir.starts_with(u"\\\\")) return Dir;
+  String folder = Dir;
+  if (folder.size() <= 2 || folder[1] != u':') folder = GetComSpecDrive() + u":" + folder;
+  if (folder.size() != 3 && folder.back() == u'\\') folder.pop_back();
+  return folder;
+}
+
+String PadToSixtyBytes(const String& Name) {
+  std::array<Byte, 60> field{};
+  PadFixedField(StringToAnsi(Name), field, 2);
+  return AnsiToString(AnsiString(reinterpret_cast<const char*>(field.data()), field.size()));
+}
+
+TaaZelusrInf::TaaZelusrInf(const String& FileDir) {
+  commonFolderLife.Ensure();
+  SetOutputDir(FileDir);
+  ReadOfficeFileAt(FOutputDir);
+}
+
+TaaZelusrInf TaaZelusrInf::CreateFileName(const String& FileName) {
+  commonFolderLife.Ensure();
+  TaaZelusrInf info;
+  info.SetOutputDir(ExtractFileDir(FileName));
+  info.ReadOfficeFile(FileName);
+  return info;
+}
+
+void TaaZelusrInf::SetOutputDir(const String& Value) { FOutputDir = NormalizeOfficeDir(Value); }
+
+void TaaZelusrInf::SetJimsyoName16(const String& Value) { FJimsyoName16 = Cut(Value, 32); }
+void TaaZelusrInf::SetJimsyoName30(const String& Value) { FJimsyoName30 = Cut(Value, 60); }
+void TaaZelusrInf::SetBossName(const String& Value) { FBossName = Cut(Value, 16); }
+void TaaZelusrInf::SetAccessPointTel(const String& Value) { FAccessPointTel = Cut(Value, 17); }
+void TaaZelusrInf::SetAccessPointTel_MDR(const String& Value) { FAccessPointTel_MDR = Cut(Value, 17); }
+void TaaZelusrInf::SetAccessPointTel_KAP(const String& Value) { FAccessPointTel_KAP = Cut(Value, 17); }
+void TaaZelusrInf::SetAccessPointTel_ASYNC(const String& Value) { FAccessPointTel_ASYNC = Cut(Value, 17); }
+
+void TaaZelusrInf::Clear() {
+  FJimsyoCode = 0;
+  FZaimuCode = 0;
+  FSupplyCode = 0;
+  FAccessPointCode = 0;
+  FJimsyoName16 = String(16, u'　');
+  FJimsyoName30 = String(30, u'　');
+  FBossName = String(8, u'　');
+  const String blanks(17, u' ');
+  FAccessPointTel = blanks;
+  FAccessPointTel_MDR = blanks;
+  FAccessPointTel_KAP = blanks;
+  FAccessPointTel_ASYNC = blanks;
+}
+
+void TaaZelusrInf::ReadOfficeFileAt(const String& Dir) {
+  ReadOfficeFile(IncludeTrailingPathDelimiter(Dir) + aaOfficeFileName);
+}
+
+void TaaZelusrInf::ReadOfficeFile(const String& FileName) {
+  Clear();
+  bufusr2.Bytes.fill(' ');
+  bufusr2_2.Bytes.fill(' ');
+  flg_Is256 = false;
+  const String folder = ExtractFileDir(FileName);
+  if (folder.size() >= 2 && folder[1] == u':') {
+    TssFileControl control(nullptr);
+    if (!control.DrvCheck(folder[0], 0)) return;
+  }
+  if (!DirectoryExists(folder) || !FileExists(FileName)) return;
+  ReadOfficeRecords(FileName);
+  Scramble(bufusr2.Bytes);
+  if (flg_Is256) Scramble(bufusr2_2.Bytes);
+  ParseRecords();
+}
+
+void TaaZelusrInf::ReadOfficeRecords(const String& FileName) {
+  std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  if (!file) throw Exception(kBroken);
+  const Int64 size = file->Size();
+  if (size < 0) throw Exception(kBroken);
+  flg_Is256 = size >= 256;
+  Cardinal done = 0;
+  if (!file->ReadFile(bufusr2.Bytes.data(), kRecord, done) || done != kRecord) throw Exception(kBroken);
+  if (!flg_Is256) return;
+  if (!file->ReadFile(bufusr2_2.Bytes.data(), kRecord, done) || done != kRecord) throw Exception(kBroken);
+}
+
+void TaaZelusrInf::ParseRecords() {
+  const auto& first = bufusr2.Bytes;
+  FJimsyoCode = FieldNumber(first, fJimsyoCode);
+  FZaimuCode = FieldNumber(first, fZaimuCode);
+  FSupplyCode = FieldNumber(first, fSupplyCode);
+  FAccessPointCode = FieldNumber(first, fAccessPointCode);
+  FJimsyoName16 = FieldName(first, fJimsyoName16);
+  FBossName = FieldName(first, fBossName);
+  FAccessPointTel = AnsiToString(FieldBytes(first, fAccessPointTel));
+  FAccessPointTel_MDR = AnsiToString(FieldBytes(first, fAccessPointTel_MDR));
+  FAccessPointTel_KAP = AnsiToString(FieldBytes(first, fAccessPointTel_KAP));
+  FAccessPointTel_ASYNC = AnsiToString(FieldBytes(first, fAccessPointTel_ASYNC));
+  if (flg_Is256) FJimsyoName30 = FieldName(bufusr2_2.Bytes, fJimsyoName30);
+}
+
+bool TaaZelusrInf::Write(bool Force256) {
+  if (FOutputDir.size() >= 2 && FOutputDir[1] == u':') {
+    TssFileControl control(nullptr);
+    if (!control.DrvCheck(FOutputDir[0], 1)) return false;
+  }
+  if (!DirectoryExists(FOutputDir) && !ForceDirectories(FOutputDir)) return false;
+  const String path = IncludeTrailingPathDelimiter(FOutputDir) + aaOfficeFileName;
+  if (!FileExists(path)) CreateFile(path, GENERIC_WRITE, 0, CREATE_NEW);
+  auto& first = bufusr2.Bytes;
+  first.fill(' ');
+  PutNumber(first, fJimsyoCode, FJimsyoCode);
+  PutName(first, fJimsyoName16, FJimsyoName16);
+  PutNumber(first, fZaimuCode, FZaimuCode);
+  PutName(first, fBossName, FBossName);
+  PutText(first, fAccessPointTel_MDR, StringToAnsi(FAccessPointTel_MDR));
+  PutText(first, fAccessPointTel_KAP, StringToAnsi(FAccessPointTel_KAP));
+  PutText(first, fAccessPointTel_ASYNC, StringToAnsi(FAccessPointTel_ASYNC));
+  PutText(first, fAccessPointTel, StringToAnsi(FAccessPointTel));
+  PutNumber(first, fSupplyCode, FSupplyCode);
+  PutNumber(first, fAccessPointCode, FAccessPointCode);
+  Scramble(first);
+  const bool both = Force256 || flg_Is256;
+  bufusr2_2.Bytes.fill(' ');
+  if (both) PutName(bufusr2_2.Bytes, fJimsyoName30, FJimsyoName30);
+  Scramble(bufusr2_2.Bytes);
+  return WriteOfficeFile(path, both);
+}
+
+// The attributes come back also when the rewrite fails.
+bool TaaZelusrInf::WriteOfficeFile(const String& FileName, bool Both) {
+  TssFileInfo info(nullptr);
+  info.SetFileName(FileName);
+  if (!info.IsOK()) return false;
+  const Integer attributes = info.Attribute();
+  info.AttributeMinus(faReadOnly | faHidden);
+  const auto restore = ScopeExit([&] { FileSetAttr(FileName, attributes); });
+  std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, 0, TRUNCATE_EXISTING);
+  if (!file) throw CreateIoError(static_cast<Integer>(GetLastError()));
+  Cardinal done = 0;
+  if (!file->WriteFile(bufusr2.Bytes.data(), kRecord, done) || done != kRecord) {
+    throw CreateIoError(static_cast<Integer>(GetLastError()));
+  }
+  if (Both && (!file->WriteFile(bufusr2_2.Bytes.data(), kRecord, done) || done != kRecord)) {
+    throw CreateIoError(static_cast<Integer>(GetLastError()));
+  }
+  if (!file->Close()) throw CreateIoError(static_cast<Integer>(GetLastError()));
+  return true;
+}

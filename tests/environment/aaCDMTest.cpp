@@ -1,0 +1,431 @@
+#include "environment/aaCDM.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "environment/aaCDMFolder.h"
+#include "environment/aaCDMRepair.h"
+#include "foundation/aaComFolder.h"
+#include "foundation/ssDateUty.h"
+#include "foundation/ssIniFil.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/win/FileFaults.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
+#include "tests/environment/EnvironmentTest.h"
+#include "tests/fixtures/ChildProcess.h"
+
+namespace {
+
+using environment_test::EnvironmentTest;
+using environment_test::FilesBelow;
+using environment_test::TModalAnswers;
+using environment_test::Utf8;
+
+std::string ReadText(const String& path) {
+  const std::optional<std::filesystem::path> file = ExistingLinuxPath(path);
+  if (!file) return "<missing>";
+  std::ifstream in(*file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The member names that lha of the Debian package lists, one a line.
+std::string LhaMembers(const String& archive) {
+  const std::string command = "lha lq '" + ExistingLinuxPath(archive)->string() + "' 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[512];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pipe != nullptr) ::pclose(pipe);
+  return output;
+}
+
+String IniValue(const String& file, const String& section, const String& key) {
+  TssIniFile ini(file);
+  return ini.ReadString(section, key, u"<none>");
+}
+
+class aaCDMTest : public EnvironmentTest {
+ protected:
+  // A new storage folder of client 12345/678 on the drive, with sequence 0001.
+  static std::unique_ptr<TaaCDMData> NewClient(const String& drive, const String& system = u"MDR4000W") {
+    auto data = std::make_unique<TaaCDMData>();
+    data->SetAllCodes(String(), u"12345", u"678", u"00", system, String());
+    EXPECT_TRUE(data->Append(drive, 0));
+    data->SetRetryCount(3);
+    data->SetWaitingTime(10);
+    return data;
+  }
+
+  // The work of a session in Trn: files at the top, in A\B (none in A) and in _Normal.
+  static void Work(const TaaCDMData& data, const std::string& mark) {
+    Put(data.DataDir() + u"\\Y40DATA.KFB", "database " + mark);
+    Put(data.DataDir() + u"\\A\\B\\deep.txt", "deep " + mark);
+    Put(data.DataDir() + u"\\_Normal\\plain.dat", "plain " + mark);
+  }
+};
+
+TEST_F(aaCDMTest, StorageFoldersAreNamedByTheCodes) {
+  fixtures::TSuiteInstallation::SetCommonFolderOverride(u"CompanyRootFolder", u"C:\\Root");
+  TaaCommonFolder::CreateObject();
+  TaaCDMData data(u"D:", u"12345", u"678", u"00", u"MDR4000W", u"0001");
+  EXPECT_EQ(Utf8(data.KakunouDir()), "D:\\Root\\ZelDt\\12345678\\00\\MDR4000W\\0001");
+  EXPECT_EQ(Utf8(data.DataDir()), "D:\\Root\\ZelDt\\12345678\\00\\MDR4000W\\0001\\Trn");
+  TaaCDMData lower(u"d:\\root\\zeldt\\12345678\\00\\mdr4000w\\0002");
+  EXPECT_EQ(Utf8(lower.Drive() + lower.JimsyoCD() + lower.KanyoCD() + lower.KojinCD() + lower.SystemID() + lower.SeqNo()),
+            "D:1234567800MDR4000W0002");
+}
+
+TEST_F(aaCDMTest, StorageFolderPathsAreParsed) {
+  struct Case {
+    String Path;
+    std::string Codes;
+  };
+  const Case cases[] = {
+      {u"D:\\ZEL\\ZelDt\\12345678\\00\\MDR4000W\\0001", "12345/678/00/MDR4000W/0001"},
+      {u"D:\\ZEL\\RQS\\12345678\\WINDT\\01\\MDR4B00W\\0003", "12345/678/01/MDR4B00W/0003"},
+      // A company root whose name begins with ZELDT: the folder named ZelDt holds the codes.
+      {u"C:\\ZELDTBACK\\ZelDt\\12345678\\00\\MDR4000W\\0001", "12345/678/00/MDR4000W/0001"},
+      {u"D:\\ZEL\\ZelDt\\12345678", "12345/678///"},
+  };
+  for (const Case& c : cases) {
+    TKakunouCodes codes;
+    EXPECT_TRUE(ParseKakunouDir(c.Path, codes)) << Utf8(c.Path);
+    EXPECT_EQ(Utf8(codes.JimsyoCD + u"/" + codes.KanyoCD + u"/" + codes.KojinCD + u"/" + codes.SystemID + u"/" + codes.SeqNo),
+              c.Codes)
+        << Utf8(c.Path);
+  }
+  TKakunouCodes none;
+  EXPECT_FALSE(ParseKakunouDir(u"D:\\Other\\12345678", none));
+}
+
+TEST_F(aaCDMTest, FreeSequenceNumbersSkipFoldersWithFiles) {
+  const String base = u"D:\\ZEL\\ZelDt\\12345678\\00\\MDR4000W";
+  EXPECT_EQ(Utf8(FindFreeSeqNo(base)), "0001");
+  fixtures::TSuiteInstallation::ForceFolder(base + u"\\0001\\Org");
+  EXPECT_EQ(Utf8(FindFreeSeqNo(base)), "0001");
+  Put(base + u"\\0001\\Org\\ZELDT.lzh");
+  EXPECT_EQ(Utf8(FindFreeSeqNo(base)), "0002");
+}
+
+TEST_F(aaCDMTest, ErrorsCarryTheirCodeAndTheSystemsLastError) {
+  SetLastError(32);
+  const ECDMError error(1200);
+  EXPECT_EQ(Utf8(error.Message()), "排他制御のロックが他のマシンから掛かっていて処理出来ません。(1200,32)");
+  EXPECT_EQ(error.ValueOfGetLastError, 32u);
+  EXPECT_EQ(Utf8(CDMErrorText(5004)), "個人コードがセットされていません。");
+}
+
+TEST_F(aaCDMTest, TheLockHoldsTheCodesAndKeepsOtherProcessesOut) {
+  auto data = NewClient(u"D:");
+  const String folder = data->KakunouDir();
+  EXPECT_TRUE(data->Lock());
+  data->SetKanyoCD(u"999");
+  EXPECT_EQ(Utf8(data->KanyoCD()), "678");
+  fixtures::TChildProcess other([&]() -> std::shared_ptr<void> {
+    TaaCDMData second(folder);
+    return second.IsLocked() && !second.Lock() ? std::make_shared<int>(1) : nullptr;
+  });
+  EXPECT_TRUE(other.Ready()) << "another process sees the lock and cannot take it";
+  other.End();
+  EXPECT_TRUE(data->UnLock());
+  data->SetKanyoCD(u"999");
+  EXPECT_EQ(Utf8(data->KanyoCD()), "999");
+}
+
+TEST_F(aaCDMTest, LockWithIncompleteCodesIsRefused) {
+  auto data = NewClient(u"D:");
+  TaaCDMData partial;
+  partial.SetAllCodes(u"D:", u"12345", u"678", u"00", u"MDR4000W", String());
+  Put(partial.KakunouDir() + u"\\CLDTCTRL", "[CONTROL]\r\n");
+  EXPECT_FALSE(partial.Lock());
+  EXPECT_FALSE(partial.IsLocked());
+}
+
+TEST_F(aaCDMTest, TheControlFileGetsOnlyTheKeysOfTheLists) {
+  auto data = NewClient(u"D:");
+  const String file = data->KakunouDir() + u"\\CLDTCTRL";
+  EXPECT_EQ(Utf8(IniValue(file, u"SYSTEM0", u"04")), "MDR4000W");
+  EXPECT_EQ(Utf8(IniValue(file, u"CONTROL", u"DATASIZE")), "0");
+  { TssIniFile ini(file); ini.DeleteKey(u"CONTROL", u"RUN"); ini.Close(); }
+  TaaCDMCTRLData written;
+  written.CONTROL.Add(u"OTHER=1");
+  written.SYSTEM0.Add(u"01=99999");
+  written.SYSTEM1.Add(u"000500=\"20150401\"");
+  data->WriteCtrlFile(data->KakunouDir(), written);
+  EXPECT_EQ(Utf8(IniValue(file, u"CONTROL", u"RUN")), "<none>");
+  EXPECT_EQ(Utf8(IniValue(file, u"CONTROL", u"OTHER")), "1");
+  EXPECT_EQ(Utf8(IniValue(file, u"SYSTEM0", u"01")), "12345") << "the codes come from the folder";
+  EXPECT_EQ(Utf8(IniValue(file, u"SYSTEM1", u"000500")), "20150401");
+}
+
+// Clients on two drives: check-out, work in Trn, check-in, the packed tree read by lha, and a
+// second check-out that brings the work back.
+TEST_F(aaCDMTest, CheckOutWorkAndCheckInOnTwoDrives) {
+  for (const String& drive : {String(u"C:"), String(u"D:")}) {
+    auto data = NewClient(drive);
+    const String folder = data->KakunouDir();
+    EXPECT_EQ(data->CheckOut(), 0) << Utf8(drive);
+    EXPECT_TRUE(FileExists(data->DataDir() + u"\\ssAbort.ini"));
+    EXPECT_EQ(Utf8(IniValue(u"C:\\ZEL\\Data\\CDMStart.ini", u"CONTROL", u"DATADIR")), Utf8(data->DataDir()));
+    Work(*data, Utf8(drive));
+    EXPECT_EQ(data->CheckIn(), 0);
+    EXPECT_FALSE(DirectoryExists(data->DataDir()));
+    EXPECT_FALSE(data->IsLocked());
+    const String org = folder + u"\\Org";
+    EXPECT_EQ(FilesBelow(org), (std::set<std::string>{"A/B/ZELDT.lzh", "ZELDT.lzh", "_Normal/plain.dat"}));
+    EXPECT_TRUE(DirectoryExists(org + u"\\A"));
+    const std::string top = LhaMembers(org + u"\\ZELDT.lzh");
+    EXPECT_NE(top.find("Y40DATA.KFB"), std::string::npos) << top;
+    EXPECT_EQ(top.find("ssAbort.ini"), std::string::npos) << top;
+    EXPECT_NE(LhaMembers(org + u"\\A\\B\\ZELDT.lzh").find("deep.txt"), std::string::npos);
+    const Int64 size = StrToInt64Def(IniValue(folder + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE"), -1);
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(size % 512, 0);
+
+    TaaCDMData again(folder);
+    EXPECT_EQ(again.CheckOut(), 0);
+    EXPECT_EQ(ReadText(again.DataDir() + u"\\Y40DATA.KFB"), "database " + Utf8(drive));
+    EXPECT_EQ(ReadText(again.DataDir() + u"\\A\\B\\deep.txt"), "deep " + Utf8(drive));
+    EXPECT_EQ(ReadText(again.DataDir() + u"\\_Normal\\plain.dat"), "plain " + Utf8(drive));
+    // The size is counted per check-in, not summed over the object's life.
+    EXPECT_EQ(again.CheckIn(), 0);
+    EXPECT_EQ(again.CheckOut(), 0);
+    EXPECT_EQ(again.CheckIn(), 0);
+    EXPECT_EQ(StrToInt64Def(IniValue(folder + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE"), -1), size);
+  }
+}
+
+TEST_F(aaCDMTest, ACheckOutBelowACompanyRootNamedOrgFindsItsFiles) {
+  fixtures::TSuiteInstallation::SetCommonFolderOverride(u"CompanyRootFolder", u"C:\\ORGDATA");
+  TaaCommonFolder::CreateObject();
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "x");
+  ASSERT_EQ(data->CheckIn(), 0);
+  EXPECT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(data->IsGoodCheckOutFiles(data->KakunouDir()));
+}
+
+// A process checks out, works and is killed; the next check-out finds the marker and asks
+// which data to go on with.
+TEST_F(aaCDMTest, AKilledSessionIsRecoveredThroughTheMarker) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "checked in");
+  ASSERT_EQ(data->CheckIn(), 0);
+  const String folder = data->KakunouDir();
+  const auto killedSession = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      TaaCDMData session(folder);
+      if (session.CheckOut() != 0) ::_exit(1);
+      Put(session.DataDir() + u"\\Y40DATA.KFB", "database at the break");
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  };
+  killedSession();
+  {
+    TModalAnswers answers({TModalAnswers::Press(dbkYes)});
+    TaaCDMData next(folder);
+    EXPECT_EQ(next.CheckOut(), 1);
+    ASSERT_EQ(answers.Shown.size(), 1u);
+    EXPECT_NE(answers.Shown[0].find(u"復旧処理の確認"), String::npos);
+    EXPECT_NE(answers.Shown[0].find(u"　１．関与先コード　：678\r　２．商号　　　　　：\r　３．前回処理年月日："), String::npos)
+        << Utf8(answers.Shown[0]);
+    EXPECT_EQ(ReadText(next.DataDir() + u"\\Y40DATA.KFB"), "database at the break");
+    next.UnLock();
+  }
+  killedSession();
+  TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+  TaaCDMData next(folder);
+  EXPECT_EQ(next.CheckOut(), 0);
+  EXPECT_EQ(ReadText(next.DataDir() + u"\\Y40DATA.KFB"), "database checked in");
+}
+
+TEST_F(aaCDMTest, AMarkerWithoutPackedDataKeepsTheWorkWithoutAsking) {
+  auto data = NewClient(u"D:");
+  Put(data->DataDir() + u"\\ssAbort.ini", "[CheckOut]\r\n");
+  Put(data->DataDir() + u"\\work.txt", "work");
+  TModalAnswers answers({});
+  EXPECT_EQ(data->CheckOut(), 1);
+  EXPECT_TRUE(answers.Shown.empty());
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\work.txt"), "work");
+}
+
+TEST_F(aaCDMTest, ASecondProcessIsRefusedAndOverwritesNothing) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "first");
+  ASSERT_EQ(data->CheckIn(), 0);
+  const String folder = data->KakunouDir();
+  fixtures::TChildProcess holder([&]() -> std::shared_ptr<void> {
+    auto session = std::make_shared<TaaCDMData>(folder);
+    if (session->CheckOut() != 0) return nullptr;
+    Put(session->DataDir() + u"\\Y40DATA.KFB", "the holder's work");
+    return session;
+  });
+  ASSERT_TRUE(holder.Ready());
+  // The holder's marker makes the second ask; even discarding the data then overwrites nothing.
+  TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+  TaaCDMData second(folder);
+  second.SetRetryCount(3);
+  second.SetWaitingTime(10);
+  try {
+    second.CheckOut();
+    FAIL() << "the second check-out went through";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 1200);
+  }
+  EXPECT_EQ(ReadText(second.DataDir() + u"\\Y40DATA.KFB"), "the holder's work");
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\nPath=" + Utf8(folder) + "\r\nCode=1200\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(aaCDMTest, ALockThatCannotBeTakenStopsTheCheckOutBeforeUnpacking) {
+  auto data = NewClient(u"D:");
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "someone's work");
+  TFaultScope faults;
+  FileSystemFaults::Instance().FailNth(1, ERROR_ACCESS_DENIED, TFileOperation::foCreate, true);
+  try {
+    data->CheckOut();
+    FAIL() << "checked out without the lock";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 1200);
+  }
+  FileSystemFaults::Instance().Clear();
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\Y40DATA.KFB"), "someone's work");
+}
+
+TEST_F(aaCDMTest, AppendTakesTheNextFreeSequenceOrAsksForAnotherMedium) {
+  auto first = NewClient(u"D:");
+  EXPECT_EQ(Utf8(first->SeqNo()), "0001");
+  EXPECT_TRUE(DirectoryExists(first->KakunouDir() + u"\\Org"));
+  EXPECT_TRUE(DirectoryExists(first->DataDir()));
+  auto second = NewClient(u"D:");
+  EXPECT_EQ(Utf8(second->SeqNo()), "0002") << "the first holds its control file";
+  TaaCDMData full;
+  full.SetAllCodes(String(), u"12345", u"678", u"00", u"MDR4000W", String());
+  TModalAnswers answers({TModalAnswers::Press(dbkRetry), TModalAnswers::Press(dbkCancel)});
+  try {
+    full.Append(u"D:", 2147483647);
+    FAIL() << "appended without room";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 3101);
+  }
+  ASSERT_EQ(answers.Shown.size(), 2u);
+  EXPECT_NE(answers.Shown[1].find(u"装置 D: には空き領域がありません\r別のメディアをセットしてください。"), String::npos);
+}
+
+TEST_F(aaCDMTest, CheckInNeedsTheLock) {
+  auto data = NewClient(u"D:");
+  try {
+    data->CheckIn();
+    FAIL();
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 2000);
+  }
+}
+
+TEST_F(aaCDMTest, RenameMovesTheDataAndTheObjectFollows) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "r");
+  ASSERT_EQ(data->CheckIn(), 0);
+  auto occupant = std::make_unique<TaaCDMData>();
+  occupant->SetAllCodes(String(), u"12345", u"679", u"00", u"MDR4000W", String());
+  ASSERT_TRUE(occupant->Append(u"D:", 0));
+  const String source = data->KakunouDir();
+  EXPECT_TRUE(data->Rename(String(), u"679", String(), String()));
+  EXPECT_EQ(Utf8(data->SeqNo()), "0002");
+  EXPECT_EQ(Utf8(data->KakunouDir()), "D:\\ZEL\\ZelDt\\12345679\\00\\MDR4000W\\0002");
+  EXPECT_TRUE(FileExists(data->KakunouDir() + u"\\Org\\ZELDT.lzh"));
+  EXPECT_FALSE(DirectoryExists(source));
+  EXPECT_FALSE(DirectoryExists(u"D:\\ZEL\\ZelDt\\12345678")) << "the emptied parents go";
+  EXPECT_EQ(Utf8(IniValue(data->KakunouDir() + u"\\CLDTCTRL", u"SYSTEM0", u"05")), "0002");
+}
+
+TEST_F(aaCDMTest, RenameOfSequenceZeroOntoAnOccupiedZeroIsRefused) {
+  TaaCDMData data(u"D:", u"12345", u"678", u"00", u"MDR4000W", u"0000");
+  Put(data.KakunouDir() + u"\\CLDTCTRL", "[CONTROL]\r\n");
+  Put(u"D:\\ZEL\\ZelDt\\12345679\\00\\MDR4000W\\0000\\Org\\ZELDT.lzh");
+  try {
+    data.Rename(String(), u"679", String(), String());
+    FAIL();
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, 6008);
+    EXPECT_NE(Utf8(e.Message()).find("ｼｰｹﾝｽ0000"), std::string::npos);
+  }
+}
+
+TEST_F(aaCDMTest, DeletingTheLastSystemRemovesTheClientFolders) {
+  auto data = NewClient(u"D:");
+  Put(u"D:\\ZEL\\ZelDt\\12345678\\CDBUpDt", "[COMMON]\r\n");
+  EXPECT_TRUE(data->Delete());
+  EXPECT_FALSE(DirectoryExists(u"D:\\ZEL\\ZelDt\\12345678"));
+  auto first = NewClient(u"D:");
+  auto second = NewClient(u"D:", u"MDR4B00W");
+  EXPECT_TRUE(first->Delete());
+  EXPECT_TRUE(DirectoryExists(second->KakunouDir()));
+}
+
+TEST_F(aaCDMTest, AssignDataCopiesTheSourceWithItsSize) {
+  auto source = NewClient(u"C:");
+  ASSERT_EQ(source->CheckOut(), 0);
+  Work(*source, "s");
+  ASSERT_EQ(source->CheckIn(), 0);
+  auto target = NewClient(u"D:");
+  EXPECT_TRUE(target->AssignData(source.get()));
+  EXPECT_TRUE(FileExists(target->KakunouDir() + u"\\Org\\A\\B\\ZELDT.lzh"));
+  EXPECT_EQ(Utf8(IniValue(target->KakunouDir() + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE")),
+            Utf8(IniValue(source->KakunouDir() + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE")));
+  EXPECT_EQ(Utf8(IniValue(target->KakunouDir() + u"\\CLDTCTRL", u"SYSTEM0", u"05")), "0001");
+}
+
+// A person's data of the inheritance system, whose date does not convert: the dialog shows it
+// as it is and still offers the choice.
+TEST_F(aaCDMTest, TheRecoveryQuestionOfAPersonShowsTheControlFilesValues) {
+  const String folder = u"D:\\ZEL\\ZelDt\\12345678\\01\\MDR4000W\\0001";
+  Put(folder + u"\\CLDTCTRL",
+      StringToAnsi(u"[CONTROL]\r\nRUN=2016/01/25 10:00:00\r\n[SYSTEM0]\r\n02=678\r\n03=01\r\n"
+                   u"[SYSTEM2]\r\n999903=山田太郎\r\n999981=2015AB01\r\n"));
+  Put(folder + u"\\Trn\\ssAbort.ini", "[CheckOut]\r\n");
+  Put(folder + u"\\Org\\ZELDT.lzh");
+  TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+  EXPECT_EQ(CheckUnfinishedCheckOut(folder, u"MDR4000W"), 3);
+  ASSERT_EQ(answers.Shown.size(), 1u);
+  const String shown = answers.Shown[0];
+  EXPECT_EQ(shown.find(u"個人コード"), String::npos);
+  EXPECT_NE(shown.find(u"　１．被相続人の氏名：山田太郎\r　２．相続の年月日　：2015AB01\r　３．前回処理年月日：2016/01/25 10:00:00"),
+            String::npos)
+      << Utf8(shown);
+  Put(folder + u"\\Org\\ssAbort.ini", "[CheckOut]\r\n");
+  EXPECT_EQ(CheckUnfinishedCheckOut(folder, u"MDR4000W"), 2) << "an unfinished check-in keeps the work unasked";
+}
+
+TEST_F(aaCDMTest, RecoveryTextsOfTheControlFile) {
+  EXPECT_EQ(Utf8(CDMDateText(u"\"20150401\"")), Utf8(FormatEraDate(u"gggZE\"年\"ZM\"月\"ZD\"日\"", EncodeDate(2015, 4, 1))));
+  EXPECT_EQ(Utf8(CDMDateText(u"2015041")), "");
+  EXPECT_EQ(Utf8(CDMDateText(u"2015AB01")), "2015AB01") << "shown as it is";
+  EXPECT_EQ(Utf8(CDMYearText(u"", u"年分")), "平成　　年分");
+  EXPECT_EQ(Utf8(CDMYearText(u"2015", u"年分")), "平成２７年分");
+  EXPECT_EQ(Utf8(CDMYearText(u"H27", u"年")), "H27");
+}
+
+}  // namespace
