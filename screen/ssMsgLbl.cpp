@@ -28,6 +28,20 @@ Integer CharLength(const String& text, std::size_t index) {
   return index + 1 < text.size() && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1]) ? 2 : 1;
 }
 
+// The caret positions one character before and after x, a surrogate pair stepped over whole.
+Integer PreviousCharPos(const String& text, Integer x) {
+  if (x <= 0) return 0;
+  const auto at = static_cast<std::size_t>(x);
+  const bool pair = at >= 2 && at <= text.size() && IsLowSurrogate(text[at - 1]) && IsHighSurrogate(text[at - 2]);
+  return x - (pair ? 2 : 1);
+}
+
+Integer NextCharPos(const String& text, Integer x) {
+  const auto size = static_cast<Integer>(text.size());
+  if (x >= size) return size;
+  return x + CharLength(text, static_cast<std::size_t>(std::max(x, 0)));
+}
+
 bool Between(Integer value, Integer low, Integer high) { return value >= low && value <= high; }
 
 const TPublishedProperties registeredClipRect(
@@ -945,8 +959,8 @@ void TssMessageLabel::KeyDown(Word& key, TShiftState shift) {
         return true;
       case VK_END: target.X = ViewLineLength(caret.Y); return true;
       case VK_HOME: target.X = 0; return true;
-      case VK_LEFT: target.X = std::max(caret.X - 1, 0); return true;
-      case VK_RIGHT: target.X = std::min(caret.X + 1, ViewLineLength(caret.Y)); return true;
+      case VK_LEFT: target.X = PreviousCharPos(ViewLine(caret.Y), caret.X); return true;
+      case VK_RIGHT: target.X = NextCharPos(ViewLine(caret.Y), caret.X); return true;
       case VK_UP: target.Y = std::max(caret.Y - 1, 0); return true;
       case VK_DOWN: target.Y = std::min(caret.Y + 1, ViewLineCount() - 1); return true;
       default: return false;

@@ -172,6 +172,24 @@ TEST_F(ssMsgLblTest, ShiftAndTheArrowKeysSelectAndAnyPlainKeyCollapses) {
   EXPECT_EQ(label->CaretPosition(), (TPoint{0, 0}));
 }
 
+TEST_F(ssMsgLblTest, LeftAndRightStepOverASurrogatePairWhole) {
+  TssMessageLabel* label = NewLabel({u"a\U0002000Bb\U0002000B"});
+  label->SetFocus();
+  const Integer right[] = {1, 3, 4, 6, 6};
+  for (Integer expected : right) {
+    Press(label, VK_RIGHT);
+    EXPECT_EQ(label->CaretPosition(), (TPoint{expected, 0}));
+  }
+  const Integer left[] = {4, 3, 1, 0, 0};
+  for (Integer expected : left) {
+    Press(label, VK_LEFT);
+    EXPECT_EQ(label->CaretPosition(), (TPoint{expected, 0}));
+  }
+  Press(label, VK_RIGHT);
+  Press(label, VK_RIGHT, {VK_SHIFT});
+  EXPECT_EQ(label->SelText(), u"\U0002000B");
+}
+
 TEST_F(ssMsgLblTest, PageDownMovesTheCaretAndTheViewByTheVisibleRows) {
   std::vector<String> lines;
   for (Integer i = 0; i < 20; ++i) lines.push_back(u"行" + IntToStr(i));
