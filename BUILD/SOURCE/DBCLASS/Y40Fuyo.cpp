@@ -233,11 +233,7 @@ TFuyoDBCtrl::TFuyoDBCtrl(TKanyo* Kanyo, TObject* Gensen, bool IsOldStyle)
 TFuyoDBCtrl::~TFuyoDBCtrl() = default;
 
 void TFuyoDBCtrl::ProbeTable() {
-  try {
-    ReadMaxId(true);
-  } catch (const std::exception&) {
-    // Without a highest id the client's mark alone decides the next id.
-  }
+  ReadMaxId(true);
   TFDQuery& query = qryIsExist();
   try {
     query.SQL().SetText(SqlSelectOrdered(FuyoTable, FuyoKey));
@@ -290,7 +286,7 @@ void TFuyoDBCtrl::WriteColumns(const TFuyo& Fuyo, TFDQuery& Edit) {
 bool TFuyoDBCtrl::IsGroupPresent(Integer Group) const { return Group == 0 || FCanSort; }
 
 Integer TFuyoDBCtrl::NextId() {
-  return NextIdFromMark(FKanyo->FuyoMaxId(), [this](const TQvNum& Mark) {
+  return NextIdFromTableAndMark(FKanyo->FuyoMaxId(), [this](const TQvNum& Mark) {
     FKanyo->SetFuyoMaxId(Mark);
   });
 }

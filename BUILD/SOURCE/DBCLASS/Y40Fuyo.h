@@ -142,14 +142,14 @@ class TFuyoDBCtrl : public TY40DBCtrlBase {
 
  public:
   // Gensen is the owner, a TSaGensen (EInvalidCast otherwise); nullptr lists every
-  // employee's dependants. A failure to read the highest id or to probe for LINENO is
-  // silent (0, no LINENO).
+  // employee's dependants. The database error of reading the highest id passes on; a failed
+  // probe for LINENO is silent (no LINENO).
   TFuyoDBCtrl(TKanyo* Kanyo, TObject* Gensen, bool IsOldStyle);
   ~TFuyoDBCtrl() override;
 
   // wmUpdate: rewrites the row of Fuyo's id when Fuyo IsAlt and the row exists. wmAppend:
-  // a new row under the next id. Fuyo then is wmUpdate and not IsAlt, and the current
-  // record a copy of it.
+  // a new row under the id above the client's mark and the table's highest id. Fuyo then
+  // is wmUpdate and not IsAlt, and the current record a copy of it.
   void Write(TFuyo* Fuyo);
   // The row of Fuyo's id, when it exists. Nothing for nullptr.
   void Delete(TFuyo* Fuyo);

@@ -347,7 +347,7 @@ void TJyutakuDBCtrl::SaveRecord(const TJyutaku& Jyutaku, bool IsUpdate) {
 }
 
 Integer TJyutakuDBCtrl::NextId() {
-  return NextIdFromMark(FKanyo->JyutakuMaxId(), [this](const TQvNum& Mark) {
+  return NextIdFromTableAndMark(FKanyo->JyutakuMaxId(), [this](const TQvNum& Mark) {
     FKanyo->SetJyutakuMaxId(Mark);
   });
 }

@@ -144,8 +144,8 @@ class TJyutakuDBCtrl : public TY40DBCtrlBase {
   TJyutaku* IdFind(Integer JyutakuId);
 
   // By the record's write mode: an update rewrites its row when the record IsAlt (nothing
-  // when the row is gone); an append takes a new id and marks the client's slips for
-  // recalculation. The record is then wmUpdate and not IsAlt, and the current record a copy.
+  // when the row is gone); an append takes the id above the client's mark and the table's
+  // highest id and marks the client's slips for recalculation. The record is then wmUpdate and not IsAlt, and the current record a copy.
   void Write(TJyutaku* Jyutaku);
   void Delete(TJyutaku* Jyutaku);
   // Re-inserts an entry that was kept aside, under a new id.

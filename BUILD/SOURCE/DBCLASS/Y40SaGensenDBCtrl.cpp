@@ -296,7 +296,7 @@ void TSaGensenDBCtrl::SaveRecord(TSaGensen& SaGensen, bool IsUpdate) {
 }
 
 Integer TSaGensenDBCtrl::NextId() {
-  return NextIdFromMark(FKanyo->SaMaxId(), [this](const TQvNum& Mark) {
+  return NextIdFromTableAndMark(FKanyo->SaMaxId(), [this](const TQvNum& Mark) {
     FKanyo->SetSaMaxId(Mark);
   });
 }

@@ -107,8 +107,8 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   // --- Writing. Nothing for nullptr.
 
   // wmUpdate: rewrites the row of the record's id when the record IsAlt and the row still
-  // exists (EDataInvalid without an id). wmAppend: a new row under the next id above the
-  // client's mark SaMaxId (raised with it), or under the record's own id after
+  // exists (EDataInvalid without an id). wmAppend: a new row under the id above the client's
+  // mark SaMaxId and the table's highest id (the mark raised with it), or under the record's own id after
   // SetIsChgWMode; the client's linked totals and IsChangeSaGensen then need recalculation.
   // The record is then wmUpdate and not IsAlt, and the current record a copy of it; the
   // record may be the current record itself.

@@ -8,6 +8,7 @@
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/rtl/Exception.h"
 #include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -512,11 +513,9 @@ TEST_F(TFuyoDBCtrlTest, TableWithoutLineNo) {
   EXPECT_EQ(ctrl.Count(), 2);
 }
 
-TEST_F(TFuyoDBCtrlTest, MissingTableIsSilentAtCreation) {
+TEST_F(TFuyoDBCtrlTest, CreationFailsWithoutTheTable) {
   Exec(u"drop table FUYO");
-  TFuyoDBCtrl ctrl(&kanyo, &owner, true);
-  EXPECT_EQ(ctrl.MaxId(), 0);
-  EXPECT_ANY_THROW(ctrl.Count());
+  EXPECT_THROW(TFuyoDBCtrl(&kanyo, &owner, true), EDatabaseError);
 }
 
 }  // namespace
