@@ -209,8 +209,8 @@ void TY40FudoPageDBCtrl::SaveRecord(TY40FudoPage& Page, bool IsUpdate) {
 }
 
 Integer TY40FudoPageDBCtrl::NextId() {
-  return NextIdFromMark((FKanyo->*FLayout.Marks.MaxId)(),
-                        [this](const TQvNum& Mark) { (FKanyo->*FLayout.Marks.SetMaxId)(Mark); });
+  return NextIdFromTableAndMark((FKanyo->*FLayout.Marks.MaxId)(),
+                                [this](const TQvNum& Mark) { (FKanyo->*FLayout.Marks.SetMaxId)(Mark); });
 }
 
 void TY40FudoPageDBCtrl::WriteRecord(TY40FudoPage* Page) {

@@ -287,6 +287,16 @@ TEST_F(FudoTest, WritingTheListedRecordWritesItsOwnChanges) {
   EXPECT_EQ(Select(u"select ASSENNAME from FUDOSIYO"), u"仲介");
 }
 
+TEST_F(FudoTest, ANewIdStaysAboveAPageWrittenAfterTheControllerWasMade) {
+  TFudoSiyoDBCtrl ctrl(&kanyo);
+  Exec(u"insert into FUDOSIYO (ID, PARENTID, PAGEINDEX) values (5, 5, 0)");
+  TFudoSiyo page(&kanyo);
+  page.SetName(u"新しい明細");
+  ctrl.Write(&page);
+  EXPECT_EQ(page.Id().AsInteger(), 6);
+  EXPECT_EQ(Rows(u"FUDOSIYO"), 2);
+}
+
 // An insert that fails while a group grows leaves the header on every page there is.
 TEST_F(FudoTest, AFailedNewPageLeavesTheHeaderOnEveryPage) {
   TFudoSiyoDBCtrl ctrl(&kanyo);
