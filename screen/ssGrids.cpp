@@ -1943,9 +1943,10 @@ void TssCustomGrid::HideInplaceEdit() {
 void TssCustomGrid::SyncInplaceEdit() {
   if (!CanShowInplaceEdit()) return;
   auto load = [this] {
+    // The editor takes its cell only once loaded: the text emptied for loading is no edit.
+    FssInplaceEdit->LoadCellContents();
     FInplaceCol = Col();
     FInplaceRow = Row();
-    FssInplaceEdit->LoadCellContents();
     FCanEditModify = FssInplaceEdit->MaxLength() != -1;
     FssInplaceEdit->SelectAll();
   };

@@ -304,6 +304,8 @@ class TssCustomGrid : public TCustomControl {
   void FlushEditorText();
 
   bool HasInputFocus() const;
+  // The client position of the last WM_NCHITTEST.
+  TPoint HitTestPoint() const { return FHitTest; }
   bool Designing() const { return ComponentState().Contains(csDesigning); }
 
   TGridState FGridState = gsNormal;

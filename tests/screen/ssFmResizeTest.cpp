@@ -11,6 +11,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/Profile.h"
+#include "screen/ssStringGrid.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -128,6 +129,21 @@ TEST_F(ZoomTest, GridsKeepTheirWidthsUnlessGridsTakePart) {
   auto* grid = NewComponent<TFakeGrid>(Form, std::vector<Integer>{64, 33});
   MakeEngine().ChangeSize(1280, false);
   EXPECT_EQ(grid->Widths, (std::vector<Integer>{64, 33}));
+}
+
+TEST_F(ZoomTest, AStringGridsColumnsAndRowsScaleAndComeBack) {
+  auto* grid = NewComponent<TssStringGrid>(Form);
+  grid->SetParent(Form);
+  grid->SetColCount(2);
+  grid->SetRowCount(2);
+  grid->SetColWidths(1, 33);
+  TssFormResize& engine = MakeEngine();
+  engine.ChangeSize(1280, true);
+  EXPECT_EQ((std::vector<Integer>{grid->GetColWidths(0), grid->GetColWidths(1)}), (std::vector<Integer>{102, 52}));
+  EXPECT_EQ(grid->GetRowHeights(1), 38);
+  engine.ChangeSize(800, true);
+  EXPECT_EQ((std::vector<Integer>{grid->GetColWidths(0), grid->GetColWidths(1)}), (std::vector<Integer>{64, 33}));
+  EXPECT_EQ(grid->GetRowHeights(1), 24);
 }
 
 TEST_F(ZoomTest, ThinControlsStayOnePixelAndConstraintsScaleBeyondTheFrame) {

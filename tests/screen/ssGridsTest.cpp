@@ -11,7 +11,7 @@
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/ssInplaceEdit.h"
-#include "tests/screen/ScreenTestSupport.h"
+#include "tests/screen/GridTestSupport.h"
 
 namespace {
 
@@ -42,34 +42,9 @@ class TTestGrid : public TssCustomGrid {
   void PaintCell(Integer, Integer, TRect, TGridDrawState) override {}
 };
 
-class GridTest : public ScreenTest {
+class GridTest : public GridFixture<TTestGrid> {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    Form = NewForm(Bounds(10, 10, 600, 400));
-    Grid = NewComponent<TTestGrid>(Form);
-    Grid->SetParent(Form);
-    Grid->SetScrollBars(ssNone);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->HandleNeeded();
-  }
-
-  void ShowAndFocus() {
-    Form->Show();
-    Grid->SetFocus();
-    Application()->ProcessMessages();
-  }
-
   void Key(Word key, std::vector<Word> modifiers = {}) { PerformKey(Grid, key, modifiers); }
-
-  void Press(TPoint at, WPARAM keys = MK_LBUTTON) {
-    Grid->Perform(WM_LBUTTONDOWN, keys, MakeLParam(at.X, at.Y));
-  }
-  void Release(TPoint at) { Grid->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y)); }
-  void Drag(TPoint at) { Grid->Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(at.X, at.Y)); }
-
-  TForm* Form = nullptr;
-  TTestGrid* Grid = nullptr;
 };
 
 // ---- Model and layout
