@@ -10,6 +10,7 @@
 #include "foundation/ssIniFil.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/WinApi.h"
 #include "screen/ssButton.h"
 #include "screen/ssCombo.h"
 #include "screen/ssDrvCbBox.h"
@@ -111,6 +112,8 @@ TEST_F(aaCDMScanTest, ANewClientGoesToTheDriveChosenInTheDriveForm) {
 
 TEST_F(aaCDMScanTest, ADriveThatIsNoCandidateSelectsTheFirst) {
   auto form = MakeComponent<TfmaaCDMDrv>(nullptr);
+  EXPECT_EQ(GetMenuState(GetSystemMenu(form->Handle(), false), SC_CLOSE, MF_BYCOMMAND), -1)
+      << "the form ends only through OK";
   form->ssCmbBoxDRV->Items()->Add(u" D ﾄﾞﾗｲﾌﾞ (空き:1,024MB)");
   form->ssCmbBoxDRV->Items()->Add(u" C ﾄﾞﾗｲﾌﾞ (空き:2,048MB)");
   form->ssDriveComboBox->SetDrive(u'c');
@@ -123,6 +126,40 @@ TEST_F(aaCDMScanTest, ADriveThatIsNoCandidateSelectsTheFirst) {
   form->ssCmbBoxDRV->Items()->Add(u" E ﾄﾞﾗｲﾌﾞ (空き:1MB)");
   form->ssBtOK->Click();
   EXPECT_EQ(form->ssCmbBoxDRV->ItemIndex(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(aaCDMScanTest, TheDriveFormGivesUpTheRoomOfAMissingMessage) {
+  struct Case {
+    const char16_t* Msg1;
+    const char16_t* Msg2;
+    bool Msg1Shown;
+    bool Msg2Shown;
+    const char* Msg2Text;
+    Integer ButtonTop;
+  };
+  const Case cases[] = {
+      {u"一", u"二", true, true, "二", 150},
+      {u"一", u"", true, false, "作成するドライブを指定してください。", 130},
+      {u"", u"二", false, true, "二", 130},
+      {u"", u"", false, true, "処理先のドライブを選択してください。", 130},
+  };
+  for (const Case& c : cases) {
+    auto form = MakeComponent<TfmaaCDMDrv>(nullptr);
+    const Integer height = form->Height();
+    form->SetMsgLabel1(c.Msg1);
+    form->SetMsgLabel2(c.Msg2);
+    form->Show();
+    EXPECT_EQ(form->ssLb_Msg1->Visible(), c.Msg1Shown) << Utf8(String(c.Msg1) + u"|" + c.Msg2);
+    EXPECT_EQ(form->ssLb_Msg2->Visible(), c.Msg2Shown) << Utf8(String(c.Msg1) + u"|" + c.Msg2);
+    EXPECT_EQ(Utf8(form->ssLb_Msg2->Caption()), c.Msg2Text);
+    EXPECT_EQ(form->ssBtOK->Top(), c.ButtonTop);
+    EXPECT_EQ(height - form->Height(), 150 - c.ButtonTop);
+    form->Hide();
+  }
 }
 
 }  // namespace
