@@ -6,6 +6,7 @@
 #include <functional>
 #include <typeinfo>
 
+#include "environment/aaCDMDRV.h"
 #include "environment/aaCDMFolder.h"
 #include "environment/aaCDMRepair.h"
 #include "environment/ssFCtrl.h"
@@ -29,6 +30,7 @@
 #include "platform/win/PathMap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinError.h"
+#include "screen/ssCombo.h"
 #include "screen/ssMsgDlg.h"
 
 namespace {
@@ -692,7 +694,19 @@ Integer TaaCDMData::AppendDialog(char16_t Drive, const String& Text) {
   return dialog.Execute() == dmrCancel ? 2 : 4;
 }
 
-Integer TaaCDMData::SelectAppendDrive(const TStringList&) { return 0; }
+Integer TaaCDMData::SelectAppendDrive(const TStringList& Candidates) {
+  TCustomForm* main = Application()->MainForm();
+  auto form = MakeComponent<TfmaaCDMDrv>(main);
+  form->SetMsgLabel1(u"指定された関与先データを当パソコンに作成します。");
+  form->SetMsgLabel2(u"作成するドライブを指定してください。");
+  form->ssCmbBoxDRV->Clear();
+  for (Integer i = 0; i < Candidates.Count(); ++i) form->ssCmbBoxDRV->Items()->Add(Candidates.Strings(i));
+  form->ssCmbBoxDRV->SetItemIndex(0);
+  form->SetLargeCaption(FLargeCaption);
+  form->ShowModal(main ? main->Top() : 0, main ? main->Left() : 0);
+  CmbBoxDrv_idx = form->ssCmbBoxDRV->ItemIndex();
+  return CmbBoxDrv_idx;
+}
 
 // The drive check, the free space and a free sequence number, without dialogs.
 bool TaaCDMData::TakeAppendDrive(const String& Drive) {

@@ -109,8 +109,8 @@ class TaaCDMData : public TObject {
   Integer CmbBoxDrv_idx = 0;
 
  protected:
-  // The candidate chosen among several drives for Append (" X ﾄﾞﾗｲﾌﾞ (空き:n,nnnMB)" each): the
-  // first, as the drive-selection form is not part of this unit.
+  // The candidate chosen among several drives for Append (" X ﾄﾞﾗｲﾌﾞ (空き:n,nnnMB)" each) in the
+  // drive-selection form.
   virtual Integer SelectAppendDrive(const TStringList& Candidates);
 
  private:
