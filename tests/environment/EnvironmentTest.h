@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -37,6 +38,23 @@ inline std::set<std::string> FilesBelow(const String& folder) {
   return files;
 }
 
+
+// The contents of a file, or "<missing>".
+inline std::string ReadText(const String& path) {
+  const std::optional<std::filesystem::path> file = ExistingLinuxPath(path);
+  if (!file) return "<missing>";
+  std::ifstream in(*file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The modal form on top, if any.
+inline TCustomForm* ModalForm() {
+  for (Integer i = Screen()->FormCount() - 1; i >= 0; --i) {
+    TCustomForm* form = Screen()->Forms(i);
+    if (form->Visible() && form->FormState().Contains(fsModal)) return form;
+  }
+  return nullptr;
+}
 
 // The texts of every label on a form, joined by new lines.
 inline String LabelTexts(const TWinControl& parent) {
@@ -90,14 +108,6 @@ class TModalAnswers {
     Shown.push_back(form->Caption() + u"\n" + LabelTexts(*form));
     if (FNext < FAnswers.size()) return FAnswers[FNext++](*form);
     form->SetModalResult(mrAbort);
-  }
-
-  static TCustomForm* ModalForm() {
-    for (Integer i = Screen()->FormCount() - 1; i >= 0; --i) {
-      TCustomForm* form = Screen()->Forms(i);
-      if (form->Visible() && form->FormState().Contains(fsModal)) return form;
-    }
-    return nullptr;
   }
 
   std::vector<TAnswer> FAnswers;

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "environment/aaCDMFolder.h"
@@ -30,15 +29,9 @@ namespace {
 
 using environment_test::EnvironmentTest;
 using environment_test::FilesBelow;
+using environment_test::ReadText;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
-
-std::string ReadText(const String& path) {
-  const std::optional<std::filesystem::path> file = ExistingLinuxPath(path);
-  if (!file) return "<missing>";
-  std::ifstream in(*file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The member names that lha of the Debian package lists, one a line.
 std::string LhaMembers(const String& archive) {
