@@ -24,7 +24,9 @@
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
 #include "screen/ssAnimat.h"
+#include "screen/ssCombo.h"
 #include "screen/ssCustom.h"
+#include "screen/ssDrvCbBox.h"
 #include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
 
@@ -257,6 +259,105 @@ bool RenderMessageLabels(const std::filesystem::path& file) {
   return SaveForm(form, file);
 }
 
+// A form with one labelled component per row, each brought to its state, then saved.
+struct TRow {
+  String Label;
+  std::function<TWinControl*(TForm*)> Make;
+  std::function<void(TWinControl*)> Apply;
+};
+
+bool RenderRows(const String& caption, const std::vector<TRow>& rows, Integer height,
+                const std::filesystem::path& file) {
+  TForm* form = NewPictureForm(caption, Bounds(100, 100, 460, height));
+  std::vector<std::pair<TWinControl*, const TRow*>> made;
+  Integer top = 10;
+  for (const TRow& row : rows) {
+    NewCaption(form, row.Label, 10, top + 4)->SetWidth(120);
+    TWinControl* control = row.Make(form);
+    control->SetParent(form);
+    control->SetBounds(140, top, 240, 22);
+    made.push_back({control, &row});
+    top += 34;
+  }
+  form->Show();
+  for (auto& [control, row] : made) {
+    if (row->Apply) row->Apply(control);
+  }
+  return SaveForm(form, file);
+}
+
+TssComboBox* NumberedCombo(TForm* form, bool visible) {
+  auto* combo = NewComponent<TssComboBox>(form);
+  for (Integer i = 1; i <= 11; ++i) combo->Items()->Add(u"市区町村 " + IntToStr(i));
+  combo->SetNumberSelect(true);
+  combo->SetNumberVisible(visible);
+  return combo;
+}
+
+TssComboBox* EditableCombo(TForm* form) {
+  auto* combo = NewComponent<TssComboBox>(form);
+  combo->SetStyle(csDropDown);
+  combo->Items()->Add(u"東京都");
+  combo->Items()->Add(u"大阪府");
+  return combo;
+}
+
+bool RenderComboStates(const std::filesystem::path& file) {
+  const std::vector<TRow> rows = {
+      {u"番号付き", [](TForm* f) { return NumberedCombo(f, true); },
+       [](TWinControl* c) { static_cast<TssComboBox*>(c)->SetItemIndex(9); }},
+      {u"番号なしの表示", [](TForm* f) { return NumberedCombo(f, false); },
+       [](TWinControl* c) { static_cast<TssComboBox*>(c)->SetItemIndex(2); }},
+      {u"入力中 (背景色)", [](TForm* f) { return EditableCombo(f); },
+       [](TWinControl* c) {
+         auto* combo = static_cast<TssComboBox*>(c);
+         combo->SetText(u"東京都千代田区");
+         combo->SetFocus();
+       }},
+      {u"読み取り専用", [](TForm* f) { return EditableCombo(f); },
+       [](TWinControl* c) {
+         auto* combo = static_cast<TssComboBox*>(c);
+         combo->SetText(u"大阪府");
+         combo->SetReadOnly(true);
+       }},
+      {u"無効", [](TForm* f) { return NumberedCombo(f, true); },
+       [](TWinControl* c) {
+         static_cast<TssComboBox*>(c)->SetItemIndex(0);
+         c->SetEnabled(false);
+       }},
+  };
+  return RenderRows(u"TssComboBox", rows, 220, file);
+}
+
+bool RenderComboDropped(const std::filesystem::path& file) {
+  const std::vector<TRow> rows = {
+      {u"番号の一覧", [](TForm* f) { return NumberedCombo(f, true); },
+       [](TWinControl* c) {
+         auto* combo = static_cast<TssComboBox*>(c);
+         combo->SetDropDownWidth(300);
+         combo->SetItemIndex(10);
+         combo->SetFocus();
+         combo->SetDroppedDown(true);
+       }},
+  };
+  return RenderRows(u"TssComboBox (一覧)", rows, 260, file);
+}
+
+bool RenderDriveCombo(const std::filesystem::path& file) {
+  const std::vector<TRow> rows = {
+      {u"ドライブ", [](TForm* f) { return NewComponent<TssDriveComboBox>(f); }, nullptr},
+      {u"一覧", [](TForm* f) { return NewComponent<TssDriveComboBox>(f); },
+       [](TWinControl* c) {
+         auto* combo = static_cast<TssDriveComboBox*>(c);
+         combo->SetVisibleDriveType({dcvDRIVE_REMOVABLE, dcvDRIVE_FIXED, dcvDRIVE_REMOTE, dcvDRIVE_CDROM});
+         combo->SetDrive(u'D');
+         combo->SetFocus();
+         combo->SetDroppedDown(true);
+       }},
+  };
+  return RenderRows(u"TssDriveComboBox", rows, 240, file);
+}
+
 struct TComponentPicture {
   const char* FileName;
   bool (*Render)(const std::filesystem::path& file);
@@ -266,6 +367,9 @@ const TComponentPicture ComponentPictures[] = {
     {"10-mask-edit.png", RenderMaskEdits},
     {"20-animate.png", RenderAnimations},
     {"21-message-label.png", RenderMessageLabels},
+    {"22-combo-box.png", RenderComboStates},
+    {"23-combo-box-dropped.png", RenderComboDropped},
+    {"24-drive-combo-box.png", RenderDriveCombo},
 };
 
 bool Written(bool saved, const std::filesystem::path& file) {
@@ -289,6 +393,8 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(folder);
     TTemporaryPrefix machine;
+    MapDrive(u'D', machine.MakeFolder("d"));
+    MapDrive(u'Q', machine.MakeFolder("q"));
     SetBackend(CreateHeadlessBackend({1280, 1024}));
     Application()->SetTitle(u"復旧ツール");
     int failures = 0;
