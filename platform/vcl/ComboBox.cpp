@@ -44,11 +44,6 @@ void TComboBoxEdit::WndProc(TMessage& message) { FCombo->EditWndProc(message); }
 
 void TComboBoxEdit::DefaultEditProc(TMessage& message) {
   switch (message.Msg) {
-    case EM_SETREADONLY: SetReadOnly(message.WParam != 0); message.Result = 1; return;
-    case EM_REPLACESEL: SetSelText(*reinterpret_cast<const String*>(message.LParam)); return;
-    case WM_PASTE:
-      if (!ReadOnly()) PasteFromClipboard();
-      return;
     case WM_LBUTTONDOWN:
       if (FCombo->CanFocus() && !FCombo->Focused()) FCombo->SetFocus();
       break;

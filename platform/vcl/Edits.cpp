@@ -182,7 +182,9 @@ void TCustomEdit::WndProc(TMessage& message) {
       break;
     case WM_CUT: return CutToClipboard();
     case WM_COPY: return CopyToClipboard();
-    case WM_PASTE: return PasteFromClipboard();
+    case WM_PASTE:
+      if (!FReadOnly) PasteFromClipboard();
+      return;
     case WM_CLEAR: return ClearSelection();
     case EM_GETSEL: {
       const auto start = static_cast<Cardinal>(SelStart());
@@ -197,6 +199,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       FReadOnly = message.WParam != 0;
       message.Result = 1;
       return;
+    case EM_REPLACESEL: return SetSelText(*reinterpret_cast<const String*>(message.LParam));
     case EM_SETRECTNP: FFormattingRect = *reinterpret_cast<const TRect*>(message.LParam); return;
     case EM_SCROLLCARET: return;
     case CM_TEXTCHANGED:

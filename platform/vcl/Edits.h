@@ -3,7 +3,9 @@
 // selection, the caret keys (Left, Right, Home, End; with Shift extending the selection),
 // Backspace and Delete, a length limit, read-only mode and the clipboard keys Ctrl+C, Ctrl+X
 // and Ctrl+V. The edit's own handling of a key runs after the KeyDown and KeyPress events and
-// only for a key they leave in place. Positions count UTF-16 units.
+// only for a key they leave in place. Positions count UTF-16 units. Of the edit messages,
+// EM_REPLACESEL replaces the selection as SetSelText does, and WM_PASTE to a read-only edit
+// pastes nothing.
 
 #include <algorithm>
 #include <cstdlib>
