@@ -10,7 +10,8 @@ constexpr char16_t LockFileName[] = u"Trn\\TQVBugRestore.lck";
 }  // namespace
 
 bool TRepairClientLock::Acquire(const String& DataPath) {
+  // The file goes with the lock: the client data manager would store it with the data.
   FFile = CreateFile(IncludeTrailingPathDelimiter(DataPath) + LockFileName, GENERIC_READ | GENERIC_WRITE, 0,
-                     OPEN_ALWAYS);
+                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
   return FFile != nullptr || GetLastError() != ERROR_SHARING_VIOLATION;
 }

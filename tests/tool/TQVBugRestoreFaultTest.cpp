@@ -372,9 +372,7 @@ TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporary
   EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
   EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
   EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
-  std::set<std::string> employeeLogFolderAfter = FolderEntries(employeeLogFolder);
-  employeeLogFolderAfter.erase("TQVBugRestore.lck");
-  EXPECT_EQ(employeeLogFolderAfter, employeeLogFolderBefore);
+  EXPECT_EQ(FolderEntries(employeeLogFolder), employeeLogFolderBefore);
 }
 
 // A small file system of its own over a folder of the prefix, holding what the folder held,
@@ -465,9 +463,7 @@ TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
       } else {
         EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
       }
-      std::set<std::string> after = FolderEntries(folder);
-      after.erase("TQVBugRestore.lck");
-      EXPECT_EQ(after, before);
+      EXPECT_EQ(FolderEntries(folder), before);
     }
   }
 }
