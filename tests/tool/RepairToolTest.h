@@ -62,9 +62,10 @@ class RepairToolTest : public ScreenTest {
   static void Execute(const String& sql) { ExecSql(YearDatabasePath(ClientDataPath), sql); }
 
   // Every row of the table by its key, each value as text (FieldText).
-  static std::map<String, TRow> Rows(const String& table, const String& key) {
+  static std::map<String, TRow> Rows(const String& table, const String& key,
+                                     const String& database = YearDatabasePath(ClientDataPath)) {
     TFDConnection connection;
-    PointConnection(connection, YearDatabasePath(ClientDataPath));
+    PointConnection(connection, database);
     TFDQuery query;
     query.SetConnection(&connection);
     query.SQL().SetText(u"select * from " + table + u" order by " + key);
@@ -79,14 +80,35 @@ class RepairToolTest : public ScreenTest {
   }
 
   // The value of a column in a row of Rows.
-  static String Column(const TRow& row, const String& table, const String& column) {
+  static String Column(const TRow& row, const String& table, const String& column,
+                       const String& database = YearDatabasePath(ClientDataPath)) {
     TFDConnection connection;
-    PointConnection(connection, YearDatabasePath(ClientDataPath));
+    PointConnection(connection, database);
     TFDQuery query;
     query.SetConnection(&connection);
     query.SQL().SetText(u"select first 1 * from " + table);
     query.Open();
     return row.at(query.FieldByName(column).Index());
+  }
+
+  // The repaired slips hold their codes and the repair's date; every other row is as before.
+  static void ExpectRepairedSlips(const std::map<String, TRow>& before,
+                                  const String& database = YearDatabasePath(ClientDataPath)) {
+    const String today = FormatDateTime(u"yyyy/mm/dd", Date());
+    const auto column = [&](const TRow& row, const String& name) {
+      return Column(row, u"SAGENSEN", name, database);
+    };
+    for (const auto& [id, row] : Rows(u"SAGENSEN", u"ID", database)) {
+      SCOPED_TRACE(StringToUtf8(id));
+      const auto repaired = SampleRepairedCodes().find(StrToInt(id));
+      if (repaired == SampleRepairedCodes().end()) {
+        EXPECT_EQ(row, before.at(id)) << "untouched";
+        continue;
+      }
+      EXPECT_EQ(column(row, u"JUSHOTOWNCD"), IntToStr(repaired->second.first));
+      EXPECT_EQ(column(row, u"KYUHOTOWNCD"), IntToStr(repaired->second.second));
+      EXPECT_EQ(column(row, u"LASTUPDATE").substr(0, 10), today);
+    }
   }
 
   // The engine's own check of the database file: its exit code and what it printed.

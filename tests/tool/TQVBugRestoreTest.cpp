@@ -101,19 +101,7 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   EXPECT_EQ(FBDataDirver()->FIBDriverLink().VendorLib(), u"C:\\ZEL\\Zu2015\\fbembed.dll");
   EXPECT_TRUE(FileExists(String(SampleToolFolder) + u"\\TQVBugRestore_ss.ini"));
 
-  const auto slipsAfter = Rows(u"SAGENSEN", u"ID");
-  const String today = FormatDateTime(u"yyyy/mm/dd", Date());
-  for (const auto& [id, row] : slipsAfter) {
-    SCOPED_TRACE(StringToUtf8(id));
-    const auto repaired = SampleRepairedCodes().find(StrToInt(id));
-    if (repaired == SampleRepairedCodes().end()) {
-      EXPECT_EQ(row, slipsBefore.at(id)) << "untouched";
-      continue;
-    }
-    EXPECT_EQ(Column(row, u"SAGENSEN", u"JUSHOTOWNCD"), IntToStr(repaired->second.first));
-    EXPECT_EQ(Column(row, u"SAGENSEN", u"KYUHOTOWNCD"), IntToStr(repaired->second.second));
-    EXPECT_EQ(Column(row, u"SAGENSEN", u"LASTUPDATE").substr(0, 10), today);
-  }
+  ExpectRepairedSlips(slipsBefore);
   const TRow client = Rows(u"KANYO", u"CD").at(u"1");
   EXPECT_NE(client, clientBefore.at(u"1"));
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
