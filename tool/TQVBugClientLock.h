@@ -1,7 +1,8 @@
 #pragma once
 // One repair at a time on a client: the tool holds a file beside the client's database open
-// without sharing for as long as it runs. The lock belongs to the open file, so the kernel
-// gives it up when its holder ends, however it ends, and a killed tool never blocks the next.
+// without sharing for as long as it runs, and deletes it as it lets go. The lock belongs to
+// the open file, so the kernel gives it up when its holder ends, however it ends, and a killed
+// tool never blocks the next.
 
 #include <memory>
 
