@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/TextLayout.h"
 #include "platform/vcl/TypInfo.h"
 
 namespace {
@@ -23,6 +26,22 @@ const TPublishedProperties registered(
      BoolProperty<TssStringGrid>(u"DoubleBufferAllDraw", &TssStringGrid::DoubleBufferAllDraw,
                                  &TssStringGrid::SetDoubleBufferAllDraw),
      EventProperty(u"OnEnterCell", u"TssOnEnterCellEvent"), EventProperty(u"OnExitCell", u"TssOnExitCellEvent")});
+
+// The gap between a cell's text and the cell's sides.
+constexpr Integer TextMargin = 3;
+// Single-line text sits this far above the cell's bottom.
+constexpr Integer BottomMargin = 2;
+
+Integer TextLeft(TAlignment Alignment, const TRect& ARect, Integer TextWidth) {
+  switch (Alignment) {
+    case taRightJustify:
+      return ARect.Right - TextWidth - TextMargin;
+    case taCenter:
+      return ARect.Left + (ARect.Right - ARect.Left - TextWidth) / 2;
+    default:
+      return ARect.Left + TextMargin;
+  }
+}
 
 TSPAQuantum QuantumFor(Integer Count, Integer Many) { return Count > Many ? SPALarge : SPASmall; }
 
@@ -125,9 +144,13 @@ void TssStringGridStrings::SetUpdateState(bool Updating) { FGrid->SetStringsUpda
 
 // ---- TssStringGrid
 
-TssStringGrid::TssStringGrid(TComponent* AOwner) : TssDrawGrid(AOwner) { CreateLists(); }
+TssStringGrid::TssStringGrid(TComponent* AOwner) : TssDrawGrid(AOwner) {
+  CreateLists();
+  FMLAData = std::make_unique<TssMultiLineAttribute>(this);
+}
 
 TssStringGrid::~TssStringGrid() {
+  FMLAData.reset();
   FreeItems<TssStringGridStrings>(*FRows);
   FreeItems<TssStringGridStrings>(*FCols);
   FreeItems<TStringSparseList>(*FData);
@@ -235,6 +258,82 @@ void TssStringGrid::DoRowMoved(Integer FromIndex, Integer ToIndex) {
   FData->Move(FromIndex, ToIndex);
   Invalidate();
   TssDrawGrid::DoRowMoved(FromIndex, ToIndex);
+}
+
+void TssStringGrid::SetMultiLineEnabled(bool Value) {
+  FMLAEnabled = Value;
+  Repaint();
+}
+
+TssMultiLineAttribute* TssStringGrid::MultiLine(Integer ACol, Integer ARow, Integer ALineIndex) {
+  FMLAData->SetCol(ACol);
+  FMLAData->SetRow(ARow);
+  FMLAData->SetLineIndex(ALineIndex);
+  return FMLAData.get();
+}
+
+TStringList* TssStringGrid::MultiItems(Integer ACol, Integer ARow) {
+  FMLAData->SetCol(ACol);
+  FMLAData->SetRow(ARow);
+  return FMLAData->LineItems();
+}
+
+void TssStringGrid::SetMultiItems(Integer ACol, Integer ARow, const TStringList& Value) {
+  // Another cell's lines come in the attribute object's own list, which positioning on this
+  // cell refills: they are taken first. Only the lines: a sorted list would leave the object
+  // sorting every cell's lines from then on.
+  TStringList lines;
+  lines.AddStrings(Value);
+  MultiItems(ACol, ARow)->Assign(lines);
+}
+
+bool TssStringGrid::IsMultiLineCell(Integer ACol, Integer ARow) const {
+  if (FMLAEnabled) return true;
+  return AdjustLineBreaks(Cells(ACol, ARow)).find(u"\r\n") != String::npos;
+}
+
+TAlignment TssStringGrid::ColumnTextAlignment(Integer ACol, Integer ARow) const {
+  return ARow < FixedRows() ? GetFixedColAlignment(ACol) : GetColAlignment(ACol);
+}
+
+void TssStringGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  if (DefaultDrawing()) {
+    if (IsMultiLineCell(ACol, ARow)) {
+      DrawMultiLineText(ACol, ARow, ARect);
+    } else {
+      DrawSingleLineText(ACol, ARow, ARect);
+    }
+  }
+  TssDrawGrid::PaintCell(ACol, ARow, ARect, AState);
+}
+
+void TssStringGrid::DrawSingleLineText(Integer ACol, Integer ARow, const TRect& ARect) {
+  TCanvas* canvas = Canvas();
+  const String text = Cells(ACol, ARow);
+  const Integer x = TextLeft(ColumnTextAlignment(ACol, ARow), ARect, canvas->TextWidth(text));
+  const Integer y = ARect.Bottom - canvas->TextHeight(text) - BottomMargin;
+  ExtTextOut(canvas->Handle(), x, y, ETO_CLIPPED | ETO_OPAQUE, &ARect, text, nullptr);
+}
+
+void TssStringGrid::DrawMultiLineText(Integer ACol, Integer ARow, const TRect& ARect) {
+  TCanvas* canvas = Canvas();
+  TFont saved;
+  Integer y = ARect.Top + TextMargin;
+  TssMultiLineAttribute& line = *FMLAData;
+  line.SetCol(ACol);
+  line.SetRow(ARow);
+  const Integer count = line.LineItems()->Count();
+  for (Integer i = 0; i < count; ++i) {
+    line.SetLineIndex(i);
+    const String text = line.LineItems()->Get(i);
+    saved.Assign(canvas->Font());
+    if (!line.DefaultFont()) canvas->SetFont(line.Font());
+    const TAlignment alignment = line.DefaultAlignment() ? ColumnTextAlignment(ACol, ARow) : line.Alignment();
+    const Integer x = TextLeft(alignment, ARect, canvas->TextWidth(text));
+    ExtTextOut(canvas->Handle(), x, y, ETO_CLIPPED, &ARect, text, nullptr);
+    y += canvas->TextHeight(u"a");
+    canvas->SetFont(&saved);
+  }
 }
 
 bool TssStringGrid::OverFixedCell() const {

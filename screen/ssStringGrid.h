@@ -2,6 +2,11 @@
 // TssStringGrid, the draw grid with a text and an object for every cell, held in sparse
 // lists so that an empty grid of any size costs almost nothing, and TssStringGridStrings,
 // the string-list view of one row or one column of it.
+//
+// A cell's text is drawn on the bottom line of the cell, where the in-place editor shows
+// itself; a multi-line cell (a text with line breaks, or every cell with MultiLineEnabled) is
+// drawn line under line from the top, each line in its own alignment and font when it has
+// them (TssMultiLineAttribute).
 
 #include <memory>
 
@@ -10,6 +15,7 @@
 #include "platform/vcl/Classes.h"
 #include "screen/ssDrawGrid.h"
 #include "screen/ssFmResize.h"
+#include "screen/ssMultiLine.h"
 #include "screen/ssSparseLists.h"
 
 enum TssDisableEvent { dfeDblClick, dfeMouse };
@@ -74,6 +80,17 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
   bool DoubleBufferAllDraw() const { return FDoubleBufferAllDraw; }
   void SetDoubleBufferAllDraw(bool Value) { FDoubleBufferAllDraw = Value; }
 
+  bool MultiLineEnabled() const { return FMLAEnabled; }
+  // Repaints at once, also when the value stays.
+  void SetMultiLineEnabled(bool Value);
+  // The grid's one attribute object, positioned on the cell and line: every later access
+  // moves it, so it is used at once.
+  TssMultiLineAttribute* MultiLine(Integer ACol, Integer ARow, Integer ALineIndex);
+  TStringList* MultiItems(Integer ACol, Integer ARow);
+  // Writes the cell text once.
+  void SetMultiItems(Integer ACol, Integer ARow, const TStringList& Value);
+  bool IsMultiLineCell(Integer ACol, Integer ARow) const;
+
   String QueryEditText(Integer ACol, Integer ARow) override;
   void StoreEditText(Integer ACol, Integer ARow, const String& Value) override;
 
@@ -90,6 +107,7 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
   TFont* ZoomCellFont(Integer col, Integer row) const override;
 
  protected:
+  void PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   void DoColumnMoved(Integer FromIndex, Integer ToIndex) override;
   void DoRowMoved(Integer FromIndex, Integer ToIndex) override;
   void DblClick() override;
@@ -99,12 +117,16 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
 
  private:
   friend class TssStringGridStrings;
+  friend class TssMultiLineAttribute;
 
   void CreateLists();
   TStringSparseList* DataRow(Integer ARow);
   TssStringGridStrings* RowColStrings(Integer Index, bool IsCol);
   void CellChanged(Integer ACol, Integer ARow);
   void SetStringsUpdating(bool Updating);
+  void DrawSingleLineText(Integer ACol, Integer ARow, const TRect& ARect);
+  void DrawMultiLineText(Integer ACol, Integer ARow, const TRect& ARect);
+  TAlignment ColumnTextAlignment(Integer ACol, Integer ARow) const;
   bool OverFixedCell() const;
   // Runs work with handler taken off while the member holds it back over a fixed cell.
   template <class Handler, class Work>
@@ -117,6 +139,8 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
   bool FNeedsUpdating = false;
   Integer FEditUpdate = 0;
   bool FCellsSet = false;
+  bool FMLAEnabled = false;
+  std::unique_ptr<TssMultiLineAttribute> FMLAData;
   TssDisableFixedCellEvent FDisableFixedCellEvent;
   bool FDoubleBufferAllDraw = false;
 };

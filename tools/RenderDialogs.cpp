@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "screen/ssDrvCbBox.h"
 #include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
+#include "screen/ssStringGrid.h"
 
 namespace {
 
@@ -358,6 +360,91 @@ bool RenderDriveCombo(const std::filesystem::path& file) {
   return RenderRows(u"TssDriveComboBox", rows, 240, file);
 }
 
+std::unique_ptr<TPen> GridPen(TColor color, Integer width) {
+  auto pen = std::make_unique<TPen>();
+  pen->SetColor(color);
+  pen->SetWidth(width);
+  return pen;
+}
+
+// A string grid of employees with a heading row and column: pens after the heading row and
+// after one column, cell colours and fonts, a framed cell, and multi-line address cells with
+// an alignment and a font per line.
+bool RenderStringGrid(const std::filesystem::path& file) {
+  TForm* form = NewPictureForm(u"TssStringGrid", Bounds(100, 100, 640, 310));
+  auto* grid = NewComponent<TssStringGrid>(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 604, 257);
+  grid->SetScrollBars(ssNone);
+  grid->SetColCount(5);
+  grid->SetRowCount(5);
+  const Integer widths[] = {40, 110, 110, 220, 120};
+  for (Integer col = 0; col < 5; ++col) grid->SetColWidths(col, widths[col]);
+  grid->SetRowHeights(0, 24);
+  for (Integer row = 1; row < 5; ++row) grid->SetRowHeights(row, 56);
+  const char16_t* headings[] = {u"No.", u"社員名", u"市区町村コード", u"住所", u"備考"};
+  for (Integer col = 0; col < 5; ++col) {
+    grid->SetCells(col, 0, headings[col]);
+    grid->SetFixedColAlignment(col, taCenter);
+  }
+  grid->SetColAlignment(0, taCenter);
+  grid->SetColAlignment(2, taRightJustify);
+  grid->SetColAlignment(4, taCenter);
+  struct TEmployee {
+    const char16_t* Name;
+    const char16_t* Code;
+    const char16_t* Address;
+    const char16_t* Note;
+  };
+  const TEmployee employees[] = {
+      {u"山田 太郎", u"131016", u"東京都千代田区\r\n丸の内 1-1-1\r\n〒100-0005", u"修復済み"},
+      {u"鈴木 花子", u"271004", u"大阪府大阪市\r\n北区梅田 2-2-2", u"要確認"},
+      {u"佐藤 次郎", u"011002", u"北海道札幌市中央区", u""},
+      {u"田中 三郎", u"401307", u"福岡県福岡市\r\n博多区", u"修復済み\r\n(再計算)"},
+  };
+  for (Integer row = 1; row < 5; ++row) {
+    const TEmployee& employee = employees[row - 1];
+    grid->SetCells(0, row, IntToStr(row));
+    grid->SetCells(1, row, employee.Name);
+    grid->SetCells(2, row, employee.Code);
+    grid->SetCells(3, row, employee.Address);
+    grid->SetCells(4, row, employee.Note);
+  }
+  // The postal code line of the first address on the right, smaller and grey; the second
+  // address's ward centred in bold blue.
+  grid->MultiLine(3, 1, 2)->SetAlignment(taRightJustify);
+  TFont font;
+  font.Assign(grid->Font());
+  font.SetColor(clGray);
+  font.SetSize(8);
+  grid->MultiLine(3, 1, 2)->SetFont(&font);
+  grid->MultiLine(3, 2, 1)->SetAlignment(taCenter);
+  font.Assign(grid->Font());
+  font.SetColor(clBlue);
+  font.SetStyle({fsBold});
+  grid->MultiLine(3, 2, 1)->SetFont(&font);
+  grid->MultiLine(4, 4, 1)->SetAlignment(taRightJustify);
+  grid->SetRowLine(0, GridPen(clNavy, 2).get());
+  grid->SetColLine(2, GridPen(clRed, 2).get());
+  grid->SetRowColor(3, TColor(0xF0F0FF));
+  grid->SetCellColor(4, 2, clYellow);
+  font.Assign(grid->Font());
+  font.SetColor(clRed);
+  font.SetStyle({fsBold});
+  grid->SetCellFont(4, 2, &font);
+  grid->SetCellColor(2, 4, clAqua);
+  TssCellLine frame(nullptr);
+  const std::unique_ptr<TPen> side = GridPen(clGreen, 2);
+  frame.SetUpperLine(side.get());
+  frame.SetBottomLine(side.get());
+  frame.SetLeftLine(side.get());
+  frame.SetRightLine(side.get());
+  grid->SetCellOuterLine(1, 4, &frame);
+  grid->SetCol(4);
+  grid->SetRow(3);
+  return SaveForm(form, file);
+}
+
 struct TComponentPicture {
   const char* FileName;
   bool (*Render)(const std::filesystem::path& file);
@@ -370,6 +457,7 @@ const TComponentPicture ComponentPictures[] = {
     {"22-combo-box.png", RenderComboStates},
     {"23-combo-box-dropped.png", RenderComboDropped},
     {"24-drive-combo-box.png", RenderDriveCombo},
+    {"25-string-grid.png", RenderStringGrid},
 };
 
 bool Written(bool saved, const std::filesystem::path& file) {

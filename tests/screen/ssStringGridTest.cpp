@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -257,6 +258,180 @@ TEST_F(StringGridTest, DoubleBufferingIsOnlyASetting) {
   Grid->SetCells(1, 1, u"x");
   Form->PaintWindowNow();
   EXPECT_EQ(ClientPixel(Form, {30, 40}), ColorToRGB(clBtnFace));
+}
+
+// The text drawing, measured on the picture: the ink of a text keeps its offset from the
+// point the text is written at, so the differences between ink positions are the
+// differences between the points the rules give.
+class StringGridTextTest : public StringGridTest {
+ protected:
+  void SetUp() override {
+    StringGridTest::SetUp();
+    // Cells of 90 by 60 from (0, 0), all within the grid's 400 by 200.
+    Grid->SetDefaultColWidth(90);
+    Grid->SetDefaultRowHeight(60);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(3);
+  }
+
+  // The bounding box of what differs from the cell's background within rows top..bottom - 1
+  // of a cell, its edges left out; empty when nothing does.
+  TRect Ink(Integer ACol, Integer ARow, Integer top, Integer bottom) {
+    const TRect cell = Grid->CellRect(ACol, ARow);
+    const TColorRef background = ClientPixel(Form, {cell.Left + 2, cell.Top + 2});
+    TRect box{cell.Right, bottom, cell.Left, top};
+    for (Integer y = std::max(top, cell.Top + 2); y < std::min(bottom, cell.Bottom - 2); ++y) {
+      for (Integer x = cell.Left + 2; x < cell.Right - 2; ++x) {
+        if (ClientPixel(Form, {x, y}) == background) continue;
+        box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x + 1), std::max(box.Bottom, y + 1)};
+      }
+    }
+    return box;
+  }
+  TRect Ink(Integer ACol, Integer ARow) {
+    Form->PaintWindowNow();
+    const TRect cell = Grid->CellRect(ACol, ARow);
+    return Ink(ACol, ARow, cell.Top, cell.Bottom);
+  }
+  static bool Empty(const TRect& box) { return box.Left >= box.Right; }
+
+  bool Shows(const TRect& box, TColor color) {
+    for (Integer y = box.Top; y < box.Bottom; ++y) {
+      for (Integer x = box.Left; x < box.Right; ++x) {
+        if (ClientPixel(Form, {x, y}) == ColorToRGB(color)) return true;
+      }
+    }
+    return false;
+  }
+
+  // Measured as the grid's canvas measures; outside painting every read of the canvas
+  // takes the grid's font anew.
+  Integer TextWidth(const String& text, const TFont* font = nullptr) { return Measuring(font)->TextWidth(text); }
+  Integer TextHeight(const String& text, const TFont* font = nullptr) { return Measuring(font)->TextHeight(text); }
+  TCanvas* Measuring(const TFont* font) {
+    TCanvas* canvas = Grid->Canvas();
+    if (font != nullptr) canvas->SetFont(font);
+    return canvas;
+  }
+
+  // Where the ink of "I" lies from the point it is written at, from a cell drawn from its top.
+  TPoint InkOffset() {
+    Grid->SetCells(3, 1, u"I");
+    const bool enabled = Grid->MultiLineEnabled();
+    Grid->SetMultiLineEnabled(true);
+    const TRect box = Ink(3, 1);
+    Grid->SetMultiLineEnabled(enabled);
+    Grid->SetCells(3, 1, u"");
+    const TRect cell = Grid->CellRect(3, 1);
+    return {box.Left - (cell.Left + 3), box.Top - (cell.Top + 3)};
+  }
+};
+
+TEST_F(StringGridTextTest, ASingleLineSitsOnTheBottomInItsColumnsAlignment) {
+  const TPoint ink = InkOffset();
+  const String text = u"I";
+  const Integer width = TextWidth(text);
+  for (Integer row : {0, 1}) {
+    const TRect cell = Grid->CellRect(2, row);
+    Grid->SetCells(2, row, text);
+    struct TCase {
+      TAlignment Alignment;
+      Integer X;
+    };
+    const TCase cases[] = {{taLeftJustify, cell.Left + 3},
+                           {taRightJustify, cell.Right - width - 3},
+                           {taCenter, cell.Left + (cell.Right - cell.Left - width) / 2}};
+    for (const TCase& c : cases) {
+      // The fixed row takes the column's fixed alignment, the others its alignment.
+      Grid->SetColAlignment(2, row == 0 ? taLeftJustify : c.Alignment);
+      Grid->SetFixedColAlignment(2, row == 0 ? c.Alignment : taLeftJustify);
+      const TRect box = Ink(2, row);
+      EXPECT_EQ(box.Left, c.X + ink.X) << row << " " << c.Alignment;
+      EXPECT_EQ(box.Top, cell.Bottom - TextHeight(text) - 2 + ink.Y) << row << " " << c.Alignment;
+    }
+  }
+}
+
+TEST_F(StringGridTextTest, CellsWithLineBreaksAreDrawnFromTheTopLineUnderLine) {
+  const TPoint ink = InkOffset();
+  const TRect cell = Grid->CellRect(2, 2);
+  const Integer second = cell.Top + 3 + TextHeight(u"a");
+  struct TCase {
+    const char* Name;
+    const char16_t* Text;
+    bool Enabled;
+    Integer Lines;
+  };
+  // A lone LF breaks the line too; with MultiLineEnabled every cell is drawn from the top.
+  for (const TCase& c : {TCase{"LF", u"I\nI", false, 2}, TCase{"CR LF", u"I\r\nI", false, 2},
+                         TCase{"enabled", u"I", true, 1}}) {
+    Grid->SetCells(2, 2, c.Text);
+    Grid->SetMultiLineEnabled(c.Enabled);
+    Form->PaintWindowNow();
+    const TRect first = Ink(2, 2, cell.Top, second);
+    EXPECT_EQ((TPoint{first.Left, first.Top}), (TPoint{cell.Left + 3 + ink.X, cell.Top + 3 + ink.Y})) << c.Name;
+    const TRect next = Ink(2, 2, second, cell.Bottom);
+    EXPECT_EQ(Empty(next), c.Lines == 1) << c.Name;
+    if (c.Lines == 1) continue;
+    EXPECT_EQ((TPoint{next.Left, next.Top}), (TPoint{first.Left, second + ink.Y})) << c.Name;
+  }
+}
+
+TEST_F(StringGridTextTest, EachLineTakesItsOwnAlignmentAndFont) {
+  const TPoint ink = InkOffset();
+  const TRect cell = Grid->CellRect(2, 2);
+  TFont big;
+  big.Assign(Grid->Font());
+  big.SetHeight(-24);
+  big.SetColor(clRed);
+  Grid->SetCells(2, 2, u"I\r\nI\r\nI");
+  Grid->MultiLine(2, 2, 0)->SetFont(&big);
+  Grid->MultiLine(2, 2, 1)->SetAlignment(taRightJustify);
+  Grid->MultiLine(2, 2, 2)->SetAlignment(taCenter);
+  Form->PaintWindowNow();
+  // Each line steps down by the height of its own font.
+  const Integer y1 = cell.Top + 3 + TextHeight(u"a", &big);
+  const Integer y2 = y1 + TextHeight(u"a");
+  const TRect first = Ink(2, 2, cell.Top, y1);
+  EXPECT_TRUE(Shows(first, clRed));
+  const TRect second = Ink(2, 2, y1, y2);
+  EXPECT_EQ((TPoint{second.Left, second.Top}), (TPoint{cell.Right - TextWidth(u"I") - 3 + ink.X, y1 + ink.Y}));
+  const TRect third = Ink(2, 2, y2, cell.Bottom);
+  EXPECT_EQ((TPoint{third.Left, third.Top}),
+            (TPoint{cell.Left + (cell.Right - cell.Left - TextWidth(u"I")) / 2 + ink.X, y2 + ink.Y}));
+  EXPECT_FALSE(Shows(third, clRed));
+}
+
+TEST_F(StringGridTextTest, TextStaysInsideItsCell) {
+  // Wider than its cell on one line, and taller than its cell in many: the lines after the
+  // cells keep their colour where the text would cross them.
+  const TRect wide = Grid->CellRect(1, 2);
+  const TRect tall = Grid->CellRect(2, 1);
+  Grid->SetCells(1, 2, String(40, u'W'));
+  String lines;
+  for (int i = 0; i < 12; ++i) lines += u"W\r\n";
+  Grid->SetCells(2, 1, lines);
+  EXPECT_FALSE(Empty(Ink(1, 2)));
+  EXPECT_FALSE(Empty(Ink(2, 1)));
+  for (Integer y = wide.Top; y < wide.Bottom; ++y) {
+    EXPECT_EQ(ClientPixel(Form, {wide.Right, y}), ColorToRGB(clSilver)) << y;
+  }
+  for (Integer x = tall.Left; x < tall.Right; ++x) {
+    EXPECT_EQ(ClientPixel(Form, {x, tall.Bottom}), ColorToRGB(clSilver)) << x;
+  }
+}
+
+TEST_F(StringGridTextTest, WithoutDefaultDrawingOnlyTheOwnersDrawingRuns) {
+  Grid->SetCells(2, 2, u"I");
+  Grid->SetCells(3, 2, u"I\r\nI");
+  std::vector<Integer> drawn;
+  Grid->OnDrawCell = [&](TObject*, Integer col, Integer row, TRect, TGridDrawState) {
+    if (row == 2) drawn.push_back(col);
+  };
+  Grid->SetDefaultDrawing(false);
+  EXPECT_TRUE(Empty(Ink(2, 2)));
+  EXPECT_TRUE(Empty(Ink(3, 2)));
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), 3), drawn.end());
 }
 
 }  // namespace
