@@ -2026,10 +2026,19 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       SyncInplaceEdit();
       return;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A press on a scroll bar scrolls, as the platform's own bars do; the grid never sees it.
+      Integer bar = SB_VERT;
+      Word code = SB_ENDSCROLL;
+      const TPoint at{LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
+                      HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))};
+      if (ScrollBarHit(Handle(), at, bar, code)) return HandleScrollCode(bar, code, GetScrollPos(Handle(), bar));
+      if (Message.Msg == WM_LBUTTONDBLCLK) break;
       if (bFirstGridEnter) bFirstMouseDown = true;
       TCustomControl::WndProc(Message);
       if (FssInplaceEdit != nullptr) FssInplaceEdit->FClickTime = GetMessageTime();
       return;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       return HandleScrollCode(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LoWord(Message.WParam),
@@ -2089,4 +2098,12 @@ void TssCustomGrid::Resize() {
   RecalcScrollRanges();
 }
 
-void TssCustomGrid::Paint() { TssGridPainter(*this).Paint(); }
+void TssCustomGrid::CreateWnd() {
+  TCustomControl::CreateWnd();
+  RecalcScrollRanges();
+}
+
+void TssCustomGrid::Paint() {
+  TssGridPainter(*this).Paint();
+  DrawScrollBars(*Canvas(), Handle());
+}

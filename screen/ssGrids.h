@@ -259,8 +259,10 @@ class TssCustomGrid : public TCustomControl {
   void DoExit() override;
   void ChangeScale(Integer M, Integer D) override;
   LRESULT DialogCode() const override;
-  // The size changed (the window's WM_SIZE): the scroll ranges follow.
+  // The size changed (the window's WM_SIZE, which the platform also sends to a window it has
+  // just created): the scroll ranges follow.
   void Resize() override;
+  void CreateWnd() override;
 
   // ---- Layout.
   void ComputeDrawInfo(TGridMetrics& DrawInfo) const;

@@ -184,6 +184,32 @@ Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point)
   return SB_ENDSCROLL;
 }
 
+TRect ScrollBarRect(HWND window, Integer bar) {
+  const TWinControl* control = ControlOfHandle(window);
+  if (control == nullptr || !ScrollBarShown(window, bar)) return {};
+  const TRect client = control->ClientRect();
+  if (bar == SB_VERT) return Rect(client.Right, 0, client.Right + GetWindowMetric(SM_CXVSCROLL), client.Bottom);
+  return Rect(0, client.Bottom, client.Right, client.Bottom + GetWindowMetric(SM_CYHSCROLL));
+}
+
+void DrawScrollBars(TCanvas& canvas, HWND window) {
+  for (const Integer bar : {SB_HORZ, SB_VERT}) {
+    const TRect rect = ScrollBarRect(window, bar);
+    if (!rect.IsEmpty()) DrawScrollBar(canvas, window, bar, rect);
+  }
+}
+
+bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code) {
+  for (const Integer each : {SB_HORZ, SB_VERT}) {
+    const TRect rect = ScrollBarRect(window, each);
+    if (!PtInRect(rect, point) || !IsScrollBarEnabled(window, each)) continue;
+    bar = each;
+    code = ScrollBarHitCode(window, each, rect, point);
+    return true;
+  }
+  return false;
+}
+
 bool InvalidateRect(HWND handle, const TRect* rect, bool) {
   TWinControl* control = ControlOfHandle(handle);
   if (control == nullptr) return false;

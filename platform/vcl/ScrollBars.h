@@ -89,6 +89,14 @@ void DrawScrollBar(TCanvas& canvas, HWND window, Integer bar, const TRect& rect)
 // The scroll code of a click at point within the bar drawn in rect: an arrow gives a line,
 // the track before or after the thumb a page; the thumb itself gives SB_ENDSCROLL.
 Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point);
+// Where a shown bar lies beside the window's client area (in the coordinates of the window,
+// whose client area starts at its top left); empty when the bar is not shown.
+TRect ScrollBarRect(HWND window, Integer bar);
+// Draws the window's shown bars at their places.
+void DrawScrollBars(TCanvas& canvas, HWND window);
+// A press at point on a shown, enabled bar of the window: which bar, and the scroll code the
+// press gives; false for a point elsewhere.
+bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code);
 
 // Marks an area of the window (nullptr: all of it) for painting.
 bool InvalidateRect(HWND window, const TRect* rect, bool erase);

@@ -216,6 +216,44 @@ TEST_F(GridTest, ScrollRangesFollowWhatFits) {
   EXPECT_EQ(info.ColAxis.LastVisible, 9);
 }
 
+TEST_F(GridTest, ABarIsDrawnBesideTheCellsAndAPressOnItScrolls) {
+  // A grid whose window is made after its counts has its ranges from the start.
+  auto* grid = NewComponent<TTestGrid>(Form);
+  grid->SetParent(Form);
+  grid->SetBounds(0, 0, 400, 200);
+  grid->SetScrollBars(ssVertical);
+  grid->SetRowCount(40);
+  grid->HandleNeeded();
+  ASSERT_TRUE(ScrollBarShown(grid->Handle(), SB_VERT));
+  Grid->SetVisible(false);
+  const Integer bar = grid->ClientWidth();
+  const Integer page = grid->VisibleRowCount() - 1;
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, {bar + 8, 100}), ColorToRGB(clScrollBar)) << "the track below the thumb";
+  EXPECT_NE(ClientPixel(Form, {bar + 8, 20}), ColorToRGB(clScrollBar)) << "the thumb below the up arrow";
+  struct Case {
+    const char* name;
+    Integer y;
+    Integer clicks;
+    Integer top;
+  };
+  const Case cases[] = {
+      {"the track below the thumb", 150, 1, 1 + page},
+      {"the down arrow", 195, 1, 2 + page},
+      {"the up arrow, twice quickly", 4, 2, page},
+  };
+  for (const Case& c : cases) {
+    const LPARAM at = MakeLParam(bar + 8, c.y);
+    grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid->Perform(WM_LBUTTONUP, 0, at);
+    if (c.clicks == 2) grid->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_EQ(grid->TopRow(), c.top) << c.name;
+  }
+  EXPECT_EQ(grid->Row(), 1) << "the presses never reached the cells";
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, {bar + 8, 20}), ColorToRGB(clScrollBar)) << "the thumb left the top";
+}
+
 // ---- Keyboard and mouse
 
 TEST_F(GridTest, KeysMoveTheCurrentCell) {
