@@ -61,9 +61,18 @@ TBarGeometry Geometry(Integer bar, const TRect& rect) {
   return {vertical, vertical ? rect.Top : rect.Left, length, std::min(thickness, length / 2)};
 }
 
+// Marks an area of a control (in its own coordinates) for painting in its form.
+void InvalidateInForm(const TWinControl& control, TRect area) {
+  TCustomForm* form = GetParentForm(&control);
+  if (form == nullptr || form == &control || !control.Visible()) return;
+  const TPoint origin = form->ScreenToClient(control.ClientToScreen({0, 0}));
+  OffsetRect(area, origin.X, origin.Y);
+  form->InvalidateArea(area);
+}
+
 }  // namespace
 
-Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool) {
+Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool redraw) {
   SCROLLINFO& kept = Bars()[{window, bar}].Info;
   if ((info.fMask & SIF_RANGE) != 0) {
     kept.nMin = info.nMin;
@@ -73,6 +82,9 @@ Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool) {
   kept.nPage = std::min(kept.nPage, static_cast<Cardinal>(kept.nMax - kept.nMin + 1));
   if ((info.fMask & SIF_POS) != 0) kept.nPos = info.nPos;
   kept.nPos = std::clamp(kept.nPos, kept.nMin, std::max(MaxPosition(kept), kept.nMin));
+  // A bar lies outside the client area, to which InvalidateRect keeps.
+  const TRect area = ScrollBarRect(window, bar);
+  if (redraw && !area.IsEmpty()) InvalidateInForm(*ControlOfHandle(window), area);
   return kept.nPos;
 }
 
@@ -197,6 +209,12 @@ void DrawScrollBars(TCanvas& canvas, HWND window) {
     const TRect rect = ScrollBarRect(window, bar);
     if (!rect.IsEmpty()) DrawScrollBar(canvas, window, bar, rect);
   }
+  const TRect horizontal = ScrollBarRect(window, SB_HORZ);
+  const TRect vertical = ScrollBarRect(window, SB_VERT);
+  if (horizontal.IsEmpty() || vertical.IsEmpty()) return;
+  // The square where the two bars meet.
+  canvas.Brush()->SetColor(clBtnFace);
+  canvas.FillRect(Rect(vertical.Left, horizontal.Top, vertical.Right, horizontal.Bottom));
 }
 
 bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code) {
@@ -217,13 +235,8 @@ bool InvalidateRect(HWND handle, const TRect* rect, bool) {
     control->Invalidate();
     return true;
   }
-  TCustomForm* form = GetParentForm(control);
-  if (form == nullptr || form == control || !control->Visible()) return true;
   TRect area;
-  if (!IntersectRect(area, *rect, control->ClientRect())) return true;
-  const TPoint origin = form->ScreenToClient(control->ClientToScreen({0, 0}));
-  OffsetRect(area, origin.X, origin.Y);
-  form->InvalidateArea(area);
+  if (IntersectRect(area, *rect, control->ClientRect())) InvalidateInForm(*control, area);
   return true;
 }
 

@@ -67,7 +67,8 @@ struct SCROLLINFO {
   Integer nTrackPos = 0;
 };
 
-// Sets the parts fMask names; returns the new position.
+// Sets the parts fMask names; returns the new position. With redraw a shown bar is painted
+// again.
 Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool redraw);
 // Fills the parts fMask names; false for a window without that bar's record.
 bool GetScrollInfo(HWND window, Integer bar, SCROLLINFO& info);
@@ -92,7 +93,7 @@ Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point)
 // Where a shown bar lies beside the window's client area (in the coordinates of the window,
 // whose client area starts at its top left); empty when the bar is not shown.
 TRect ScrollBarRect(HWND window, Integer bar);
-// Draws the window's shown bars at their places.
+// Draws the window's shown bars at their places, and the square between the two.
 void DrawScrollBars(TCanvas& canvas, HWND window);
 // A press at point on a shown, enabled bar of the window: which bar, and the scroll code the
 // press gives; false for a point elsewhere.

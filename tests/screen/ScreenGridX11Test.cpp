@@ -43,10 +43,9 @@ class ScreenGridX11Test : public fixtures::TX11FormTest {
     Grid = NewComponent<TssStringGrid>(Form);
     Grid->SetParent(Form);
     Grid->SetBounds(10, 10, 420, 280);
-    Grid->SetScrollBars(ssVertical);
     Grid->Font()->SetName(u"ＭＳ ゴシック");
     Grid->Font()->SetHeight(-14);
-    Grid->SetColCount(5);
+    Grid->SetColCount(8);
     Grid->SetRowCount(Rows);
     Grid->SetDefaultColWidth(80);
     Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
@@ -136,7 +135,6 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   ASSERT_TRUE(RunUntil([this] { return Grid->EditorMode() && Grid->InplaceEditor()->Visible(); }))
       << "Enter opened the editor again";
   EXPECT_EQ(Grid->InplaceEditor()->Text(), u"Tokyo 13");
-  Integer thumb = -1;
   // End takes the selection off, so that the text shows dark on the cell's colour.
   ASSERT_TRUE(Xdotool({"key", "End"}));
   Pause(200);
@@ -145,7 +143,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
     EXPECT_GT(DarkPixels(shot.get(), Grid->CellRect(2, 3)), 40) << "the screenshot shows the text in its cell";
     EXPECT_EQ(DarkPixels(shot.get(), Grid->CellRect(2, 4)), 0) << "and none in the cell below it";
     EXPECT_EQ(CellGround(shot.get(), 3, 3), RowColour(3));
-    thumb = ThumbTop(shot.get());
+    EXPECT_EQ(ThumbTop(shot.get()), GetWindowMetric(SM_CXVSCROLL) + 1) << "the thumb at the top";
   }
 
   // The wheel scrolls one row down, Page Down moves the current row and the top row by a page,
@@ -159,6 +157,9 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   EXPECT_TRUE(RunUntil([this, page] { return Grid->TopRow() == 2 + page && Grid->Row() == 3 + page; }))
       << "Page Down moved the top row and the current row by a page";
   const Integer afterKey = Grid->TopRow();
+  Pause(200);
+  const Integer thumb = ThumbTop(Form->Window()->Capture().get());
+  EXPECT_GT(thumb, GetWindowMetric(SM_CXVSCROLL) + 20) << "the thumb followed the wheel and Page Down";
   const TPoint track = Grid->ClientToScreen({Grid->ClientWidth() + GetWindowMetric(SM_CXVSCROLL) / 2,
                                              Grid->ClientHeight() - GetWindowMetric(SM_CYVSCROLL) - 4});
   ASSERT_TRUE(ClickAt(track));
@@ -169,7 +170,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   const Integer top = Grid->TopRow();
   EXPECT_EQ(CellGround(shot.get(), 1, top), RowColour(top)) << "the first scrolled row is row " << top;
   EXPECT_EQ(CellGround(shot.get(), 4, top + 1), RowColour(top + 1));
-  EXPECT_GT(ThumbTop(shot.get()), thumb + 40) << "the scroll bar's thumb followed the rows";
+  EXPECT_GT(ThumbTop(shot.get()), thumb + 20) << "the scroll bar's thumb went on down with the click's page";
   EXPECT_EQ(Grid->Cells(2, 3), u"Tokyo 13");
 }
 
