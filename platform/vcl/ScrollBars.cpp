@@ -228,6 +228,27 @@ bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code) {
   return false;
 }
 
+Integer ScrollBarThumbStart(HWND window, Integer bar, const TRect& rect) {
+  const TBarGeometry g = Geometry(bar, rect);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(window, bar, info)) return g.Along + g.Arrow;
+  return Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow).first;
+}
+
+Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer start) {
+  const TBarGeometry g = Geometry(bar, rect);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(window, bar, info)) return 0;
+  const auto [first, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  const Integer free = g.Length - 2 * g.Arrow - (end - first);
+  const Integer last = std::max(MaxPosition(info), info.nMin);
+  if (free <= 0) return info.nMin;
+  const Integer offset = std::clamp(start - g.Along - g.Arrow, 0, free);
+  return info.nMin + (offset * (last - info.nMin) + free / 2) / free;
+}
+
 bool InvalidateRect(HWND handle, const TRect* rect, bool) {
   TWinControl* control = ControlOfHandle(handle);
   if (control == nullptr) return false;

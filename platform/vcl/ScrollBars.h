@@ -98,6 +98,10 @@ void DrawScrollBars(TCanvas& canvas, HWND window);
 // A press at point on a shown, enabled bar of the window: which bar, and the scroll code the
 // press gives; false for a point elsewhere.
 bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code);
+// Where the thumb of the bar drawn in rect begins along the bar, and the position that puts
+// it at start instead (within the range), for dragging the thumb.
+Integer ScrollBarThumbStart(HWND window, Integer bar, const TRect& rect);
+Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer start);
 
 // Marks an area of the window (nullptr: all of it) for painting.
 bool InvalidateRect(HWND window, const TRect* rect, bool erase);

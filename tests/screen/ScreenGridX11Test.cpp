@@ -1,7 +1,7 @@
 // The string grid on a form in a real window: a click through X picks a cell, typed keys
-// open the editor and Enter stores the text, and the wheel, Page Down and a click on the
-// scroll bar's track scroll the rows; the grid's texts and a screenshot of the window (kept as
-// a PNG beside the test program) show the result.
+// open the editor and Enter stores the text, and the wheel, Page Down, a click on the scroll
+// bar's track and a drag of its thumb scroll the rows; the grid's texts and screenshots of
+// the window (kept as PNGs beside the test program) show the result.
 
 #include <gtest/gtest.h>
 
@@ -167,10 +167,22 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
       << "the click on the track scrolled a page";
   Pause(200);
   TSurfacePtr shot = Screenshot("ScreenGridX11Test-scrolled.png");
-  const Integer top = Grid->TopRow();
-  EXPECT_EQ(CellGround(shot.get(), 1, top), RowColour(top)) << "the first scrolled row is row " << top;
-  EXPECT_EQ(CellGround(shot.get(), 4, top + 1), RowColour(top + 1));
+  const Integer first = Grid->TopRow();
+  EXPECT_EQ(CellGround(shot.get(), 1, first), RowColour(first)) << "the first scrolled row is row " << first;
+  EXPECT_EQ(CellGround(shot.get(), 4, first + 1), RowColour(first + 1));
   EXPECT_GT(ThumbTop(shot.get()), thumb + 20) << "the scroll bar's thumb went on down with the click's page";
+
+  // The thumb dragged up to the top and let go there brings back the first rows.
+  const Integer across = Grid->ClientWidth() + GetWindowMetric(SM_CXVSCROLL) / 2;
+  const TPoint from = Grid->ClientToScreen({across, ThumbTop(shot.get()) + 2});
+  const TPoint to = Grid->ClientToScreen({across, 0});
+  ASSERT_TRUE(Xdotool({"mousemove", std::to_string(from.X), std::to_string(from.Y), "mousedown", "1", "mousemove",
+                       std::to_string(to.X), std::to_string(to.Y), "mouseup", "1"}));
+  EXPECT_TRUE(RunUntil([this] { return Grid->TopRow() == 1; })) << "the thumb's drag scrolled to the top";
+  Pause(200);
+  TSurfacePtr top = Screenshot("ScreenGridX11Test-dragged.png");
+  EXPECT_EQ(CellGround(top.get(), 1, 1), RowColour(1));
+  EXPECT_EQ(ThumbTop(top.get()), GetWindowMetric(SM_CXVSCROLL) + 1);
   EXPECT_EQ(Grid->Cells(2, 3), u"Tokyo 13");
 }
 

@@ -254,6 +254,31 @@ TEST_F(GridTest, ABarIsDrawnBesideTheCellsAndAPressOnItScrolls) {
   EXPECT_EQ(ClientPixel(Form, {bar + 8, 20}), ColorToRGB(clScrollBar)) << "the thumb left the top";
 }
 
+TEST_F(GridTest, TheDraggedThumbScrollsWhenReleasedOrAsItMovesWithThumbTracking) {
+  Grid->SetScrollBars(ssVertical);
+  Grid->SetRowCount(40);
+  Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  const Integer bottom = Grid->TopRow();
+  const HWND handle = Grid->Handle();
+  const Integer x = Grid->ClientWidth() + 8;
+  for (const bool tracking : {false, true}) {
+    Grid->Perform(WM_VSCROLL, SB_TOP, 0);
+    Grid->SetOptions(tracking ? Grid->Options() + TGridOptions{goThumbTracking}
+                              : Grid->Options() - TGridOptions{goThumbTracking});
+    const Integer thumb = ScrollBarThumbStart(handle, SB_VERT, ScrollBarRect(handle, SB_VERT));
+    Press({x, thumb + 3});
+    Drag({x, Grid->ClientHeight() / 2});
+    const Integer halfway = Grid->TopRow();
+    EXPECT_EQ(halfway > 1, tracking) << "tracking " << tracking;
+    Drag({x, 1000});
+    Release({x, 1000});
+    EXPECT_EQ(Grid->TopRow(), bottom) << "tracking " << tracking;
+    EXPECT_LT(halfway, bottom);
+    Drag({x, 10});
+    EXPECT_EQ(Grid->TopRow(), bottom) << "the released thumb follows no more";
+  }
+}
+
 // ---- Keyboard and mouse
 
 TEST_F(GridTest, KeysMoveTheCurrentCell) {
