@@ -251,7 +251,6 @@ class TSourcePixels {
   std::vector<std::optional<TColorRef>> FPixels;
 };
 
-// Runs op over the device pixels of a logical destination rectangle that the clip lets through.
 // Runs op(pixels, rect, area) for each rectangle of the clip region within the logical area
 // (area and rectangles in the target's pixels).
 template <class Op>
@@ -264,6 +263,7 @@ void ForDestinationRects(HDC dest, const TRect& logical, Op op) {
   for (const TRect& rect : region.Rects()) op(pixels, rect, area);
 }
 
+// Runs op over the device pixels of a logical destination rectangle that the clip lets through.
 template <class Op>
 void ForDestination(HDC dest, const TRect& logical, Op op) {
   ForDestinationRects(dest, logical, [&](TPixelAccess& pixels, const TRect& rect, const TRect& area) {
