@@ -25,6 +25,9 @@ constexpr std::uintptr_t ScrollTimer = 1;
 constexpr Cardinal ScrollTimerInterval = 60;
 constexpr Integer ScrollBarRange = 127;
 
+// A point's place along a scroll bar.
+Integer AlongBar(Integer Bar, TPoint At) { return Bar == SB_VERT ? At.Y : At.X; }
+
 bool SameFont(const TFont& a, const TFont& b) {
   return a.Style() == b.Style() && a.Charset() == b.Charset() && a.Color() == b.Color() && a.Height() == b.Height() &&
          a.Pitch() == b.Pitch() && a.Name() == b.Name();
@@ -2026,10 +2029,24 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       SyncInplaceEdit();
       return;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // A press on a scroll bar scrolls, as the platform's own bars do; the grid never sees it.
+      Integer bar = SB_VERT;
+      Word code = SB_ENDSCROLL;
+      const TPoint at{LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
+                      HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))};
+      if (ScrollBarHit(Handle(), at, bar, code)) return PressScrollBar(bar, code, at);
+      if (Message.Msg == WM_LBUTTONDBLCLK) break;
       if (bFirstGridEnter) bFirstMouseDown = true;
       TCustomControl::WndProc(Message);
       if (FssInplaceEdit != nullptr) FssInplaceEdit->FClickTime = GetMessageTime();
       return;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (FThumbBar < 0) break;
+      return DragThumb(Message.Msg == WM_LBUTTONUP, {LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
+                                                    HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))});
     case WM_HSCROLL:
     case WM_VSCROLL:
       return HandleScrollCode(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LoWord(Message.WParam),
@@ -2084,9 +2101,36 @@ void TssCustomGrid::WndProc(TMessage& Message) {
   TCustomControl::WndProc(Message);
 }
 
+void TssCustomGrid::PressScrollBar(Integer Bar, Word Code, TPoint At) {
+  if (Code != SB_ENDSCROLL) return HandleScrollCode(Bar, Code, GetScrollPos(Handle(), Bar));
+  // On the thumb: it follows the mouse until the button is released.
+  FThumbBar = Bar;
+  FThumbGrab = AlongBar(Bar, At) - ScrollBarThumbStart(Handle(), Bar, ScrollBarRect(Handle(), Bar));
+  SetMouseCapture(true);
+}
+
+void TssCustomGrid::DragThumb(bool Released, TPoint At) {
+  const Integer bar = FThumbBar;
+  const Integer pos =
+      ScrollBarPositionAt(Handle(), bar, ScrollBarRect(Handle(), bar), AlongBar(bar, At) - FThumbGrab);
+  SetScrollTrackPos(Handle(), bar, pos);
+  if (!Released) return HandleScrollCode(bar, SB_THUMBTRACK, pos);
+  FThumbBar = -1;
+  SetMouseCapture(false);
+  HandleScrollCode(bar, SB_THUMBPOSITION, pos);
+}
+
 void TssCustomGrid::Resize() {
   TCustomControl::Resize();
   RecalcScrollRanges();
 }
 
-void TssCustomGrid::Paint() { TssGridPainter(*this).Paint(); }
+void TssCustomGrid::CreateWnd() {
+  TCustomControl::CreateWnd();
+  RecalcScrollRanges();
+}
+
+void TssCustomGrid::Paint() {
+  TssGridPainter(*this).Paint();
+  DrawScrollBars(*Canvas(), Handle());
+}

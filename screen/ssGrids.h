@@ -259,8 +259,10 @@ class TssCustomGrid : public TCustomControl {
   void DoExit() override;
   void ChangeScale(Integer M, Integer D) override;
   LRESULT DialogCode() const override;
-  // The size changed (the window's WM_SIZE): the scroll ranges follow.
+  // The size changed (the window's WM_SIZE, which the platform also sends to a window it has
+  // just created): the scroll ranges follow.
   void Resize() override;
+  void CreateWnd() override;
 
   // ---- Layout.
   void ComputeDrawInfo(TGridMetrics& DrawInfo) const;
@@ -338,6 +340,9 @@ class TssCustomGrid : public TCustomControl {
   void TrackMoveTarget(Integer Mouse, Integer CellHit, TGridAxisMetrics& Axis);
   void TimerTick();
   void PixelScroll(Integer Code, Integer Pos);
+  // A press on a scroll bar (at, in client coordinates) and the drag of its thumb.
+  void PressScrollBar(Integer Bar, Word Code, TPoint At);
+  void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
   void MarkDesignerModified() {}
@@ -383,4 +388,6 @@ class TssCustomGrid : public TCustomControl {
   bool bFirstMouseDown = false;
   bool FInExitCell = false;
   bool FRefocusing = false;
+  Integer FThumbBar = -1;  // the bar whose thumb is dragged, -1 for none
+  Integer FThumbGrab = 0;  // where along the thumb it was taken
 };

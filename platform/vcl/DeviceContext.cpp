@@ -251,21 +251,28 @@ class TSourcePixels {
   std::vector<std::optional<TColorRef>> FPixels;
 };
 
-// Runs op over the device pixels of a logical destination rectangle that the clip lets through.
+// Runs op(pixels, rect, area) for each rectangle of the clip region within the logical area
+// (area and rectangles in the target's pixels).
 template <class Op>
-void ForDestination(HDC dest, const TRect& logical, Op op) {
+void ForDestinationRects(HDC dest, const TRect& logical, Op op) {
   TRect area = logical;
   OffsetRect(area, dest->Origin().X, dest->Origin().Y);
   TRegion region = dest->EffectiveClip();
   region.Combine(TRegion(area), RGN_AND);
   TPixelAccess pixels(dest->Target());
-  for (const TRect& rect : region.Rects()) {
+  for (const TRect& rect : region.Rects()) op(pixels, rect, area);
+}
+
+// Runs op over the device pixels of a logical destination rectangle that the clip lets through.
+template <class Op>
+void ForDestination(HDC dest, const TRect& logical, Op op) {
+  ForDestinationRects(dest, logical, [&](TPixelAccess& pixels, const TRect& rect, const TRect& area) {
     for (Integer y = rect.Top; y < rect.Bottom; ++y) {
       for (Integer x = rect.Left; x < rect.Right; ++x) {
         if (pixels.Inside(x, y)) op(pixels, x, y, x - area.Left, y - area.Top);
       }
     }
-  }
+  });
 }
 
 // The pixels a blit's origin and size cover: a negative size runs back from the origin,
@@ -287,6 +294,15 @@ bool PatBlt(HDC dc, Integer x, Integer y, Integer width, Integer height, Cardina
   const bool pattern = UsesPattern(table);
   if (pattern && dc->State().Brush.lbStyle == BS_NULL) return true;
   const bool mono = dc->Monochrome();
+  if (table == RopTable(PATCOPY) && dc->State().Brush.lbStyle == BS_SOLID) {
+    // A solid fill, the commonest of all (FillRect): one colour, whole rows at a time.
+    const TColorRef color = DeviceColor(dc, dc->State().Brush.lbColor);
+    ForDestinationRects(dc, Normalized(x, y, x + width, y + height),
+                        [&](TPixelAccess& pixels, const TRect& rect, const TRect&) {
+                          pixels.Fill(rect, mono ? MonoOf(color) : color);
+                        });
+    return true;
+  }
   ForDestination(dc, Normalized(x, y, x + width, y + height), [&](TPixelAccess& pixels, Integer px, Integer py, Integer, Integer) {
     std::optional<TColorRef> p = pattern ? PatternAt(dc, px, py) : std::optional<TColorRef>(0);
     if (!p) return;

@@ -218,7 +218,25 @@ void PaintBrush(HDC dc, const TPathBuilder& path) {
 }
 
 void PixelRects(cairo_t* cr, const std::vector<TPoint>& points) {
-  for (const TPoint& point : points) cairo_rectangle(cr, point.X, point.Y, 1, 1);
+  // A run of pixels that step along one row or one column is one rectangle: a line's pixels
+  // come in such runs, and a rectangle per pixel made a grid's lines slow.
+  std::size_t i = 0;
+  while (i < points.size()) {
+    const TPoint first = points[i];
+    TPoint last = first;
+    std::size_t next = i + 1;
+    if (next < points.size()) {
+      const TPoint step{points[next].X - first.X, points[next].Y - first.Y};
+      if (std::abs(step.X) + std::abs(step.Y) == 1) {
+        while (next < points.size() && points[next].X - last.X == step.X && points[next].Y - last.Y == step.Y) {
+          last = points[next++];
+        }
+      }
+    }
+    cairo_rectangle(cr, std::min(first.X, last.X), std::min(first.Y, last.Y), std::abs(last.X - first.X) + 1,
+                    std::abs(last.Y - first.Y) + 1);
+    i = next;
+  }
   cairo_fill(cr);
 }
 

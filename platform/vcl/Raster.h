@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -152,6 +153,17 @@ class TPixelAccess {
     At(x, y) = ToArgb(color);
     FWritten = true;
   }
+  // Sets the pixels of rect that lie on the surface.
+  void Fill(const TRect& rect, TColorRef color) {
+    const Integer left = std::max(rect.Left, 0);
+    const Integer right = std::min(rect.Right, FWidth);
+    if (!FData || left >= right) return;
+    const std::uint32_t pixel = ToArgb(color);
+    for (Integer y = std::max(rect.Top, 0); y < std::min(rect.Bottom, FHeight); ++y) {
+      std::fill(&At(left, y), &At(left, y) + (right - left), pixel);
+      FWritten = true;
+    }
+  }
 
  private:
   cairo_surface_t* FSurface;
@@ -208,7 +220,7 @@ using TPathBuilder = std::function<void(cairo_t*)>;
 void PaintSolid(HDC dc, TColorRef color, Integer rop2, const TPathBuilder& path);
 // Paints a path with the selected brush through the binary raster operation.
 void PaintBrush(HDC dc, const TPathBuilder& path);
-// One-pixel rectangles at the points, filled.
+// The pixels at the points, filled.
 void PixelRects(cairo_t* cr, const std::vector<TPoint>& points);
 // Draws connected segments with the selected pen; each leaves out its end point.
 void StrokeSegments(HDC dc, const std::vector<TPoint>& vertices);

@@ -61,9 +61,18 @@ TBarGeometry Geometry(Integer bar, const TRect& rect) {
   return {vertical, vertical ? rect.Top : rect.Left, length, std::min(thickness, length / 2)};
 }
 
+// Marks an area of a control (in its own coordinates) for painting in its form.
+void InvalidateInForm(const TWinControl& control, TRect area) {
+  TCustomForm* form = GetParentForm(&control);
+  if (form == nullptr || form == &control || !control.Visible()) return;
+  const TPoint origin = form->ScreenToClient(control.ClientToScreen({0, 0}));
+  OffsetRect(area, origin.X, origin.Y);
+  form->InvalidateArea(area);
+}
+
 }  // namespace
 
-Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool) {
+Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool redraw) {
   SCROLLINFO& kept = Bars()[{window, bar}].Info;
   if ((info.fMask & SIF_RANGE) != 0) {
     kept.nMin = info.nMin;
@@ -73,6 +82,9 @@ Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool) {
   kept.nPage = std::min(kept.nPage, static_cast<Cardinal>(kept.nMax - kept.nMin + 1));
   if ((info.fMask & SIF_POS) != 0) kept.nPos = info.nPos;
   kept.nPos = std::clamp(kept.nPos, kept.nMin, std::max(MaxPosition(kept), kept.nMin));
+  // A bar lies outside the client area, to which InvalidateRect keeps.
+  const TRect area = ScrollBarRect(window, bar);
+  if (redraw && !area.IsEmpty()) InvalidateInForm(*ControlOfHandle(window), area);
   return kept.nPos;
 }
 
@@ -184,6 +196,59 @@ Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point)
   return SB_ENDSCROLL;
 }
 
+TRect ScrollBarRect(HWND window, Integer bar) {
+  const TWinControl* control = ControlOfHandle(window);
+  if (control == nullptr || !ScrollBarShown(window, bar)) return {};
+  const TRect client = control->ClientRect();
+  if (bar == SB_VERT) return Rect(client.Right, 0, client.Right + GetWindowMetric(SM_CXVSCROLL), client.Bottom);
+  return Rect(0, client.Bottom, client.Right, client.Bottom + GetWindowMetric(SM_CYHSCROLL));
+}
+
+void DrawScrollBars(TCanvas& canvas, HWND window) {
+  for (const Integer bar : {SB_HORZ, SB_VERT}) {
+    const TRect rect = ScrollBarRect(window, bar);
+    if (!rect.IsEmpty()) DrawScrollBar(canvas, window, bar, rect);
+  }
+  const TRect horizontal = ScrollBarRect(window, SB_HORZ);
+  const TRect vertical = ScrollBarRect(window, SB_VERT);
+  if (horizontal.IsEmpty() || vertical.IsEmpty()) return;
+  // The square where the two bars meet.
+  canvas.Brush()->SetColor(clBtnFace);
+  canvas.FillRect(Rect(vertical.Left, horizontal.Top, vertical.Right, horizontal.Bottom));
+}
+
+bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code) {
+  for (const Integer each : {SB_HORZ, SB_VERT}) {
+    const TRect rect = ScrollBarRect(window, each);
+    if (!PtInRect(rect, point) || !IsScrollBarEnabled(window, each)) continue;
+    bar = each;
+    code = ScrollBarHitCode(window, each, rect, point);
+    return true;
+  }
+  return false;
+}
+
+Integer ScrollBarThumbStart(HWND window, Integer bar, const TRect& rect) {
+  const TBarGeometry g = Geometry(bar, rect);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(window, bar, info)) return g.Along + g.Arrow;
+  return Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow).first;
+}
+
+Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer start) {
+  const TBarGeometry g = Geometry(bar, rect);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  if (!GetScrollInfo(window, bar, info)) return 0;
+  const auto [first, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  const Integer free = g.Length - 2 * g.Arrow - (end - first);
+  const Integer last = std::max(MaxPosition(info), info.nMin);
+  if (free <= 0) return info.nMin;
+  const Integer offset = std::clamp(start - g.Along - g.Arrow, 0, free);
+  return info.nMin + (offset * (last - info.nMin) + free / 2) / free;
+}
+
 bool InvalidateRect(HWND handle, const TRect* rect, bool) {
   TWinControl* control = ControlOfHandle(handle);
   if (control == nullptr) return false;
@@ -191,13 +256,8 @@ bool InvalidateRect(HWND handle, const TRect* rect, bool) {
     control->Invalidate();
     return true;
   }
-  TCustomForm* form = GetParentForm(control);
-  if (form == nullptr || form == control || !control->Visible()) return true;
   TRect area;
-  if (!IntersectRect(area, *rect, control->ClientRect())) return true;
-  const TPoint origin = form->ScreenToClient(control->ClientToScreen({0, 0}));
-  OffsetRect(area, origin.X, origin.Y);
-  form->InvalidateArea(area);
+  if (IntersectRect(area, *rect, control->ClientRect())) InvalidateInForm(*control, area);
   return true;
 }
 

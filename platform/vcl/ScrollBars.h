@@ -67,7 +67,8 @@ struct SCROLLINFO {
   Integer nTrackPos = 0;
 };
 
-// Sets the parts fMask names; returns the new position.
+// Sets the parts fMask names; returns the new position. With redraw a shown bar is painted
+// again.
 Integer SetScrollInfo(HWND window, Integer bar, const SCROLLINFO& info, bool redraw);
 // Fills the parts fMask names; false for a window without that bar's record.
 bool GetScrollInfo(HWND window, Integer bar, SCROLLINFO& info);
@@ -89,6 +90,18 @@ void DrawScrollBar(TCanvas& canvas, HWND window, Integer bar, const TRect& rect)
 // The scroll code of a click at point within the bar drawn in rect: an arrow gives a line,
 // the track before or after the thumb a page; the thumb itself gives SB_ENDSCROLL.
 Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point);
+// Where a shown bar lies beside the window's client area (in the coordinates of the window,
+// whose client area starts at its top left); empty when the bar is not shown.
+TRect ScrollBarRect(HWND window, Integer bar);
+// Draws the window's shown bars at their places, and the square between the two.
+void DrawScrollBars(TCanvas& canvas, HWND window);
+// A press at point on a shown, enabled bar of the window: which bar, and the scroll code the
+// press gives; false for a point elsewhere.
+bool ScrollBarHit(HWND window, TPoint point, Integer& bar, Word& code);
+// Where the thumb of the bar drawn in rect begins along the bar, and the position that puts
+// it at start instead (within the range), for dragging the thumb.
+Integer ScrollBarThumbStart(HWND window, Integer bar, const TRect& rect);
+Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer start);
 
 // Marks an area of the window (nullptr: all of it) for painting.
 bool InvalidateRect(HWND window, const TRect* rect, bool erase);

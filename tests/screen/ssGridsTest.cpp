@@ -216,6 +216,69 @@ TEST_F(GridTest, ScrollRangesFollowWhatFits) {
   EXPECT_EQ(info.ColAxis.LastVisible, 9);
 }
 
+TEST_F(GridTest, ABarIsDrawnBesideTheCellsAndAPressOnItScrolls) {
+  // A grid whose window is made after its counts has its ranges from the start.
+  auto* grid = NewComponent<TTestGrid>(Form);
+  grid->SetParent(Form);
+  grid->SetBounds(0, 0, 400, 200);
+  grid->SetScrollBars(ssVertical);
+  grid->SetRowCount(40);
+  grid->HandleNeeded();
+  ASSERT_TRUE(ScrollBarShown(grid->Handle(), SB_VERT));
+  Grid->SetVisible(false);
+  const Integer bar = grid->ClientWidth();
+  const Integer page = grid->VisibleRowCount() - 1;
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, {bar + 8, 100}), ColorToRGB(clScrollBar)) << "the track below the thumb";
+  EXPECT_NE(ClientPixel(Form, {bar + 8, 20}), ColorToRGB(clScrollBar)) << "the thumb below the up arrow";
+  struct Case {
+    const char* name;
+    Integer y;
+    Integer clicks;
+    Integer top;
+  };
+  const Case cases[] = {
+      {"the track below the thumb", 150, 1, 1 + page},
+      {"the down arrow", 195, 1, 2 + page},
+      {"the up arrow, twice quickly", 4, 2, page},
+  };
+  for (const Case& c : cases) {
+    const LPARAM at = MakeLParam(bar + 8, c.y);
+    grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    grid->Perform(WM_LBUTTONUP, 0, at);
+    if (c.clicks == 2) grid->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    EXPECT_EQ(grid->TopRow(), c.top) << c.name;
+  }
+  EXPECT_EQ(grid->Row(), 1) << "the presses never reached the cells";
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, {bar + 8, 20}), ColorToRGB(clScrollBar)) << "the thumb left the top";
+}
+
+TEST_F(GridTest, TheDraggedThumbScrollsWhenReleasedOrAsItMovesWithThumbTracking) {
+  Grid->SetScrollBars(ssVertical);
+  Grid->SetRowCount(40);
+  Grid->Perform(WM_VSCROLL, SB_BOTTOM, 0);
+  const Integer bottom = Grid->TopRow();
+  const HWND handle = Grid->Handle();
+  const Integer x = Grid->ClientWidth() + 8;
+  for (const bool tracking : {false, true}) {
+    Grid->Perform(WM_VSCROLL, SB_TOP, 0);
+    Grid->SetOptions(tracking ? Grid->Options() + TGridOptions{goThumbTracking}
+                              : Grid->Options() - TGridOptions{goThumbTracking});
+    const Integer thumb = ScrollBarThumbStart(handle, SB_VERT, ScrollBarRect(handle, SB_VERT));
+    Press({x, thumb + 3});
+    Drag({x, Grid->ClientHeight() / 2});
+    const Integer halfway = Grid->TopRow();
+    EXPECT_EQ(halfway > 1, tracking) << "tracking " << tracking;
+    Drag({x, 1000});
+    Release({x, 1000});
+    EXPECT_EQ(Grid->TopRow(), bottom) << "tracking " << tracking;
+    EXPECT_LT(halfway, bottom);
+    Drag({x, 10});
+    EXPECT_EQ(Grid->TopRow(), bottom) << "the released thumb follows no more";
+  }
+}
+
 // ---- Keyboard and mouse
 
 TEST_F(GridTest, KeysMoveTheCurrentCell) {

@@ -88,6 +88,12 @@ TEST_F(CanvasTest, LinesLeaveOutTheirEndPoint) {
   EXPECT_EQ(Row(12, 0, 7), "######.");
   EXPECT_EQ(At(5, 14), Black);
   EXPECT_EQ(At(5, 15), White);
+  // A shallow line steps down a row at a time, each of its pixels once.
+  Canvas().MoveTo(0, 20);
+  Canvas().LineTo(10, 22);
+  EXPECT_EQ(Row(20, 0, 11), "###........");
+  EXPECT_EQ(Row(21, 0, 11), "...#####...");
+  EXPECT_EQ(Row(22, 0, 11), "........##.");
 }
 
 TEST_F(CanvasTest, DottedPenAndOpaqueGaps) {
