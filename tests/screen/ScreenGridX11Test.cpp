@@ -119,7 +119,8 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   ASSERT_NE(Form->Window(), nullptr);
 
   // A click picks the cell, the keys open the editor on it with what they type, Enter stores
-  // the text and closes the editor; a second Enter opens it again on the stored text.
+  // the text, closes the editor and the cell shows it; a second Enter opens it again on the
+  // stored text.
   const TRect target = Grid->CellRect(2, 3);
   ASSERT_TRUE(ClickAt(Grid->ClientToScreen({target.Left + 20, target.Top + 8})));
   ASSERT_TRUE(RunUntil([this] { return Grid->Col() == 2 && Grid->Row() == 3 && Grid->Focused(); }))
@@ -131,6 +132,11 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   ASSERT_TRUE(RunUntil([this] { return !Grid->EditorMode(); })) << "Enter closed the editor";
   EXPECT_EQ(Grid->Cells(2, 3), u"Tokyo 13");
   EXPECT_EQ(Grid->Cells(2, 2), u"");
+  Pause(200);
+  {
+    TSurfacePtr shot = Screenshot("ScreenGridX11Test-stored.png");
+    EXPECT_GT(DarkPixels(shot.get(), Grid->CellRect(2, 3)), 40) << "the grid draws the stored text in its cell";
+  }
   ASSERT_TRUE(Xdotool({"key", "Return"}));
   ASSERT_TRUE(RunUntil([this] { return Grid->EditorMode() && Grid->InplaceEditor()->Visible(); }))
       << "Enter opened the editor again";
