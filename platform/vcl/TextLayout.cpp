@@ -3,6 +3,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/vcl/DeviceContext.h"
@@ -35,19 +37,76 @@ struct TTextLine {
   Integer AccessKey = -1;  // index into Text, -1 for none
 };
 
-PangoLayout* MakeLayout(HDC dc, const String& text, Integer accessKey, bool antialias) {
-  HFONT font = CurrentFont(dc);
-  PangoLayout* layout = pango_layout_new(TextContext(antialias));
-  pango_layout_set_font_description(layout, FontDescription(font));
+// What a laid-out text depends on: the font, its underline and strike-out, the access key and
+// whether it is drawn smooth.
+struct TLayoutKey {
+  const PangoFontDescription* Font = nullptr;
+  std::string Text;
+  Integer AccessKey = -1;
+  bool Antialias = true;
+  bool Underline = false;
+  bool StrikeOut = false;
+
+  bool operator==(const TLayoutKey& other) const {
+    return Text == other.Text && AccessKey == other.AccessKey && Antialias == other.Antialias &&
+           Underline == other.Underline && StrikeOut == other.StrikeOut &&
+           pango_font_description_equal(Font, other.Font);
+  }
+};
+
+struct TLayoutKeyHash {
+  std::size_t operator()(const TLayoutKey& key) const {
+    std::size_t hash = std::hash<std::string>()(key.Text) ^ (pango_font_description_hash(key.Font) * 31);
+    return hash ^ (static_cast<std::size_t>(key.AccessKey + 1) << 3) ^ (key.Antialias ? 1 : 0) ^
+           (key.Underline ? 2 : 0) ^ (key.StrikeOut ? 4 : 0);
+  }
+};
+
+// Shaping is most of the cost of text, and grids and lists measure and draw the same texts
+// again on every paint: laid-out texts are kept (a layout is only read once made), and all are
+// dropped when there are too many. The contexts the layouts are made in never change.
+class TLayoutCache {
+ public:
+  TLayoutCache() = default;
+  TLayoutCache(const TLayoutCache&) = delete;
+  TLayoutCache& operator=(const TLayoutCache&) = delete;
+  ~TLayoutCache() { Clear(); }
+
+  // A new reference to the layout of key, made by make(key) when it is not kept.
+  template <class Make>
+  PangoLayout* Layout(TLayoutKey key, Make make) {
+    if (auto found = FLayouts.find(key); found != FLayouts.end()) return static_cast<PangoLayout*>(g_object_ref(found->second));
+    if (FLayouts.size() >= MaxLayouts) Clear();
+    PangoLayout* layout = make(key);
+    key.Font = pango_font_description_copy(key.Font);
+    FLayouts.emplace(std::move(key), layout);
+    return static_cast<PangoLayout*>(g_object_ref(layout));
+  }
+
+ private:
+  static constexpr std::size_t MaxLayouts = 4096;
+
+  void Clear() {
+    for (auto& [key, layout] : FLayouts) {
+      pango_font_description_free(const_cast<PangoFontDescription*>(key.Font));
+      g_object_unref(layout);
+    }
+    FLayouts.clear();
+  }
+
+  std::unordered_map<TLayoutKey, PangoLayout*, TLayoutKeyHash> FLayouts;
+};
+
+PangoLayout* NewLayout(const TLayoutKey& key, const String& text) {
+  PangoLayout* layout = pango_layout_new(TextContext(key.Antialias));
+  pango_layout_set_font_description(layout, key.Font);
   pango_layout_set_single_paragraph_mode(layout, TRUE);
-  const std::string utf8 = StringToUtf8(text);
-  pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
-  LOGFONT logFont;
-  GetObject(font ? font : GetStockFont(DEFAULT_GUI_FONT), logFont);
+  pango_layout_set_text(layout, key.Text.c_str(), static_cast<int>(key.Text.size()));
   PangoAttrList* attributes = pango_attr_list_new();
-  if (logFont.lfUnderline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (logFont.lfStrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-  if (accessKey >= 0 && accessKey < static_cast<Integer>(text.size())) {
+  if (key.Underline) pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (key.StrikeOut) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+  const Integer accessKey = key.AccessKey;
+  if (accessKey >= 0) {
     PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
     const std::size_t next = accessKey + (IsHighSurrogate(text[accessKey]) ? 2 : 1);
     underline->start_index = static_cast<guint>(Utf8Offset(text, accessKey));
@@ -57,6 +116,22 @@ PangoLayout* MakeLayout(HDC dc, const String& text, Integer accessKey, bool anti
   pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
   return layout;
+}
+
+// The caller unreferences the layout; it must not change it.
+PangoLayout* MakeLayout(HDC dc, const String& text, Integer accessKey, bool antialias) {
+  thread_local TLayoutCache cache;
+  HFONT font = CurrentFont(dc);
+  LOGFONT logFont;
+  GetObject(font ? font : GetStockFont(DEFAULT_GUI_FONT), logFont);
+  TLayoutKey key;
+  key.Font = FontDescription(font);
+  key.Text = StringToUtf8(text);
+  key.AccessKey = accessKey >= 0 && accessKey < static_cast<Integer>(text.size()) ? accessKey : -1;
+  key.Antialias = antialias;
+  key.Underline = logFont.lfUnderline != 0;
+  key.StrikeOut = logFont.lfStrikeOut != 0;
+  return cache.Layout(std::move(key), [&](const TLayoutKey& made) { return NewLayout(made, text); });
 }
 
 Integer TabWidth(HDC dc) { return 8 * std::max(1, FontMetrics(CurrentFont(dc)).tmAveCharWidth); }
