@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
+#include "datamodel/Y40MyData.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/MessagePump.h"
@@ -90,3 +91,11 @@ bool TSearchET::IsYearFolder(const String& Dir) const {
   CloseLockedIni(std::move(ini));
   return !value.empty() && StrToInt(value) == FNenbun;
 }
+
+// ---------------------------------------------------------------------------------------
+// TDataBranch
+
+TDataBranch::TDataBranch(TMyCommonObj* commonObj)
+    : FCommonData(commonObj), FTrnDir(commonObj->DataPath() + u"\\Trn") {}
+
+TDataBranch::~TDataBranch() = default;
