@@ -63,6 +63,10 @@ class TSearchET : public TObject {
   String FTargetPath;
 };
 
+// The statutory system's data folder: the folder of the registered command line of "RIVEV"
+// without its last 7 characters; empty for a command line that is quoted or too short.
+String GetStatutoryDataRoot();
+
 // The answer of TDataBranch::CheckETAX40_W.
 enum TETChkResult : Byte { ecrInit, ecrOk, ecrNG };
 
@@ -120,6 +124,9 @@ class TDataBranch : public TY40ClassBase {
 
  private:
   static String GetClientFolder(TMyCommonObj* commonObj);
+  // The RirekiPath of the e-Tax history row id below clientFolder\Trn; empty when the row is
+  // missing or its path names no attempt's folder.
+  static String AttemptPath(const String& clientFolder, Integer id);
   static String GetClientFolderOfSystem(TMyCommonObj* commonObj, const String& systemId, bool firstHit);
   void GetETAX40WDtPath();
   String GetETAX40WDtPathFromDll();
