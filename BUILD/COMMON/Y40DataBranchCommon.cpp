@@ -1,25 +1,44 @@
 #include "BUILD/COMMON/Y40DataBranchCommon.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
+#include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoAsen.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoSiyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40FudoYuzu.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Hoshu.h"
+#include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ReGensen.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ReSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SiyoSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40YuzuSum.h"
+#include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40MyData.h"
+#include "datamodel/Y4xFBConnect.h"
 #include "environment/Y40ProgramFolder.h"
 #include "environment/Y40SuiteFolder.h"
 #include "environment/aaCDMCtrl.h"
 #include "environment/aaCDMScan.h"
 #include "environment/ssFCtrl.h"
 #include "foundation/ssDll.h"
+#include "foundation/ssIniFil.h"
 #include "foundation/ssStrUty.h"
 #include "foundation/ssUtils.h"
 #include "foundation/sslha32.h"
 #include "platform/libs/NxDtCtrl.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessagePump.h"
@@ -480,3 +499,426 @@ Integer TDataBranch::CheckDataOnServer(TMyCommonObj* commonObj) {
 }
 
 String TDataBranch::BoolToDigit(bool value) { return value ? u"1" : u"0"; }
+
+// --- Sent-data backups and client-data resets --------------------------------------------
+
+namespace {
+
+constexpr Byte StatutoryHost = 2;
+constexpr char16_t ETCompletionMarker[] = u"\\ETSend\\JPHS0051.xtx";
+constexpr char16_t ELCompletionMask[] = u"LJ0*.xml";
+constexpr char16_t ClearEtSkDvMessage[] = u"Y40DATA.KFB for the KANYO ClearEtSkDvAndFstMrgDv methods is not found.";
+
+// An archive of the sent data, in a folder relative to the copy of the sent data.
+struct TSentArchive {
+  const char16_t* Folder;
+  const char16_t* Archive;
+};
+
+// What the e-Tax and the eLTAX sent data differ in.
+struct TSentDataKind {
+  const char16_t* IniFile;
+  // Below the send folder, before the sending sequence.
+  const char16_t* SourceFolder;
+  // Below the working folder.
+  const char16_t* CopyFolder;
+  const char16_t* BrokenMessage;
+  bool HasUketukeNo;
+  // The file stays locked until the archives are extracted.
+  bool HoldsFileWhileCopying;
+  // Extracted and then deleted outside the statutory program; the statutory program extracts
+  // and deletes its own.
+  std::vector<TSentArchive> Extract;
+  std::vector<TSentArchive> Delete;
+  std::vector<TSentArchive> StatutoryExtract;
+  std::vector<TSentArchive> StatutoryDelete;
+};
+
+const TSentDataKind& ETSentData() {
+  static const TSentDataKind kind{
+      ETSendFile, u"\\PHS\\S2\\", u"\\ETSend", u"Send Data File has broken.", true, true,
+      {{u"", HistoryArchive}, {u"\\QRP", HistoryArchive}, {u"\\QRP", u"QRP.lzh"}},
+      {{u"", HistoryArchive}, {u"\\QRP", HistoryArchive}, {u"\\QRP", u"QRP.lzh"}},
+      {{u"\\QRP", u"QRP.lzh"}},
+      {{u"\\QRP", u"QRP.lzh"}}};
+  return kind;
+}
+
+const TSentDataKind& ELSentData() {
+  static const TSentDataKind kind{
+      ELSendFile, u"\\R0502\\S2\\", u"\\ELSend", u"Send ELData File has broken.", false, false,
+      {{u"\\QRP", HistoryArchive}},
+      {{u"", HistoryArchive}, {u"\\QRP", HistoryArchive}},
+      {},
+      {}};
+  return kind;
+}
+
+// The values of an attempt's section of a send-status file.
+struct TSentSection {
+  String UketukeDate;
+  String JushinDate;
+  String UketukeNo;
+  String SendSeq;
+};
+
+// One name of a folder: the sending sequence comes from the companion program's file and
+// must not lead the copy anywhere else (wildcards would widen it to other sequences).
+bool IsPlainFolderName(const String& Name) {
+  if (Name.empty() || Name == u"." || Name.find(u"..") != String::npos) return false;
+  return Name.find_first_of(u"\\/:*?") == String::npos;
+}
+
+// The section's values; the kind's message when a key is missing or the sending sequence is
+// no plain folder name.
+TSentSection ReadSentSection(TssIniFile& Ini, const String& Section, const TSentDataKind& Kind) {
+  std::vector<const char16_t*> keys{u"UketukeDate", u"JushinDate", u"SendSeq"};
+  if (Kind.HasUketukeNo) keys.push_back(u"UketukeNo");
+  for (const char16_t* key : keys) {
+    if (!Ini.EntryExists(Section, key)) throw Exception(Kind.BrokenMessage);
+  }
+  TSentSection values;
+  values.UketukeDate = Ini.ReadString(Section, u"UketukeDate", String());
+  values.JushinDate = Ini.ReadString(Section, u"JushinDate", String());
+  if (Kind.HasUketukeNo) values.UketukeNo = Ini.ReadString(Section, u"UketukeNo", String());
+  values.SendSeq = Ini.ReadString(Section, u"SendSeq", String());
+  if (!IsPlainFolderName(values.SendSeq)) throw Exception(Kind.BrokenMessage);
+  return values;
+}
+
+// The attempt's number as its folders and sections name it: two digits, more when needed.
+String AttemptNo(const TRirekiBase& Row) { return Format(u"%.2d", Row.Id().AsInteger()); }
+
+// A copy of the newest row of a history table; none when the table is empty. The controller
+// is closed before the copy comes back, so that nothing of ours holds a database of the
+// working folder while its files are copied.
+template <class TCtrl, class TRow>
+std::unique_ptr<TRow> NewestRow(const String& TrnDir) {
+  TCtrl ctrl(TrnDir);
+  std::unique_ptr<TRow> copy;
+  if (const TRow* row = ctrl.NowProc()) {
+    copy = std::make_unique<TRow>();
+    copy->Assign(row);
+  }
+  ctrl.Close();
+  return copy;
+}
+
+template <class TCtrl, class TRow>
+void UpdateRow(const String& TrnDir, TRow& Row) {
+  TCtrl ctrl(TrnDir);
+  ctrl.Update(&Row);
+  ctrl.Close();
+}
+
+// Copies the sent data of the attempt's section into the working folder and writes the
+// receipt data into the newest history row: False when there is no row or the file has no
+// section of it.
+template <class TCtrl, class TRow>
+bool CopySentData(const TSentDataKind& Kind, const String& SndPath, const String& TrnDir,
+                  const std::function<void(const String&, const String&)>& Extract) {
+  std::unique_ptr<TRow> row = NewestRow<TCtrl, TRow>(TrnDir);
+  if (!row) return false;
+  std::unique_ptr<TssIniFile> ini = OpenLockedIni(Kind.IniFile, SndPath + u"\\_Normal\\", ForeignIniRetry, ForeignIniWait);
+  auto close = ScopeExit([&] { CloseLockedIni(std::move(ini)); });
+  const String section = AttemptNo(*row);
+  if (!ini->SectionExists(section)) return false;
+  const TSentSection values = ReadSentSection(*ini, section, Kind);
+  if (!Kind.HoldsFileWhileCopying) CloseLockedIni(std::move(ini));
+
+  const String source = SndPath + Kind.SourceFolder + values.SendSeq;
+  const String target = TrnDir + Kind.CopyFolder;
+  TssFileControl control(nullptr);
+  control.ssCopyFile(source + u"\\", target + u"\\");
+  control.ssCopyFile(source + u"\\QRP\\", target + u"\\QRP\\");
+  const bool statutory = GetHostSystemKind() == StatutoryHost;
+  for (const TSentArchive& archive : statutory ? Kind.StatutoryExtract : Kind.Extract) {
+    Extract(target + archive.Folder, archive.Archive);
+  }
+  for (const TSentArchive& archive : statutory ? Kind.StatutoryDelete : Kind.Delete) {
+    control.ssDeleteFile(target + archive.Folder + u"\\" + archive.Archive);
+  }
+  CloseLockedIni(std::move(ini));
+
+  row->SetUketsuke(values.UketukeDate);
+  row->SetJyushin(values.JushinDate);
+  if (Kind.HasUketukeNo) row->SetUketsukeNo(values.UketukeNo);
+  row->SetProcessState(rpsSendETax);
+  UpdateRow<TCtrl, TRow>(TrnDir, *row);
+  return true;
+}
+
+// Copies the files of Source\ into Target\ when Source exists.
+void CopyFolderFiles(TssFileControl& Control, const String& Source, const String& Target) {
+  if (DirectoryExists(Source)) Control.ssCopyFile(Source + u"\\*.*", Target + u"\\");
+}
+
+void DeleteTreeOf(const String& Folder) {
+  TssFileControl control(nullptr);
+  control.SetAttribute({atDirectory});
+  control.ssDeleteFile(Folder + u"\\");
+}
+
+// Moves the tree of Source into Target. Source is deleted only once the whole copy succeeded,
+// so that a failed copy (a full disk) never loses the sent data; the part that was copied is
+// taken out again, so that no completion marker stands in a backup that lacks the rest and
+// the next backup does it anew.
+void MoveSentTree(const String& Source, const String& Target) {
+  if (!DirectoryExists(Source)) return;
+  TssFileControl control(nullptr);
+  control.SetAttribute({atDirectory});
+  if (control.ssCopyFile(Source + u"\\", Target + u"\\")) {
+    control.ssDeleteFile(Source + u"\\");
+    return;
+  }
+  DeleteTreeOf(Target);
+}
+
+// The client record of the client folder's database, which must exist.
+TKanyo* ClientOf(TKanyoDBCtrl& Ctrl, const String& ClientDir, const char16_t* Message) {
+  Y40Assert(FileExists(ClientDir + u"\\Trn\\Y40DATA.KFB"), Message, Unit);
+  Ctrl.SetPath(ClientDir);
+  return Ctrl.Kanyo();
+}
+
+template <class TCtrl>
+void ClearRecordTable(TKanyo* Kanyo) {
+  TCtrl ctrl(Kanyo);
+  ctrl.ClearETAndFstDiv();
+}
+
+// Only the first row of a summary table: the rows of re-send kinds behind it keep theirs.
+template <class TCtrl>
+void ClearFirstSummaryRow(TKanyo* Kanyo) {
+  TCtrl ctrl(Kanyo);
+  auto* record = ctrl.List(0);
+  if (record == nullptr) return;
+  record->SetETaxShinkokuDiv(etsInit);
+  ctrl.Write(record);
+}
+
+// Visit(std::type_identity<TCtrl>) for every summary table's controller, in the order the
+// resets visit them.
+template <class TVisit>
+void ForEachSummaryTable(TVisit Visit) {
+  Visit(std::type_identity<TSaSumDBCtrl>{});
+  Visit(std::type_identity<TReSumDBCtrl>{});
+  Visit(std::type_identity<THoshuSumDBCtrl>{});
+  Visit(std::type_identity<TSiyoSumDBCtrl>{});
+  Visit(std::type_identity<TYuzuSumDBCtrl>{});
+  Visit(std::type_identity<TAssenSumDBCtrl>{});
+}
+
+}  // namespace
+
+void TDataBranch::MakeBackUpForAll() {
+  GetETAX40WDtPath();
+  if (PrepareETBackUp()) {
+    BackUpETWork();
+    FIsBacUp = true;
+  }
+  if (PrepareELBackUp()) BackUpELWork();
+}
+
+void TDataBranch::MakeBackUpForET() {
+  GetETAX40WDtPath();
+  if (!PrepareETBackUp()) return;
+  BackUpETWork();
+  FIsBacUp = true;
+}
+
+void TDataBranch::MakeBackUpForEL() {
+  GetETAX40WDtPath();
+  if (PrepareELBackUp()) BackUpELWork();
+}
+
+void TDataBranch::MakeBackUpForShomen() { BackUpETWork(); }
+
+bool TDataBranch::PrepareETBackUp() {
+  FETSndPath = FindSendPath(1);
+  ReadETSendStatus();
+  return FETSndStatus == essCompleted && NeedETSentCopy() && CopyETSentData();
+}
+
+bool TDataBranch::PrepareELBackUp() {
+  FELSndPath = FindSendPath(2);
+  ReadELSendStatus();
+  return FELSndStatus == essCompleted && NeedELSentCopy() && CopyELSentData();
+}
+
+bool TDataBranch::NeedETSentCopy() {
+  if (FETSndStatus != essCompleted) return false;
+  const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
+  if (!row) return false;
+  return !FileExists(FTrnDir + u"\\ET\\" + AttemptNo(*row) + u"\\Trn" + ETCompletionMarker);
+}
+
+bool TDataBranch::NeedELSentCopy() {
+  if (FELSndStatus != essCompleted) return false;
+  const auto row = NewestRow<TELRirekiDBCtrl, TELRireki>(FTrnDir);
+  if (!row) return false;
+  const String sent = FTrnDir + u"\\EL\\" + AttemptNo(*row) + u"\\Trn\\ELSend";
+  return !DirectoryExists(sent) || !HasELXmlFile(sent);
+}
+
+bool TDataBranch::CopyETSentData() {
+  return CopySentData<TETRirekiDBCtrl, TETRireki>(ETSentData(), FETSndPath, FTrnDir, ExtractLzhInFolder);
+}
+
+bool TDataBranch::CopyELSentData() {
+  return CopySentData<TELRirekiDBCtrl, TELRireki>(ELSentData(), FELSndPath, FTrnDir, ExtractLzhInFolder);
+}
+
+void TDataBranch::BackUpETWork() {
+  const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
+  if (!row) return;
+  const String no = AttemptNo(*row);
+  const String backUp = FTrnDir + u"\\ET\\" + no + u"\\Trn";
+  if (DirectoryExists(backUp)) {
+    if (FileExists(backUp + ETCompletionMarker)) return;
+    DeleteTreeOf(backUp);
+  }
+  TssFileControl control(nullptr);
+  // A backup without the working files is not whole: the sent data stay in the working folder,
+  // the history names no backup, and the next backup does it anew.
+  if (!control.ssCopyFile(FTrnDir + u"\\*.*", backUp + u"\\")) return;
+  if (FileExists(backUp + u"\\ssAbort.ini")) control.ssDeleteFile(backUp + u"\\ssAbort.ini");
+  CopyTownTable(GetProgramFolder(StrToInt(FCommonData->Nenbun())) + u"\\DB", backUp, 0);
+  CopyFolderFiles(control, FTrnDir + u"\\FirstSnd", backUp + u"\\FirstSnd");
+  CopyFolderFiles(control, FTrnDir + u"\\FirstSnd\\Calc", backUp + u"\\FirstSnd\\Calc");
+  CopyFolderFiles(control, FTrnDir + u"\\Zen", backUp + u"\\Zen");
+  CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
+  MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend");
+  if (DirectoryExists(FTrnDir + u"\\TEMPU_KSH")) {
+    control.SetAttribute({atDirectory});
+    control.ssCopyFile(FTrnDir + u"\\TEMPU_KSH\\", backUp + u"\\TEMPU_KSH\\");
+  }
+  row->SetRirekiPath(u"\\ET\\" + no);
+  UpdateRow<TETRirekiDBCtrl, TETRireki>(FTrnDir, *row);
+}
+
+void TDataBranch::BackUpELWork() {
+  const auto row = NewestRow<TELRirekiDBCtrl, TELRireki>(FTrnDir);
+  if (!row) return;
+  const String no = AttemptNo(*row);
+  const String backUp = FTrnDir + u"\\EL\\" + no + u"\\Trn";
+  // The marker is looked for in the backup itself, where it never lies.
+  if (DirectoryExists(backUp)) {
+    if (HasELXmlFile(backUp)) return;
+    DeleteTreeOf(backUp);
+  }
+  TssFileControl control(nullptr);
+  CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
+  MoveSentTree(FTrnDir + u"\\ELSend", backUp + u"\\ELSend");
+  row->SetRirekiPath(u"\\EL\\" + no);
+  TELRirekiDBCtrl ctrl(FTrnDir);
+  ctrl.Update(row.get());
+  ctrl.Insert();
+  ctrl.Close();
+  AllowETRowDelete();
+}
+
+void TDataBranch::AllowETRowDelete() {
+  const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
+  if (!row || row->ProcessState() != rpsNowProc) return;
+  row->SetCanDelete(true);
+  UpdateRow<TETRirekiDBCtrl, TETRireki>(FTrnDir, *row);
+}
+
+bool TDataBranch::HasELXmlFile(const String& folder) {
+  FDirWalk = std::make_unique<TssDirWalk>(nullptr);
+  auto release = ScopeExit([&] { FDirWalk.reset(); });
+  FDirWalk->SetRecursive(false);
+  FDirWalk->SetisDoProcessMessages(false);
+  FDirWalk->SetTargetDirectory(folder);
+  FDirWalk->SetTargetFile(ELCompletionMask);
+  FDirWalk->OnFoundFile = [this](TssDirectory* dir, const TSearchRec& rec) { StopDirWalk(dir, rec); };
+  FDirWalk->Execute();
+  return FDirWalk->StopFlag();
+}
+
+void TDataBranch::StopDirWalk(TssDirectory*, const TSearchRec&) { FDirWalk->Stop(); }
+
+void TDataBranch::BackUpJukenbo() {
+  const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
+  if (!row) return;
+  CopyJukenboTable(FTrnDir, FTrnDir + u"\\ET\\" + AttemptNo(*row) + u"\\Trn");
+}
+
+void TDataBranch::CopyJukenboTable(const String& srcDir, const String& dstDir) {
+  ZOZConnectDataModule source;
+  ZOZConnectDataModule target;
+  source.SetDatabaseFullPath(srcDir + u"\\Y40DATA.KFB");
+  target.SetDatabaseFullPath(dstDir + u"\\Y40DATA.KFB");
+  CopyNamedTable(source, target, u"JUKENBO");
+}
+
+void TDataBranch::MakeZenFolder(const String& trnDir, const String& exeDir) {
+  TssFileControl control(nullptr);
+  if (DirectoryExists(trnDir + u"\\Zen")) control.ssDeleteFile(trnDir + u"\\Zen\\*.*");
+  control.SetCopyMode(cmOverwrite);
+  control.ssCopyFile(trnDir + u"\\Y40DATA.KFB", trnDir + u"\\Zen\\");
+  CopyTownTable(exeDir + u"\\DB", trnDir + u"\\Zen", 0);
+}
+
+void TDataBranch::DeleteNormal(const String& trnDir) {
+  if (!DirectoryExists(trnDir + u"\\_NORMAL")) return;
+  TssFileControl control(nullptr);
+  control.ssDeleteFile(trnDir + u"\\_NORMAL\\");
+}
+
+void TDataBranch::MakeY40NDtMv(const String& trnDir) {
+  std::unique_ptr<TssIniFile> ini = OpenLockedIni(u"Y40NDtMv.ini", trnDir, 30, 200);
+  WriteIniString(*ini, u"DataMove_Log", u"CheckIn_DateTime", FormatDateTime(u"yyyymmddhhnnss", Now()));
+  CloseLockedIni(std::move(ini));
+}
+
+void TDataBranch::DeleteY40NDtMv(const String& trnDir) {
+  const String marker = trnDir + u"\\Y40NDtMv.ini";
+  if (!FileExists(marker)) return;
+  TssFileControl control(nullptr);
+  control.ssDeleteFile(marker);
+}
+
+void TDataBranch::ClearIsChangeXX(const String& trnDir) {
+  TKanyoDBCtrl ctrl;
+  TKanyo* kanyo = ClientOf(ctrl, trnDir, u"Y40DATA.KFB for the KANYO ClearIsChangeXX methods is not found.");
+  if (kanyo == nullptr) return;
+  for (auto setter : {&TKanyo::SetIsChangeSaGensen, &TKanyo::SetIsChangeReGensen, &TKanyo::SetIsChangeHoshu,
+                      &TKanyo::SetIsChangeFudoSiyo, &TKanyo::SetIsChangeFudoYuzu, &TKanyo::SetIsChangeFudoAsen}) {
+    (kanyo->*setter)(lcInit);
+  }
+  kanyo->SeteTaxShinkokuDiv(etsInit);
+  for (auto setter : {&TKanyo::SetIsChangeSaSum, &TKanyo::SetIsChangeReSum, &TKanyo::SetIsChangeHoshuSum,
+                      &TKanyo::SetIsChangeSiyoSum, &TKanyo::SetIsChangeYuzuSum, &TKanyo::SetIsChangeAsenSum}) {
+    (kanyo->*setter)(lcInit);
+  }
+  ctrl.Write(kanyo);
+}
+
+void TDataBranch::ClearEtSkDvAndFstMrgDv(const String& trnDir) {
+  TKanyoDBCtrl ctrl;
+  TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
+  if (kanyo == nullptr) return;
+  {
+    TSaGensenDBCtrl saGensen(kanyo, true);
+    saGensen.ClearETAndFstDiv();
+  }
+  ClearRecordTable<TReGensenDBCtrl>(kanyo);
+  ClearRecordTable<THoshuDBCtrl>(kanyo);
+  ClearRecordTable<TFudoSiyoDBCtrl>(kanyo);
+  ClearRecordTable<TFudoYuzuDBCtrl>(kanyo);
+  ClearRecordTable<TFudoAsenDBCtrl>(kanyo);
+  ForEachSummaryTable([&](auto table) { ClearFirstSummaryRow<typename decltype(table)::type>(kanyo); });
+}
+
+void TDataBranch::DeleteReSendRecord(const String& trnDir) {
+  TKanyoDBCtrl ctrl;
+  // The message names ClearEtSkDvAndFstMrgDv, as the statutory system has always shown it.
+  TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
+  if (kanyo == nullptr) return;
+  ForEachSummaryTable([&](auto table) {
+    typename decltype(table)::type summary(kanyo);
+    summary.DeleteReSendRecord();
+  });
+}
