@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
 #include "tests/BUILD/COMMON/DataBranchAccess.h"
@@ -97,15 +100,18 @@ std::unique_ptr<TMyCommonObj> Context(const std::optional<String>& clientFolder 
   return c;
 }
 
+// The suite's current edition with its host program and the year's program.
+void InstallPrograms() {
+  SetProgramFileName(u"C:\\ZEL\\Bin\\Y40W2015.exe");
+  TSuiteInstallation::WriteWMenu({{u"MDR5000W", {{u"ExeNameXP", String(HostFolder) + u"\\Menu.exe"}}},
+                                  {u"Y40W2015", {{u"AppDir", ProgramFolder}}}});
+  TSuiteInstallation::ForceFolder(HostFolder);
+  TSuiteInstallation::ForceFolder(ProgramFolder);
+}
+
 class TDataBranchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetProgramFileName(u"C:\\ZEL\\Bin\\Y40W2015.exe");
-    TSuiteInstallation::WriteWMenu({{u"MDR5000W", {{u"ExeNameXP", String(HostFolder) + u"\\Menu.exe"}}},
-                                    {u"Y40W2015", {{u"AppDir", ProgramFolder}}}});
-    TSuiteInstallation::ForceFolder(HostFolder);
-    TSuiteInstallation::ForceFolder(ProgramFolder);
-  }
+  void SetUp() override { InstallPrograms(); }
   void TearDown() override { ClearNxDtCtrlAnswers(); }
 
   TSuiteInstallation FSuite;
@@ -447,6 +453,168 @@ TEST_F(TSendStatusTest, NoHistoryRowMeansNoAttempt) {
   WriteSend(u"Trn", u"Y40ETSnd.ini", u"[00]\r\nSendStatus=3\r\n");
   TDataBranchAccess::ReadSendStatuses(FBranch);
   EXPECT_EQ(FBranch.ETSndStatus(), essNotXmlConv);
+}
+
+// ---- Archives and the stored history
+
+void MakeArchive(const String& archive, const String& file) {
+  TSuiteInstallation::ForceFolder(ExtractFileDir(archive));
+  const HMODULE module = LoadLibrary(Unlha32Name);
+  const AnsiString line = StringToAnsi(u"a -y \"" + archive + u"\" \"" + file + u"\"");
+  const int code = GetProcAddressAs<TUnlha>(module, "Unlha")(0, line.c_str(), nullptr, 0);
+  FreeLibrary(module);
+  if (code != 0) throw std::runtime_error("archive not made");
+}
+
+TEST_F(TDataBranchTest, AnArchiveIsExtractedBesideItselfOrTheErrorNamesItsCode) {
+  const String dir = u"C:\\Box";
+  TDataBranchAccess::ExtractLzhInFolder(dir, u"ZelDt.lzh");
+  WriteText(u"C:\\Src\\a.txt", u"data");
+  MakeArchive(dir + u"\\ZelDt.lzh", u"C:\\Src\\a.txt");
+  WriteText(dir + u"\\a.txt", u"older");
+  TDataBranchAccess::ExtractLzhInFolder(dir, u"ZelDt.lzh");
+  EXPECT_TRUE(FileExists(dir + u"\\ZelDt.lzh"));
+  // The archive's member, not the older file.
+  TFileStream extracted(dir + u"\\a.txt", fmOpenRead);
+  EXPECT_EQ(extracted.Size(), 4);
+
+  WriteText(dir + u"\\Bad.lzh", u"no archive at all");
+  try {
+    TDataBranchAccess::ExtractLzhInFolder(dir, u"Bad.lzh");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    const String head = u"圧縮ファイルの解凍処理中にエラーが発生しました。\r\nError Code:";
+    ASSERT_TRUE(StartsStr(head, e.Message())) << e.what();
+    EXPECT_NE(StrToInt(e.Message().substr(head.size())), 0);
+  }
+}
+
+class TPrevHistoryTest : public TDataBranchTest {
+ protected:
+  // The client's data at rest: Org\Rireki\ZelDt.lzh holding a history with the rows given
+  // (their XmlDate and Jyushin), or the named file alone.
+  void StoreHistory(const std::vector<std::pair<String, String>>& rows) {
+    const String work = u"C:\\Work" + IntToStr(++FStored);
+    fixtures::CreateFixtureDatabase(work + u"\\Rireki\\RIREKI.KFB", "RIREKI.sql");
+    TETRirekiDBCtrl ctrl(work);
+    for (const auto& [xml, jyushin] : rows) {
+      ctrl.Insert();
+      TETRireki row;
+      row.Assign(ctrl.NowProc());
+      row.SetXmlDate(xml);
+      row.SetJyushin(jyushin);
+      ctrl.Update(&row);
+    }
+    ctrl.Close();
+    DeleteFile(F + u"\\Org\\Rireki\\ZelDt.lzh");
+    MakeArchive(F + u"\\Org\\Rireki\\ZelDt.lzh", work + u"\\Rireki\\RIREKI.KFB");
+  }
+  bool Unreceived() { return TDataBranchAccess::IsPrevHistoryUnreceived(FContext.get(), F); }
+
+  const String F = u"C:\\Stored";
+  const String T = String(ProgramFolder) + u"\\Tmp";
+  std::unique_ptr<TMyCommonObj> FContext = Context();
+  Integer FStored = 0;
+};
+
+TEST_F(TPrevHistoryTest, TheNewestStoredAttemptTellsWhetherItWasReceived) {
+  struct Case {
+    const char* Label;
+    std::vector<std::pair<String, String>> Rows;
+    bool Unreceived;
+  };
+  const Case cases[] = {
+      {"converted, not received", {{u"20160105100000", u"20160106100000"}, {u"20160110100000", u""}}, true},
+      {"received", {{u"20160110100000", u""}, {u"20160110100000", u"20160111100000"}}, false},
+      {"not converted", {{u"", u""}}, false},
+      {"no attempt", {}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Label);
+    StoreHistory(k.Rows);
+    WriteText(T + u"\\old.txt", u"x");
+    WriteText(T + u"\\Keep\\sub.txt", u"x");
+    EXPECT_EQ(Unreceived(), k.Unreceived);
+    EXPECT_FALSE(FileExists(T + u"\\old.txt"));
+    EXPECT_TRUE(FileExists(T + u"\\Keep\\sub.txt"));
+    EXPECT_FALSE(DirectoryExists(T + u"\\Rireki"));
+  }
+}
+
+TEST_F(TPrevHistoryTest, AHistoryThatCannotBeReadCountsAsUnreceived) {
+  EXPECT_TRUE(Unreceived());
+  WriteText(F + u"\\Org\\Rireki\\ZelDt.lzh", u"damaged");
+  EXPECT_TRUE(Unreceived());
+  EXPECT_FALSE(DirectoryExists(T + u"\\Rireki"));
+  WriteText(u"C:\\Src\\other.txt", u"x");
+  DeleteFile(F + u"\\Org\\Rireki\\ZelDt.lzh");
+  MakeArchive(F + u"\\Org\\Rireki\\ZelDt.lzh", u"C:\\Src\\other.txt");
+  EXPECT_TRUE(Unreceived());
+  EXPECT_FALSE(DirectoryExists(T + u"\\Rireki"));
+}
+
+// Without the year's program folder, nothing is deleted: not "\Tmp" of the current drive.
+TEST_F(TPrevHistoryTest, WithoutTheProgramFolderNothingIsDeleted) {
+  TSuiteInstallation::WriteWMenu({});
+  WriteText(u"C:\\Tmp\\keep.txt", u"x");
+  ASSERT_TRUE(SetCurrentDir(u"C:\\"));
+  StoreHistory({{u"20160110100000", u"20160111100000"}});
+  EXPECT_TRUE(Unreceived());
+  EXPECT_TRUE(FileExists(u"C:\\Tmp\\keep.txt"));
+}
+
+// ---- The check of the companion's data
+
+TEST(TCheckETAX40WTest, TheDecisionFollowsTheClientsFoldersAndTheServer) {
+  struct Case {
+    const char* Label;
+    bool KaNendo = false;
+    bool OwnFolder = true;         // the storage folder of the client's own system
+    bool CompanionFolder = false;  // the companion's folder of the client
+    bool CompanionYear = false;    // ... with a storage folder of the year
+    bool RQSFlag = false;
+    const char16_t* StartFlags = nullptr;  // RQSFLG, LANFLG
+    std::optional<int> Server;
+    bool ModeFile = false;
+    TETChkResult Result = ecrOk;
+  };
+  const Case cases[] = {
+      {"year-independent", true, true, false, false, false, nullptr, std::nullopt, true, ecrOk},
+      {"no folder of the year", false, false, false, false, false, nullptr, std::nullopt, false, ecrOk},
+      {"the companion's year folder", false, true, true, true, true, u"11", 9, false, ecrOk},
+      {"no mode file", false, true, false, false, false, nullptr, std::nullopt, false, ecrOk},
+      {"a mode file", false, true, false, false, false, nullptr, std::nullopt, true, ecrNG},
+      {"no network", false, true, false, false, true, u"10", 9, false, ecrNG},
+      {"network without service start", false, true, false, false, true, u"01", 9, false, ecrOk},
+      {"no library", false, true, false, false, true, u"11", std::nullopt, false, ecrOk},
+      {"server 0", false, true, false, false, true, u"11", 0, false, ecrOk},
+      {"server 1 without the companion", false, true, false, false, true, u"11", 1, false, ecrNG},
+      {"server 1 with the companion", false, true, true, false, true, u"11", 1, false, ecrOk},
+      {"server 3", false, true, true, false, true, u"11", 3, false, ecrNG},
+      {"server 9", false, true, false, false, true, u"11", 9, false, ecrNG},
+      {"server 5", false, true, false, false, true, u"11", 5, false, ecrInit},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Label);
+    TSuiteInstallation suite;
+    InstallPrograms();
+    if (k.OwnFolder) WriteStorage(u"MDR5000W", u"0001", Year);
+    if (k.CompanionFolder) WriteStorage(u"ETAX40_W", u"0001", k.CompanionYear ? Year : u"2014");
+    if (k.ModeFile) WriteText(String(StorageRoot) + u"\\MDR5000W\\UVRMODT.INI", u"");
+    if (k.StartFlags) {
+      WriteText(u"C:\\ZEL\\Data\\RQSSTART", u"[RQSSTART]\r\nRQSFLG=" + String(1, k.StartFlags[0]) +
+                                               u"\r\nLANFLG=" + String(1, k.StartFlags[1]) + u"\r\n");
+    }
+    if (k.Server) {
+      WriteText(u"C:\\ZEL\\UVR\\NxDtCtrl.dll", u"");
+      AnswerFromServer(*k.Server, u"");
+    }
+    auto context = Context();
+    context->SetKaNendo(k.KaNendo);
+    context->SetRQSFlag(k.RQSFlag);
+    EXPECT_EQ(static_cast<int>(TDataBranch::CheckETAX40_W(context.get())), static_cast<int>(k.Result));
+    ClearNxDtCtrlAnswers();
+  }
 }
 
 }  // namespace
