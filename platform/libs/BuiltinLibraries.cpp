@@ -1,5 +1,6 @@
 #include "platform/libs/BuiltinLibraries.h"
 
+#include "platform/libs/NxDtCtrl.h"
 #include "platform/libs/SystemDlls.h"
 #include "platform/libs/Unlha32.h"
 #include "platform/libs/Zel3Acl.h"
@@ -13,7 +14,8 @@ namespace {
 using TRegisterLibrary = void();
 
 constexpr TRegisterLibrary* kBuiltinLibraries[] = {
-    RegisterSystemDlls, RegisterUnlha32, RegisterZel3Acl, RegisterZel3Dvd, RegisterZel3Fldr, RegisterZel3Fmt, RegisterZel3Ss1,
+    RegisterNxDtCtrl, RegisterSystemDlls, RegisterUnlha32,  RegisterZel3Acl,
+    RegisterZel3Dvd,  RegisterZel3Fldr,   RegisterZel3Fmt, RegisterZel3Ss1,
 };
 
 }  // namespace

@@ -45,7 +45,7 @@ bool IsBaseFolder(const String& argument) {
 std::optional<String> SafeRelativePath(const String& name, bool keepFolders) {
   if (!keepFolders) {
     const String part = NamePart(name);
-    if (part.empty() || part == u"." || part == u"..") return std::nullopt;
+    if (part.empty() || part == u"." || part == u".." || part.find(u':') != String::npos) return std::nullopt;
     return part;
   }
   if (name.empty() || IsPathSeparator(name.front()) || name.find(u':') != String::npos) return std::nullopt;

@@ -183,6 +183,13 @@ TEST_F(Unlha32Test, ClimbingMembersStayInsideTheFolder) {
   ASSERT_EQ(Run(u"e -c1 \"C:\\evil.lzh\" \"C:\\flat\\\" \"*.*\""), 0);
   EXPECT_EQ(ReadLinuxFile(OnC("flat/escaped.txt")), "bad");
   EXPECT_EQ(ReadLinuxFile(OnC("flat/abs.txt")), "bad");
+  // Without its folders a name still may not carry a drive, nor be a folder of its own.
+  WriteLinuxFile(OnC("drive.lzh"), StoredLevel0("C:drive.txt", "bad") + StoredLevel0("x\\..", "bad") +
+                                       StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
+  EXPECT_EQ(Run(u"e -c1 \"C:\\drive.lzh\" \"C:\\flat2\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
+  EXPECT_EQ(ReadLinuxFile(OnC("flat2/ok.txt")), "good");
+  EXPECT_EQ(std::distance(fs::directory_iterator(OnC("flat2")), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists(OnC("drive.txt")));
 }
 
 TEST_F(Unlha32Test, DamagedArchivesGiveErrorCodes) {

@@ -1,0 +1,535 @@
+// The backups of the sent e-filing data and of the working folder per attempt, and the
+// resets of a client's data for the next filing, on real databases in a statutory-program
+// installation: the companion program's files are written here as it would leave them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BUILD/COMMON/Y40DataBranchCommon.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
+#include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
+#include "datamodel/Y40MyData.h"
+#include "environment/aaCDM.h"
+#include "foundation/ssIniFil.h"
+#include "platform/libs/LhaArchive.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FileAccess.h"
+#include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
+#include "platform/rtl/StringList.h"
+#include "platform/win/FileOperations.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/Library.h"
+#include "platform/win/PathMap.h"
+#include "tests/fixtures/SuiteInstallation.h"
+#include "tests/fixtures/TestDatabase.h"
+
+namespace {
+
+using namespace fixtures;
+
+// The statutory program; its base folder (the command's folder without its last seven
+// characters) holds the clients' folders and the companion program's.
+constexpr char16_t HostProgram[] = u"C:\\ZEL\\Hotei\\RIVEVW\\HOTEIW.exe";
+constexpr char16_t ClientDir[] = u"C:\\ZEL\\Hotei\\00001001\\2015";
+constexpr char16_t CompanionDir[] = u"C:\\ZEL\\Hotei\\00001001\\ETAX\\2015";
+constexpr char16_t YearProgramDir[] = u"C:\\ZEL\\Zu2015";
+
+const String W = String(ClientDir) + u"\\Trn";
+const String RirekiDb = W + u"\\Rireki\\RIREKI.KFB";
+const String YearDb = W + u"\\Y40DATA.KFB";
+const String CommonDb = String(YearProgramDir) + u"\\DB\\Y4XCOM.KFB";
+const String ETBackUp = W + u"\\ET\\01\\Trn";
+const String ELBackUp = W + u"\\EL\\01\\Trn";
+const String SendFolder = String(CompanionDir) + u"\\Trn";
+
+void Write(const String& file, const std::string& text = "x") { TSuiteInstallation::WriteFile(file, text); }
+
+// An archive holding one member.
+void WriteArchive(const String& archive, const std::string& member, const std::string& text) {
+  TSuiteInstallation::ForceFolder(ExtractFileDir(archive));
+  const std::vector<std::uint8_t> data(text.begin(), text.end());
+  ASSERT_TRUE(WriteLhaArchive(archive, {PackLhaMember(member, data, 0x20, 1450000000)}));
+}
+
+// The names in a folder, sub-folders included as names.
+std::set<std::string> Names(const String& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(MapWindowsPath(folder).Path)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+String Select(const String& database, const String& sql) {
+  return SelectText(database, sql).value_or(u"no row");
+}
+
+// The attachments to the database other than the one that asks.
+Integer OtherAttachments(const String& database) {
+  return SelectInteger(database,
+                       u"select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection "
+                       u"and MON$SYSTEM_FLAG = 0");
+}
+
+// The client of the tests: office 00001, client 001, the year 2015, its data in ClientDir.
+void SetClient(TMyCommonObj& context) {
+  context.SetDrive(u"C:");
+  context.SetJimuCD(u"00001");
+  context.SetKanyoCD(u"001");
+  context.SetKojinCD(u"00");
+  context.SetNenbun(u"2015");
+  context.SetDataPath(ClientDir);
+}
+
+// Rows in progress in both histories.
+void OpenAttempts(Integer et, Integer el) {
+  TETRirekiDBCtrl etCtrl(W);
+  for (Integer i = 0; i < et; ++i) etCtrl.Insert();
+  etCtrl.Close();
+  TELRirekiDBCtrl elCtrl(W);
+  for (Integer i = 0; i < el; ++i) elCtrl.Insert();
+  elCtrl.Close();
+}
+
+class DataBranchBackUpTest : public ::testing::Test {
+ protected:
+  DataBranchBackUpTest() : context(false) {
+    TSuiteInstallation::WriteWMenu({{u"RIVEV", {{u"ExeNameXP", HostProgram}}},
+                                    {u"Zu2015", {{u"AppDir", YearProgramDir}}}});
+    SetProgramFileName(String(HostProgram));
+    CreateYearDatabase(ClientDir);
+    CreateFixtureDatabase(RirekiDb, "RIREKI.sql");
+    CreateCommonDatabase(String(YearProgramDir) + u"\\DB");
+    ExecSql(CommonDb, u"insert into TOWN values (13101, '千代田区')");
+    ExecSql(YearDb, u"insert into TOWN values (1, 'stale')");
+    SetClient(context);
+  }
+
+  // The companion program's send-status file and the sent data of one sequence.
+  void WriteETSending(const std::string& section) {
+    Write(SendFolder + u"\\_Normal\\Y40ETSnd.ini", section);
+    const String sent = SendFolder + u"\\PHS\\S2\\0003";
+    Write(sent + u"\\JPHS0051.xtx");
+    Write(sent + u"\\Sent.xml");
+    WriteArchive(sent + u"\\QRP\\QRP.lzh", "QRP.pdf", "pdf");
+  }
+
+  static std::string ETSection(const std::string& status) {
+    return "[01]\r\nSendStatus=" + status +
+           "\r\nUketukeDate=20160125100000\r\nJushinDate=20160125100500\r\nUketukeNo=R-0001\r\nSendSeq=0003\r\n";
+  }
+
+  String ETRow(const String& column) { return Select(RirekiDb, u"select " + column + u" from ETRIREKI where ID = 1"); }
+
+  TSuiteInstallation suite;
+  TMyCommonObj context;
+};
+
+TEST_F(DataBranchBackUpTest, ACompletedETaxSendingIsCopiedAndTheWorkingFolderBackedUp) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  for (const char16_t* file : {u"\\ssAbort.ini", u"\\Other.dat", u"\\FirstSnd\\F.txt", u"\\FirstSnd\\Calc\\C.txt",
+                               u"\\Zen\\Z.txt", u"\\_NORMAL\\N.txt", u"\\TEMPU_KSH\\Sub\\T.txt"}) {
+    Write(W + file);
+  }
+
+  // The file control pumps messages after every file: no controller may then hold a database
+  // of the working folder. (The application, made first, would put in its own pump.)
+  Application();
+  Integer pumped = 0;
+  Integer attached = 0;
+  SetProcessMessagesHook([&] {
+    ++pumped;
+    for (const String& database : {RirekiDb, YearDb}) attached += OtherAttachments(database);
+  });
+  auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  TDataBranch branch(&context);
+  branch.MakeBackUpForET();
+  SetProcessMessagesHook(nullptr);
+  EXPECT_GT(pumped, 0);
+  EXPECT_EQ(attached, 0);
+  EXPECT_EQ(branch.ETSndStatus(), essCompleted);
+  EXPECT_TRUE(branch.IsBackUp());
+
+  for (const char16_t* file : {u"\\Y40DATA.KFB", u"\\Other.dat", u"\\FirstSnd\\F.txt", u"\\FirstSnd\\Calc\\C.txt",
+                               u"\\Zen\\Z.txt", u"\\_NORMAL\\N.txt", u"\\TEMPU_KSH\\Sub\\T.txt",
+                               u"\\ETSend\\JPHS0051.xtx", u"\\ETSend\\Sent.xml", u"\\ETSend\\QRP\\QRP.pdf"}) {
+    EXPECT_TRUE(FileExists(ETBackUp + file)) << StringToUtf8(file);
+  }
+  EXPECT_FALSE(FileExists(ETBackUp + u"\\ssAbort.ini"));
+  EXPECT_FALSE(FileExists(ETBackUp + u"\\ETSend\\QRP\\QRP.lzh"));
+  EXPECT_FALSE(DirectoryExists(ETBackUp + u"\\Rireki"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
+  EXPECT_EQ(ETRow(u"PROCESS_STATE"), u"2");
+  EXPECT_EQ(ETRow(u"UKETSUKE"), u"20160125100000");
+  EXPECT_EQ(ETRow(u"JYUSHIN"), u"20160125100500");
+  EXPECT_EQ(ETRow(u"UKETSUKE_NO"), u"R-0001");
+
+  // The copy opens, sound, with the year program's towns; the working database keeps its own.
+  const String copy = ETBackUp + u"\\Y40DATA.KFB";
+  EXPECT_EQ(ValidateDatabaseFile(copy).first, 0) << ValidateDatabaseFile(copy).second;
+  EXPECT_EQ(SelectInteger(copy, u"select count(*) from TOWN"), 1);
+  EXPECT_EQ(Select(copy, u"select TOWNNAME from TOWN where TOWNCD = 13101"), u"千代田区");
+  EXPECT_EQ(Select(YearDb, u"select TOWNNAME from TOWN"), u"stale");
+
+  // Once backed up, the attempt is copied no more.
+  Write(ETBackUp + u"\\Other.dat", "kept");
+  TDataBranch again(&context);
+  again.MakeBackUpForET();
+  EXPECT_FALSE(again.IsBackUp());
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  again.MakeBackUpForShomen();
+  TFileStream kept(ETBackUp + u"\\Other.dat", fmOpenRead);
+  EXPECT_EQ(kept.Size(), 4);
+}
+
+TEST_F(DataBranchBackUpTest, ASendingNotYetReceivedIsNotBackedUp) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("1"));
+  TDataBranch branch(&context);
+  branch.MakeBackUpForAll();
+  EXPECT_EQ(branch.ETSndStatus(), essUnReceived);
+  EXPECT_FALSE(branch.IsBackUp());
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\ET"));
+  EXPECT_EQ(ETRow(u"PROCESS_STATE"), u"1");
+}
+
+// A section that lacks a key, or whose sending sequence is not one plain folder name, copies
+// nothing from anywhere and leaves the history as it was.
+TEST_F(DataBranchBackUpTest, ABrokenSendStatusFileCopiesNothing) {
+  struct Case {
+    bool IsELTax;
+    std::string Section;
+  };
+  const std::string etKeys = "[01]\r\nSendStatus=3\r\nUketukeDate=1\r\nJushinDate=2\r\n";
+  const std::string elKeys = "[01]\r\nSendStatus=3\r\nUketukeDate=1\r\nJushinDate=2\r\n";
+  const std::vector<Case> cases = {
+      {false, etKeys + "SendSeq=0003\r\n"},
+      {false, etKeys + "UketukeNo=R\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=..\\..\\..\\Elsewhere\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=..\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=.\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=0003/QRP\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=C:\\Elsewhere\r\n"},
+      {false, etKeys + "UketukeNo=R\r\nSendSeq=*\r\n"},
+      {true, elKeys},
+      {true, elKeys + "SendSeq=..\\0007\r\n"},
+  };
+  OpenAttempts(1, 1);
+  Write(SendFolder + u"\\PHS\\S2\\0003\\JPHS0051.xtx");
+  Write(String(CompanionDir) + u"\\Elsewhere\\Secret.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Section);
+    Write(SendFolder + (c.IsELTax ? u"\\_Normal\\Y40ELSnd.ini" : u"\\_Normal\\Y40ETSnd.ini"), c.Section);
+    TDataBranch branch(&context);
+    try {
+      c.IsELTax ? branch.MakeBackUpForEL() : branch.MakeBackUpForET();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), c.IsELTax ? u"Send ELData File has broken." : u"Send Data File has broken.");
+    }
+    EXPECT_FALSE(DirectoryExists(W + (c.IsELTax ? u"\\ELSend" : u"\\ETSend")));
+    EXPECT_EQ(ETRow(u"PROCESS_STATE"), u"1");
+    EXPECT_EQ(Select(RirekiDb, u"select PROCESS_STATE from ELRIREKI where ID = 1"), u"1");
+  }
+}
+
+// A file held open elsewhere makes a copy fail: the sent data stay in the working folder and
+// none of them in the backup, whose completion marker would stop the next backup; the history
+// names no backup that lacks the working files.
+TEST_F(DataBranchBackUpTest, AFailedCopyLosesNothingAndNamesNoBackUp) {
+  struct Case {
+    const char16_t* HeldFile;
+    const char16_t* RirekiPath;
+  };
+  for (const Case& c : {Case{u"\\Held.dat", u""}, Case{u"\\ETSend\\Held.xml", u"\\ET\\01"}}) {
+    SCOPED_TRACE(StringToUtf8(c.HeldFile));
+    OpenAttempts(1, 0);
+    Write(W + u"\\ETSend\\JPHS0051.xtx");
+    Write(W + c.HeldFile);
+    {
+      TFileStream held(W + c.HeldFile, fmOpenRead | fmShareExclusive);
+      TDataBranch branch(&context);
+      branch.MakeBackUpForShomen();
+    }
+    EXPECT_TRUE(FileExists(W + u"\\ETSend\\JPHS0051.xtx"));
+    EXPECT_FALSE(DirectoryExists(ETBackUp + u"\\ETSend"));
+    EXPECT_EQ(ETRow(u"RIREKI_PATH"), c.RirekiPath);
+
+    // Once nothing holds the file, the backup is made whole.
+    TDataBranch retry(&context);
+    retry.MakeBackUpForShomen();
+    EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\JPHS0051.xtx"));
+    EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+    EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
+
+    DeleteTree(W + u"\\ET");
+    DeleteFile(W + c.HeldFile);
+    ExecSql(RirekiDb, u"delete from ETRIREKI");
+  }
+}
+
+TEST_F(DataBranchBackUpTest, AnEmptyHistoryIsLeftAlone) {
+  Write(W + u"\\ETSend\\JPHS0051.xtx");
+  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini", "[01]\r\nSendStatus=3\r\n");
+  TDataBranch branch(&context);
+  branch.MakeBackUpForShomen();
+  branch.BackUpJukenbo();
+  branch.MakeBackUpForAll();
+  EXPECT_FALSE(DirectoryExists(W + u"\\ET"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\EL"));
+  EXPECT_TRUE(FileExists(W + u"\\ETSend\\JPHS0051.xtx"));
+  EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 0);
+}
+
+TEST_F(DataBranchBackUpTest, AnELTaxBackUpOpensTheNextAttempt) {
+  OpenAttempts(1, 1);
+  ExecSql(RirekiDb, u"update ETRIREKI set CAN_DELETE = '9'");
+  // The eLTAX file has no reception number.
+  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini",
+        "[01]\r\nSendStatus=3\r\nUketukeDate=20160131090000\r\nJushinDate=20160131091000\r\nSendSeq=0007\r\n");
+  Write(SendFolder + u"\\R0502\\S2\\0007\\LJ0001.xml");
+  Write(SendFolder + u"\\R0502\\S2\\0007\\QRP\\Q.pdf");
+  Write(W + u"\\_NORMAL\\N.txt");
+  Write(W + u"\\Other.dat");
+
+  TDataBranch branch(&context);
+  branch.MakeBackUpForEL();
+  EXPECT_EQ(branch.ELSndStatus(), essCompleted);
+  EXPECT_FALSE(branch.IsBackUp());
+  EXPECT_EQ(Names(ELBackUp), (std::set<std::string>{"ELSend", "_NORMAL"}));
+  EXPECT_TRUE(FileExists(ELBackUp + u"\\ELSend\\LJ0001.xml"));
+  EXPECT_TRUE(FileExists(ELBackUp + u"\\ELSend\\QRP\\Q.pdf"));
+  EXPECT_TRUE(FileExists(ELBackUp + u"\\_NORMAL\\N.txt"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\ELSend"));
+
+  auto el = [](const String& column, Integer id) {
+    return Select(RirekiDb, u"select " + column + u" from ELRIREKI where ID = " + IntToStr(id));
+  };
+  EXPECT_EQ(el(u"RIREKI_PATH", 1), u"\\EL\\01");
+  EXPECT_EQ(el(u"PROCESS_STATE", 1), u"2");
+  EXPECT_EQ(el(u"UKETSUKE", 1), u"20160131090000");
+  EXPECT_EQ(el(u"JYUSHIN", 1), u"20160131091000");
+  EXPECT_EQ(el(u"PROCESS_DIV", 2), u"2");
+  EXPECT_EQ(el(u"PROCESS_STATE", 2), u"1");
+  EXPECT_EQ(ETRow(u"CAN_DELETE"), u"1");
+
+  // The next attempt has no sending yet: nothing more happens.
+  TDataBranch again(&context);
+  again.MakeBackUpForAll();
+  EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 2);
+}
+
+TEST_F(DataBranchBackUpTest, BackUpJukenboReplacesTheBackUpsRows) {
+  OpenAttempts(1, 0);
+  const String copy = ETBackUp + u"\\Y40DATA.KFB";
+  CreateFixtureDatabase(copy, "Y40DATA.sql");
+  for (const String& database : {YearDb, copy}) {
+    ExecSql(database, u"create table JUKENBO (ID integer, NAME varchar(20))");
+  }
+  ExecSql(YearDb, u"insert into JUKENBO values (1, 'one')");
+  ExecSql(YearDb, u"insert into JUKENBO values (2, 'two')");
+  ExecSql(copy, u"insert into JUKENBO values (9, 'stale')");
+  TDataBranch branch(&context);
+  branch.BackUpJukenbo();
+  EXPECT_EQ(SelectInteger(copy, u"select count(*) from JUKENBO"), 2);
+  EXPECT_EQ(Select(copy, u"select NAME from JUKENBO where ID = 2"), u"two");
+  EXPECT_EQ(SelectInteger(copy, u"select count(*) from JUKENBO where ID = 9"), 0);
+}
+
+TEST_F(DataBranchBackUpTest, MakeZenFolderLeavesOnlyAFreshCopyOfTheYearDatabase) {
+  ExecSql(YearDb, u"insert into KANYO (CD) values (1)");
+  Write(W + u"\\Zen\\Old.txt");
+  Write(W + u"\\Zen\\Y40DATA.KFB", "older");
+  TDataBranch::MakeZenFolder(W, YearProgramDir);
+  EXPECT_EQ(Names(W + u"\\Zen"), (std::set<std::string>{"Y40DATA.KFB"}));
+  const String zen = W + u"\\Zen\\Y40DATA.KFB";
+  EXPECT_EQ(SelectInteger(zen, u"select count(*) from KANYO"), 1);
+  EXPECT_EQ(Select(zen, u"select list(TOWNNAME) from TOWN"), u"千代田区");
+}
+
+TEST_F(DataBranchBackUpTest, TheDataMoveMarkerAndTheNormalFolder) {
+  TDataBranch::MakeY40NDtMv(W);
+  TDataBranch::MakeY40NDtMv(W);
+  const String marker = W + u"\\Y40NDtMv.ini";
+  {
+    TssIniFile ini(marker);
+    TStringList keys;
+    ini.ReadSection(u"DataMove_Log", keys);
+    ASSERT_EQ(keys.Count(), 1);
+    const String stamp = ini.ReadString(u"DataMove_Log", u"CheckIn_DateTime", String());
+    EXPECT_EQ(stamp.size(), 14u);
+    EXPECT_TRUE(std::all_of(stamp.begin(), stamp.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+  }
+  TDataBranch::DeleteY40NDtMv(W);
+  EXPECT_FALSE(FileExists(marker));
+  TDataBranch::DeleteY40NDtMv(W);
+
+  Write(W + u"\\_NORMAL\\N.txt");
+  TDataBranch::DeleteNormal(W);
+  EXPECT_FALSE(DirectoryExists(W + u"\\_NORMAL"));
+  TDataBranch::DeleteNormal(W);
+}
+
+// Outside the statutory program the companion program's folder is its client storage folder
+// of the year, and more archives come with the sent data: each is extracted where the host
+// wants it, and every archive goes.
+TEST(DataBranchSuiteHostTest, TheSentArchivesAreExtractedForTheSuitesPrograms) {
+  TSuiteInstallation suite;
+  const String program = u"C:\\ZEL\\Y40W2015\\Y40W2015.exe";
+  TSuiteInstallation::WriteWMenu({{u"Y40W2015", {{u"AppDir", u"C:\\ZEL\\Y40W2015"}}}});
+  SetProgramFileName(program);
+  CreateYearDatabase(ClientDir);
+  CreateFixtureDatabase(RirekiDb, "RIREKI.sql");
+  CreateCommonDatabase(u"C:\\ZEL\\Y40W2015\\DB");
+  TaaCDMData storage;
+  storage.SetAllCodes(String(), u"00001", u"001", u"00", u"ETAX40_W", String());
+  ASSERT_TRUE(storage.Append(u"C:", 0));
+  {
+    TssIniFile control(storage.KakunouDir() + u"\\CLDTCTRL");
+    control.WriteString(u"SYSTEM1", u"999902", u"2015");
+    control.Close();
+  }
+  const String send = storage.KakunouDir() + u"\\Trn";
+  Write(send + u"\\_Normal\\Y40ETSnd.ini",
+        "[01]\r\nSendStatus=3\r\nUketukeDate=1\r\nJushinDate=2\r\nUketukeNo=3\r\nSendSeq=0003\r\n");
+  Write(send + u"\\PHS\\S2\\0003\\JPHS0051.xtx");
+  WriteArchive(send + u"\\PHS\\S2\\0003\\ZelDt.lzh", "Z1.dat", "1");
+  WriteArchive(send + u"\\PHS\\S2\\0003\\QRP\\ZelDt.lzh", "Z2.dat", "2");
+  WriteArchive(send + u"\\PHS\\S2\\0003\\QRP\\QRP.lzh", "QRP.pdf", "3");
+  Write(send + u"\\_Normal\\Y40ELSnd.ini", "[01]\r\nSendStatus=3\r\nUketukeDate=1\r\nJushinDate=2\r\nSendSeq=0007\r\n");
+  Write(send + u"\\R0502\\S2\\0007\\LJ0001.xml");
+  WriteArchive(send + u"\\R0502\\S2\\0007\\ZelDt.lzh", "E1.dat", "1");
+  WriteArchive(send + u"\\R0502\\S2\\0007\\QRP\\ZelDt.lzh", "E2.dat", "2");
+  OpenAttempts(1, 1);
+
+  TMyCommonObj context(false);
+  SetClient(context);
+  TDataBranch branch(&context);
+  branch.MakeBackUpForAll();
+  EXPECT_TRUE(branch.IsBackUp());
+  EXPECT_EQ(Names(ETBackUp + u"\\ETSend"), (std::set<std::string>{"JPHS0051.xtx", "QRP", "Z1.dat"}));
+  EXPECT_EQ(Names(ETBackUp + u"\\ETSend\\QRP"), (std::set<std::string>{"QRP.pdf", "Z2.dat"}));
+  // Of the eLTAX archives only the one in "QRP" is extracted; both go.
+  EXPECT_EQ(Names(ELBackUp + u"\\ELSend"), (std::set<std::string>{"LJ0001.xml", "QRP"}));
+  EXPECT_EQ(Names(ELBackUp + u"\\ELSend\\QRP"), (std::set<std::string>{"E2.dat"}));
+}
+
+// --- Resets on the client folder -------------------------------------------------------------
+
+class DataBranchResetTest : public ::testing::Test {
+ protected:
+  DataBranchResetTest() {
+    for (const char* script : {"Y40REGEN.sql", "Y40HOSHU.sql", "Y40FUDO.sql", "Y40SUM.sql"}) {
+      RunFixtureScript(db.Path(), script);
+    }
+  }
+
+  void Exec(const String& sql) { ExecSql(db.Path(), sql); }
+  String Codes(const String& table, const String& column) {
+    return Select(db.Path(), u"select list(trim(coalesce(" + column + u", 'NULL'))) from (select " + column + u" from " +
+                                 table + u" order by ID)");
+  }
+
+  TTestDatabase db;
+};
+
+TEST_F(DataBranchResetTest, EachResetNeedsTheClientDatabase) {
+  const String elsewhere = u"C:\\ZEL\\Data\\Nobody";
+  const std::vector<std::pair<std::function<void()>, String>> cases = {
+      {[&] { TDataBranch::ClearIsChangeXX(elsewhere); },
+       u"Y40DATA.KFB for the KANYO ClearIsChangeXX methods is not found."},
+      {[&] { TDataBranch::ClearEtSkDvAndFstMrgDv(elsewhere); },
+       u"Y40DATA.KFB for the KANYO ClearEtSkDvAndFstMrgDv methods is not found."},
+      {[&] { TDataBranch::DeleteReSendRecord(elsewhere); },
+       u"Y40DATA.KFB for the KANYO ClearEtSkDvAndFstMrgDv methods is not found."},
+  };
+  for (const auto& [reset, text] : cases) {
+    try {
+      reset();
+      ADD_FAILURE() << "no assertion: " << StringToUtf8(text);
+    } catch (const EAssertionFailed& e) {
+      EXPECT_EQ(e.Message().rfind(text + u" (BUILD\\COMMON\\Y40DataBranchCommon", 0), 0u) << StringToUtf8(e.Message());
+    }
+  }
+}
+
+TEST_F(DataBranchResetTest, ClearIsChangeXXResetsTheClientsMarks) {
+  String columns = u"ETAXSHINKOKUDIV";
+  String values = u"'c'";
+  for (const char16_t* table : {u"SAGENSEN", u"REGENSEN", u"HOSHU", u"FODOSIYO", u"FODOYUZU", u"FODOASEN",
+                                u"SASUM", u"RESUM", u"HOSHUSUM", u"SIYOSUM", u"YUZUSUM", u"ASSENSUM"}) {
+    columns += String(u" || IS_CHANGE_") + table;
+    values += u", '2'";
+  }
+  Exec(u"insert into KANYO (CD, " + StringReplace(columns, u" || ", u", ", {TReplaceFlag::rfReplaceAll}) + u") values (1, " +
+       values + u")");
+  TDataBranch::ClearIsChangeXX(db.DataPath());
+  EXPECT_EQ(Select(db.Path(), u"select " + columns + u" from KANYO"), u"a000000000000");
+}
+
+// Every record table is cleared; of each summary table only its first row, and an empty one
+// is passed by.
+TEST_F(DataBranchResetTest, ClearEtSkDvAndFstMrgDvClearsTheRecordsAndTheFirstSummaryRows) {
+  Exec(u"insert into KANYO (CD) values (1)");
+  const std::vector<String> records = {u"SAGENSEN", u"REGENSEN", u"HOSHU", u"FUDOSIYO", u"FUDOYUZU", u"FUDOASEN"};
+  for (const String& table : records) {
+    for (const char16_t* id : {u"1", u"2"}) {
+      Exec(u"insert into " + table + u" (ID, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV) values (" + id + u", 'c', '2')");
+    }
+  }
+  const std::vector<std::pair<String, String>> summaries = {
+      {u"RESUM", u"RE"}, {u"HOSHUSUM", u"HO"}, {u"SIYOSUM", u"SI"}, {u"YUZUSUM", u"YU"}, {u"ASSENSUM", u"BA"}};
+  for (const auto& [table, prefix] : summaries) {
+    for (const char16_t* id : {u"1", u"2"}) {
+      Exec(u"insert into " + table + u" (ID, " + prefix + u"ETAXSHINKOKUDIV, LASTUPDATE) values (" + id +
+           u", 'c', '2015-01-01')");
+    }
+  }
+  TDataBranch::ClearEtSkDvAndFstMrgDv(db.DataPath());
+  for (const String& table : records) {
+    SCOPED_TRACE(StringToUtf8(table));
+    EXPECT_EQ(Codes(table, u"ETAXSHINKOKUDIV"), u"a,a");
+    EXPECT_EQ(Codes(table, u"FIRSTSENDMARGEDIV"), u"0,0");
+  }
+  for (const auto& [table, prefix] : summaries) {
+    EXPECT_EQ(Codes(table, prefix + u"ETAXSHINKOKUDIV"), u"a,c") << StringToUtf8(table);
+  }
+  EXPECT_EQ(SelectInteger(db.Path(), u"select count(*) from SASUM"), 0);
+}
+
+TEST_F(DataBranchResetTest, DeleteReSendRecordKeepsOnlyTheRowsOfOtherKinds) {
+  Exec(u"insert into KANYO (CD) values (1)");
+  const std::vector<std::pair<String, String>> summaries = {{u"SASUM", u"SA"},       {u"RESUM", u"RE"},
+                                                            {u"HOSHUSUM", u"HO"},    {u"SIYOSUM", u"SI"},
+                                                            {u"YUZUSUM", u"YU"},     {u"ASSENSUM", u"BA"}};
+  for (const auto& [table, prefix] : summaries) {
+    Integer id = 1;
+    for (const char16_t* kind : {u"0", u"1", u"4", u"5"}) {
+      Exec(u"insert into " + table + u" (ID, " + prefix + u"GOUKEICALCDIV, LASTUPDATE) values (" + IntToStr(id++) +
+           u", '" + kind + u"', '2015-01-01')");
+    }
+  }
+  TDataBranch::DeleteReSendRecord(db.DataPath());
+  for (const auto& [table, prefix] : summaries) {
+    EXPECT_EQ(Codes(table, prefix + u"GOUKEICALCDIV"), u"0,5") << StringToUtf8(table);
+  }
+}
+
+}  // namespace
