@@ -215,6 +215,14 @@ class TDataControlLibrary {
   TNxGetDataPath* FGetDataPath = nullptr;
 };
 
+// "ProcMode.Ini" in the host program's folder; none while that folder is unknown, rather than
+// one in whatever folder is current.
+std::unique_ptr<TssIniFile> OpenProcModeIni() {
+  const String folder = GetHostExeFolder();
+  if (folder.empty()) return nullptr;
+  return OpenLockedIni(ProcModeFile, folder, ForeignIniRetry, ForeignIniWait);
+}
+
 }  // namespace
 
 String GetStatutoryDataRoot() {
@@ -236,7 +244,8 @@ TDataBranch::~TDataBranch() = default;
 bool TDataBranch::ReadProcMode(const String& bunruiCode, const String& nenbun, TProcModeItems* items) {
   Y40Assert(items != nullptr, u"TDataBranch.ReadProcMode Method Error", Unit);
   ResetProcModeItems(*items);
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return false;
   const bool present = ini->EntryExists(nenbun, bunruiCode);
   const String value = present ? ReadIniString(*ini, nenbun, bunruiCode) : String();
   CloseLockedIni(std::move(ini));
@@ -267,20 +276,23 @@ void TDataBranch::WriteProcMode(const String& bunruiCode, const String& nenbun, 
   list.Add(BoolToDigit(items->IsTounen));
   list.Add(IntToStr(items->ETaxSendStatus));
   list.Add(BoolToDigit(items->IsSysDisagreement));
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return;
   WriteIniString(*ini, nenbun, bunruiCode, list.CommaText());
   CloseLockedIni(std::move(ini));
 }
 
 void TDataBranch::EntryDelProcMode(const String& bunruiCode, const String& nenbun) {
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return;
   WriteIniString(*ini, nenbun, bunruiCode, String());
   ini->DeleteKey(nenbun, bunruiCode);
   CloseLockedIni(std::move(ini));
 }
 
 TprocessModeDiv TDataBranch::GetNowProcessMode(const String& bunruiCode, const String& nenbun) {
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return pmdInit;
   const String value = ReadIniString(*ini, nenbun, bunruiCode);
   CloseLockedIni(std::move(ini));
   if (value.empty()) return pmdInit;
