@@ -297,6 +297,12 @@ TEST_F(TDataBranchTest, TheStatutorySystemsClientFolderComesFromItsCommandLine) 
     EXPECT_EQ(TDataBranch::GetDataPath(context.get(), &items), path);
     EXPECT_EQ(TDataBranch::GetY40DataPath(context.get(), &items), path.empty() ? path : path + u"\\Trn");
   }
+  // Codes that are no numbers name no folder.
+  TSuiteInstallation::WriteWMenu({{u"RIVEV", {{u"ExeNameXP", u"C:\\HOTEI\\Prog15\\RIVEV.exe"}}}});
+  TProcModeItems items;
+  items.Id.SetAsInteger(1);
+  context->SetKanyoCD(u"\\..");
+  EXPECT_EQ(TDataBranch::GetDataPath(context.get(), &items), u"");
 }
 
 // ---- The companion's data folder
