@@ -109,10 +109,6 @@ bool TSearchET::IsYearFolder(const String& Dir) const {
   return !value.empty() && StrToInt(value) == FNenbun;
 }
 
-// ---------------------------------------------------------------------------------------
-// TDataBranch
-
-
 namespace {
 
 constexpr char16_t Unit[] = u"BUILD\\COMMON\\Y40DataBranchCommon";
