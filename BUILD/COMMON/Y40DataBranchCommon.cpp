@@ -128,10 +128,6 @@ bool TSearchET::IsYearFolder(const String& Dir) const {
   return !value.empty() && StrToInt(value) == FNenbun;
 }
 
-// ---------------------------------------------------------------------------------------
-// TDataBranch
-
-
 namespace {
 
 constexpr char16_t Unit[] = u"BUILD\\COMMON\\Y40DataBranchCommon";
@@ -234,6 +230,14 @@ class TDataControlLibrary {
   TNxGetDataPath* FGetDataPath = nullptr;
 };
 
+// "ProcMode.Ini" in the host program's folder; none while that folder is unknown, rather than
+// one in whatever folder is current.
+std::unique_ptr<TssIniFile> OpenProcModeIni() {
+  const String folder = GetHostExeFolder();
+  if (folder.empty()) return nullptr;
+  return OpenLockedIni(ProcModeFile, folder, ForeignIniRetry, ForeignIniWait);
+}
+
 }  // namespace
 
 String GetStatutoryDataRoot() {
@@ -255,7 +259,8 @@ TDataBranch::~TDataBranch() = default;
 bool TDataBranch::ReadProcMode(const String& bunruiCode, const String& nenbun, TProcModeItems* items) {
   Y40Assert(items != nullptr, u"TDataBranch.ReadProcMode Method Error", Unit);
   ResetProcModeItems(*items);
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return false;
   const bool present = ini->EntryExists(nenbun, bunruiCode);
   const String value = present ? ReadIniString(*ini, nenbun, bunruiCode) : String();
   CloseLockedIni(std::move(ini));
@@ -286,20 +291,23 @@ void TDataBranch::WriteProcMode(const String& bunruiCode, const String& nenbun, 
   list.Add(BoolToDigit(items->IsTounen));
   list.Add(IntToStr(items->ETaxSendStatus));
   list.Add(BoolToDigit(items->IsSysDisagreement));
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return;
   WriteIniString(*ini, nenbun, bunruiCode, list.CommaText());
   CloseLockedIni(std::move(ini));
 }
 
 void TDataBranch::EntryDelProcMode(const String& bunruiCode, const String& nenbun) {
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return;
   WriteIniString(*ini, nenbun, bunruiCode, String());
   ini->DeleteKey(nenbun, bunruiCode);
   CloseLockedIni(std::move(ini));
 }
 
 TprocessModeDiv TDataBranch::GetNowProcessMode(const String& bunruiCode, const String& nenbun) {
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(ProcModeFile, GetHostExeFolder(), ForeignIniRetry, ForeignIniWait);
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) return pmdInit;
   const String value = ReadIniString(*ini, nenbun, bunruiCode);
   CloseLockedIni(std::move(ini));
   if (value.empty()) return pmdInit;

@@ -90,7 +90,8 @@ class TDataBranch : public TY40ClassBase {
 
   // Entries of "ProcMode.Ini" in the host system's program folder: section nenbun, key
   // bunruiCode, eight comma-separated items. ReadProcMode resets items (IsSysDisagreement
-  // keeps its value) and answers True only for a whole, valid entry.
+  // keeps its value) and answers True only for a whole, valid entry. While the host program's
+  // folder is unknown there is no entry, and nothing is written.
   static bool ReadProcMode(const String& bunruiCode, const String& nenbun, TProcModeItems* items);
   static void WriteProcMode(const String& bunruiCode, const String& nenbun, const TProcModeItems* items);
   static void EntryDelProcMode(const String& bunruiCode, const String& nenbun);

@@ -5,14 +5,22 @@
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40InpDivChange.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "datamodel/Y40MyData.h"
 #include "environment/Y40ProgramFolder.h"
+#include "environment/Y40SuiteFolder.h"
+#include "environment/aaCDMCtrl.h"
+#include "environment/aaCDMScan.h"
+#include "environment/aaZelSys.h"
 #include "foundation/ssComFolder.h"
 #include "foundation/ssDll.h"
 #include "foundation/ssMBCSUty.h"
+#include "foundation/ssStrUty.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Format.h"
+#include "platform/win/FileUtils.h"
 
 // ---------------------------------------------------------------------------------------
 // The columns of KANYO in table order. Group 1 is in every KANYO table; groups 2 to 18 came
@@ -335,7 +343,103 @@ String TKanyo::SysVerStr() { return GetInstalledVersion(FMakeYear.AsInteger()); 
 
 String TKanyo::SysVer() { return GetInstalledVersionCode(FMakeYear.AsInteger()); }
 
-Integer TKanyo::StaffCnt() { return FStaffCnt.IsNull() ? 0 : FStaffCnt.AsInteger(); }
+// ---- The readers that reach into the office information, the employees, the client data
+// and the process mode.
+
+namespace {
+
+constexpr char16_t KanyoUnit[] = u"BUILD\\SOURCE\\DBCLASS\\Y40Kanyo";
+constexpr char16_t NotOnServerEdition[] = u"Y41では使用できません。";
+
+TMyCommonObj*& ApplicationCommonObjRef() {
+  static TMyCommonObj* commonObj = nullptr;
+  return commonObj;
+}
+
+// The "\\Trn" folder of the client's storage folder of the year; empty when there is none.
+String FindRirekiDbPath(const String& Drive, const String& Office, const String& Client, const String& Year) {
+  if (GetHostSystemKind() == 2) {
+    const String root = GetStatutoryDataRoot();
+    if (root.empty()) return String();
+    const String folder = root + u"\\" + Office + Client + u"\\" + Year;
+    return DirectoryExists(folder) ? folder + u"\\Trn" : String();
+  }
+  TaaCDMCTRLList list;
+  ScanClientData(list, Drive, Office, Client, u"00", u"MDR5000W", true);
+  String path;
+  for (Integer i = 0; i < list.Count(); ++i) {
+    const TaaCDMCTRLData* entry = list.Items(i);
+    if (StripQuotes(entry->SYSTEM1.Values(u"999902")) != Year || entry->SYSTEM0.Values(u"05") == u"0000") continue;
+    path = entry->KakunouDir + u"\\Trn";
+  }
+  return path;
+}
+
+}  // namespace
+
+TMyCommonObj* ApplicationCommonObj() { return ApplicationCommonObjRef(); }
+
+void SetApplicationCommonObj(TMyCommonObj* Value) { ApplicationCommonObjRef() = Value; }
+
+const TQvNum& TKanyo::Cd() {
+  if (FCommonKanyoCd.IsNull() && ApplicationCommonObj() != nullptr) {
+    FCommonKanyoCd.SetAsInteger(StrToInt(ApplicationCommonObj()->KanyoCD()));
+  }
+  if (!FCommonKanyoCd.IsNull()) SetNum(FCd, FCommonKanyoCd);
+  return FCd;
+}
+
+const TQvNum& TKanyo::JimuCd() {
+  if (!FJimuCd.IsNull()) return FJimuCd;
+  const TaaZelSys zelSys(nullptr);
+  FJimuCd.SetAsInteger(zelSys.JimsyoCode());
+  FJimuName = zelSys.JimsyoName();
+  if (!Cd().IsNull()) FBunruiCd = zelSys.JimsyoCodeStr() + u"/" + IntToZeroPadStr(Cd().AsInteger(), 3);
+  return FJimuCd;
+}
+
+const String& TKanyo::JimuName() {
+  if (FJimuName.empty()) JimuCd();
+  return FJimuName;
+}
+
+const String& TKanyo::BunruiCd() {
+  if (FBunruiCd.empty()) JimuCd();
+  return FBunruiCd;
+}
+
+Integer TKanyo::StaffCnt() {
+  TSaGensenDBCtrl ctrl(this, true);
+  const Integer count = ctrl.Count();
+  FStaffCnt.SetAsInteger(count);
+  return count;
+}
+
+const String& TKanyo::RirekiDbPath() {
+  if (!FRirekiDbPath.empty()) return FRirekiDbPath;
+  Y40Assert(IsNotServerEditionExe(), NotOnServerEdition, KanyoUnit);
+  const String drive = ExtractFileDrive(FDBPath);
+  if (drive.empty() || JimuCd().IsNull() || Cd().IsNull() || FMakeYear.IsNull()) return FRirekiDbPath;
+  FRirekiDbPath = FindRirekiDbPath(drive, Format(u"%.5d", JimuCd().AsInteger()), Format(u"%.3d", Cd().AsInteger()),
+                                   IntToStr(FMakeYear.AsInteger()));
+  return FRirekiDbPath;
+}
+
+TProcModeItems& TKanyo::ProcModeItems() {
+  Y40Assert(IsNotServerEditionExe(), NotOnServerEdition, KanyoUnit);
+  if (FProcModeItems->IsReadingCompleted) return *FProcModeItems;
+  // Without the codes and the year there is no key to read.
+  if (Cd().IsNull() || FMakeYear.IsNull() || JimuCd().IsNull()) return *FProcModeItems;
+  TDataBranch::ReadProcMode(Format(u"%.5d", JimuCd().AsInteger()) + Format(u"%.3d", Cd().AsInteger()),
+                            IntToStr(FMakeYear.AsInteger()), FProcModeItems.get());
+  return *FProcModeItems;
+}
+
+bool TKanyo::IsMsgOf251Displayed() {
+  const TRirekiProcessDiv div = ProcModeItems().ProcessDiv;
+  Y40Assert(div != rpdInit, u"ProcModeItems.ProcessDivが設定されていません。", KanyoUnit);
+  return div == rpdResend && FIsMsgOf251Displayed;
+}
 
 void TKanyo::SetStaffCnt(Integer Value) {
   if (Value < 0) {

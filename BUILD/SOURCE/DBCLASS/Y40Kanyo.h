@@ -24,6 +24,13 @@
 #include "foundation/ssDate.h"
 #include "platform/rtl/Types.h"
 
+class TMyCommonObj;
+
+// The client context that a host application may make application-wide; this program never
+// does. Not owned.
+TMyCommonObj* ApplicationCommonObj();
+void SetApplicationCommonObj(TMyCommonObj* Value);
+
 // The answer of the check whether the yearly input form may change.
 enum TChgErrCd : Byte { ccOk, ccOver5, ccBoth, ccTwice };
 
@@ -83,27 +90,34 @@ class TKanyo : public TY40ClassBase {
   String StartPath();
   // The client-data folder: DBPath without its last 4 characters.
   String CldtPath();
-  // Office code, office name, and office code text + "/" + client code.
-  const TQvNum& JimuCd() { return FJimuCd; }
-  const String& JimuName() { return FJimuName; }
-  const String& BunruiCd() { return FBunruiCd; }
+  // Office code, office name, and office code text + "/" + client code, all read from the
+  // office information on the first read of the office code (and of the others while empty).
+  const TQvNum& JimuCd();
+  const String& JimuName();
+  const String& BunruiCd();
   // Installed version of the year's program, as display text and as a compact code.
   String SysVerStr();
   String SysVer();
-  // Number of employees; 0 while unknown. A negative value forgets the count, and the
-  // count never touches IsAlt.
+  // Number of employees, counted afresh in the year database at every read. A negative value
+  // forgets the count, and the count never touches IsAlt.
   Integer StaffCnt();
   void SetStaffCnt(Integer Value);
   bool IsStaffCntKnown() const { return !FStaffCnt.IsNull(); }
   // Client code, year and the year's data version are set.
   bool TourokuCheck();
-  // Folder of the filing-history database.
-  const String& RirekiDbPath() { return FRirekiDbPath; }
+  // Folder of the filing-history database: the "\Trn" folder of the client's storage folder of
+  // the year; found once, empty (and looked for again) while DBPath's drive, the codes or the
+  // year are missing. The assertion on the server edition.
+  const String& RirekiDbPath();
   TprocessModeDiv ProcMode() const { return FProcMode; }
   void SetProcMode(TprocessModeDiv Value) { FProcMode = Value; }
-  // The process-mode items of the year, owned by the record.
-  TProcModeItems& ProcModeItems() { return *FProcModeItems; }
-  bool IsMsgOf251Displayed() { return FIsMsgOf251Displayed; }
+  // The process-mode items of the year, owned by the record: read from the process-mode file
+  // until a read succeeds (not while the codes or the year are missing). The assertion on the
+  // server edition.
+  TProcModeItems& ProcModeItems();
+  // False for a first filing, the stored flag for a later one; the assertion while the
+  // items name neither.
+  bool IsMsgOf251Displayed();
   void SetIsMsgOf251Displayed(bool Value) { FIsMsgOf251Displayed = Value; }
   // Linked with a product of the system family (RendoNow rdQv2, or rdQv2AO .. rdVantorKojin).
   bool IsRendoQvSeries() const;
@@ -116,8 +130,9 @@ class TKanyo : public TY40ClassBase {
 
   // --- Stored properties, in the order of their KANYO columns -------------------------
 
-  // 0 .. 999. Every code path that needs the client code reads it here.
-  const TQvNum& Cd() { return FCd; }
+  // 0 .. 999. Every code path that needs the client code reads it here: the client code of
+  // the application-wide client context, once one is set, replaces the record's own.
+  const TQvNum& Cd();
   void SetCd(const TQvNum& Value);
   const String& DataVer() const { return FDataVer; }
   void SetDataVer(const String& Value);

@@ -207,6 +207,21 @@ TEST_F(TDataBranchTest, TheProcessModeIsOneNumber) {
   }
 }
 
+// Not a file of the current folder while the host program is unknown.
+TEST_F(TDataBranchTest, WithoutTheHostFolderThereIsNoProcessModeFile) {
+  TSuiteInstallation::WriteWMenu({});
+  ASSERT_TRUE(SetCurrentDir(u"C:\\"));
+  TProcModeItems items;
+  items.Id.SetAsInteger(1);
+  TDataBranch::WriteProcMode(Key, Year, &items);
+  TDataBranch::EntryDelProcMode(Key, Year);
+  EXPECT_FALSE(FileExists(u"C:\\ProcMode.Ini"));
+  WriteIni(u"C:\\", u"ProcMode.Ini", Year, Key, u"1,1,0,0,0,1,0,0");
+  EXPECT_FALSE(TDataBranch::ReadProcMode(Key, Year, &items));
+  WriteIni(u"C:\\", u"ProcMode.Ini", Year, Key, u"2");
+  EXPECT_EQ(TDataBranch::GetNowProcessMode(Key, Year), pmdInit);
+}
+
 // ---- Missing arguments
 
 TEST_F(TDataBranchTest, NoItemsFailTheAssertionBeforeAnyFileIsTouched) {
@@ -282,6 +297,12 @@ TEST_F(TDataBranchTest, TheStatutorySystemsClientFolderComesFromItsCommandLine) 
     EXPECT_EQ(TDataBranch::GetDataPath(context.get(), &items), path);
     EXPECT_EQ(TDataBranch::GetY40DataPath(context.get(), &items), path.empty() ? path : path + u"\\Trn");
   }
+  // Codes that are no numbers name no folder.
+  TSuiteInstallation::WriteWMenu({{u"RIVEV", {{u"ExeNameXP", u"C:\\HOTEI\\Prog15\\RIVEV.exe"}}}});
+  TProcModeItems items;
+  items.Id.SetAsInteger(1);
+  context->SetKanyoCD(u"\\..");
+  EXPECT_EQ(TDataBranch::GetDataPath(context.get(), &items), u"");
 }
 
 // ---- The companion's data folder
