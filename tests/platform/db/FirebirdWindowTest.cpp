@@ -106,4 +106,22 @@ TEST_F(FirebirdWindowTest, AnEditThroughTheWindowPostsTheRowItShows) {
   link.SetDataSource(nullptr);
 }
 
+TEST_F(FirebirdWindowTest, ClosingTellsWhoAskedThatTheResultsFieldsGo) {
+  struct TWatcher : TComponent {
+    TWatcher() : TComponent(nullptr) {}
+    TComponent* Removed = nullptr;
+    void Notification(TComponent* component, TOperation operation) override {
+      TComponent::Notification(component, operation);
+      if (operation == opRemove) Removed = component;
+    }
+  } watcher;
+  auto items = Items();
+  items->Open();
+  TField& name = items->FieldByName(u"NAME");
+  name.FreeNotification(&watcher);
+  items->Close();
+  EXPECT_EQ(watcher.Removed, &name);
+  EXPECT_THROW(items->FieldByName(u"NAME"), EFDException) << "a closed result has no fields";
+}
+
 }  // namespace
