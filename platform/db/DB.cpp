@@ -180,7 +180,6 @@ void TDataSet::BeginInsert(bool append) {
   if (!InternalCanModify()) throw EFDException(u"The dataset is read-only");
   if (!append) UpdateCursorPos();
   DoBeforeScroll();
-  if (append) InternalLast();
   InternalInsert(append);
   FAppending = append;
   FModified = false;

@@ -247,7 +247,7 @@ class TDataSet : public TComponent {
   // Whether the record's field can be written (a computed column cannot).
   virtual bool InternalFieldCanModify(Integer /*fieldNo*/) { return true; }
   // Begins a change of the cursor's record, or a new record before it (append: after the
-  // last); posts it (the cursor then stands on the written record); drops it; deletes the
+  // last, the cursor going to the last record); posts it (the cursor then stands on the written record); drops it; deletes the
   // cursor's record (the cursor then stands on the next one, or the last).
   virtual void InternalEdit() = 0;
   virtual void InternalInsert(bool append) = 0;

@@ -315,6 +315,7 @@ void TFDDataSet::InternalInsert(bool append) {
   EndKeyed();
   if (append) {
     FSource->FetchAll();
+    if (!FSource->Rows().empty()) MoveToFetched(FSource->Rows().size() - 1);
     StartChange(FSource->Rows().size());
     return;
   }
