@@ -144,7 +144,8 @@ class TDataSet : public TComponent {
   Integer RecordCount();
 
   // ---- Changing.
-  // Edit on an empty dataset appends.
+  // Edit on an empty dataset appends. A Post that fails leaves the change pending until
+  // Cancel.
   void Edit();
   void Insert();
   void Append();
