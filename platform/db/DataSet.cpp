@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/TypInfo.h"
 
 namespace {
 
@@ -129,7 +131,9 @@ bool SameValue(const TFieldValue& have, const TFieldValue& wanted) {
   return SameNumber(have, wanted);
 }
 
-bool Matches(const TFieldValue& have, const TFieldValue& wanted, const TLocateOptions& options) {
+}  // namespace
+
+bool LocateMatches(const TFieldValue& have, const TFieldValue& wanted, TLocateOptions options) {
   if (IsNullValue(have) || IsNullValue(wanted)) return IsNullValue(have) && IsNullValue(wanted);
   if (const auto* text = std::get_if<String>(&have)) {
     return TextMatches(*text, ValueAsString(wanted), options);
@@ -143,7 +147,6 @@ bool Matches(const TFieldValue& have, const TFieldValue& wanted, const TLocateOp
   }
 }
 
-}  // namespace
 
 TLocateOptions::TLocateOptions(std::initializer_list<TLocateOption> options) {
   for (TLocateOption option : options) FBits |= 1u << static_cast<unsigned>(option);
@@ -153,7 +156,17 @@ bool TLocateOptions::Contains(TLocateOption option) const {
   return (FBits & (1u << static_cast<unsigned>(option))) != 0;
 }
 
-TFDDataSet::TFDDataSet() = default;
+const TPublishedProperties kDataSetProperties(
+    TFDDataSet::StaticClass(),
+    {ObjectProperty<TFDDataSet, const TFDFetchOptions>(u"FetchOptions", u"TFDFetchOptions",
+                                                       &TFDDataSet::PublishedFetchOptions,
+                                                       nullptr)});
+const TPublishedProperties kFetchOptionsProperties(
+    TFDFetchOptions::StaticClass(),
+    {EnumProperty<TFDFetchOptions>(u"Mode", u"TFDFetchMode", {u"fmOnDemand", u"fmAll"},
+                                   &TFDFetchOptions::Mode, &TFDFetchOptions::SetMode)});
+
+TFDDataSet::TFDDataSet(TComponent* owner) : TDataSet(owner) {}
 
 TFDDataSet::~TFDDataSet() {
   Close();
@@ -170,16 +183,11 @@ void TFDDataSet::SetConnection(TFDConnection* connection) {
   if (FConnection != nullptr) FConnection->RegisterDataSet(this);
 }
 
-void TFDDataSet::SetActive(bool active) {
-  if (active) {
-    Open();
-  } else {
-    Close();
-  }
+bool TFDDataSet::IsSequenced() {
+  return FFetchOptions.Mode() == TFDFetchMode::fmAll || !FUpdateOptions.KeyFields().empty();
 }
 
-void TFDDataSet::Open() {
-  if (Active()) return;
+void TFDDataSet::InternalOpen() {
   TFDConnection& connection = CheckConnection();
   PrepareStatement();
   if (!FStatement->HasCursor()) {
@@ -192,91 +200,210 @@ void TFDDataSet::Open() {
   options.KeyFields = SplitKeyFields(FUpdateOptions.KeyFields());
   FSource = std::make_unique<TFbRowSource>(connection, *FStatement, OpenParams(), options);
   CreateFields();
-  FState = TDataSetState::dsBrowse;
   FCurrent = 0;
   FKeyedRow.reset();
   FKeyedRecNo = 0;
-  FBof = true;
   FPending = FSource->Keyed();
-  FEof = !FPending && FSource->Rows().empty();
 }
 
-void TFDDataSet::Close() {
-  FState = TDataSetState::dsInactive;
-  FFields.Clear();
+void TFDDataSet::InternalClose() {
   FBuffer.reset();
   FKeyedRow.reset();
+  FWindowRows.clear();
   FSource.reset();
   FAssigned.clear();
   FTarget.reset();
   FCurrent = 0;
   FKeyedRecNo = 0;
   FPending = false;
-  FBof = true;
-  FEof = true;
 }
 
-void TFDDataSet::First() {
-  CheckBrowseMode();
+bool TFDDataSet::InternalFirst() {
   FPending = false;
-  const bool any = MoveTo(1, true);
-  FBof = true;
-  FEof = !any;
+  return MoveTo(1, true);
 }
 
-void TFDDataSet::Last() {
-  CheckBrowseMode();
+bool TFDDataSet::InternalLast() {
   FPending = false;
   if (!FSource->Keyed()) FSource->FetchAll();
   const Integer last = FSource->Keyed() ? FSource->Count()
                                         : static_cast<Integer>(FSource->Rows().size());
-  if (last > 0) MoveTo(last, false);
-  FBof = last == 0;
-  FEof = true;
+  return last > 0 && MoveTo(last, false);
 }
 
-void TFDDataSet::Next() {
-  CheckBrowseMode();
+bool TFDDataSet::InternalGotoRecNo(Integer recNo) { return MoveTo(recNo, false); }
+
+Integer TFDDataSet::InternalRecNo() {
   Resolve();
-  if (CurrentRow() == nullptr || !MoveTo(CurrentRecNo() + 1, true)) FEof = true;
+  return CurrentRow() != nullptr ? CurrentRecNo() : 0;
 }
 
-void TFDDataSet::Prior() {
-  CheckBrowseMode();
-  Resolve();
-  if (CurrentRow() == nullptr || !MoveTo(CurrentRecNo() - 1, false)) FBof = true;
-}
-
-bool TFDDataSet::Bof() {
-  if (Active()) Resolve();
-  return FBof;
-}
-
-bool TFDDataSet::Eof() {
-  if (Active()) Resolve();
-  return FEof;
-}
-
-Integer TFDDataSet::RecNo() {
-  if (!Active() || !HasRows()) return 0;
-  return CurrentRecNo();
-}
-
-void TFDDataSet::SetRecNo(Integer recNo) {
-  CheckBrowseMode();
-  MoveTo(recNo, false);
-}
-
-Integer TFDDataSet::RecordCount() {
-  if (!Active()) return 0;
+Integer TFDDataSet::InternalRecordCount() {
   if (FSource->Keyed()) return FSource->Count();
   FSource->FetchAll();
   return static_cast<Integer>(FSource->Rows().size());
 }
 
-bool TFDDataSet::IsEmpty() {
-  if (FState == TDataSetState::dsInsert) return false;
-  return !Active() || !HasRows();
+Integer TFDDataSet::InternalCountTo(Integer limit) {
+  if (FSource->Keyed()) return std::min(limit, FSource->Count());
+  FSource->FetchTo(static_cast<std::size_t>(std::max<Integer>(0, limit)));
+  return std::min(limit, static_cast<Integer>(FSource->Rows().size()));
+}
+
+Integer TFDDataSet::InternalMoveBy(Integer distance) {
+  Resolve();
+  if (CurrentRow() == nullptr) return 0;
+  const Integer from = CurrentRecNo();
+  // One step is the common case: it fetches on, without counting.
+  if (distance == 1 || distance == -1) return MoveTo(from + distance, distance > 0) ? distance : 0;
+  return TDataSet::InternalMoveBy(distance);
+}
+
+const TFieldValue& TFDDataSet::CursorValue(Integer fieldNo) {
+  Resolve();
+  TFbRow* row = CurrentRow();
+  if (row == nullptr) return kNull;
+  return FSource->Value(*row, static_cast<std::size_t>(fieldNo - 1));
+}
+
+const TFieldValue& TFDDataSet::RecordValue(Integer recNo, Integer fieldNo) {
+  const auto column = static_cast<std::size_t>(fieldNo - 1);
+  const auto index = static_cast<std::size_t>(recNo - 1);
+  if (index < FSource->Rows().size()) return FSource->Value(FSource->Rows()[index], column);
+  if (!FSource->Keyed()) return kNull;
+  auto found = FWindowRows.find(recNo);
+  if (found == FWindowRows.end()) {
+    std::optional<TFbRow> row = FSource->RowAt(recNo);
+    if (!row) return kNull;
+    // A window is small; rows of older windows go.
+    if (FWindowRows.size() > 256) FWindowRows.clear();
+    found = FWindowRows.emplace(recNo, std::move(*row)).first;
+  }
+  return FSource->Value(found->second, column);
+}
+
+const TFieldValue& TFDDataSet::EditValue(Integer fieldNo) {
+  return FSource->Value(*FBuffer, static_cast<std::size_t>(fieldNo - 1));
+}
+
+void TFDDataSet::SetEditValue(Integer fieldNo, TFieldValue value) {
+  const auto column = static_cast<std::size_t>(fieldNo - 1);
+  if (!FTarget->Writable[column]) {
+    throw EFDException(u"Field '" + FieldList()[fieldNo - 1].FieldName() + u"' cannot be modified");
+  }
+  if (FBuffer->Values.size() < Columns().size()) FBuffer->Values.resize(Columns().size());
+  FBuffer->Values[column] = std::move(value);
+  FAssigned[column] = true;
+}
+
+bool TFDDataSet::InternalFieldCanModify(Integer fieldNo) {
+  try {
+    return UpdateTarget().Writable[static_cast<std::size_t>(fieldNo - 1)];
+  } catch (const EFDException&) {
+    // A result that cannot be changed at all.
+    return false;
+  }
+}
+
+void TFDDataSet::InternalEdit() {
+  UpdateTarget();
+  FBuffer = std::make_unique<TFbRow>(*CurrentRow());
+  FAssigned.assign(Columns().size(), false);
+}
+
+void TFDDataSet::InternalInsert(bool append) {
+  EndKeyed();
+  if (append) {
+    FSource->FetchAll();
+    StartChange(FSource->Rows().size());
+    return;
+  }
+  StartChange(FSource->Rows().empty() ? 0 : FCurrent);
+}
+
+void TFDDataSet::InternalPost() {
+  if (State() == TDataSetState::dsInsert) {
+    PostInsert();
+  } else {
+    PostUpdate();
+  }
+  FBuffer.reset();
+  FAssigned.clear();
+  FWindowRows.clear();
+}
+
+void TFDDataSet::InternalCancel() {
+  FBuffer.reset();
+  FAssigned.clear();
+}
+
+TBookmark TFDDataSet::InternalBookmark() {
+  const std::size_t serial = CurrentSerial();
+  TBookmark bookmark(sizeof serial);
+  std::memcpy(bookmark.data(), &serial, sizeof serial);
+  return bookmark;
+}
+
+bool TFDDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+  if (bookmark.size() != sizeof(std::size_t)) return false;
+  std::size_t serial = 0;
+  std::memcpy(&serial, bookmark.data(), sizeof serial);
+  if (FSource->Keyed()) {
+    return serial < TFbRow::kNewRowSerial && MoveTo(static_cast<Integer>(serial) + 1, false);
+  }
+  const std::optional<std::size_t> index = FindSerial(serial);
+  if (!index) return false;
+  MoveToFetched(*index);
+  return true;
+}
+
+bool TFDDataSet::InternalBookmarkValid(const TBookmark& bookmark) {
+  if (bookmark.size() != sizeof(std::size_t)) return false;
+  std::size_t serial = 0;
+  std::memcpy(&serial, bookmark.data(), sizeof serial);
+  if (FSource->Keyed()) return static_cast<Integer>(serial) < FSource->Count();
+  return FindSerial(serial).has_value();
+}
+
+Integer TFDDataSet::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  std::size_t serials[2] = {};
+  if (a.size() != sizeof(std::size_t) || b.size() != sizeof(std::size_t)) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+  }
+  std::memcpy(&serials[0], a.data(), sizeof(std::size_t));
+  std::memcpy(&serials[1], b.data(), sizeof(std::size_t));
+  if (serials[0] == serials[1]) return 0;
+  if (FSource->Keyed()) return serials[0] < serials[1] ? -1 : 1;
+  // The rows' order in the dataset decides; a row no longer there comes last.
+  const std::optional<std::size_t> first = FindSerial(serials[0]);
+  const std::optional<std::size_t> second = FindSerial(serials[1]);
+  const std::size_t left = first.value_or(SIZE_MAX);
+  const std::size_t right = second.value_or(SIZE_MAX);
+  if (left == right) return serials[0] < serials[1] ? -1 : 1;
+  return left < right ? -1 : 1;
+}
+
+void TFDDataSet::FilterChanged() {
+  if (Filtered() && OnFilterRecord()) {
+    throw EFDException(u"This dataset does not filter its rows: filter them in its statement");
+  }
+}
+
+std::optional<std::size_t> TFDDataSet::FindSerial(std::size_t serial) {
+  std::vector<TFbRow>& rows = FSource->Rows();
+  if (serial < rows.size() && rows[serial].Serial == serial) return serial;
+  for (std::size_t i = 0;; ++i) {
+    if (i >= rows.size() && (serial >= TFbRow::kNewRowSerial || !FSource->FetchTo(i + 1))) {
+      return std::nullopt;
+    }
+    if (rows[i].Serial == serial) return i;
+  }
+}
+
+std::size_t TFDDataSet::CurrentSerial() {
+  TFbRow* row = CurrentRow();
+  if (row->Serial == TFbRow::kUnknownSerial) row->Serial = static_cast<std::size_t>(CurrentRecNo() - 1);
+  return row->Serial;
 }
 
 bool TFDDataSet::Locate(const String& keyFields, const std::vector<TFieldValue>& keyValues,
@@ -285,7 +412,7 @@ bool TFDDataSet::Locate(const String& keyFields, const std::vector<TFieldValue>&
   const std::vector<String> names = SplitKeyFields(keyFields);
   std::vector<std::size_t> columns;
   for (const String& name : names) {
-    columns.push_back(static_cast<std::size_t>(FieldByName(name).Index()));
+    columns.push_back(static_cast<std::size_t>(FieldByName(name).FieldNo() - 1));
   }
   if (columns.empty() || columns.size() != keyValues.size()) {
     throw EFDException(u"Locate needs one value for each of the key fields '" + keyFields + u"'");
@@ -293,13 +420,24 @@ bool TFDDataSet::Locate(const String& keyFields, const std::vector<TFieldValue>&
   const bool exact = !options.Contains(TLocateOption::loCaseInsensitive) &&
                      !options.Contains(TLocateOption::loPartialKey) &&
                      std::none_of(keyValues.begin(), keyValues.end(), IsNullValue);
-  if (exact && FSource->AreKeyFields(names)) return LocateByKey(keyValues);
-  return LocateByFetching(columns, keyValues, options);
+  DoBeforeScroll();
+  const bool found = InternalLocate(names, columns, keyValues, options, exact);
+  if (found) CursorJumped();
+  DoAfterScroll();
+  return found;
 }
 
 bool TFDDataSet::Locate(const String& keyFields, const TFieldValue& keyValue,
                         TLocateOptions options) {
   return Locate(keyFields, std::vector<TFieldValue>{keyValue}, options);
+}
+
+bool TFDDataSet::InternalLocate(const std::vector<String>& names,
+                                const std::vector<std::size_t>& columns,
+                                const std::vector<TFieldValue>& keyValues, TLocateOptions options,
+                                bool exact) {
+  if (exact && FSource->AreKeyFields(names)) return LocateByKey(keyValues);
+  return LocateByFetching(columns, keyValues, options);
 }
 
 bool TFDDataSet::LocateByKey(const std::vector<TFieldValue>& keyValues) {
@@ -314,8 +452,6 @@ bool TFDDataSet::LocateByKey(const std::vector<TFieldValue>& keyValues) {
   FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
   FKeyedRecNo = 0;
   FPending = false;
-  FBof = false;
-  FEof = false;
   return true;
 }
 
@@ -325,7 +461,7 @@ bool TFDDataSet::LocateByFetching(const std::vector<std::size_t>& columns,
   for (std::size_t row = 0; FSource->FetchTo(row + 1); ++row) {
     bool found = true;
     for (std::size_t k = 0; k < columns.size() && found; ++k) {
-      found = Matches(FSource->Value(FSource->Rows()[row], columns[k]), keyValues[k], options);
+      found = LocateMatches(FSource->Value(FSource->Rows()[row], columns[k]), keyValues[k], options);
     }
     if (found) {
       MoveToFetched(row);
@@ -335,67 +471,8 @@ bool TFDDataSet::LocateByFetching(const std::vector<std::size_t>& columns,
   return false;
 }
 
-TFields& TFDDataSet::Fields() {
-  CheckActive();
-  return FFields;
-}
-
-void TFDDataSet::Edit() {
-  CheckActive();
-  if (FState != TDataSetState::dsBrowse) return;
-  if (!HasRows()) {
-    Append();
-    return;
-  }
-  UpdateTarget();
-  FBuffer = std::make_unique<TFbRow>(*CurrentRow());
-  FAssigned.assign(Columns().size(), false);
-  FState = TDataSetState::dsEdit;
-}
-
-void TFDDataSet::Append() {
-  CheckBrowseMode();
+void TFDDataSet::InternalDelete() {
   EndKeyed();
-  FSource->FetchAll();
-  StartChange(TDataSetState::dsInsert, FSource->Rows().size());
-}
-
-void TFDDataSet::Insert() {
-  CheckBrowseMode();
-  EndKeyed();
-  StartChange(TDataSetState::dsInsert, FSource->Rows().empty() ? 0 : FCurrent);
-}
-
-void TFDDataSet::Post() {
-  CheckActive();
-  if (FState == TDataSetState::dsInsert) {
-    PostInsert();
-  } else if (FState == TDataSetState::dsEdit) {
-    PostUpdate();
-  } else {
-    throw EFDException(u"The dataset is not in edit or insert mode");
-  }
-  FState = TDataSetState::dsBrowse;
-  FBuffer.reset();
-  FAssigned.clear();
-}
-
-void TFDDataSet::Cancel() {
-  if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert) return;
-  FState = TDataSetState::dsBrowse;
-  FBuffer.reset();
-  FAssigned.clear();
-}
-
-void TFDDataSet::Delete() {
-  CheckActive();
-  if (FState == TDataSetState::dsInsert) {
-    Cancel();
-    return;
-  }
-  Cancel();
-  EndKeyed();
-  if (!HasRows()) throw EFDException(u"Cannot delete from an empty dataset");
   const TUpdateTarget& target = UpdateTarget();
   std::vector<TFieldValue> parameters;
   std::vector<TFbRow>& rows = FSource->Rows();
@@ -403,10 +480,9 @@ void TFDDataSet::Delete() {
       "DELETE FROM " + QuoteSqlName(target.Table) + WhereRow(parameters, rows[FCurrent]);
   RunChange(sql, parameters, nullptr);
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(FCurrent));
+  FWindowRows.clear();
   // The next row takes the place of the deleted one; after the last, the one before it.
   if (!FSource->FetchTo(FCurrent + 1) && FCurrent > 0) --FCurrent;
-  FBof = FSource->Rows().empty();
-  FEof = FSource->Rows().empty();
 }
 
 void TFDDataSet::ConnectionClosing() noexcept {
@@ -441,41 +517,8 @@ void TFDDataSet::GiveBackStatement() noexcept {
 
 const std::vector<TColumnDesc>& TFDDataSet::Columns() const { return FSource->Columns(); }
 
-const TFieldValue& TFDDataSet::FieldValueOf(Integer index) {
-  const auto column = static_cast<std::size_t>(index);
-  if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) {
-    return FSource->Value(*FBuffer, column);
-  }
-  Resolve();
-  TFbRow* row = CurrentRow();
-  if (row == nullptr) return kNull;
-  return FSource->Value(*row, column);
-}
-
-void TFDDataSet::SetFieldValueOf(Integer index, TFieldValue value) {
-  if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert) {
-    throw EFDException(u"The dataset is not in edit or insert mode");
-  }
-  const auto column = static_cast<std::size_t>(index);
-  if (!FTarget->Writable[column]) {
-    throw EFDException(u"Field '" + FFields[index].FieldName() + u"' cannot be modified");
-  }
-  if (FBuffer->Values.size() < Columns().size()) FBuffer->Values.resize(Columns().size());
-  FBuffer->Values[column] = std::move(value);
-  FAssigned[column] = true;
-}
-
-void TFDDataSet::CheckActive() const {
-  if (!Active()) throw EFDException(u"Cannot perform this operation on a closed dataset");
-}
-
-void TFDDataSet::CheckBrowseMode() {
-  CheckActive();
-  if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) Post();
-}
-
 void TFDDataSet::CreateFields() {
-  FFields.Clear();
+  DestroyFields();
   const std::vector<TColumnDesc>& columns = Columns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TColumnDesc& column = columns[i];
@@ -483,9 +526,8 @@ void TFDDataSet::CreateFields() {
     const std::string& alias = column.Alias.empty() ? column.Field : column.Alias;
     const String origin =
         column.Relation.empty() ? String() : Utf8ToString(column.Relation + "." + column.Field);
-    FFields.Add(std::make_unique<TField>(*this, static_cast<Integer>(i),
-                                         UniqueFieldName(Utf8ToString(alias), FFields), type,
-                                         FieldSizeOf(column, type), origin));
+    AddField(std::make_unique<TField>(*this, UniqueFieldName(Utf8ToString(alias), FieldList()),
+                                      type, FieldSizeOf(column, type), origin));
   }
 }
 
@@ -493,10 +535,7 @@ void TFDDataSet::Resolve() {
   if (!FPending) return;
   FPending = false;
   std::optional<TFbRow> row = FSource->RowAt(1);
-  if (!row) {
-    FEof = true;
-    return;
-  }
+  if (!row) return;
   FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
   FKeyedRecNo = 1;
 }
@@ -532,8 +571,6 @@ bool TFDDataSet::MoveTo(Integer recNo, bool fetching) {
   FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
   FKeyedRecNo = recNo;
   FPending = false;
-  FBof = false;
-  FEof = false;
   return true;
 }
 
@@ -542,8 +579,6 @@ void TFDDataSet::MoveToFetched(std::size_t index) {
   FKeyedRecNo = 0;
   FCurrent = index;
   FPending = false;
-  FBof = false;
-  FEof = false;
 }
 
 void TFDDataSet::EndKeyed() {
@@ -557,13 +592,12 @@ void TFDDataSet::EndKeyed() {
   FCurrent = recNo > 0 ? static_cast<std::size_t>(recNo - 1) : 0;
 }
 
-void TFDDataSet::StartChange(TDataSetState state, std::size_t insertAt) {
+void TFDDataSet::StartChange(std::size_t insertAt) {
   UpdateTarget();
   FBuffer = std::make_unique<TFbRow>();
   FBuffer->Values.assign(Columns().size(), TFieldValue());
   FAssigned.assign(Columns().size(), false);
   FInsertAt = insertAt;
-  FState = state;
 }
 
 const TFDDataSet::TUpdateTarget& TFDDataSet::UpdateTarget() {
@@ -693,6 +727,7 @@ void TFDDataSet::PostInsert() {
   RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(), parameters,
             &returned);
   TFbRow row = *FBuffer;
+  row.Serial = TFbRow::kNewRowSerial + FInserted++;
   TakeReturned(row, returned);
   std::vector<TFbRow>& rows = FSource->Rows();
   const std::size_t at = std::min(FInsertAt, rows.size());

@@ -1,5 +1,7 @@
 #pragma once
-// The platform's dataset of the Firebird layer, the common part of queries and tables. Open
+// The platform's dataset of the Firebird layer, the common part of queries and tables, under
+// the platform's dataset model (DB.h): the window's other records are read from the fetched
+// rows (or by key), and a bookmark is a row's place in the result (its Serial). Open
 // runs the statement in a read-only snapshot transaction of its own, held until Close: the
 // result stays as it was at Open whatever is written meanwhile, and it shows the same rows in
 // the same order however it is navigated. Rows are fetched on demand, a row set at a time
@@ -26,18 +28,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/DB.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValue.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Classes.h"
 
 class TFDConnection;
 class TFbStatement;
 class TFbRowSource;
 struct TFbRow;
 struct TColumnDesc;
-
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum class TLocateOption { loCaseInsensitive, loPartialKey };
 
@@ -50,6 +52,10 @@ class TLocateOptions {
  private:
   unsigned FBits = 0;
 };
+
+// Whether a record's value matches a value looked for. NULL matches NULL only; texts compare
+// by the options, other values after converting the wanted one.
+bool LocateMatches(const TFieldValue& have, const TFieldValue& wanted, TLocateOptions options);
 
 enum class TFDFormatValue { fvSE2Null, fvStrsTrim };
 
@@ -91,7 +97,11 @@ class TFDUpdateOptions {
 // every row is fetched at Open.
 enum class TFDFetchMode { fmOnDemand, fmAll };
 
-class TFDFetchOptions {
+// A persistent object, so that its Mode reads by name through the published properties
+// ("FetchOptions" of the dataset, "Mode" of the options: "fmOnDemand", "fmAll").
+class TFDFetchOptions : public TPersistent {
+  CLASS_INFO(TFDFetchOptions, TPersistent)
+
  public:
   TFDFetchMode Mode() const { return FMode; }
   void SetMode(TFDFetchMode value) { FMode = value; }
@@ -108,67 +118,33 @@ class TFDFetchOptions {
   bool FLiveWindowParanoic = false;
 };
 
-class TFDDataSet : public TObject {
-  CLASS_INFO(TFDDataSet, TObject)
+class TFDDataSet : public TDataSet {
+  CLASS_INFO(TFDDataSet, TDataSet)
 
  public:
-  TFDDataSet();
+  explicit TFDDataSet(TComponent* owner = nullptr);
   ~TFDDataSet() override;
-  TFDDataSet(const TFDDataSet&) = delete;
-  TFDDataSet& operator=(const TFDDataSet&) = delete;
 
   TFDConnection* Connection() const { return FConnection; }
   // Closes and unprepares the dataset when the connection changes.
   void SetConnection(TFDConnection* connection);
 
-  bool Active() const { return FState != TDataSetState::dsInactive; }
-  void SetActive(bool active);
-  // Nothing when already open. Connects on demand; the engine's errors reach the caller.
-  void Open();
-  // Drops the rows and a pending change.
-  void Close();
-  TDataSetState State() const { return FState; }
+  // Fetch-all datasets and datasets navigating by key know every record's number and the
+  // count; a dataset fetching on demand without key fields knows the count only by fetching
+  // every row.
+  bool IsSequenced() override;
+  bool EmptyTextIsNull() const override { return FFormatOptions.StrsEmpty2Null(); }
 
-  // Moving posts a pending change first.
-  void First();
-  void Last();
-  void Next();
-  void Prior();
-  bool Bof();
-  bool Eof();
-  // The current row from 1; 0 on an empty or closed dataset. A number outside the rows moves
-  // nothing.
-  Integer RecNo();
-  void SetRecNo(Integer recNo);
-  // Every row of the result; 0 on a closed dataset.
-  Integer RecordCount();
-  bool IsEmpty();
   // Moves to the first row whose key fields (names separated by ";") hold the values; when
   // none does, the current row stays. NULL matches NULL only.
   bool Locate(const String& keyFields, const std::vector<TFieldValue>& keyValues,
               TLocateOptions options = {});
   bool Locate(const String& keyFields, const TFieldValue& keyValue, TLocateOptions options = {});
 
-  // Fields exist while the dataset is open; on a closed one these raise EFDException.
-  TFields& Fields();
-  TField& Fields(Integer index) { return Fields()[index]; }
-  Integer FieldCount() const { return FFields.Count(); }
-  TField* FindField(const String& fieldName) { return Fields().FindField(fieldName); }
-  TField& FieldByName(const String& fieldName) { return Fields().FieldByName(fieldName); }
-
-  // Edit on an empty dataset appends. Insert puts the new row before the current one, Append
-  // after the last. Post raises when the table's row cannot be found any more; the change
-  // then stays pending until Cancel.
-  void Edit();
-  void Append();
-  void Insert();
-  void Post();
-  void Cancel();
-  void Delete();
-
   TFDFormatOptions& FormatOptions() { return FFormatOptions; }
   TFDUpdateOptions& UpdateOptions() { return FUpdateOptions; }
   TFDFetchOptions& FetchOptions() { return FFetchOptions; }
+  const TFDFetchOptions* PublishedFetchOptions() const { return &FFetchOptions; }
 
   // For the connection: it closes (the statements go with it), or it ends.
   void ConnectionClosing() noexcept;
@@ -187,9 +163,40 @@ class TFDDataSet : public TObject {
   // Gives the statement back to the connection's cache.
   void GiveBackStatement() noexcept;
 
- private:
-  friend class TField;
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool InternalHasRecord() override { return HasRows(); }
+  bool InternalFirst() override;
+  bool InternalLast() override;
+  bool InternalGotoRecNo(Integer recNo) override;
+  Integer InternalRecNo() override;
+  Integer InternalRecordCount() override;
+  Integer InternalCountTo(Integer limit) override;
+  Integer InternalMoveBy(Integer distance) override;
+  const TFieldValue& CursorValue(Integer fieldNo) override;
+  const TFieldValue& RecordValue(Integer recNo, Integer fieldNo) override;
+  const TFieldValue& EditValue(Integer fieldNo) override;
+  void SetEditValue(Integer fieldNo, TFieldValue value) override;
+  bool InternalCanModify() override { return FUpdateOptions.RequestLive(); }
+  bool InternalFieldCanModify(Integer fieldNo) override;
+  void InternalEdit() override;
+  void InternalInsert(bool append) override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+  TBookmark InternalBookmark() override;
+  bool InternalGotoBookmark(const TBookmark& bookmark) override;
+  bool InternalBookmarkValid(const TBookmark& bookmark) override;
+  Integer InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+  void FilterChanged() override;
+  // Finds the record for Locate and puts the cursor on it; columns are the names' positions
+  // in FieldList, exact says that no option and no NULL is involved.
+  virtual bool InternalLocate(const std::vector<String>& names,
+                              const std::vector<std::size_t>& columns,
+                              const std::vector<TFieldValue>& keyValues, TLocateOptions options,
+                              bool exact);
 
+ private:
   // Where changes go: the table, its writable columns and how a row is found.
   enum class TRowKey { rkPrimaryKey, rkDbKey, rkAllValues };
   struct TUpdateTarget {
@@ -200,13 +207,11 @@ class TFDDataSet : public TObject {
     std::optional<std::size_t> DbKeyColumn;
   };
 
-  const TFieldValue& FieldValueOf(Integer index);
-  void SetFieldValueOf(Integer index, TFieldValue value);
-
   const std::vector<TColumnDesc>& Columns() const;
-  void CheckActive() const;
-  void CheckBrowseMode();
   void CreateFields();
+  // Where the row of a bookmark is among the fetched rows (fetching on as needed).
+  std::optional<std::size_t> FindSerial(std::size_t serial);
+  std::size_t CurrentSerial();
   // The current row is read when first needed after Open.
   void Resolve();
   bool HasRows();
@@ -220,7 +225,7 @@ class TFDDataSet : public TObject {
   bool LocateByKey(const std::vector<TFieldValue>& keyValues);
   bool LocateByFetching(const std::vector<std::size_t>& columns,
                         const std::vector<TFieldValue>& keyValues, TLocateOptions options);
-  void StartChange(TDataSetState state, std::size_t insertAt);
+  void StartChange(std::size_t insertAt);
   const TUpdateTarget& UpdateTarget();
   TUpdateTarget MakeUpdateTarget();
   std::string WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row);
@@ -233,7 +238,6 @@ class TFDDataSet : public TObject {
   void TakeReturned(TFbRow& row, const std::vector<TFieldValue>& returned) const;
 
   TFDConnection* FConnection = nullptr;
-  TDataSetState FState = TDataSetState::dsInactive;
   std::unique_ptr<TFbStatement> FStatement;
   std::unique_ptr<TFbRowSource> FSource;
   TFields FFields;
@@ -244,11 +248,13 @@ class TFDDataSet : public TObject {
   Integer FKeyedRecNo = 0;
   // Open leaves the first row to be read when it is needed.
   bool FPending = false;
-  bool FBof = true;
-  bool FEof = true;
+  // Rows of the window read by key, by record number.
+  std::map<Integer, TFbRow> FWindowRows;
   std::unique_ptr<TFbRow> FBuffer;
   std::vector<bool> FAssigned;
   std::size_t FInsertAt = 0;
+  // Rows posted by Append and Insert, for their serials.
+  std::size_t FInserted = 0;
   std::optional<TUpdateTarget> FTarget;
   TFDFormatOptions FFormatOptions;
   TFDUpdateOptions FUpdateOptions;

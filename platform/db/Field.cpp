@@ -1,6 +1,8 @@
 #include "platform/db/Field.h"
 
-#include "platform/db/DataSet.h"
+#include <algorithm>
+
+#include "platform/db/DB.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/StrUtils.h"
@@ -28,6 +30,40 @@ String DateAsString(TFieldType type, TDateTime value) {
   return DateTimeToStr(value);
 }
 
+bool IsNumberType(TFieldType type) {
+  return IsIntegerType(type) || type == TFieldType::ftSingle || type == TFieldType::ftFloat ||
+         type == TFieldType::ftCurrency || type == TFieldType::ftBCD ||
+         type == TFieldType::ftFMTBcd;
+}
+
+bool IsObjectType(TFieldType type) {
+  return type == TFieldType::ftADT || type == TFieldType::ftArray ||
+         type == TFieldType::ftReference || type == TFieldType::ftDataSet;
+}
+
+// Characters shown by default for a field of a type that has no size in characters.
+Integer TypeDisplayWidth(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftBoolean:
+      return 5;
+    case TFieldType::ftSmallint:
+      return 6;
+    case TFieldType::ftInteger:
+      return 11;
+    case TFieldType::ftLargeint:
+      return 20;
+    case TFieldType::ftDate:
+      return 10;
+    case TFieldType::ftTime:
+      return 8;
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+      return 19;
+    default:
+      return 10;
+  }
+}
+
 TBytesValue ToBytes(const TFieldValue& value) {
   if (const auto* bytes = std::get_if<TBytesValue>(&value)) return *bytes;
   return TBytesValue{StringToUtf8(ValueAsString(value))};
@@ -37,19 +73,93 @@ TBytesValue ToBytes(const TFieldValue& value) {
 
 bool IsTextFieldType(TFieldType type) {
   return type == TFieldType::ftFixedWideChar || type == TFieldType::ftWideString ||
-         type == TFieldType::ftWideMemo;
+         type == TFieldType::ftWideMemo || type == TFieldType::ftString ||
+         type == TFieldType::ftMemo || type == TFieldType::ftFmtMemo;
 }
 
-TField::TField(TFDDataSet& dataSet, Integer index, String fieldName, TFieldType dataType,
-               Integer size, String origin)
-    : FDataSet(dataSet),
-      FIndex(index),
+TField::TField(TDataSet& dataSet, String fieldName, TFieldType dataType, Integer size,
+               String origin, TObjectField* parent)
+    : TComponent(nullptr),
+      FDataSet(dataSet),
       FFieldName(std::move(fieldName)),
       FDataType(dataType),
       FSize(size),
-      FOrigin(std::move(origin)) {}
+      FOrigin(std::move(origin)),
+      FParentField(parent) {}
 
-const TFieldValue& TField::Current() const { return FDataSet.FieldValueOf(FIndex); }
+TField::~TField() = default;
+
+String TField::FullName() const {
+  if (FParentField == nullptr) return FFieldName;
+  if (FParentField->DataType() == TFieldType::ftArray) {
+    return FParentField->FullName() + u"[" + IntToStr(Index()) + u"]";
+  }
+  return FParentField->FullName() + u"." + FFieldName;
+}
+
+TFields& TField::Siblings() const {
+  return FParentField != nullptr ? FParentField->FFields : FDataSet.FFields;
+}
+
+Integer TField::Index() const { return Siblings().IndexOf(this); }
+
+void TField::SetIndex(Integer value) {
+  TFields& siblings = Siblings();
+  const Integer from = siblings.IndexOf(this);
+  const Integer to = std::clamp<Integer>(value, 0, siblings.Count() - 1);
+  if (from == to) return;
+  siblings.Move(from, to);
+  FDataSet.FieldMoved();
+}
+
+Integer TField::DisplayWidth() const {
+  if (FDisplayWidth > 0) return FDisplayWidth;
+  if (IsTextFieldType(FDataType) && FSize > 0) return FSize;
+  if ((FDataType == TFieldType::ftBytes || FDataType == TFieldType::ftVarBytes) && FSize > 0) {
+    return FSize * 2;
+  }
+  return TypeDisplayWidth(FDataType);
+}
+
+TAlignment TField::Alignment() const {
+  if (FAlignment) return *FAlignment;
+  return IsNumberType(FDataType) ? taRightJustify : taLeftJustify;
+}
+
+void TField::SetVisible(bool value) {
+  if (value == FVisible) return;
+  FVisible = value;
+  FDataSet.FieldsLayoutChanged();
+}
+
+String TField::DisplayText() const { return AsString(); }
+
+void TField::SetText(const String& value) {
+  if (FOnSetText) {
+    FOnSetText(this, value);
+    return;
+  }
+  SetAsString(value);
+}
+
+bool TField::CanModify() const {
+  return !FReadOnly && FFieldKind == fkData && !IsObjectType(FDataType) &&
+         FDataSet.CanModifyField(*this);
+}
+
+bool TField::IsValidChar(char16_t ch) const {
+  const bool digit = ch >= u'0' && ch <= u'9';
+  const bool sign = ch == u'+' || ch == u'-';
+  if (IsIntegerType(FDataType)) return digit || sign;
+  if (IsNumberType(FDataType)) {
+    return digit || sign || ch == u'.' || ch == u'e' || ch == u'E';
+  }
+  return true;
+}
+
+void TField::FocusControl() { FDataSet.FocusField(this); }
+
+const TFieldValue& TField::Current() const { return FDataSet.FieldValue(FFieldNo); }
 
 bool TField::IsNull() const { return IsNullValue(Current()); }
 
@@ -79,7 +189,7 @@ TFieldValue TField::ToFieldType(const TFieldValue& value) const {
   if (IsNullValue(value)) return value;
   const auto* text = std::get_if<String>(&value);
   if (text != nullptr && text->empty()) {
-    const bool keepEmpty = IsTextFieldType(FDataType) && !FDataSet.FormatOptions().StrsEmpty2Null();
+    const bool keepEmpty = IsTextFieldType(FDataType) && !FDataSet.EmptyTextIsNull();
     return keepEmpty ? value : TFieldValue();
   }
   if (IsTextFieldType(FDataType)) {
@@ -106,11 +216,9 @@ TFieldValue TField::ToFieldType(const TFieldValue& value) const {
   }
 }
 
-void TField::Clear() { FDataSet.SetFieldValueOf(FIndex, TFieldValue()); }
+void TField::Clear() { FDataSet.SetFieldValue(*this, TFieldValue()); }
 
-void TField::SetValue(const TFieldValue& value) {
-  FDataSet.SetFieldValueOf(FIndex, ToFieldType(value));
-}
+void TField::SetValue(const TFieldValue& value) { FDataSet.SetFieldValue(*this, ToFieldType(value)); }
 
 void TField::SetAsString(const String& value) { SetValue(value); }
 
@@ -134,9 +242,15 @@ TField& TFields::operator[](Integer index) const {
   return *FItems[static_cast<std::size_t>(index)];
 }
 
-TField* TFields::FindField(const String& fieldName) const {
+TField* TFields::FindField(const String& fieldName, bool byFullName) const {
+  if (byFullName) {
+    for (TField* field : FItems) {
+      if (AnsiSameText(field->FullName(), fieldName)) return field;
+    }
+    return nullptr;
+  }
   const auto found = FByName.find(AnsiUpperCase(fieldName));
-  return found == FByName.end() ? nullptr : FItems[static_cast<std::size_t>(found->second)].get();
+  return found == FByName.end() ? nullptr : FItems[static_cast<std::size_t>(found->second)];
 }
 
 TField& TFields::FieldByName(const String& fieldName) const {
@@ -145,12 +259,40 @@ TField& TFields::FieldByName(const String& fieldName) const {
   return *field;
 }
 
-void TFields::Add(std::unique_ptr<TField> field) {
+Integer TFields::IndexOf(const TField* field) const {
+  const auto found = std::find(FItems.begin(), FItems.end(), field);
+  return found == FItems.end() ? -1 : static_cast<Integer>(found - FItems.begin());
+}
+
+void TFields::Add(TField* field) {
   FByName.emplace(AnsiUpperCase(field->FieldName()), Count());
-  FItems.push_back(std::move(field));
+  FItems.push_back(field);
+}
+
+void TFields::Move(Integer from, Integer to) {
+  TField* field = FItems[static_cast<std::size_t>(from)];
+  FItems.erase(FItems.begin() + from);
+  FItems.insert(FItems.begin() + to, field);
+  FByName.clear();
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    FByName.insert_or_assign(AnsiUpperCase(FItems[static_cast<std::size_t>(i)]->FieldName()), i);
+  }
 }
 
 void TFields::Clear() {
   FByName.clear();
   FItems.clear();
 }
+
+TADTField::TADTField(TDataSet& dataSet, String fieldName, TObjectField* parent)
+    : TObjectField(dataSet, std::move(fieldName), TFieldType::ftADT, 0, {}, parent) {}
+
+TArrayField::TArrayField(TDataSet& dataSet, String fieldName, TObjectField* parent)
+    : TObjectField(dataSet, std::move(fieldName), TFieldType::ftArray, 0, {}, parent) {}
+
+TDataSetField::TDataSetField(TDataSet& dataSet, String fieldName, std::unique_ptr<TDataSet> nested,
+                             TObjectField* parent)
+    : TObjectField(dataSet, std::move(fieldName), TFieldType::ftDataSet, 0, {}, parent),
+      FNested(std::move(nested)) {}
+
+TDataSetField::~TDataSetField() = default;

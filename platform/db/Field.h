@@ -1,15 +1,18 @@
 #pragma once
-// The platform's fields: one TField per column of an open dataset, reading and writing the
-// dataset's current record with the platform's conversions, and TFields, the dataset's list
-// of them by position and by name.
+// The platform's fields: one TField per column of a dataset, reading and writing the
+// dataset's current record (the window's active record, or the record being changed) with the
+// platform's conversions; the object fields (ADT, array, nested dataset) with their child
+// fields; and TFields, a list of fields by position and by name.
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/db/FieldValue.h"
-#include "platform/rtl/Object.h"
+#include "platform/db/MethodEvent.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Classes.h"
 
 // The platform's field types, as the Firebird driver maps the engine's types: SMALLINT,
 // INTEGER and BIGINT to ftSmallint, ftInteger and ftLargeint; NUMERIC and DECIMAL with up to
@@ -18,6 +21,9 @@
 // ftFixedWideChar and ftWideString (ftBytes and ftVarBytes in character set OCTETS, as
 // RDB$DB_KEY); text blobs to ftWideMemo, other blobs to ftBlob; BOOLEAN to ftBoolean.
 // ftCurrency and ftDateTime are the types parameters take from AsCurrency and AsDateTime.
+// ftString, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor,
+// ftADT, ftArray, ftReference and ftDataSet are the platform's other types, given by the
+// in-memory table.
 enum class TFieldType {
   ftUnknown,
   ftBoolean,
@@ -38,30 +44,120 @@ enum class TFieldType {
   ftWideMemo,
   ftBytes,
   ftVarBytes,
-  ftBlob
+  ftBlob,
+  ftString,
+  ftMemo,
+  ftGraphic,
+  ftFmtMemo,
+  ftParadoxOle,
+  ftDBaseOle,
+  ftTypedBinary,
+  ftCursor,
+  ftADT,
+  ftArray,
+  ftReference,
+  ftDataSet
 };
 
 bool IsTextFieldType(TFieldType type);
 
-class TFDDataSet;
+enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 
-class TField : public TObject {
-  CLASS_INFO(TField, TObject)
+class TDataSet;
+class TField;
+class TObjectField;
+
+using TFieldSetTextEvent = TMethodEvent<TField*, const String&>;
+
+// A list of fields, not owning them.
+class TFields {
+ public:
+  TFields() = default;
+  TFields(const TFields&) = delete;
+  TFields& operator=(const TFields&) = delete;
+
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  // A position outside 0 .. Count - 1 raises EFieldNotFound: like a missing name, it is a
+  // column that this dataset does not have.
+  TField& operator[](Integer index) const;
+  // Names are compared without regard to case; by FullName when byFullName.
+  TField* FindField(const String& fieldName, bool byFullName = false) const;
+  // EFieldNotFound when there is no such field.
+  TField& FieldByName(const String& fieldName) const;
+  Integer IndexOf(const TField* field) const;
+
+  void Add(TField* field);
+  void Move(Integer from, Integer to);
+  void Clear();
+
+ private:
+  std::vector<TField*> FItems;
+  std::unordered_map<String, Integer> FByName;
+};
+
+class TField : public TComponent {
+  CLASS_INFO(TField, TComponent)
 
  public:
-  TField(TFDDataSet& dataSet, Integer index, String fieldName, TFieldType dataType, Integer size,
-         String origin);
+  // origin: "TABLE.COLUMN" for a column of a table, empty for an expression. A child of an
+  // object field names it as parent.
+  TField(TDataSet& dataSet, String fieldName, TFieldType dataType, Integer size,
+         String origin = {}, TObjectField* parent = nullptr);
+  ~TField() override;
 
   const String& FieldName() const { return FFieldName; }
+  // The name with the parent's: "ADDRESS.CITY"; an array's element is "PHONES[0]".
+  String FullName() const;
+  // DisplayLabel, or the field name when it has none.
+  String DisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
+  const String& DisplayLabel() const { return FDisplayLabel; }
+  void SetDisplayLabel(const String& value) { FDisplayLabel = value; }
   TFieldType DataType() const { return FDataType; }
-  // Characters for texts, bytes for byte strings, decimals for ftBCD and ftFMTBcd, else 0.
+  TFieldKind FieldKind() const { return FFieldKind; }
+  void SetFieldKind(TFieldKind value) { FFieldKind = value; }
+  // Characters for texts, bytes for byte strings, decimals for ftBCD and ftFMTBcd, elements
+  // of an array, else 0.
   Integer Size() const { return FSize; }
-  // Position in the dataset, from 0; FieldNo counts from 1.
-  Integer Index() const { return FIndex; }
-  Integer FieldNo() const { return FIndex + 1; }
-  // "TABLE.COLUMN" for a column of a table, empty for an expression.
+  // Position among its dataset's (or parent's) fields from 0; writing it moves the field
+  // there, the others keeping their order. FieldNo counts from 1 over the dataset's flat
+  // field list and never changes.
+  Integer Index() const;
+  void SetIndex(Integer value);
+  Integer FieldNo() const { return FFieldNo; }
   const String& Origin() const { return FOrigin; }
-  TFDDataSet& DataSet() const { return FDataSet; }
+  TDataSet& DataSet() const { return FDataSet; }
+  TObjectField* ParentField() const { return FParentField; }
+
+  // Display: DisplayWidth in characters (by default the size of a text, else by type);
+  // numbers are right-justified, everything else left.
+  Integer DisplayWidth() const;
+  void SetDisplayWidth(Integer value) { FDisplayWidth = value; }
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment value) { FAlignment = value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value);
+  const String& EditMask() const { return FEditMask; }
+  void SetEditMask(const String& value) { FEditMask = value; }
+  // The text shown: the value as text, "(ADT)", "(Array)" or "(DataSet)" for object fields.
+  virtual String DisplayText() const;
+  // The text edited; writing it goes to OnSetText when assigned, else to AsString.
+  String Text() const { return AsString(); }
+  void SetText(const String& value);
+  const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
+  void SetOnSetText(TFieldSetTextEvent event) { FOnSetText = std::move(event); }
+  // A lookup field's key fields in its dataset (";" between names).
+  const String& KeyFields() const { return FKeyFields; }
+  void SetKeyFields(const String& value) { FKeyFields = value; }
+
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  // Not read-only, a data field, and its dataset can be changed.
+  bool CanModify() const;
+  // Whether the field takes the character as typed: digits and signs for integers, also the
+  // decimal point and exponent for other numbers; any character for the other types.
+  bool IsValidChar(char16_t ch) const;
+  // Asks the dataset's controls to put the focus on this field's control.
+  void FocusControl();
 
   // Reading gives the current record's value (nothing on an empty dataset: NULL).
   bool IsNull() const;
@@ -77,7 +173,7 @@ class TField : public TObject {
 
   // Writing needs the dataset in edit or insert state. The value is converted to the field's
   // type first (EConvertError when it cannot be); the empty text makes a field that is not a
-  // text NULL, and a text field NULL only with the dataset's StrsEmpty2Null.
+  // text NULL, and a text field NULL only with the dataset's EmptyTextIsNull.
   void Clear();
   void SetValue(const TFieldValue& value);
   void SetAsString(const String& value);
@@ -90,36 +186,75 @@ class TField : public TObject {
   void SetAsBoolean(bool value);
 
  private:
+  friend class TDataSet;
+
   const TFieldValue& Current() const;
   TFieldValue ToFieldType(const TFieldValue& value) const;
+  TFields& Siblings() const;
 
-  TFDDataSet& FDataSet;
-  Integer FIndex;
+  TDataSet& FDataSet;
+  Integer FFieldNo = 0;
   String FFieldName;
   TFieldType FDataType;
   Integer FSize;
   String FOrigin;
+  TObjectField* FParentField;
+  TFieldKind FFieldKind = fkData;
+  String FDisplayLabel;
+  Integer FDisplayWidth = 0;
+  std::optional<TAlignment> FAlignment;
+  bool FVisible = true;
+  bool FReadOnly = false;
+  String FEditMask;
+  String FKeyFields;
+  TFieldSetTextEvent FOnSetText;
 };
 
-class TFields {
+// A field made of child fields (FieldList of the dataset holds them after it).
+class TObjectField : public TField {
+  CLASS_INFO(TObjectField, TField)
+
  public:
-  TFields() = default;
-  TFields(const TFields&) = delete;
-  TFields& operator=(const TFields&) = delete;
-
-  Integer Count() const { return static_cast<Integer>(FItems.size()); }
-  // A position outside 0 .. Count - 1 raises EFieldNotFound: like a missing name, it is a
-  // column that this dataset does not have.
-  TField& operator[](Integer index) const;
-  // Names are compared without regard to case.
-  TField* FindField(const String& fieldName) const;
-  // EFieldNotFound when there is no such field.
-  TField& FieldByName(const String& fieldName) const;
-
-  void Add(std::unique_ptr<TField> field);
-  void Clear();
+  using TField::TField;
+  TFields& Fields() { return FFields; }
+  const TFields& Fields() const { return FFields; }
+  Integer FieldCount() const { return FFields.Count(); }
 
  private:
-  std::vector<std::unique_ptr<TField>> FItems;
-  std::unordered_map<String, Integer> FByName;
+  friend class TDataSet;
+  friend class TField;
+  TFields FFields;
+};
+
+// An abstract data type: named children.
+class TADTField : public TObjectField {
+  CLASS_INFO(TADTField, TObjectField)
+
+ public:
+  TADTField(TDataSet& dataSet, String fieldName, TObjectField* parent = nullptr);
+  String DisplayText() const override { return u"(ADT)"; }
+};
+
+// An array: its elements are its children.
+class TArrayField : public TObjectField {
+  CLASS_INFO(TArrayField, TObjectField)
+
+ public:
+  TArrayField(TDataSet& dataSet, String fieldName, TObjectField* parent = nullptr);
+  String DisplayText() const override { return u"(Array)"; }
+};
+
+// A field whose value is a dataset of its own; the field owns it.
+class TDataSetField : public TObjectField {
+  CLASS_INFO(TDataSetField, TObjectField)
+
+ public:
+  TDataSetField(TDataSet& dataSet, String fieldName, std::unique_ptr<TDataSet> nested,
+                TObjectField* parent = nullptr);
+  ~TDataSetField() override;
+  TDataSet* NestedDataSet() const { return FNested.get(); }
+  String DisplayText() const override { return u"(DataSet)"; }
+
+ private:
+  std::unique_ptr<TDataSet> FNested;
 };

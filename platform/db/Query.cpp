@@ -3,7 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FirebirdStatement.h"
 
-TFDQuery::TFDQuery() {
+TFDQuery::TFDQuery(TComponent* owner) : TFDDataSet(owner) {
   FSQL.OnChange = [this](TObject*) { SqlChanged(); };
 }
 

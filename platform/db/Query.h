@@ -12,7 +12,7 @@ class TFDQuery : public TFDDataSet {
   CLASS_INFO(TFDQuery, TFDDataSet)
 
  public:
-  TFDQuery();
+  explicit TFDQuery(TComponent* owner = nullptr);
 
   TStringList& SQL() { return FSQL; }
   TFDParams& Params() { return FParams; }
@@ -28,7 +28,7 @@ class TFDQuery : public TFDDataSet {
   // Replaces the text, then runs or opens it.
   Integer ExecSQL(const String& sql);
   void Open(const String& sql);
-  using TFDDataSet::Open;
+  using TDataSet::Open;
   // Rows changed by the last ExecSQL.
   Integer RowsAffected() const { return FRowsAffected; }
 

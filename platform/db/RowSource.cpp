@@ -126,6 +126,7 @@ bool TFbRowSource::FetchTo(std::size_t count) {
       }
       FRows.push_back(NewRow(buffer.data()));
       TFbRow& row = FRows.back();
+      row.Serial = FFetched++;
       if (FEager) {
         for (std::size_t column = 0; column < FColumns.size(); ++column) Value(row, column);
       }
@@ -156,7 +157,9 @@ std::optional<TFbRow> TFbRowSource::RowAt(Integer recNo) {
   const std::vector<TRowValues> keys = FKeyAtStatement->Fetch(
       FConnection.Attachment(), Transaction(), WithParameters(bounds), FTrim);
   if (keys.empty()) return std::nullopt;
-  return RowByKey(keys[0]);
+  std::optional<TFbRow> row = RowByKey(keys[0]);
+  if (row) row->Serial = static_cast<std::size_t>(recNo - 1);
+  return row;
 }
 
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {

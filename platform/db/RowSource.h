@@ -27,10 +27,16 @@
 class TFDConnection;
 class TFbStatement;
 
-// One row: the engine's message, and the values decoded from it or assigned to it.
+// One row: the engine's message, and the values decoded from it or assigned to it. Serial
+// names the row for as long as the result is open: its place in the result's order from 0 for
+// a row of the result, from kNewRowSerial for a row the dataset added, kUnknownSerial for a
+// row read by its key alone.
 struct TFbRow {
+  static constexpr std::size_t kNewRowSerial = std::size_t{1} << 62;
+  static constexpr std::size_t kUnknownSerial = SIZE_MAX;
   std::vector<unsigned char> Message;
   std::vector<std::optional<TFieldValue>> Values;
+  std::size_t Serial = kUnknownSerial;
 };
 
 struct TFbReadOptions {
@@ -100,6 +106,7 @@ class TFbRowSource {
   TFbResultSet FCursor;
   bool FCursorOpened = false;
   std::vector<TFbRow> FRows;
+  std::size_t FFetched = 0;
   bool FKeyed = false;
   std::vector<std::size_t> FKeyColumns;
   std::unique_ptr<TFbStatement> FCountStatement;

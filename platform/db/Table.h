@@ -8,6 +8,8 @@ class TFDTable : public TFDDataSet {
   CLASS_INFO(TFDTable, TFDDataSet)
 
  public:
+  using TFDDataSet::TFDDataSet;
+
   const String& TableName() const { return FTableName; }
   // A plain table name (letters, digits, "_" and "$"; EFDException otherwise). A new name
   // closes and unprepares the table.

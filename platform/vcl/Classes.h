@@ -32,6 +32,8 @@ constexpr TShortCut scNone = 0;
 TShortCut ShortCut(Word key, TShiftState shift);
 void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift);
 
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 class TFiler;
 
 class TPersistent : public TObject {

@@ -10,7 +10,6 @@
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // The platform's label. Its caption is drawn with DrawText (word breaks with WordWrap, "&"
