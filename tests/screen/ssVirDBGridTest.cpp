@@ -163,6 +163,44 @@ TEST_F(DBGridTest, StateCustomizedBuildsOneColumnPerField) {
   EXPECT_FALSE(Grid->Columns()->Items(0)->IsStored());
 }
 
+// An object field's children follow it; an expanded object column shows its children instead
+// of itself, under a second title row.
+TEST_F(DBGridTest, ObjectFieldsGiveChildColumnsAfterTheirParent) {
+  TFDMemTable* table = NewComponent<TFDMemTable>(Form);
+  table->AddField(u"ID", TFieldType::ftInteger);
+  auto& address = static_cast<TObjectField&>(table->AddField(u"ADDRESS", TFieldType::ftADT));
+  table->AddField(u"CITY", TFieldType::ftWideString, 10, &address);
+  table->AddField(u"ZIP", TFieldType::ftWideString, 8, &address);
+  table->Open();
+  Source->SetDataSet(table);
+  Grid->SetDataSource(Source);
+  const auto names = [&] {
+    String all;
+    for (Integer i = 0; i < Grid->Columns()->Count(); ++i) all += Grid->Columns()->Items(i)->FieldName() + u" ";
+    return all;
+  };
+  for (TDBGridColumnsState state : {csDefault, csCustomized}) {
+    SCOPED_TRACE(state);
+    Grid->Columns()->SetState(state);
+    EXPECT_EQ(names(), u"ID ADDRESS ADDRESS.CITY ADDRESS.ZIP ");
+    EXPECT_EQ(Grid->Columns()->Items(0)->IsStored(), state == csCustomized);
+    TssColumn* parent = Grid->Columns()->Items(1);
+    TssColumn* city = Grid->Columns()->Items(2);
+    EXPECT_TRUE(parent->Expandable());
+    EXPECT_EQ(city->ParentColumn(), parent);
+    EXPECT_EQ(city->Depth(), 1);
+    EXPECT_FALSE(parent->Showing());
+    EXPECT_TRUE(city->Showing());
+    EXPECT_EQ(Grid->ColCount(), 4);
+    EXPECT_EQ(Grid->TitleOffset(), 2);
+    parent->SetExpanded(false);
+    EXPECT_TRUE(parent->Showing());
+    EXPECT_FALSE(city->Showing());
+    EXPECT_EQ(Grid->ColCount(), 3);
+    EXPECT_EQ(Grid->TitleOffset(), 1);
+  }
+}
+
 TEST_F(DBGridTest, RowSelectDropsEditing) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowEditor});
   EXPECT_TRUE(Grid->Options().Contains(dgRowSelect));
