@@ -86,6 +86,8 @@ void TDBGridInplaceEdit::LoadCellContents() {
 
 TssCustomDBGrid::TssCustomDBGrid(TComponent* AOwner) : TssCustomGrid(AOwner) {
   TssCustomGrid::SetDefaultDrawing(false);
+  // The widths and heights follow the columns and the font: the form does not store them.
+  FSaveCellExtents = false;
   FIndicators = LoadGridIndicators({u"DBGARROWEX", u"DBEDITEX", u"DBINSERTEX", u"DBMULTIDOTEX", u"DBMULTIARROWEX"});
   FTitleOffset = 1;
   FIndicatorOffset = 1;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Filer.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
 #include "tests/screen/GridTestSupport.h"
@@ -199,6 +203,41 @@ TEST_F(DBGridTest, ObjectFieldsGiveChildColumnsAfterTheirParent) {
     EXPECT_EQ(Grid->ColCount(), 3);
     EXPECT_EQ(Grid->TitleOffset(), 1);
   }
+}
+
+TEST_F(DBGridTest, TheFormStreamCarriesCustomisedColumnsOnly) {
+  const auto written = [](TssCustomDBGrid* grid, TMemoryStream& stream) {
+    TWriter(stream).WriteRootComponent(grid);
+    stream.SetPosition(0);
+    TReader reader(stream);
+    reader.ReadSignature();
+    reader.ReadStr();
+    reader.ReadStr();
+    std::vector<String> names;
+    while (!reader.EndOfList()) {
+      names.push_back(reader.ReadStr());
+      reader.SkipValue();
+    }
+    stream.SetPosition(0);
+    return std::find(names.begin(), names.end(), u"Columns") != names.end();
+  };
+  TMemoryStream plain;
+  EXPECT_FALSE(written(Grid, plain));
+
+  TssColumn* column = Grid->Columns()->Add();
+  column->SetFieldName(u"NAME");
+  column->SetWidth(90);
+  column->Title()->SetCaption(u"名前");
+  TMemoryStream custom;
+  ASSERT_TRUE(written(Grid, custom));
+  auto* other = NewComponent<TssVirtualDBGrid>(Form);
+  other->Columns()->Add()->SetFieldName(u"OLD");
+  other->Columns()->Add()->SetFieldName(u"OLDER");
+  TReader(custom).ReadRootComponent(other);
+  ASSERT_EQ(other->Columns()->Count(), 1);
+  EXPECT_EQ(other->Columns()->Items(0)->FieldName(), u"NAME");
+  EXPECT_EQ(other->Columns()->Items(0)->Width(), 90);
+  EXPECT_EQ(other->Columns()->Items(0)->Title()->Caption(), u"名前");
 }
 
 TEST_F(DBGridTest, RowSelectDropsEditing) {
