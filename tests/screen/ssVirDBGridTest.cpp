@@ -348,6 +348,34 @@ TEST_F(DBGridTest, DownFromTheLastRecordAppendsAndUpCancelsTheUntouchedRecord) {
   EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
   EXPECT_EQ(Table->RecordCount(), 3);
   EXPECT_EQ(CurrentId(), 3);
+  // Leaving the grid cancels an untouched new record too (dgCancelOnExit); Insert makes one.
+  Key(VK_INSERT);
+  EXPECT_EQ(Table->State(), TDataSetState::dsInsert);
+  Grid->Perform(CM_EXIT, 0, 0);
+  EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(DBGridTest, TabWrapsToTheNextRecordAndEscapeDropsTheEdit) {
+  Attach(3);
+  ShowAndFocus();
+  // TOTAL is read-only and has no tab stop: Tab from NAME goes to the next record's ID.
+  Key(VK_RIGHT);
+  Key(VK_TAB);
+  EXPECT_EQ(CurrentId(), 2);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  Key(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(CurrentId(), 1);
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  Grid->Perform(WM_CHAR, u'q', 0);
+  Application()->ProcessMessages();
+  EXPECT_EQ(Table->State(), TDataSetState::dsEdit);
+  // The first Escape takes back the typing, the second the edit.
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Table->State(), TDataSetState::dsEdit);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"name1");
 }
 
 TEST_F(DBGridTest, CtrlDeleteAsksOnceForTheSelectedRowsAndDeletesThemAll) {
