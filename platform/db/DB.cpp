@@ -14,13 +14,6 @@ bool IsEditState(TDataSetState state) {
   return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
 }
 
-bool IsDescendantOf(const TField& field, const TObjectField* parent) {
-  for (const TObjectField* up = field.ParentField(); up != nullptr; up = up->ParentField()) {
-    if (up == parent) return true;
-  }
-  return false;
-}
-
 void AppendTree(TFields& list, const TFields& fields) {
   for (Integer i = 0; i < fields.Count(); ++i) {
     list.Add(&fields[i]);
@@ -30,7 +23,7 @@ void AppendTree(TFields& list, const TFields& fields) {
 
 }  // namespace
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), FFieldList(false) {}
 
 TDataSet::~TDataSet() {
   while (!FDataSources.empty()) FDataSources.back()->SetDataSet(nullptr);
@@ -46,7 +39,15 @@ void TDataSet::SetActive(bool active) {
 
 void TDataSet::Open() {
   if (Active()) return;
-  InternalOpen();
+  // Opening: the class makes its fields and may look them up already.
+  FState = TDataSetState::dsOpening;
+  try {
+    InternalOpen();
+  } catch (...) {
+    FState = TDataSetState::dsInactive;
+    if (FDefaultFields) DestroyFields();
+    throw;
+  }
   FBof = true;
   FEof = false;
   FEofPending = true;
@@ -179,7 +180,6 @@ void TDataSet::BeginInsert(bool append) {
   if (!InternalCanModify()) throw EFDException(u"The dataset is read-only");
   if (!append) UpdateCursorPos();
   DoBeforeScroll();
-  if (append) InternalLast();
   InternalInsert(append);
   FAppending = append;
   FModified = false;
@@ -413,20 +413,19 @@ void TDataSet::FieldsLayoutChanged() { DataEvent(TDataEvent::deLayoutChange); }
 
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
   TField& added = *field;
-  TObjectField* parent = added.ParentField();
-  Integer at = FFieldList.Count();
-  if (parent != nullptr) {
-    at = FFieldList.IndexOf(parent) + 1;
-    while (at < FFieldList.Count() && IsDescendantOf(FFieldList[at], parent)) ++at;
-    parent->FFields.Add(&added);
-  } else {
-    FFields.Add(&added);
-  }
   FOwnedFields.push_back(std::move(field));
+  TObjectField* parent = added.ParentField();
+  if (parent == nullptr) {
+    FFields.Add(&added);
+    FFieldList.Add(&added);
+    added.FFieldNo = FFieldList.Count();
+    return added;
+  }
+  parent->FFields.Add(&added);
   FFieldList.Clear();
   AppendTree(FFieldList, FFields);
   // Values are kept in FieldList order: fields are only added before there are records.
-  for (Integer i = at; i < FFieldList.Count(); ++i) FFieldList[i].FFieldNo = i + 1;
+  for (Integer i = 0; i < FFieldList.Count(); ++i) FFieldList[i].FFieldNo = i + 1;
   return added;
 }
 

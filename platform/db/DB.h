@@ -145,7 +145,8 @@ class TDataSet : public TComponent {
   Integer RecordCount();
 
   // ---- Changing.
-  // Edit on an empty dataset appends.
+  // Edit on an empty dataset appends. A Post that fails leaves the change pending until
+  // Cancel.
   void Edit();
   void Insert();
   void Append();
@@ -248,7 +249,7 @@ class TDataSet : public TComponent {
   // Whether the record's field can be written (a computed column cannot).
   virtual bool InternalFieldCanModify(Integer /*fieldNo*/) { return true; }
   // Begins a change of the cursor's record, or a new record before it (append: after the
-  // last); posts it (the cursor then stands on the written record); drops it; deletes the
+  // last, the cursor going to the last record); posts it (the cursor then stands on the written record); drops it; deletes the
   // cursor's record (the cursor then stands on the next one, or the last).
   virtual void InternalEdit() = 0;
   virtual void InternalInsert(bool append) = 0;

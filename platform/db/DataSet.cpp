@@ -315,6 +315,7 @@ void TFDDataSet::InternalInsert(bool append) {
   EndKeyed();
   if (append) {
     FSource->FetchAll();
+    if (!FSource->Rows().empty()) MoveToFetched(FSource->Rows().size() - 1);
     StartChange(FSource->Rows().size());
     return;
   }
@@ -526,7 +527,7 @@ void TFDDataSet::CreateFields() {
     const std::string& alias = column.Alias.empty() ? column.Field : column.Alias;
     const String origin =
         column.Relation.empty() ? String() : Utf8ToString(column.Relation + "." + column.Field);
-    AddField(std::make_unique<TField>(*this, UniqueFieldName(Utf8ToString(alias), FieldList()),
+    AddField(std::make_unique<TField>(*this, UniqueFieldName(Utf8ToString(alias), Fields()),
                                       type, FieldSizeOf(column, type), origin));
   }
 }

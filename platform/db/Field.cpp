@@ -243,9 +243,9 @@ TField& TFields::operator[](Integer index) const {
 }
 
 TField* TFields::FindField(const String& fieldName, bool byFullName) const {
-  if (byFullName) {
+  if (byFullName || !FIndexed) {
     for (TField* field : FItems) {
-      if (AnsiSameText(field->FullName(), fieldName)) return field;
+      if (AnsiSameText(byFullName ? field->FullName() : field->FieldName(), fieldName)) return field;
     }
     return nullptr;
   }
@@ -265,7 +265,7 @@ Integer TFields::IndexOf(const TField* field) const {
 }
 
 void TFields::Add(TField* field) {
-  FByName.emplace(AnsiUpperCase(field->FieldName()), Count());
+  if (FIndexed) FByName.emplace(AnsiUpperCase(field->FieldName()), Count());
   FItems.push_back(field);
 }
 
@@ -274,7 +274,7 @@ void TFields::Move(Integer from, Integer to) {
   FItems.erase(FItems.begin() + from);
   FItems.insert(FItems.begin() + to, field);
   FByName.clear();
-  for (Integer i = Count() - 1; i >= 0; --i) {
+  for (Integer i = Count() - 1; i >= 0 && FIndexed; --i) {
     FByName.insert_or_assign(AnsiUpperCase(FItems[static_cast<std::size_t>(i)]->FieldName()), i);
   }
 }

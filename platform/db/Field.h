@@ -69,10 +69,10 @@ class TObjectField;
 
 using TFieldSetTextEvent = TMethodEvent<TField*, const String&>;
 
-// A list of fields, not owning them.
+// A list of fields, not owning them; found by name through an index unless made without one.
 class TFields {
  public:
-  TFields() = default;
+  explicit TFields(bool byName = true) : FIndexed(byName) {}
   TFields(const TFields&) = delete;
   TFields& operator=(const TFields&) = delete;
 
@@ -91,6 +91,7 @@ class TFields {
   void Clear();
 
  private:
+  bool FIndexed;
   std::vector<TField*> FItems;
   std::unordered_map<String, Integer> FByName;
 };

@@ -135,6 +135,7 @@ void TFDMemTable::InternalInsert(bool append) {
   FEdit = TRecord();
   FEdit.Values.resize(static_cast<std::size_t>(FieldList().Count()));
   FAppending = append || FCursor == 0;
+  if (append) FCursor = static_cast<Integer>(FShown.size());
 }
 
 void TFDMemTable::InternalPost() {

@@ -313,6 +313,20 @@ TEST(DataSetSourceTest, TheSourceTellsStateAndDataChangesAndLetsLinksGo) {
   EXPECT_FALSE(link.Active());
   EXPECT_EQ(source.State(), TDataSetState::dsInactive);
   source.SetEnabled(true);
+  struct TFocusLink : TDataLink {
+    TField* Focused = nullptr;
+    void FocusControl(TField*& field) override {
+      Focused = field;
+      field = nullptr;
+    }
+  } focusing, later;
+  focusing.SetDataSource(&source);
+  later.SetDataSource(&source);
+  table.FieldByName(u"NAME").FocusControl();
+  EXPECT_EQ(focusing.Focused, &table.FieldByName(u"NAME"));
+  EXPECT_EQ(later.Focused, nullptr) << "the request ends with the link that served it";
+  focusing.SetDataSource(nullptr);
+  later.SetDataSource(nullptr);
   table.Close();
   EXPECT_EQ(link.Events.back(), "ActiveChanged(off)");
   {
