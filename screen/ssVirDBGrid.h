@@ -235,13 +235,10 @@ class TssCustomDBGrid : public TssCustomGrid {
   void EndLayoutRelease();
   void CancelLayout();
   void DeferLayout();
-  void ScrollData(Integer Distance);
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
   void ClearSelection();
   void DeleteRecords();
-  void UpdateRowCount();
   void UpdateActive();
-  void UpdateRecordText();
   void InvalidateEditor();
   void TitleFontChanged(TObject* Sender);
   void VScroll(Integer Code, Integer Pos);
@@ -249,8 +246,6 @@ class TssCustomDBGrid : public TssCustomGrid {
   void UpdateIme();
   void DrawIndicator(const TRect& ARect, Integer ARow);
   void DrawTitle(Integer ACol, TRect ARect);
-  bool CanEditShow();
-  bool Designing() const { return ComponentState().Contains(csDesigning); }
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;
