@@ -183,7 +183,8 @@ void TDataSet::BeginInsert(bool append) {
   InternalInsert(append);
   FAppending = append;
   FModified = false;
-  SetEnds(false, false);
+  // An appended record stands past the last one: Eof, as the platform's datasets answer.
+  SetEnds(false, append);
   PlaceInsertWindow(append ? FBufferCount - 1 : FActiveRecord);
   SetState(TDataSetState::dsInsert);
   DataEvent(TDataEvent::deDataSetChange);

@@ -25,8 +25,9 @@
 //     Insert:  BeforeScroll; the new record takes the current place in the window, the
 //              records after it move down; state dsInsert (EditingChanged); DataSetChanged;
 //              AfterScroll.
-//     Append:  BeforeScroll; the window moves to the end, the new record after the last;
-//              state dsInsert (EditingChanged); DataSetChanged; AfterScroll.
+//     Append:  BeforeScroll; the window moves to the end, the new record after the last
+//              (Eof is true while it is pending); state dsInsert (EditingChanged);
+//              DataSetChanged; AfterScroll.
 //     Post:    UpdateData of every link (UpdateRecord); the record is written; state dsBrowse
 //              (EditingChanged); the window is rebuilt with the written record current, in the
 //              same place; DataSetChanged.

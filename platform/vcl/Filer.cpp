@@ -101,6 +101,7 @@ void TWriter::WritePublished(const TPersistent* instance, const TPersistent* anc
   for (const TPropInfo* info : GetPropList(instance->ClassType())) {
     // A component's name is in its header, as the platform does not store the property.
     if (info->Kind == tkMethod || (component && info->Name == u"Name")) continue;
+    if (info->IsStored && !info->IsStored(instance)) continue;
     if (info->Kind == tkClass) {
       TObject* value = info->GetObj(instance);
       if (auto* reference = dynamic_cast<TComponent*>(value); reference || value == nullptr) {

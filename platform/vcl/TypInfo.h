@@ -37,6 +37,8 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   // Value names of an enumeration, by ordinal; "False", "True" for Boolean.
   std::vector<String> EnumNames;
+  // Whether the writer stores the value (the platform's "stored" directive); always without.
+  std::function<bool(const TObject*)> IsStored;
 
   bool IsWritable() const { return SetOrd || SetStr || SetObj; }
 };
@@ -195,6 +197,13 @@ TPropInfo ObjectProperty(const String& name, const String& typeName, Getter gett
   if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
     info.SetObj = [setter](TObject* o, TObject* v) { (typinfo_detail::Self<C>(o).*setter)(dynamic_cast<Value*>(v)); };
   }
+  return info;
+}
+
+// The same property, stored only when stored(instance) answers true.
+template <class C>
+TPropInfo StoredWhen(TPropInfo info, bool (C::*stored)() const) {
+  info.IsStored = [stored](const TObject* o) { return (typinfo_detail::Self<C>(o).*stored)(); };
   return info;
 }
 

@@ -1,0 +1,6 @@
+#include "platform/vcl/SysLocale.h"
+
+TSysLocale& SysLocale() {
+  static TSysLocale locale;
+  return locale;
+}
