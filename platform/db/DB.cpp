@@ -51,12 +51,7 @@ void TDataSet::Open() {
   FBof = true;
   FEof = false;
   FEofPending = true;
-  FModified = false;
-  FActiveRecord = 0;
-  FCursorBuffer = 0;
-  FFirstRecNo = 0;
-  FRecordCount = 0;
-  FNewBuffer = -1;
+  ClearWindow();
   FState = TDataSetState::dsBrowse;
   RebuildWindow(0);
   DataEvent(TDataEvent::deUpdateState);
@@ -68,14 +63,18 @@ void TDataSet::Close() {
   InternalClose();
   FState = TDataSetState::dsInactive;
   SetEnds(true, true);
+  ClearWindow();
+  DataEvent(TDataEvent::deUpdateState);
+  if (FDefaultFields) DestroyFields();
+}
+
+void TDataSet::ClearWindow() {
   FModified = false;
   FActiveRecord = 0;
   FCursorBuffer = 0;
   FFirstRecNo = 0;
   FRecordCount = 0;
   FNewBuffer = -1;
-  DataEvent(TDataEvent::deUpdateState);
-  if (FDefaultFields) DestroyFields();
 }
 
 bool TDataSet::CanModify() { return Active() && InternalCanModify(); }

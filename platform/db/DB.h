@@ -293,6 +293,8 @@ class TDataSet : public TComponent {
   void DataEvent(TDataEvent event, std::intptr_t info = 0);
   void SetState(TDataSetState state);
   // Window bookkeeping.
+  // An empty window, no pending change (Open and Close).
+  void ClearWindow();
   void RebuildWindow(Integer place);
   void WindowAfterJump();
   Integer RecNoOfBuffer(Integer index) const;

@@ -1,9 +1,31 @@
 #pragma once
 // A grid of class TGrid on a form, without scroll bars, filling the form's client area from
-// its top left (so grid and form pixels agree), and the mouse as the window sends it.
+// its top left (so grid and form pixels agree), and the mouse as the window sends it; the
+// properties a grid wrote into a form stream.
 
+#include <vector>
+
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Filer.h"
 #include "platform/vcl/WinApi.h"
 #include "tests/screen/ScreenTestSupport.h"
+
+// The names of the root component's properties in the stream, in their order; the stream is
+// left at its start.
+inline std::vector<String> RootPropertyNames(TMemoryStream& stream) {
+  stream.SetPosition(0);
+  TReader reader(stream);
+  reader.ReadSignature();
+  reader.ReadStr();
+  reader.ReadStr();
+  std::vector<String> names;
+  while (!reader.EndOfList()) {
+    names.push_back(reader.ReadStr());
+    reader.SkipValue();
+  }
+  stream.SetPosition(0);
+  return names;
+}
 
 template <class TGrid>
 class GridFixture : public ScreenTest {

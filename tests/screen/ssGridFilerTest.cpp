@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/screen/ScreenTestSupport.h"
+#include "tests/screen/GridTestSupport.h"
 
 namespace {
 
@@ -44,21 +44,6 @@ class GridFilerTest : public ScreenTest {
   static void Read(TMemoryStream& stream, TStoredGrid* grid) {
     stream.SetPosition(0);
     TReader(stream).ReadRootComponent(grid);
-  }
-
-  // The names of the root's properties in the stream, in their order.
-  static std::vector<String> PropertyNames(TMemoryStream& stream) {
-    stream.SetPosition(0);
-    TReader reader(stream);
-    reader.ReadSignature();
-    reader.ReadStr();
-    reader.ReadStr();
-    std::vector<String> names;
-    while (!reader.EndOfList()) {
-      names.push_back(reader.ReadStr());
-      reader.SkipValue();
-    }
-    return names;
   }
 
   // A reader placed at the value of one of the root's properties.
@@ -114,7 +99,7 @@ TEST_F(GridFilerTest, EveryAttributeComesBackAndIsWrittenAgainByteForByte) {
   TMemoryStream stream;
   Write(stream, grid);
   std::vector<String> stored;
-  for (const String& name : PropertyNames(stream)) {
+  for (const String& name : RootPropertyNames(stream)) {
     if (Has(TwelveProperties, name)) stored.push_back(name);
   }
   EXPECT_EQ(stored, TwelveProperties) << "all twelve, in their order";
@@ -155,7 +140,7 @@ TEST_F(GridFilerTest, WithoutSavingCellExtentsNoneOfTheTwelveIsStored) {
   grid->FSaveCellExtents = false;
   TMemoryStream stream;
   Write(stream, grid);
-  for (const String& name : PropertyNames(stream)) EXPECT_FALSE(Has(TwelveProperties, name)) << StringToUtf8(name);
+  for (const String& name : RootPropertyNames(stream)) EXPECT_FALSE(Has(TwelveProperties, name)) << StringToUtf8(name);
 }
 
 TEST_F(GridFilerTest, WidthsEqualToTheAncestorsAreNotStored) {
@@ -165,12 +150,12 @@ TEST_F(GridFilerTest, WidthsEqualToTheAncestorsAreNotStored) {
   grid->SetColWidths(1, 80);
   TMemoryStream same;
   Write(same, grid, ancestor);
-  EXPECT_FALSE(Has(PropertyNames(same), u"ColWidths"));
+  EXPECT_FALSE(Has(RootPropertyNames(same), u"ColWidths"));
   grid->SetColWidths(2, 10);
   TMemoryStream differs;
   Write(differs, grid, ancestor);
-  EXPECT_TRUE(Has(PropertyNames(differs), u"ColWidths"));
-  EXPECT_FALSE(Has(PropertyNames(differs), u"RowHeights")) << "both have none";
+  EXPECT_TRUE(Has(RootPropertyNames(differs), u"ColWidths"));
+  EXPECT_FALSE(Has(RootPropertyNames(differs), u"RowHeights")) << "both have none";
 }
 
 TEST_F(GridFilerTest, ACellColourEqualToTheBackgroundIsNotStored) {
@@ -178,8 +163,8 @@ TEST_F(GridFilerTest, ACellColourEqualToTheBackgroundIsNotStored) {
   grid->SetCellColor(2, 2, grid->Color());
   TMemoryStream stream;
   Write(stream, grid);
-  EXPECT_FALSE(Has(PropertyNames(stream), u"CellColor"));
-  EXPECT_FALSE(Has(PropertyNames(stream), u"ColWidths")) << "no extents of its own";
+  EXPECT_FALSE(Has(RootPropertyNames(stream), u"CellColor"));
+  EXPECT_FALSE(Has(RootPropertyNames(stream), u"ColWidths")) << "no extents of its own";
 }
 
 TEST_F(GridFilerTest, FontValuesAndCellLineEntriesInTheirOrder) {

@@ -208,17 +208,7 @@ TEST_F(DBGridTest, ObjectFieldsGiveChildColumnsAfterTheirParent) {
 TEST_F(DBGridTest, TheFormStreamCarriesCustomisedColumnsOnly) {
   const auto written = [](TssCustomDBGrid* grid, TMemoryStream& stream) {
     TWriter(stream).WriteRootComponent(grid);
-    stream.SetPosition(0);
-    TReader reader(stream);
-    reader.ReadSignature();
-    reader.ReadStr();
-    reader.ReadStr();
-    std::vector<String> names;
-    while (!reader.EndOfList()) {
-      names.push_back(reader.ReadStr());
-      reader.SkipValue();
-    }
-    stream.SetPosition(0);
+    const std::vector<String> names = RootPropertyNames(stream);
     return std::find(names.begin(), names.end(), u"Columns") != names.end();
   };
   TMemoryStream plain;
