@@ -9,6 +9,8 @@
 //
 // While smooth mode is off the line pens can be neither set nor painted.
 
+#include <functional>
+
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
