@@ -90,6 +90,8 @@ struct TssGridColItem {
   TColor Color = NoGridColor;
   std::unique_ptr<TFont> Font;
   std::unique_ptr<TPen> Line;
+  // The width without the line pen's allowance (the line-pen grid's).
+  Integer DefaultWidths = 0;
 };
 
 struct TssGridRowItem {
@@ -170,6 +172,14 @@ class TssGridColInfo : public TObject {
   void SetFont(const TFont* Value) { FItems.SetFont(FCol, Value); }
   TPen* Line() const { return FItems.Line(FCol); }
   void SetLine(const TPen* Value) { FItems.SetLine(FCol, Value); }
+  // Beyond the last record a read answers 0 and a write does nothing.
+  Integer DefaultWidths() const {
+    const TssGridColItem* item = FItems.InRange(FCol);
+    return item != nullptr ? item->DefaultWidths : 0;
+  }
+  void SetDefaultWidths(Integer Value) {
+    if (TssGridColItem* item = FItems.InRange(FCol)) item->DefaultWidths = Value;
+  }
 
   // The record at FromCol goes to ToCol, those between shift by one.
   void Move(Integer FromCol, Integer ToCol) { FItems.Move(FromCol, ToCol); }

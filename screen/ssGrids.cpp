@@ -350,7 +350,9 @@ TRect TssCustomGrid::GridRectToClientRect(TGridRect GridRect, bool IncludeLine) 
   return result;
 }
 
-TRect TssCustomGrid::CellRect(Integer ACol, Integer ARow) const {
+TRect TssCustomGrid::CellRect(Integer ACol, Integer ARow) const { return CellRectLined(ACol, ARow, ARow); }
+
+TRect TssCustomGrid::CellRectLined(Integer ACol, Integer ARow, Integer LineRow) const {
   TRect r = GridRectToClientRect({ACol, ARow, ACol, ARow}, false);
   if (r.IsEmpty() && r == TRect{}) return r;
   const Integer g = FGridLineWidth;
@@ -363,7 +365,7 @@ TRect TssCustomGrid::CellRect(Integer ACol, Integer ARow) const {
       r.Right = r.Left + GetColWidths(ACol) + g - w;
     }
   }
-  FssGridRowInfo->SetRow(ARow);
+  FssGridRowInfo->SetRow(LineRow);
   if (const TPen* pen = FssGridRowInfo->Line()) {
     const Integer w = pen->Width();
     if (w >= g) {

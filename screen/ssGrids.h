@@ -183,9 +183,9 @@ class TssCustomGrid : public TCustomControl {
   TFont* GetCellFontProp(Integer ACol, Integer ARow);
   void SetCellFont(Integer ACol, Integer ARow, const TFont* Value);
   TPen* GetColLineProp(Integer Index);
-  void SetColLine(Integer Index, const TPen* Value);
+  virtual void SetColLine(Integer Index, const TPen* Value);
   TPen* GetRowLineProp(Integer Index);
-  void SetRowLine(Integer Index, const TPen* Value);
+  virtual void SetRowLine(Integer Index, const TPen* Value);
   // The cell's line set completed with the default pens, or a proxy for a cell without one
   // (valid until the next such read).
   TssCellLine* GetCellOuterLine(Integer ACol, Integer ARow);
@@ -271,6 +271,8 @@ class TssCustomGrid : public TCustomControl {
   TGridCoord PointToCell(Integer X, Integer Y, const TGridMetrics& DrawInfo) const;
   TGridCoord MaxTopLeftFor(TGridCoord Coord, const TGridMetrics& DrawInfo) const;
   TRect GridRectToClientRect(TGridRect GridRect, bool IncludeLine) const;
+  // CellRect with the row pen taken from row LineRow's entry.
+  TRect CellRectLined(Integer ACol, Integer ARow, Integer LineRow) const;
   void ResizeGrid(Integer NewColCount, Integer NewRowCount);
   void ShiftColumn(Integer FromIndex, Integer ToIndex);
   void ShiftRow(Integer FromIndex, Integer ToIndex);
