@@ -60,20 +60,10 @@ class aaCDMDialogsX11Test : public fixtures::TX11FormTest {
     EXPECT_TRUE(answered) << "a modal form came up";
   }
 
-  bool ClickAt(TPoint screen) {
-    return fixtures::RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", std::to_string(screen.X),
-                                                      std::to_string(screen.Y), "click", "1"});
-  }
-
   bool ClickOn(const TControl* control) {
     return ClickAt(control->ClientToScreen({control->Width() / 2, control->Height() / 2}));
   }
 
-  static void Screenshot(TCustomForm& form, const char* name) {
-    const std::filesystem::path file = std::filesystem::current_path() / name;
-    TSurfacePtr shot = form.Window()->Capture();
-    EXPECT_EQ(cairo_surface_write_to_png(shot.get(), file.c_str()), CAIRO_STATUS_SUCCESS) << file;
-  }
 
   fixtures::TSuiteInstallation Suite;
 };

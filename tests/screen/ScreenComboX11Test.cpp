@@ -29,16 +29,6 @@ using fixtures::RunOnDisplay;
 
 class ScreenComboX11Test : public fixtures::TX11FormTest {
  protected:
-  bool Xdotool(std::initializer_list<std::string> arguments) {
-    std::vector<std::string> command{"xdotool"};
-    command.insert(command.end(), arguments);
-    return RunOnDisplay(FServer.Display(), command);
-  }
-
-  bool ClickAt(TPoint screen) {
-    return Xdotool({"mousemove", std::to_string(screen.X), std::to_string(screen.Y), "click", "1"});
-  }
-
   // Pixels of a control's face that differ from the window colour, in the screenshot.
   static Integer InkedPixels(cairo_surface_t* shot, const TControl* control) {
     Integer inked = 0;

@@ -67,25 +67,6 @@ class ScreenDBGridX11Test : public fixtures::TX11FormTest {
     TX11FormTest::TearDown();
   }
 
-  bool Xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    return RunOnDisplay(FServer.Display(), arguments);
-  }
-
-  bool ClickAt(TPoint screen, const char* button = "1") {
-    return Xdotool({"mousemove", std::to_string(screen.X), std::to_string(screen.Y), "click", button});
-  }
-
-  // The window's content as the screen shows it, saved and read back as a PNG.
-  TSurfacePtr Screenshot(const char* name) {
-    const std::filesystem::path file = std::filesystem::current_path() / name;
-    TSurfacePtr shot = Form->Window()->Capture();
-    EXPECT_EQ(cairo_surface_write_to_png(shot.get(), file.c_str()), CAIRO_STATUS_SUCCESS) << file;
-    TSurfacePtr saved(cairo_image_surface_create_from_png(file.c_str()));
-    EXPECT_EQ(cairo_surface_status(saved.get()), CAIRO_STATUS_SUCCESS) << file;
-    return saved;
-  }
-
   // The right end of the text in a grid cell of a screenshot, or -1: of the pixels, inside the
   // cell's lines and focus frame, that differ from the ground at the cell's right.
   Integer InkRight(cairo_surface_t* shot, const TRect& cell) const {
@@ -145,7 +126,7 @@ TEST_F(ScreenDBGridX11Test, PageDownAndTheWheelScrollAndATypedNameIsWrittenToThe
   ASSERT_EQ(Id(), shown);
   EXPECT_EQ(Query->FieldByName(u"NAME").AsString(), u"name" + IntToStr(shown));
   Pause(200);
-  const Integer oldInk = InkRight(Screenshot("ScreenDBGridX11Test-before.png").get(), target);
+  const Integer oldInk = InkRight(Screenshot(*Form, "ScreenDBGridX11Test-before.png").get(), target);
   ASSERT_GT(oldInk, target.Left) << "the cell shows its name";
 
   // The typed keys open the editor, Enter takes the text into the record, Down posts it.
@@ -160,7 +141,7 @@ TEST_F(ScreenDBGridX11Test, PageDownAndTheWheelScrollAndATypedNameIsWrittenToThe
       << "Down moved off the row and posted it";
 
   Pause(300);
-  const Integer newInk = InkRight(Screenshot("ScreenDBGridX11Test-posted.png").get(), Grid->CellRect(nameCol, row));
+  const Integer newInk = InkRight(Screenshot(*Form, "ScreenDBGridX11Test-posted.png").get(), Grid->CellRect(nameCol, row));
   EXPECT_GT(newInk, oldInk + 30) << "the screenshot shows the longer text in the row's name cell";
   EXPECT_EQ(Name(shown), u"Kyoto Nakagyo 26");
   EXPECT_EQ(Name(shown - 1), u"name" + IntToStr(shown - 1));

@@ -52,25 +52,6 @@ class ScreenGridX11Test : public fixtures::TX11FormTest {
     for (Integer row = 1; row < Rows; ++row) Grid->SetRowColor(row, static_cast<TColor>(RowColour(row)));
   }
 
-  bool Xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "xdotool");
-    return RunOnDisplay(FServer.Display(), arguments);
-  }
-
-  bool ClickAt(TPoint screen, const char* button = "1") {
-    return Xdotool({"mousemove", std::to_string(screen.X), std::to_string(screen.Y), "click", button});
-  }
-
-  // The window's content as the screen shows it, saved and read back as a PNG.
-  TSurfacePtr Screenshot(const char* name) {
-    const std::filesystem::path file = std::filesystem::current_path() / name;
-    TSurfacePtr shot = Form->Window()->Capture();
-    EXPECT_EQ(cairo_surface_write_to_png(shot.get(), file.c_str()), CAIRO_STATUS_SUCCESS) << file;
-    TSurfacePtr saved(cairo_image_surface_create_from_png(file.c_str()));
-    EXPECT_EQ(cairo_surface_status(saved.get()), CAIRO_STATUS_SUCCESS) << file;
-    return saved;
-  }
-
   // A grid point in the screenshot's coordinates.
   TPoint ShotPoint(TPoint grid) const {
     const TPoint screen = Grid->ClientToScreen(grid);
@@ -134,7 +115,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   EXPECT_EQ(Grid->Cells(2, 2), u"");
   Pause(200);
   {
-    TSurfacePtr shot = Screenshot("ScreenGridX11Test-stored.png");
+    TSurfacePtr shot = Screenshot(*Form, "ScreenGridX11Test-stored.png");
     EXPECT_GT(DarkPixels(shot.get(), Grid->CellRect(2, 3)), 40) << "the grid draws the stored text in its cell";
   }
   ASSERT_TRUE(Xdotool({"key", "Return"}));
@@ -145,7 +126,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   ASSERT_TRUE(Xdotool({"key", "End"}));
   Pause(200);
   {
-    TSurfacePtr shot = Screenshot("ScreenGridX11Test-edited.png");
+    TSurfacePtr shot = Screenshot(*Form, "ScreenGridX11Test-edited.png");
     EXPECT_GT(DarkPixels(shot.get(), Grid->CellRect(2, 3)), 40) << "the screenshot shows the text in its cell";
     EXPECT_EQ(DarkPixels(shot.get(), Grid->CellRect(2, 4)), 0) << "and none in the cell below it";
     EXPECT_EQ(CellGround(shot.get(), 3, 3), RowColour(3));
@@ -172,7 +153,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   EXPECT_TRUE(RunUntil([this, afterKey, page] { return Grid->TopRow() == afterKey + page; }))
       << "the click on the track scrolled a page";
   Pause(200);
-  TSurfacePtr shot = Screenshot("ScreenGridX11Test-scrolled.png");
+  TSurfacePtr shot = Screenshot(*Form, "ScreenGridX11Test-scrolled.png");
   const Integer first = Grid->TopRow();
   EXPECT_EQ(CellGround(shot.get(), 1, first), RowColour(first)) << "the first scrolled row is row " << first;
   EXPECT_EQ(CellGround(shot.get(), 4, first + 1), RowColour(first + 1));
@@ -186,7 +167,7 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
                        std::to_string(to.X), std::to_string(to.Y), "mouseup", "1"}));
   EXPECT_TRUE(RunUntil([this] { return Grid->TopRow() == 1; })) << "the thumb's drag scrolled to the top";
   Pause(200);
-  TSurfacePtr top = Screenshot("ScreenGridX11Test-dragged.png");
+  TSurfacePtr top = Screenshot(*Form, "ScreenGridX11Test-dragged.png");
   EXPECT_EQ(CellGround(top.get(), 1, 1), RowColour(1));
   EXPECT_EQ(ThumbTop(top.get()), GetWindowMetric(SM_CXVSCROLL) + 1);
   EXPECT_EQ(Grid->Cells(2, 3), u"Tokyo 13");
