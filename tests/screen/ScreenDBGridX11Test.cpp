@@ -8,13 +8,11 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/DatabaseFile.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Forms.h"
@@ -37,12 +35,8 @@ class ScreenDBGridX11Test : public fixtures::TX11FormTest {
   void SetUp() override {
     TX11FormTest::SetUp();
     if (IsSkipped()) return;
-    std::filesystem::create_directories(Prefix.DriveC() / "data");
-    CreateDatabaseFile(Database, 8192, false);
+    fixtures::CreateFixtureDatabase(Database, "GridTable.sql");
     fixtures::PointConnection(Connection, Database);
-    Connection.ExecSQL(u"create table T (ID integer not null primary key, NAME varchar(20))");
-    Connection.ExecSQL(u"insert into T (ID, NAME) with recursive N (I) as (select 1 from rdb$database "
-                       u"union all select I + 1 from N where I < 1000) select I, 'name' || I from N");
     Application()->CreateForm(Form);
     Form->SetBounds(100, 80, 460, 340);
     Form->SetCaption(u"データグリッド");

@@ -7,7 +7,6 @@
 
 #include <cairo.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 

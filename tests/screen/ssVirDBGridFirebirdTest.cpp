@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/DatabaseFile.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Convert.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -20,13 +18,8 @@ class DBGridFirebirdTest : public GridFixture<TssVirtualDBGrid> {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
-    std::filesystem::create_directories(Prefix.DriveC() / "data");
-    CreateDatabaseFile(Database, 8192, false);
+    fixtures::CreateFixtureDatabase(Database, "GridTable.sql");
     fixtures::PointConnection(Connection, Database);
-    Connection.ExecSQL(u"create table T (ID integer not null primary key, NAME varchar(20), "
-                       u"TOTAL computed by (ID * 10))");
-    Connection.ExecSQL(u"insert into T (ID, NAME) with recursive N (I) as (select 1 from rdb$database "
-                       u"union all select I + 1 from N where I < 1000) select I, 'name' || I from N");
     Query = NewComponent<TFDQuery>(Form);
     Query->SetConnection(&Connection);
     Query->FetchOptions().SetMode(TFDFetchMode::fmAll);
