@@ -19,7 +19,11 @@ const TPublishedProperties registered(TssDBGrid::StaticClass(),
                                       {BoolProperty<TssDBGrid>(u"SmoothScroll", &TssDBGrid::SmoothScroll,
                                                                &TssDBGrid::SetSmoothScroll),
                                        BoolProperty<TssDBGrid>(u"ScrollAllRow", &TssDBGrid::ScrollAllRow,
-                                                               &TssDBGrid::SetScrollAllRow)});
+                                                               &TssDBGrid::SetScrollAllRow),
+                                       EventProperty(u"OnContextPopup", u"TContextPopupEvent"),
+                                       EventProperty(u"OnMouseWheel", u"TMouseWheelEvent"),
+                                       EventProperty(u"OnMouseWheelDown", u"TMouseWheelUpDownEvent"),
+                                       EventProperty(u"OnMouseWheelUp", u"TMouseWheelUpDownEvent")});
 
 // The width a pen adds to its line beyond the grid's one pixel.
 Integer PenAllowance(Integer PenWidth) { return PenWidth >= 2 ? PenWidth - 1 : 0; }
@@ -267,6 +271,9 @@ Integer TssDBGrid::CurrentRecordNumber() {
 void TssDBGrid::FetchRecordCount(Integer Mode) {
   TDataSet* dataSet = OpenDataSet();
   if (dataSet == nullptr || !NumbersRecords(dataSet)) return;
+  // The notice that enabling the controls sends is this grid's own doing: taken as a change
+  // of the records it would count them again, without end.
+  const TRestoreOnExit<bool> setting(bIsSetRecordNumber, true);
   dataSet->DisableControls();
   const auto enable = ScopeExit([dataSet] { dataSet->EnableControls(); });
   const TBookmark place = dataSet->Bookmark();
@@ -563,6 +570,8 @@ void TssDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   TWinControl::KeyDown(Key, Shift);
+  // The handler may have taken the key away.
+  if (Key != VK_PRIOR && Key != VK_NEXT) return;
   if (!DataLink()->Active() || !GridAcceptsKey(Key, Shift)) return;
   ClearSelection();
   PageRecords(Key == VK_NEXT);
