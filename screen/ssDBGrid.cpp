@@ -410,46 +410,39 @@ void TssDBGrid::SyncScrollBar() {
 }
 
 void TssDBGrid::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_VSCROLL && FSmoothScroll) {
-    ScrollBarRequest(LoWord(Message.WParam));
-    return;
-  }
+  if (Message.Msg == WM_VSCROLL && FSmoothScroll && ScrollBarRequest(LoWord(Message.WParam))) return;
   TssVirtualDBGrid::WndProc(Message);
 }
 
-void TssDBGrid::ScrollBarRequest(Integer Code) {
-  if (!AcquireFocus() || !DataLink()->Active()) return;
+bool TssDBGrid::ScrollBarRequest(Integer Code) {
+  // The other requests move as in the plain grid.
+  const bool byRows = FScrollAllRow && (Code == SB_LINEUP || Code == SB_LINEDOWN || Code == SB_PAGEUP ||
+                                        Code == SB_PAGEDOWN);
+  if (!byRows && Code != SB_THUMBPOSITION) return false;
+  if (!AcquireFocus() || !DataLink()->Active()) return true;
   TDataSet* dataSet = DataLink()->DataSet();
-  const Integer active = DataLink()->ActiveRecord();
   switch (Code) {
-    case SB_LINEUP: dataSet->MoveBy(FScrollAllRow ? -1 : -(active + 1)); return;
-    case SB_LINEDOWN: dataSet->MoveBy(FScrollAllRow ? 1 : DataLink()->RecordCount() - active); return;
-    case SB_PAGEUP:
-      if (FScrollAllRow) return PageRecords(false);
-      dataSet->MoveBy(-VisibleRowCount());
-      return;
-    case SB_PAGEDOWN:
-      if (FScrollAllRow) return PageRecords(true);
-      dataSet->MoveBy(VisibleRowCount());
-      return;
-    case SB_THUMBPOSITION: {
-      // The 32-bit tracking position: the message's 16 bits would not reach every record.
-      SCROLLINFO info;
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(Handle(), SB_VERT, info);
-      if (info.nTrackPos <= 1) {
-        dataSet->First();
-      } else if (info.nTrackPos < dataSet->RecordCount()) {
-        GotoRecordNumber(info.nTrackPos);
-        TopRowFromRecordNumber();
-      } else {
-        dataSet->Last();
-      }
-      return;
-    }
-    case SB_TOP: dataSet->First(); return;
-    case SB_BOTTOM: dataSet->Last(); return;
-    default: return;
+    case SB_LINEUP: dataSet->MoveBy(-1); break;
+    case SB_LINEDOWN: dataSet->MoveBy(1); break;
+    case SB_PAGEUP: PageRecords(false); break;
+    case SB_PAGEDOWN: PageRecords(true); break;
+    default: ThumbReleased(dataSet); break;
+  }
+  return true;
+}
+
+void TssDBGrid::ThumbReleased(TDataSet* DataSet) {
+  // The 32-bit tracking position: the message's 16 bits would not reach every record.
+  SCROLLINFO info;
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(Handle(), SB_VERT, info);
+  if (info.nTrackPos <= 1) {
+    DataSet->First();
+  } else if (info.nTrackPos < DataSet->RecordCount()) {
+    GotoRecordNumber(info.nTrackPos);
+    TopRowFromRecordNumber();
+  } else {
+    DataSet->Last();
   }
 }
 

@@ -238,6 +238,19 @@ TEST_F(SmoothFirebirdTest, BrowsingKeepsRecordNumberTopRowAndScrollBar) {
   }
 }
 
+TEST_F(SmoothFirebirdTest, RecordBeingInsertedHasAVirtualRowUntilCancelled) {
+  TFDQuery* query = Browse();
+  ReleaseThumb(500);
+  Key(VK_INSERT);
+  ASSERT_EQ(query->State(), TDataSetState::dsInsert);
+  EXPECT_EQ(Grid->VirtualRowCount(), 1002);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(query->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(Grid->VirtualRowCount(), 1001);
+  EXPECT_EQ(ScrollInfo().nMax, 1000 + 21 - 1);
+  EXPECT_EQ(Grid->VirtualTopRow(), query->RecNo() - Active());
+}
+
 TEST_F(SmoothFirebirdTest, ReleasedThumbGoesToItsRecord) {
   TFDQuery* query = Browse();
   Integer scrolls = 0;
@@ -397,6 +410,24 @@ TEST_F(SmoothMemTableTest, BrowsingCountsTheRecordNumber) {
   Key(VK_HOME, {VK_CONTROL});
   EXPECT_EQ(Grid->CurrentRecordNumber(), 1);
   EXPECT_EQ(Grid->VirtualTopRow(), 1);
+}
+
+TEST_F(SmoothMemTableTest, FilterChangeCountsTheVirtualRowsAgain) {
+  const auto rowsAndRange = [&](Integer records) {
+    EXPECT_EQ(Grid->VirtualRowCount(), records + 1);
+    EXPECT_EQ(ScrollInfo().nMax, records + 21 - 1);
+  };
+  // A new filter takes the long path even at the first record, and the rows shrink.
+  Table->SetOnFilterRecord(TFilterRecordEvent::Of([](TDataSet* d, bool& accept) {
+    accept = d->FieldByName(u"ID").AsInteger() % 10 == 0;
+  }));
+  Table->SetFiltered(true);
+  rowsAndRange(100);
+  Key(VK_END, {VK_CONTROL});
+  EXPECT_EQ(Grid->CurrentRecordNumber(), 100);
+  EXPECT_EQ(Grid->VirtualTopRow(), 80);
+  Table->SetFiltered(false);
+  rowsAndRange(1000);
 }
 
 TEST_F(SmoothMemTableTest, FailuresGiveBackTheHandlersTheControlsAndTheLocks) {
