@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/ssUtils.h"
 #include "platform/db/DB.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/TypInfo.h"
-#include "foundation/ssUtils.h"
 #include "screen/ssDBGridImages.h"
 #include "screen/ssDBGridInplaceEdit.h"
 
