@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "platform/db/DB.h"
-
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
