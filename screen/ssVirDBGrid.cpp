@@ -348,8 +348,7 @@ void TssCustomDBGrid::RebuildLayout() {
   FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;
   FDataLink->ClearMapping();
   if (FDataLink->Active()) MapFields();
-  TDataSet* dataSet = FDataLink->DataSet();
-  const bool objectView = dataSet && dataSet->ObjectView();
+  const bool objectView = DataSetShowsObjects();
   if (FColumns->State() == csDefault) {
     if (!FDataLink->Active() && FDataLink->DefaultFields()) {
       FColumns->Clear();
@@ -685,10 +684,14 @@ void TssCustomDBGrid::DoTopLeftChanged() {
 
 bool TssCustomDBGrid::AllowCellSelect(Integer, Integer) { return true; }
 
+bool TssCustomDBGrid::DataSetShowsObjects() const {
+  TDataSet* dataSet = FDataLink->DataSet();
+  return dataSet && dataSet->ObjectView();
+}
+
 void TssCustomDBGrid::DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo) {
   TssCustomGrid::DetectSizingState(X, Y, DrawInfo);
-  TDataSet* dataSet = FDataLink->DataSet();
-  if (FGridState != gsColSizing || dataSet == nullptr || !dataSet->ObjectView()) return;
+  if (FGridState != gsColSizing || !DataSetShowsObjects()) return;
   const Integer row = MouseCoord(X, Y).Y;
   if (row < 0 || row >= FTitleOffset) return;
   // The column sized is the one whose right edge lies nearest; above its depth the title
@@ -758,10 +761,45 @@ void TssCustomDBGrid::MoveCol(Integer RawCol, Integer Direction) {
 }
 
 void TssCustomDBGrid::DoColumnMoved(Integer FromIndex, Integer ToIndex) {
-  TssColumn* column = RawColumn(FromIndex);
+  TssColumn* column = FDragCol ? FDragCol : RawColumn(FromIndex);
+  FDragCol = nullptr;
   TssColumn* target = RawColumn(ToIndex);
-  if (column && target) column->SetIndex(target->Index());
+  if (column && target) column->SetIndex(GroupMoveTarget(column, target));
+  // The grid moved one column's extents; the columns' own order and widths decide.
+  BeginLayout();
+  EndLayout();
   if (OnColumnMoved) OnColumnMoved(this, RawToDataColumn(FromIndex), RawToDataColumn(ToIndex));
+}
+
+Integer TssCustomDBGrid::GroupMoveTarget(TssColumn* Column, TssColumn* Target) {
+  const Integer depth = Column->Depth();
+  TssColumn* parent = Column->ParentColumn();
+  // The target position is taken among the columns of the same parent: Column's siblings.
+  const auto sibling = [&](Integer index) {
+    TssColumn* other = FColumns->GetColumn(index);
+    return other->Depth() == depth && other->ParentColumn() == parent;
+  };
+  const auto groupEnd = [&](Integer index) {
+    TssColumn* head = FColumns->GetColumn(index);
+    Integer last = index;
+    while (last + 1 < FColumns->Count() && ColumnAtDepth(FColumns->GetColumn(last + 1), depth) == head) ++last;
+    return last;
+  };
+  Target = ColumnAtDepth(Target, depth);
+  const Integer from = Column->Index();
+  Integer to = Target->Index();
+  if (!(Target->Depth() == depth && Target->ParentColumn() == parent)) {
+    // Outside the parent: the first or last sibling on the way there.
+    to = from;
+    const Integer step = Target->Index() < from ? -1 : 1;
+    for (Integer i = from + step; i >= 0 && i < FColumns->Count(); i += step) {
+      if (sibling(i)) to = i;
+      if (i == Target->Index()) break;
+      if (FColumns->GetColumn(i)->Depth() < depth) break;
+    }
+  }
+  // Moving right, the group goes after the target's whole group.
+  return to > from ? groupEnd(to) : to;
 }
 
 void TssCustomDBGrid::DoColWidthsChanged() {
@@ -1008,6 +1046,11 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     return;
   }
   const TGridCoord cell = MouseCoord(X, Y);
+  // A title drag moves the group of the title's own column at that title row's depth.
+  FDragCol = nullptr;
+  if (cell.Y >= 0 && cell.Y < FTitleOffset && RawColumn(cell.X) && DataSetShowsObjects()) {
+    FDragCol = ColumnAtDepth(RawColumn(cell.X), cell.Y);
+  }
   if ((cell.X < 0 && cell.Y < 0) ||
       (cell.Y < FTitleOffset && (Designing() || FOptions.Contains(dgColumnResize)))) {
     FDataLink->UpdateData();
@@ -1043,7 +1086,10 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 void TssCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const TGridState state = GridState();
   const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
-  TssCustomGrid::MouseUp(Button, Shift, X, Y);
+  {
+    const auto dropped = ScopeExit([this] { FDragCol = nullptr; });
+    TssCustomGrid::MouseUp(Button, Shift, X, Y);
+  }
   if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || editorShown) return;
   const TGridCoord cell = MouseCoord(X, Y);
   TssColumn* column = RawColumn(cell.X);

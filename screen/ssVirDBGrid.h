@@ -265,6 +265,10 @@ class TssCustomDBGrid : public TssCustomGrid {
   void UpdateIme();
   void DrawIndicator(const TRect& ARect, Integer ARow);
   void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
+  // The dataset shows ADT and array fields as trees of columns.
+  bool DataSetShowsObjects() const;
+  // Where Column goes (its collection index) when dropped on Target: among its siblings.
+  Integer GroupMoveTarget(TssColumn* Column, TssColumn* Target);
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;
@@ -286,6 +290,8 @@ class TssCustomDBGrid : public TssCustomGrid {
   std::unique_ptr<TssBookmarkList> FBookmarks;
   TBookmark FSelectionAnchor;
   bool FLayoutQueued = false;
+  // The column whose group a title drag moves.
+  TssColumn* FDragCol = nullptr;
 };
 
 // The data-aware grid with its properties published.
