@@ -169,7 +169,9 @@ void TssCustomDBGrid::DefineProperties(TFiler* Filer) {
 
 void TssCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
   TssCustomGrid::Notification(AComponent, Operation);
-  if (Operation != opRemove || !FColumns) return;
+  if (Operation != opRemove) return;
+  std::erase(FPopupForms, AComponent);
+  if (!FColumns) return;
   if (dynamic_cast<TPopupMenu*>(AComponent)) {
     for (Integer i = 0; i < FColumns->Count(); ++i) {
       if (FColumns->GetColumn(i)->PopupMenu() == AComponent) FColumns->GetColumn(i)->SetPopupMenu(nullptr);
@@ -204,7 +206,84 @@ void TssCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   CancelLayout();
 }
 
+// ---- The popup editor
+
+TssCustomDBGrid* TssCustomDBGrid::NewPopupGrid(TComponent* AOwner) { return NewComponent<TssCustomDBGrid>(AOwner); }
+
+TssCustomDBGrid* TssVirtualDBGrid::NewPopupGrid(TComponent* AOwner) { return NewComponent<TssVirtualDBGrid>(AOwner); }
+
+void TssCustomDBGrid::ShowPopupEditor(TssColumn* Column, Integer X, Integer Y) {
+  auto* field = dynamic_cast<TDataSetField*>(Column ? Column->Field() : nullptr);
+  TDataSet* nested = field ? field->NestedDataSet() : nullptr;
+  if (nested == nullptr) return;
+  for (TCustomForm* form : FPopupForms) {
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      auto* grid = dynamic_cast<TssCustomDBGrid*>(form->Components(i));
+      if (grid == nullptr || grid->DataLink()->DataSet() != nested) continue;
+      form->Show();
+      grid->SetFocus();
+      return;
+    }
+  }
+  if (X == PopupAtCell || Y == PopupAtCell) {
+    const TRect cell = CellRect(Col(), Row());
+    const TPoint corner = ClientToScreen({cell.Right, cell.Bottom});
+    X = corner.X;
+    Y = corner.Y;
+  }
+  if (nested->Active()) nested->CheckBrowseMode();
+  auto* form = NewComponent<TForm>(this, CreateNewForm);
+  FPopupForms.push_back(form);
+  form->FreeNotification(this);
+  form->SetBorderStyle(bsToolWindow);
+  form->SetBiDiMode(BiDiMode());
+  TssCustomDBGrid* grid = NewPopupGrid(form);
+  grid->SetParent(form);
+  grid->SetAlign(alClient);
+  grid->SetColor(Color());
+  grid->SetCursor(Cursor());
+  grid->SetEnabled(Enabled());
+  grid->SetFixedColor(FixedColor());
+  grid->SetFont(Font());
+  grid->SetHelpContext(HelpContext());
+  grid->SetImeMode(FImeMode);
+  grid->SetImeName(FImeName);
+  grid->SetOptions(FOptions);
+  grid->SetTitleFont(FTitleFont.get());
+  auto* source = NewComponent<TDataSource>(grid);
+  source->SetDataSet(nested);
+  grid->SetDataSource(source);
+  grid->Columns()->SetState(FColumns->State());
+  if (grid->Columns()->Count() > 0) grid->Columns()->Items(0)->SetExpanded(true);
+  // As wide as its columns while that is below half the screen, else a quarter of it.
+  TGridMetrics info;
+  grid->ComputeDrawInfoFor(info, std::numeric_limits<Integer>::max() / 2, 0);
+  const TGridAxisMetrics& cols = info.ColAxis;
+  const Integer last = grid->ColCount() - 1;
+  const Integer right = cols.CellsEnd - (cols.Step(last) - cols.ExtentOf(last));
+  const Integer screenWidth = Screen()->Width();
+  const Integer width = right < screenWidth / 2 ? right : screenWidth / 4;
+  form->SetLeft(X);
+  form->SetTop(Y);
+  form->SetClientWidth(width);
+  form->SetClientHeight(Screen()->Height() / 4);
+  form->Show();
+  grid->SetFocus();
+}
+
+void TssCustomDBGrid::FreePopupForms() {
+  while (!FPopupForms.empty()) {
+    TCustomForm* form = FPopupForms.back();
+    FPopupForms.pop_back();
+    form->Free();
+  }
+}
+
 // ---- Properties
+
+bool TssCustomDBGrid::ExecuteAction(TBasicAction* Action) { return FDataLink && FDataLink->ExecuteAction(Action); }
+
+bool TssCustomDBGrid::UpdateAction(TBasicAction* Action) { return FDataLink && FDataLink->UpdateAction(Action); }
 
 bool TssCustomDBGrid::ValidFieldIndex(Integer FieldIndex) const { return FDataLink->MappedIndex(FieldIndex) >= 0; }
 
@@ -505,6 +584,7 @@ void TssCustomDBGrid::ActiveLinkChanged(bool Value) {
   if (!Value) CloseEditor();
   FBookmarks->LinkActive(Value);
   const auto after = ScopeExit([this, Value] {
+    FreePopupForms();
     SyncScrollBar();
     if (Value && FOptions.Contains(dgAlwaysShowEditor)) ShowEditor();
   });
@@ -632,6 +712,9 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
       RequestLayout();
       return;
     case WM_VSCROLL: return VScroll(LoWord(Message.WParam), HiWord(Message.WParam));
+    case CM_BIDIMODECHANGED:
+      for (TCustomForm* form : FPopupForms) form->SetBiDiMode(BiDiMode());
+      break;
     case CM_DESIGNHITTEST: {
       TssCustomGrid::WndProc(Message);
       const bool defaultColumns = FColumns->State() == csDefault;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/DBActns.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/vcl/WinApi.h"
@@ -70,6 +71,18 @@ class DBGridObjectsTest : public GridFixture<TssVirtualDBGrid> {
     const TPoint to = Center(Grid->CellRect(ToCol, Grid->TitleOffset()));
     Drag(to);
     Release(to);
+  }
+
+  // The floating grids that the grid's forms hold.
+  std::vector<TssCustomDBGrid*> PopupGrids() {
+    std::vector<TssCustomDBGrid*> grids;
+    for (Integer i = 0; i < Grid->ComponentCount(); ++i) {
+      auto* form = dynamic_cast<TCustomForm*>(Grid->Components(i));
+      for (Integer j = 0; form && j < form->ComponentCount(); ++j) {
+        if (auto* grid = dynamic_cast<TssCustomDBGrid*>(form->Components(j))) grids.push_back(grid);
+      }
+    }
+    return grids;
   }
 
   TFDMemTable* Table = nullptr;
@@ -197,6 +210,91 @@ TEST_F(DBGridObjectsTest, ATitleDragMovesTheGroupOfItsRowAmongTheColumnsOfTheSam
       EXPECT_EQ(ColumnNames(), c.Order);
     }
   }
+}
+
+TEST_F(DBGridObjectsTest, ThePopupEditorShowsTheNestedDatasetInAFloatingGridOfTheGridsClass) {
+  Grid->SetColor(clCream);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
+  // Not for a column of another field.
+  Grid->ShowPopupEditor(Column(u"ID"), 10, 20);
+  EXPECT_TRUE(PopupGrids().empty());
+  Grid->ShowPopupEditor(Column(u"ORDERS"), 10, 20);
+  ASSERT_EQ(PopupGrids().size(), 1u);
+  TssCustomDBGrid* popup = PopupGrids()[0];
+  EXPECT_EQ(popup->ClassType(), Grid->ClassType());
+  EXPECT_NE(popup->DataSource(), Source);
+  EXPECT_EQ(popup->DataSource()->DataSet(), Orders->NestedDataSet());
+  EXPECT_EQ(popup->Fields(0)->FieldName(), u"NO");
+  EXPECT_EQ(popup->Color(), clCream);
+  EXPECT_EQ(popup->Options(), Grid->Options());
+  // At the point given, as wide as its columns, a quarter of the screen high.
+  TCustomForm* form = GetParentForm(popup);
+  EXPECT_EQ(form->Left(), 10);
+  EXPECT_EQ(form->Top(), 20);
+  EXPECT_EQ(form->ClientWidth(), popup->CellRect(popup->ColCount() - 1, 0).Right);
+  EXPECT_EQ(form->ClientHeight(), Screen()->Height() / 4);
+  // Asked again, the same grid takes the focus.
+  Grid->SetFocus();
+  Grid->ShowPopupEditor(Column(u"ORDERS"));
+  EXPECT_EQ(PopupGrids().size(), 1u);
+  EXPECT_TRUE(popup->Focused());
+  // The grid's reading direction reaches the floating grid's form.
+  Grid->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(form->BiDiMode(), bdRightToLeft);
+  // The link going inactive frees it.
+  Table->Close();
+  EXPECT_TRUE(PopupGrids().empty());
+}
+
+TEST_F(DBGridObjectsTest, ThePopupEditorOpensAtTheCurrentCellAndIsAQuarterOfAWideScreenWide) {
+  // A nested dataset wider than half the screen.
+  auto* nested = static_cast<TFDMemTable*>(Orders->NestedDataSet());
+  nested->Close();
+  nested->FieldByName(u"NO").SetDisplayWidth(Screen()->Width());
+  nested->Open();
+  Grid->ShowPopupEditor(Column(u"ORDERS"));
+  ASSERT_EQ(PopupGrids().size(), 1u);
+  TCustomForm* form = GetParentForm(PopupGrids()[0]);
+  const TRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+  const TPoint corner = Grid->ClientToScreen({cell.Right, cell.Bottom});
+  EXPECT_EQ(form->Left(), corner.X);
+  EXPECT_EQ(form->Top(), corner.Y);
+  EXPECT_EQ(form->ClientWidth(), Screen()->Width() / 4);
+  // A change of data source leaves the link inactive for a moment: that frees it as well.
+  Grid->SetDataSource(nullptr);
+  EXPECT_TRUE(PopupGrids().empty());
+}
+
+// Moves its dataset to the next record; counts the updates it was asked for.
+class TNextAction : public TDataSetAction {
+  CLASS_INFO(TNextAction, TDataSetAction)
+
+ public:
+  explicit TNextAction(TComponent* owner) : TDataSetAction(owner) {}
+  void ExecuteTarget(TObject* target) override { GetDataSet(target)->Next(); }
+  void UpdateTarget(TObject*) override { ++Updates; }
+  Integer Updates = 0;
+};
+
+TEST_F(DBGridObjectsTest, ActionsGoToTheDataLinkWithTheDataSourceAsTarget) {
+  auto* next = NewComponent<TNextAction>(Form);
+  EXPECT_TRUE(Grid->ExecuteAction(next));
+  EXPECT_EQ(Table->FieldByName(u"ID").AsInteger(), 2);
+  EXPECT_TRUE(Grid->UpdateAction(next));
+  EXPECT_EQ(next->Updates, 1);
+  // An action bound to another data source, or one that takes no data source, is not handled.
+  auto* other = NewComponent<TDataSource>(Form);
+  other->SetDataSet(Table);
+  next->SetDataSource(other);
+  EXPECT_FALSE(Grid->ExecuteAction(next));
+  EXPECT_FALSE(Grid->UpdateAction(next));
+  EXPECT_EQ(next->Updates, 1);
+  auto* plain = NewComponent<TBasicAction>(Form);
+  EXPECT_FALSE(Grid->ExecuteAction(plain));
+  next->SetDataSource(nullptr);
+  Grid->SetDataSource(nullptr);
+  EXPECT_FALSE(Grid->ExecuteAction(next));
+  EXPECT_EQ(Table->FieldByName(u"ID").AsInteger(), 2);
 }
 
 }  // namespace
