@@ -717,18 +717,22 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
       break;
     case CM_DESIGNHITTEST: {
       TssCustomGrid::WndProc(Message);
-      const bool defaultColumns = FColumns->State() == csDefault;
-      if (Message.Result != 0 && defaultColumns && (FDataLink->DefaultFields() || !FDataLink->Active())) {
+      if (Message.Result != 0 && DesignerTakesMouse()) {
         Message.Result = 0;
         return;
       }
       TssColumn* master = nullptr;
-      if (Message.Result == 0 && !defaultColumns && FDataLink->Active() &&
+      if (Message.Result == 0 && FColumns->State() == csCustomized && FDataLink->Active() &&
           PtInExpandButton(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam), master)) {
         Message.Result = 1;
       }
       return;
     }
+    case WM_SETCURSOR:
+      if (!Designing() || !DesignerTakesMouse()) break;
+      ::SetCursor(crArrow);
+      Message.Result = 1;
+      return;
     case WM_KILLFOCUS:
       if (SysLocale().FarEast) {
         FImeMode = imDontCare;
@@ -766,6 +770,10 @@ void TssCustomDBGrid::DoTopLeftChanged() {
 }
 
 bool TssCustomDBGrid::AllowCellSelect(Integer, Integer) { return true; }
+
+bool TssCustomDBGrid::DesignerTakesMouse() const {
+  return FColumns->State() == csDefault && (FDataLink->DefaultFields() || !FDataLink->Active());
+}
 
 bool TssCustomDBGrid::DataSetShowsObjects() const {
   TDataSet* dataSet = FDataLink->DataSet();

@@ -285,6 +285,9 @@ class TssCustomDBGrid : public TssCustomGrid {
   void UpdateIme();
   void DrawIndicator(const TRect& ARect, Integer ARow);
   void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
+  // At design time the designer, not the grid, takes the mouse: the columns follow the
+  // dataset's own fields, or there is no active link.
+  bool DesignerTakesMouse() const;
   // The dataset shows ADT and array fields as trees of columns.
   bool DataSetShowsObjects() const;
   // Where Column goes (its collection index) when dropped on Target: among its siblings.

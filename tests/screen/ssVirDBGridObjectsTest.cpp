@@ -10,10 +10,22 @@
 
 namespace {
 
+// The grid of these tests: it can be put in design state, and its popup grids are of its class.
+class TObjectsGrid : public TssVirtualDBGrid {
+  CLASS_INFO(TObjectsGrid, TssVirtualDBGrid)
+
+ public:
+  explicit TObjectsGrid(TComponent* AOwner) : TssVirtualDBGrid(AOwner) {}
+  using TComponent::SetComponentStateFlag;
+
+ protected:
+  TssCustomDBGrid* NewPopupGrid(TComponent* AOwner) override { return NewComponent<TObjectsGrid>(AOwner); }
+};
+
 // A grid over a table that shows objects: ID, ADDRESS (an ADT of CITY and ZIP) and ORDERS
 // (a nested dataset of NO). Grid columns: 0 the indicator, 1 ID, 2 CITY, 3 ZIP, 4 ORDERS;
 // title rows 0 (ADDRESS over CITY and ZIP) and 1.
-class DBGridObjectsTest : public GridFixture<TssVirtualDBGrid> {
+class DBGridObjectsTest : public GridFixture<TObjectsGrid> {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
@@ -263,6 +275,36 @@ TEST_F(DBGridObjectsTest, ThePopupEditorOpensAtTheCurrentCellAndIsAQuarterOfAWid
   // A change of data source leaves the link inactive for a moment: that frees it as well.
   Grid->SetDataSource(nullptr);
   EXPECT_TRUE(PopupGrids().empty());
+}
+
+TEST_F(DBGridObjectsTest, AtDesignTimeTheGridTakesSizingAndExpandPressesOnlyWithCustomisedColumns) {
+  Grid->SetComponentStateFlag(csDesigning, true);
+  Form->PaintWindowNow();
+  const TRect title = Rect(Grid->CellRect(2, 0).Left, Grid->CellRect(2, 0).Top, Grid->CellRect(3, 0).Right,
+                           Grid->CellRect(3, 0).Bottom);
+  const TRect idTitle = Grid->CellRect(1, 1);
+  const TPoint sizing{idTitle.Right, (idTitle.Top + idTitle.Bottom) / 2};
+  const TPoint button = Center(ButtonIn(title));
+  const TPoint plain = Center(Grid->CellRect(2, 1));
+  const auto hit = [&](TPoint at) { return Grid->Perform(CM_DESIGNHITTEST, 0, MakeLParam(at.X, at.Y)); };
+  struct TCase {
+    TDBGridColumnsState State;
+    bool Active;
+    LRESULT Sizing;
+    LRESULT Button;
+  };
+  // The fields were added by code: only an inactive link hands the default columns over.
+  const TCase cases[] = {{csDefault, true, 1, 0}, {csCustomized, true, 1, 1}, {csDefault, false, 0, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << c.State << " active " << c.Active);
+    Grid->Columns()->SetState(c.State);
+    Table->SetActive(c.Active);
+    EXPECT_EQ(hit(sizing), c.Sizing);
+    if (c.Active) {
+      EXPECT_EQ(hit(button), c.Button);
+    }
+    EXPECT_EQ(hit(plain), 0);
+  }
 }
 
 // Moves its dataset to the next record; counts the updates it was asked for.
