@@ -787,11 +787,16 @@ void TssCustomDBGrid::DetectSizingState(Integer X, Integer Y, TGridMetrics& Draw
   if (row < 0 || row >= FTitleOffset) return;
   // The column sized is the one whose right edge lies nearest; above its depth the title
   // belongs to its parent, so no sizing there.
+  const TGridAxisMetrics& cols = DrawInfo.ColAxis;
   Integer sized = -1;
-  for (Integer raw = std::max(LeftCol(), FIndicatorOffset); raw < ColCount(); ++raw) {
-    const TRect r = CellRect(raw, row);
-    if (r.Width() <= 0) continue;
-    if (sized < 0 || std::abs(r.Right - X) < std::abs(CellRect(sized, row).Right - X)) sized = raw;
+  Integer distance = 0;
+  Integer left = cols.FixedEnd;
+  for (Integer raw = cols.FirstScrolled; raw < cols.CellCount && left <= cols.CellsEnd; ++raw) {
+    const Integer right = left + cols.ExtentOf(raw);
+    left += cols.Step(raw);
+    if (cols.ExtentOf(raw) <= 0 || (sized >= 0 && std::abs(right - X) >= distance)) continue;
+    sized = raw;
+    distance = std::abs(right - X);
   }
   TssColumn* column = RawColumn(sized);
   if (column && column->Depth() > row) FGridState = gsNormal;
