@@ -19,12 +19,14 @@
 // grid gives back the active record, its locks and its editor state whatever happens.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "platform/db/DB.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
@@ -36,6 +38,7 @@
 #include "screen/ssGrids.h"
 #include "screen/ssInplaceEdit.h"
 
+class TCustomForm;
 class TField;
 class TDataSet;
 class TDataSource;
@@ -169,6 +172,18 @@ class TssCustomDBGrid : public TssCustomGrid {
   TNotifyEvent OnEditButtonClick;
   TDBGridClickEvent OnTitleClick;
 
+  // For a column of a dataset field: focuses the floating grid already showing its nested
+  // dataset, or opens one, of this grid's class (NewPopupGrid), over a new data source on the
+  // nested dataset, at screen point (X, Y) (the current cell's bottom right when either is
+  // PopupAtCell). The layer has no dock forms: the floating grid fills a tool window form
+  // owned by this grid. Such forms are freed whenever the link's activity changes.
+  void ShowPopupEditor(TssColumn* Column, Integer X = PopupAtCell, Integer Y = PopupAtCell);
+  static constexpr Integer PopupAtCell = std::numeric_limits<Integer>::min();
+
+  // The action goes to the data link, whose answer is the grid's (False without a link).
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
+
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -184,6 +199,23 @@ class TssCustomDBGrid : public TssCustomGrid {
   virtual void AdjustRowCount();
   virtual void SyncScrollBar();
   virtual void RebuildLayout();
+
+  // ---- Titles. A title belongs to the master column of its title row (the column, or its
+  // ancestor at that row's depth): it spans the master's showing child columns and, for a
+  // column without children, the title rows from its depth down.
+  // The master column's title rectangle in client pixels, for grid cell (ACol, ARow) whose
+  // rectangle is ACellRect; MasterCol is nullptr (and the rectangle ACellRect) when the
+  // cell shows no title.
+  TRect TitleRect(Integer ACol, Integer ARow, const TRect& ACellRect, TssColumn*& MasterCol);
+  // The expand button at the right of an expandable column's title, the system's
+  // horizontal scroll-arrow width wide; empty when the column has none or the title is not
+  // wider than that.
+  TRect ExpandButtonRect(const TRect& ATitleRect, TssColumn* Column) const;
+  // Draws the expand button (a flat scroll arrow: right to expand and left to collapse, the
+  // other way round for right-to-left reading) and takes its width off ATitleRect.
+  void DrawExpandButton(TCanvas& Canvas, TRect& ATitleRect, TssColumn* Column);
+  // Whether client point (X, Y) lies on a title's expand button, and that title's column.
+  bool PtInExpandButton(Integer X, Integer Y, TssColumn*& MasterCol);
 
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
@@ -211,10 +243,15 @@ class TssCustomDBGrid : public TssCustomGrid {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   // The cell itself leaves the input method alone: the grid sets it per column (UpdateIme).
   bool AllowCellSelect(Integer ACol, Integer ARow) override;
+  // Datasets showing objects: no column sizing on the title rows above a column's depth.
+  void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo) override;
   void DoEnter() override;
   void DoExit() override;
   void Resize() override;
   void FontChanged() override;
+
+  // A grid of this grid's class for ShowPopupEditor; a derived grid gives its own class.
+  virtual TssCustomDBGrid* NewPopupGrid(TComponent* AOwner);
 
   virtual void CellClick(TssColumn* Column);
   virtual void ColEnter();
@@ -246,7 +283,16 @@ class TssCustomDBGrid : public TssCustomGrid {
   // On a far-east system: the IME recorded at window creation, or the selected column's own.
   void UpdateIme();
   void DrawIndicator(const TRect& ARect, Integer ARow);
-  void DrawTitle(Integer ACol, TRect ARect);
+  void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
+  // At design time the designer, not the grid, takes the mouse: the columns follow the
+  // dataset's own fields, or there is no active link.
+  bool DesignerTakesMouse() const;
+  // The dataset shows ADT and array fields as trees of columns.
+  bool DataSetShowsObjects() const;
+  // Where Column goes (its collection index) when dropped on Target: among its siblings.
+  Integer GroupMoveTarget(TssColumn* Column, TssColumn* Target);
+  // Frees the floating grids' forms.
+  void FreePopupForms();
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;
@@ -268,6 +314,10 @@ class TssCustomDBGrid : public TssCustomGrid {
   std::unique_ptr<TssBookmarkList> FBookmarks;
   TBookmark FSelectionAnchor;
   bool FLayoutQueued = false;
+  // The column whose group a title drag moves.
+  TssColumn* FDragCol = nullptr;
+  // The forms of the floating grids of ShowPopupEditor, owned by this grid.
+  std::vector<TCustomForm*> FPopupForms;
 };
 
 // The data-aware grid with its properties published.
@@ -276,4 +326,7 @@ class TssVirtualDBGrid : public TssCustomDBGrid {
 
  public:
   explicit TssVirtualDBGrid(TComponent* AOwner) : TssCustomDBGrid(AOwner) {}
+
+ protected:
+  TssCustomDBGrid* NewPopupGrid(TComponent* AOwner) override;
 };
