@@ -14,6 +14,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "screen/ssDBGridPaint.h"
 #include "screen/ssVirDBGrid.h"
 
 class TssDBGrid : public TssVirtualDBGrid {
@@ -41,6 +42,17 @@ class TssDBGrid : public TssVirtualDBGrid {
   Integer MaxRowLine() const { return FMaxRowLine; }
 
  protected:
+  friend class TssDBGridPainter;
+
+  // Smooth mode paints the virtual rows (ssDBGridPaint); otherwise the base grid paints.
+  void Paint() override;
+  void PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  void DrawCellText(TCanvas& Canvas, const TRect& ARect, Integer DX, Integer DY, const String& Text,
+                    TAlignment Alignment, bool ARightToLeft) override;
+  // The draw information over the virtual rows from FTopRow, with the line widths of
+  // dgColLines and dgRowLines.
+  void ComputeVirtualDrawInfo(TGridMetrics& DrawInfo) const;
+
   void ActiveLinkChanged(bool Value) override;
   void RebuildLayout() override;
   void DoColWidthsChanged() override;
@@ -64,4 +76,5 @@ class TssDBGrid : public TssVirtualDBGrid {
   bool bIsColWidthsChanged = false;
   bool FSmoothScroll = true;
   bool FScrollAllRow = false;
+  TssDBGridTextBitmap FTextBitmap;
 };
