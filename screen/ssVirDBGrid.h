@@ -225,6 +225,8 @@ class TssCustomDBGrid : public TssCustomGrid {
   // Fills an indicator cell (data row ARow) and draws the image of the active record or a
   // selected row; records the active record's row.
   void DrawIndicator(const TRect& ARect, Integer ARow);
+  // Clears the multi-row selection (with dgMultiSelect).
+  void ClearSelection();
 
   bool FUpdateFields = true;
   bool FSelecting = false;
@@ -239,7 +241,6 @@ class TssCustomDBGrid : public TssCustomGrid {
   void CancelLayout();
   void DeferLayout();
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
-  void ClearSelection();
   void DeleteRecords();
   void UpdateActive();
   void InvalidateEditor();
