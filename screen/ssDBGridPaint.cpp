@@ -262,6 +262,7 @@ void TssDBGridPainter::PaintCell(TssDBGrid& Grid, Integer ACol, Integer ARow, TR
   canvas.Brush()->SetColor(master->Title()->Color());
   TRect text = ARect;
   if (!both) InflateRect(text, 1, 1);
+  Grid.DrawExpandButton(canvas, text, master);
   const Integer offset = both ? 1 : 2;
   Grid.DrawCellText(canvas, text, offset, offset, master->Title()->Caption(), master->Title()->Alignment(), false);
 }

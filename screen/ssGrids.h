@@ -302,7 +302,7 @@ class TssCustomGrid : public TCustomControl {
   void RepaintGridRect(const TGridRect& GridRect);
   void RepaintGrid();
   void RepaintSelectionChange(const TGridRect& OldSelection);
-  void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo);
+  virtual void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo);
   bool IsSizingAt(Integer X, Integer Y);
 
   // ---- Scrolling.

@@ -1,6 +1,7 @@
 #include "screen/ssVirDBGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/db/DB.h"
@@ -632,6 +633,20 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
       RequestLayout();
       return;
     case WM_VSCROLL: return VScroll(LoWord(Message.WParam), HiWord(Message.WParam));
+    case CM_DESIGNHITTEST: {
+      TssCustomGrid::WndProc(Message);
+      const bool defaultColumns = FColumns->State() == csDefault;
+      if (Message.Result != 0 && defaultColumns && (FDataLink->DefaultFields() || !FDataLink->Active())) {
+        Message.Result = 0;
+        return;
+      }
+      TssColumn* master = nullptr;
+      if (Message.Result == 0 && !defaultColumns && FDataLink->Active() &&
+          PtInExpandButton(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam), master)) {
+        Message.Result = 1;
+      }
+      return;
+    }
     case WM_KILLFOCUS:
       if (SysLocale().FarEast) {
         FImeMode = imDontCare;
@@ -669,6 +684,24 @@ void TssCustomDBGrid::DoTopLeftChanged() {
 }
 
 bool TssCustomDBGrid::AllowCellSelect(Integer, Integer) { return true; }
+
+void TssCustomDBGrid::DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo) {
+  TssCustomGrid::DetectSizingState(X, Y, DrawInfo);
+  TDataSet* dataSet = FDataLink->DataSet();
+  if (FGridState != gsColSizing || dataSet == nullptr || !dataSet->ObjectView()) return;
+  const Integer row = MouseCoord(X, Y).Y;
+  if (row < 0 || row >= FTitleOffset) return;
+  // The column sized is the one whose right edge lies nearest; above its depth the title
+  // belongs to its parent, so no sizing there.
+  Integer sized = -1;
+  for (Integer raw = std::max(LeftCol(), FIndicatorOffset); raw < ColCount(); ++raw) {
+    const TRect r = CellRect(raw, row);
+    if (r.Width() <= 0) continue;
+    if (sized < 0 || std::abs(r.Right - X) < std::abs(CellRect(sized, row).Right - X)) sized = raw;
+  }
+  TssColumn* column = RawColumn(sized);
+  if (column && column->Depth() > row) FGridState = gsNormal;
+}
 
 void TssCustomDBGrid::DoEnter() {
   TssCustomGrid::DoEnter();
@@ -969,6 +1002,11 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     TssCustomGrid::MouseDown(Button, Shift, X, Y);
     return;
   }
+  if (TssColumn* master = nullptr; Button == mbLeft && PtInExpandButton(X, Y, master)) {
+    FDataLink->UpdateData();
+    master->SetExpanded(!master->Expanded());
+    return;
+  }
   const TGridCoord cell = MouseCoord(X, Y);
   if ((cell.X < 0 && cell.Y < 0) ||
       (cell.Y < FTitleOffset && (Designing() || FOptions.Contains(dgColumnResize)))) {
@@ -1110,13 +1148,84 @@ void TssCustomDBGrid::DrawIndicator(const TRect& ARect, Integer ARow) {
   if (ARow == FDataLink->ActiveRecord()) FSelRow = ARow + FTitleOffset;
 }
 
-void TssCustomDBGrid::DrawTitle(Integer ACol, TRect ARect) {
-  TssColumn* column = ColumnAtDepth(FVisibleColumns[ACol], 0);
+TRect TssCustomDBGrid::TitleRect(Integer ACol, Integer ARow, const TRect& ACellRect, TssColumn*& MasterCol) {
+  MasterCol = nullptr;
+  TssColumn* column = RawColumn(ACol);
+  if (column == nullptr || ARow < 0 || ARow >= FTitleOffset) return ACellRect;
+  MasterCol = ColumnAtDepth(column, ARow);
+  const Integer depth = MasterCol->Depth();
+  const auto inGroup = [&](Integer raw) {
+    TssColumn* shown = RawColumn(raw);
+    return shown && ColumnAtDepth(shown, depth) == MasterCol;
+  };
+  TGridMetrics info;
+  ComputeDrawInfo(info);
+  const TGridAxisMetrics& cols = info.ColAxis;
+  const TGridAxisMetrics& rows = info.RowAxis;
+  const auto line = [](const TGridAxisMetrics& axis, Integer cell) { return axis.Step(cell) - axis.ExtentOf(cell); };
+  TRect result = ACellRect;
+  for (Integer raw = ACol - 1; inGroup(raw); --raw) result.Left -= cols.Step(raw);
+  for (Integer raw = ACol + 1; inGroup(raw); ++raw) result.Right += line(cols, raw - 1) + cols.ExtentOf(raw);
+  // A column without children reaches down to the last title row.
+  if (MasterCol == column) {
+    for (Integer row = ARow - 1; row >= depth; --row) result.Top -= rows.Step(row);
+    for (Integer row = ARow + 1; row < FTitleOffset; ++row) result.Bottom += line(rows, row - 1) + rows.ExtentOf(row);
+  }
+  return result;
+}
+
+TRect TssCustomDBGrid::ExpandButtonRect(const TRect& ATitleRect, TssColumn* Column) const {
+  const Integer width = GetSystemMetrics(SM_CXHSCROLL);
+  if (Column == nullptr || !Column->Expandable() || ATitleRect.Width() <= width) return {};
+  TRect result = ATitleRect;
+  result.Left = result.Right - width;
+  return result;
+}
+
+void TssCustomDBGrid::DrawExpandButton(TCanvas& Canvas, TRect& ATitleRect, TssColumn* Column) {
+  TRect button = ExpandButtonRect(ATitleRect, Column);
+  if (button.Width() <= 0) return;
+  const bool pointsLeft = Column->Expanded() != UseRightToLeftAlignment();
+  DrawFrameControl(Canvas.Handle(), button, DFC_SCROLL, (pointsLeft ? DFCS_SCROLLLEFT : DFCS_SCROLLRIGHT) | DFCS_FLAT);
+  ATitleRect.Right = button.Left;
+}
+
+bool TssCustomDBGrid::PtInExpandButton(Integer X, Integer Y, TssColumn*& MasterCol) {
+  MasterCol = nullptr;
+  const TGridCoord cell = MouseCoord(X, Y);
+  if (cell.Y < 0 || cell.Y >= FTitleOffset || RawColumn(cell.X) == nullptr) return false;
+  TRect title = TitleRect(cell.X, cell.Y, CellRect(cell.X, cell.Y), MasterCol);
+  if (BothLines(FOptions)) InflateRect(title, -1, -1);
+  const TRect button = ExpandButtonRect(title, MasterCol);
+  return button.Width() > 0 && PtInRect(button, {X, Y});
+}
+
+void TssCustomDBGrid::DrawTitle(Integer ACol, Integer ARow, const TRect& ARect) {
+  TssColumn* master = nullptr;
+  TRect title = TitleRect(ACol, ARow, ARect, master);
+  if (master == nullptr) return;
   TCanvas& canvas = *Canvas();
-  canvas.SetFont(column->Title()->Font());
-  canvas.Brush()->SetColor(column->Title()->Color());
-  const Integer offset = BothLines(FOptions) ? 1 : 2;
-  DrawCellText(canvas, ARect, offset, offset, column->Title()->Caption(), column->Title()->Alignment(), false);
+  HDC dc = canvas.Handle();
+  // A title wider than its cell is painted whole by each of its cells, within the title rows
+  // right of the fixed columns.
+  const Integer saved = SaveDC(dc);
+  const auto restore = ScopeExit([&] { RestoreDC(dc, saved); });
+  TGridMetrics info;
+  ComputeDrawInfo(info);
+  IntersectClipRect(dc, info.ColAxis.FixedEnd, 0, ClientWidth(), info.RowAxis.FixedEnd);
+  canvas.SetFont(master->Title()->Font());
+  canvas.Brush()->SetColor(master->Title()->Color());
+  canvas.FillRect(title);
+  const bool framed = BothLines(FOptions);
+  TRect inner = title;
+  if (framed) InflateRect(inner, -1, -1);
+  DrawExpandButton(canvas, inner, master);
+  const Integer offset = framed ? 1 : 2;
+  DrawCellText(canvas, inner, offset, offset, master->Title()->Caption(), master->Title()->Alignment(),
+               UseRightToLeftAlignment());
+  if (!framed) return;
+  DrawEdge(dc, title, BDR_RAISEDINNER, BF_BOTTOMRIGHT);
+  DrawEdge(dc, title, BDR_RAISEDINNER, BF_TOPLEFT);
 }
 
 void TssCustomDBGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
@@ -1126,6 +1235,7 @@ void TssCustomDBGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
     canvas.FillRect(ARect);
     return;
   }
+  if (ARow < FTitleOffset && ACol >= FIndicatorOffset) return DrawTitle(ACol, ARow, ARect);
   ARow -= FTitleOffset;
   ACol -= FIndicatorOffset;
   const bool framed = AState.Contains(gdFixed) && BothLines(FOptions);
@@ -1144,7 +1254,6 @@ void TssCustomDBGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDr
     canvas.SetFont(column->Font());
     canvas.Brush()->SetColor(column->Color());
   }
-  if (ARow < 0) return DrawTitle(ACol, ARect);
   if (!FDataLink->Active()) {
     canvas.FillRect(ARect);
     return;

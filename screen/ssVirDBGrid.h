@@ -185,6 +185,23 @@ class TssCustomDBGrid : public TssCustomGrid {
   virtual void SyncScrollBar();
   virtual void RebuildLayout();
 
+  // ---- Titles. A title belongs to the master column of its title row (the column, or its
+  // ancestor at that row's depth): it spans the master's showing child columns and, for a
+  // column without children, the title rows from its depth down.
+  // The master column's title rectangle in client pixels, for grid cell (ACol, ARow) whose
+  // rectangle is ACellRect; MasterCol is nullptr (and the rectangle ACellRect) when the
+  // cell shows no title.
+  TRect TitleRect(Integer ACol, Integer ARow, const TRect& ACellRect, TssColumn*& MasterCol);
+  // The expand button at the right of an expandable column's title, the system's
+  // horizontal scroll-arrow width wide; empty when the column has none or the title is not
+  // wider than that.
+  TRect ExpandButtonRect(const TRect& ATitleRect, TssColumn* Column) const;
+  // Draws the expand button (a flat scroll arrow: right to expand and left to collapse, the
+  // other way round for right-to-left reading) and takes its width off ATitleRect.
+  void DrawExpandButton(TCanvas& Canvas, TRect& ATitleRect, TssColumn* Column);
+  // Whether client point (X, Y) lies on a title's expand button, and that title's column.
+  bool PtInExpandButton(Integer X, Integer Y, TssColumn*& MasterCol);
+
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -211,6 +228,8 @@ class TssCustomDBGrid : public TssCustomGrid {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   // The cell itself leaves the input method alone: the grid sets it per column (UpdateIme).
   bool AllowCellSelect(Integer ACol, Integer ARow) override;
+  // Datasets showing objects: no column sizing on the title rows above a column's depth.
+  void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo) override;
   void DoEnter() override;
   void DoExit() override;
   void Resize() override;
@@ -248,7 +267,7 @@ class TssCustomDBGrid : public TssCustomGrid {
   void VScroll(Integer Code, Integer Pos);
   // On a far-east system: the IME recorded at window creation, or the selected column's own.
   void UpdateIme();
-  void DrawTitle(Integer ACol, TRect ARect);
+  void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;

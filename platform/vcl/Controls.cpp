@@ -533,6 +533,12 @@ void TControl::SetFont(const TFont* value) {
   if (value != nullptr) FFont->Assign(value);
 }
 
+void TControl::SetBiDiMode(TBiDiMode value) {
+  if (value == FBiDiMode) return;
+  FBiDiMode = value;
+  Perform(CM_BIDIMODECHANGED);
+}
+
 void TControl::SetParentFont(bool value) {
   if (value == FParentFont) return;
   FParentFont = value;

@@ -58,6 +58,7 @@ enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TDragMode { dmManual, dmAutomatic };
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 enum TControlStyleItem {
   csAcceptsControls,
@@ -317,6 +318,10 @@ class TControl : public TComponent {
   void SetHelpContext(Integer value) { FHelpContext = value; }
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode value) { FDragMode = value; }
+  // The reading direction; a change is sent to the control as CM_BIDIMODECHANGED.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode value);
+  bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
 
   TControlStyle ControlStyle() const { return FControlStyle; }
   void SetControlStyle(TControlStyle value) { FControlStyle = value; }
@@ -422,6 +427,7 @@ class TControl : public TComponent {
   String FHint;
   TCursor FCursor = crDefault;
   Integer FHelpContext = 0;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   TDragMode FDragMode = dmManual;
   TControlStyle FControlStyle;
   TControlState FControlState;

@@ -420,7 +420,51 @@ bool DrawEdge(HDC dc, TRect& rect, Cardinal edge, Cardinal flags) {
   return true;
 }
 
+namespace {
+
+// The arrow of a scroll button: a filled triangle centred in rect, pointing the state's way.
+void DrawScrollArrow(HDC dc, const TRect& rect, Cardinal state) {
+  const Integer size = std::max<Integer>(1, std::min(rect.Width(), rect.Height()) / 4);
+  const Integer cx = (rect.Left + rect.Right) / 2;
+  const Integer cy = (rect.Top + rect.Bottom) / 2;
+  TPoint points[3];
+  switch (state & 0x000F) {
+    case DFCS_SCROLLUP: points[0] = {cx, cy - size}; points[1] = {cx - size, cy}; points[2] = {cx + size, cy}; break;
+    case DFCS_SCROLLDOWN: points[0] = {cx, cy + size}; points[1] = {cx - size, cy}; points[2] = {cx + size, cy}; break;
+    case DFCS_SCROLLLEFT: points[0] = {cx - size, cy}; points[1] = {cx, cy - size}; points[2] = {cx, cy + size}; break;
+    default: points[0] = {cx + size, cy}; points[1] = {cx, cy - size}; points[2] = {cx, cy + size}; break;
+  }
+  const TColorRef color = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+  LOGPEN pen;
+  pen.lopnStyle = PS_SOLID;
+  pen.lopnWidth = 1;
+  pen.lopnColor = color;
+  LOGBRUSH brush;
+  brush.lbStyle = BS_SOLID;
+  brush.lbColor = color;
+  const Integer saved = SaveDC(dc);
+  SelectPen(dc, pen);
+  SelectBrush(dc, brush);
+  Polygon(dc, points, 3);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 bool DrawFrameControl(HDC dc, TRect& rect, Cardinal type, Cardinal state) {
+  if (type == DFC_SCROLL) {
+    TRect inner = rect;
+    if (state & DFCS_FLAT) {
+      FrameRect(dc, inner, GetSysColor(COLOR_BTNSHADOW));
+      InflateRect(inner, -1, -1);
+    } else {
+      DrawEdge(dc, inner, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    }
+    FillRect(dc, inner, GetSysColor(COLOR_BTNFACE));
+    DrawScrollArrow(dc, inner, state);
+    if (state & DFCS_ADJUSTRECT) rect = inner;
+    return true;
+  }
   if (type != DFC_BUTTON || !(state & DFCS_BUTTONPUSH)) return false;
   TRect inner = rect;
   if (state & (DFCS_PUSHED | DFCS_CHECKED)) {

@@ -27,9 +27,13 @@
 class TIconImage;
 using HICON = TIconImage*;
 
-// Frame-control kinds and states (DrawFrameControl with DFC_BUTTON).
-enum : Cardinal { DFC_BUTTON = 4 };
+// Frame-control kinds and states (DrawFrameControl with DFC_BUTTON or DFC_SCROLL).
+enum : Cardinal { DFC_SCROLL = 3, DFC_BUTTON = 4 };
 enum : Cardinal {
+  DFCS_SCROLLUP = 0x0000,
+  DFCS_SCROLLDOWN = 0x0001,
+  DFCS_SCROLLLEFT = 0x0002,
+  DFCS_SCROLLRIGHT = 0x0003,
   DFCS_BUTTONPUSH = 0x0010,
   DFCS_ADJUSTRECT = 0x2000,
   DFCS_INACTIVE = 0x0100,
@@ -173,6 +177,7 @@ bool TransparentBlt(HDC dest, Integer x, Integer y, Integer width, Integer heigh
 bool DrawIconEx(HDC dc, Integer x, Integer y, HICON icon, Integer width, Integer height);
 bool DrawIcon(HDC dc, Integer x, Integer y, HICON icon);
 
-// A push button's face (DFC_BUTTON, DFCS_BUTTONPUSH and states), as the system draws it.
+// A push button's face (DFC_BUTTON, DFCS_BUTTONPUSH and states), or a scroll-bar arrow
+// button (DFC_SCROLL with the arrow's direction and states), as the system draws them.
 bool DrawFrameControl(HDC dc, TRect& rect, Cardinal type, Cardinal state);
 bool DrawEdge(HDC dc, TRect& rect, Cardinal edge, Cardinal flags);

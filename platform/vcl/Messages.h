@@ -161,6 +161,7 @@ constexpr Cardinal CM_INVALIDATE = CM_BASE + 52;
 constexpr Cardinal CM_SYSFONTCHANGED = CM_BASE + 53;
 constexpr Cardinal CM_CONTROLCHANGE = CM_BASE + 54;
 constexpr Cardinal CM_CHANGED = CM_BASE + 55;
+constexpr Cardinal CM_BIDIMODECHANGED = CM_BASE + 60;
 
 constexpr Cardinal CN_BASE = 0xBC00;
 constexpr Cardinal CN_COMMAND = CN_BASE + WM_COMMAND;
