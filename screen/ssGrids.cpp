@@ -1777,7 +1777,8 @@ void TssCustomGrid::SetColLine(Integer Index, const TPen* Value) {
 }
 
 void TssCustomGrid::SetRowLine(Integer Index, const TPen* Value) {
-  if (Index >= FRowCount) return;
+  // The row store may stand for more rows than the grid has (RowEntriesFor).
+  if (Index >= FssGridRowInfo->Count()) return;
   FssGridRowInfo->SetRow(Index);
   FssGridRowInfo->SetLine(Value != nullptr && SamePen(*Value, *DefLine()) ? nullptr : Value);
   RepaintGrid();
