@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -306,6 +307,25 @@ TEST_F(LinePenPaintTest, RowPensFollowTheVirtualRowsAfterScrolling) {
   // The indicator follows the record, on the grid row of the link's active record.
   EXPECT_EQ(Grid->Row(), Grid->DataLink()->ActiveRecord() + Grid->TitleOffset());
   EXPECT_FALSE(BlackIn(Rect(1, RowTop(Grid->Row()) + 1, Grid->GetColWidths(0) - 1, RowTop(Grid->Row() + 1) - 2)).empty());
+}
+
+TEST_F(LinePenPaintTest, RowSelectFramesTheCurrentRowOfTheScrolledView) {
+  Attach(60);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
+  ShowAndFocus();
+  Grid->GotoRecordNumber(40);
+  ASSERT_GT(Grid->VirtualTopRow(), Grid->TitleOffset());
+  Paint();
+  // The dotted frame runs down the left edge of the current row's first cell only.
+  auto colours = [&](Integer ARow) {
+    std::vector<TColorRef> seen;
+    for (Integer y = RowTop(ARow); y < RowTop(ARow) + Grid->GetRowHeights(ARow); ++y) {
+      if (std::find(seen.begin(), seen.end(), Pixel(ColLeft(1), y)) == seen.end()) seen.push_back(Pixel(ColLeft(1), y));
+    }
+    return seen.size();
+  };
+  EXPECT_GT(colours(Grid->Row()), 1u);
+  EXPECT_EQ(colours(Grid->Row() - 1), 1u);
 }
 
 TEST_F(LinePenPaintTest, ClientAreaBeyondTheCellsTakesTheGridColour) {
