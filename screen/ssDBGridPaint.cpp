@@ -9,9 +9,6 @@
 
 namespace {
 
-const TColor Silver = static_cast<TColor>(0xC0C0C0);
-const TColor Grey = static_cast<TColor>(0x808080);
-
 Integer SharedUsers = 0;
 std::unique_ptr<TBitmap> SharedBitmap;
 
@@ -64,7 +61,8 @@ void TssDBGridPainter::Paint() {
   const bool rowLines = options.Contains(dgRowLines);
   const Integer left = FGrid.LeftCol();
   const Integer top = FGrid.FTopRow;
-  const TColor lineColor = ColorToRGB(FGrid.Color()) == ColorToRGB(Silver) ? Grey : Silver;
+  const TColor lineColor = ColorToRGB(FGrid.Color()) == ColorToRGB(clSilver) ? clGray : clSilver;
+  const TColor fixed = FGrid.FixedColor();
   FLines.reserve(static_cast<std::size_t>(std::max(c.LastVisible - left, r.LastVisible - top) + 1 + 3));
   const TBounds titleArea{{c.FixedEnd, 0, c.CellsEnd, r.FixedEnd}};
   const bool lined = Ev > 0 || Eh > 0;
@@ -73,7 +71,6 @@ void TssDBGridPainter::Paint() {
                    FGrid.Color());
   }
   if (lined) {
-    const TColor fixed = FGrid.FixedColor();
     PaintAreaLines(true, true, 0, 0, {{0, 0, c.FixedEnd, r.FixedEnd}}, clBlack, fixed);
     PaintAreaLines(true, true, left, 0, titleArea, clBlack, fixed);
     PaintAreaLines(true, true, 0, top, {{0, r.FixedEnd, c.FixedEnd, r.CellsEnd}}, clBlack, fixed);
@@ -83,7 +80,6 @@ void TssDBGridPainter::Paint() {
   Flags1 = (colLines ? Cardinal{BF_RIGHT} : none) | (rowLines ? Cardinal{BF_BOTTOM} : none);
   Flags2 = (colLines ? Cardinal{BF_LEFT} : none) | (rowLines ? Cardinal{BF_TOP} : none);
   const Integer offset = FGrid.ColOffset();
-  const TColor fixed = FGrid.FixedColor();
   PaintCells(0, 0, 0, 0, c.FixedEnd, r.FixedEnd, fixed, {gdFixed});
   PaintCells(left, 0, c.FixedEnd - offset, 0, c.CellsEnd, r.FixedEnd, fixed, {gdFixed});
   PaintCells(0, top, 0, r.FixedEnd, c.FixedEnd, r.CellsEnd, fixed, {gdFixed});
