@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/ssUtils.h"
 #include "platform/db/DB.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/TypInfo.h"
-#include "foundation/ssUtils.h"
 #include "screen/ssDBGridImages.h"
 #include "screen/ssDBGridInplaceEdit.h"
 
@@ -19,7 +19,11 @@ const TPublishedProperties registered(TssDBGrid::StaticClass(),
                                       {BoolProperty<TssDBGrid>(u"SmoothScroll", &TssDBGrid::SmoothScroll,
                                                                &TssDBGrid::SetSmoothScroll),
                                        BoolProperty<TssDBGrid>(u"ScrollAllRow", &TssDBGrid::ScrollAllRow,
-                                                               &TssDBGrid::SetScrollAllRow)});
+                                                               &TssDBGrid::SetScrollAllRow),
+                                       EventProperty(u"OnContextPopup", u"TContextPopupEvent"),
+                                       EventProperty(u"OnMouseWheel", u"TMouseWheelEvent"),
+                                       EventProperty(u"OnMouseWheelDown", u"TMouseWheelUpDownEvent"),
+                                       EventProperty(u"OnMouseWheelUp", u"TMouseWheelUpDownEvent")});
 
 // The width a pen adds to its line beyond the grid's one pixel.
 Integer PenAllowance(Integer PenWidth) { return PenWidth >= 2 ? PenWidth - 1 : 0; }
@@ -301,6 +305,9 @@ Integer TssDBGrid::CurrentRecordNumber() {
 void TssDBGrid::FetchRecordCount(Integer Mode) {
   TDataSet* dataSet = OpenDataSet();
   if (dataSet == nullptr || !NumbersRecords(dataSet)) return;
+  // The notice that enabling the controls sends is this grid's own doing: taken as a change
+  // of the records it would count them again, without end.
+  const TRestoreOnExit<bool> setting(bIsSetRecordNumber, true);
   dataSet->DisableControls();
   const auto enable = ScopeExit([dataSet] { dataSet->EnableControls(); });
   const TBookmark place = dataSet->Bookmark();
@@ -437,46 +444,39 @@ void TssDBGrid::SyncScrollBar() {
 }
 
 void TssDBGrid::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_VSCROLL && FSmoothScroll) {
-    ScrollBarRequest(LoWord(Message.WParam));
-    return;
-  }
+  if (Message.Msg == WM_VSCROLL && FSmoothScroll && ScrollBarRequest(LoWord(Message.WParam))) return;
   TssVirtualDBGrid::WndProc(Message);
 }
 
-void TssDBGrid::ScrollBarRequest(Integer Code) {
-  if (!AcquireFocus() || !DataLink()->Active()) return;
+bool TssDBGrid::ScrollBarRequest(Integer Code) {
+  // The other requests move as in the plain grid.
+  const bool byRows = FScrollAllRow && (Code == SB_LINEUP || Code == SB_LINEDOWN || Code == SB_PAGEUP ||
+                                        Code == SB_PAGEDOWN);
+  if (!byRows && Code != SB_THUMBPOSITION) return false;
+  if (!AcquireFocus() || !DataLink()->Active()) return true;
   TDataSet* dataSet = DataLink()->DataSet();
-  const Integer active = DataLink()->ActiveRecord();
   switch (Code) {
-    case SB_LINEUP: dataSet->MoveBy(FScrollAllRow ? -1 : -(active + 1)); return;
-    case SB_LINEDOWN: dataSet->MoveBy(FScrollAllRow ? 1 : DataLink()->RecordCount() - active); return;
-    case SB_PAGEUP:
-      if (FScrollAllRow) return PageRecords(false);
-      dataSet->MoveBy(-VisibleRowCount());
-      return;
-    case SB_PAGEDOWN:
-      if (FScrollAllRow) return PageRecords(true);
-      dataSet->MoveBy(VisibleRowCount());
-      return;
-    case SB_THUMBPOSITION: {
-      // The 32-bit tracking position: the message's 16 bits would not reach every record.
-      SCROLLINFO info;
-      info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(Handle(), SB_VERT, info);
-      if (info.nTrackPos <= 1) {
-        dataSet->First();
-      } else if (info.nTrackPos < dataSet->RecordCount()) {
-        GotoRecordNumber(info.nTrackPos);
-        TopRowFromRecordNumber();
-      } else {
-        dataSet->Last();
-      }
-      return;
-    }
-    case SB_TOP: dataSet->First(); return;
-    case SB_BOTTOM: dataSet->Last(); return;
-    default: return;
+    case SB_LINEUP: dataSet->MoveBy(-1); break;
+    case SB_LINEDOWN: dataSet->MoveBy(1); break;
+    case SB_PAGEUP: PageRecords(false); break;
+    case SB_PAGEDOWN: PageRecords(true); break;
+    default: ThumbReleased(dataSet); break;
+  }
+  return true;
+}
+
+void TssDBGrid::ThumbReleased(TDataSet* DataSet) {
+  // The 32-bit tracking position: the message's 16 bits would not reach every record.
+  SCROLLINFO info;
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(Handle(), SB_VERT, info);
+  if (info.nTrackPos <= 1) {
+    DataSet->First();
+  } else if (info.nTrackPos < DataSet->RecordCount()) {
+    GotoRecordNumber(info.nTrackPos);
+    TopRowFromRecordNumber();
+  } else {
+    DataSet->Last();
   }
 }
 
@@ -597,6 +597,8 @@ void TssDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   TWinControl::KeyDown(Key, Shift);
+  // The handler may have taken the key away.
+  if (Key != VK_PRIOR && Key != VK_NEXT) return;
   if (!DataLink()->Active() || !GridAcceptsKey(Key, Shift)) return;
   ClearSelection();
   PageRecords(Key == VK_NEXT);

@@ -19,7 +19,6 @@
 #include <functional>
 
 #include "platform/db/DB.h"
-
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
@@ -136,7 +135,9 @@ class TssDBGrid : public TssVirtualDBGrid {
   Integer MaxVirtualTopRow() const;
   void RecordFilterState(TDataSet* DataSet);
   bool FilterStateUnchanged(TDataSet* DataSet) const;
-  void ScrollBarRequest(Integer Code);
+  // Answers whether smooth mode moved for the scroll request itself.
+  bool ScrollBarRequest(Integer Code);
+  void ThumbReleased(TDataSet* DataSet);
   // GotoRecordNumber's move from Old (at OldActive in the window) to a record not far away.
   void MoveNearRecord(TDataSet* DataSet, Integer Number, Integer Old, Integer OldActive,
                       const std::function<void()>& Restore);
