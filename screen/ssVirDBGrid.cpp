@@ -169,7 +169,9 @@ void TssCustomDBGrid::DefineProperties(TFiler* Filer) {
 
 void TssCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
   TssCustomGrid::Notification(AComponent, Operation);
-  if (Operation != opRemove || !FColumns) return;
+  if (Operation != opRemove) return;
+  std::erase(FPopupForms, AComponent);
+  if (!FColumns) return;
   if (dynamic_cast<TPopupMenu*>(AComponent)) {
     for (Integer i = 0; i < FColumns->Count(); ++i) {
       if (FColumns->GetColumn(i)->PopupMenu() == AComponent) FColumns->GetColumn(i)->SetPopupMenu(nullptr);
@@ -204,7 +206,84 @@ void TssCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   CancelLayout();
 }
 
+// ---- The popup editor
+
+TssCustomDBGrid* TssCustomDBGrid::NewPopupGrid(TComponent* AOwner) { return NewComponent<TssCustomDBGrid>(AOwner); }
+
+TssCustomDBGrid* TssVirtualDBGrid::NewPopupGrid(TComponent* AOwner) { return NewComponent<TssVirtualDBGrid>(AOwner); }
+
+void TssCustomDBGrid::ShowPopupEditor(TssColumn* Column, Integer X, Integer Y) {
+  auto* field = dynamic_cast<TDataSetField*>(Column ? Column->Field() : nullptr);
+  TDataSet* nested = field ? field->NestedDataSet() : nullptr;
+  if (nested == nullptr) return;
+  for (TCustomForm* form : FPopupForms) {
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      auto* grid = dynamic_cast<TssCustomDBGrid*>(form->Components(i));
+      if (grid == nullptr || grid->DataLink()->DataSet() != nested) continue;
+      form->Show();
+      grid->SetFocus();
+      return;
+    }
+  }
+  if (X == PopupAtCell || Y == PopupAtCell) {
+    const TRect cell = CellRect(Col(), Row());
+    const TPoint corner = ClientToScreen({cell.Right, cell.Bottom});
+    X = corner.X;
+    Y = corner.Y;
+  }
+  if (nested->Active()) nested->CheckBrowseMode();
+  auto* form = NewComponent<TForm>(this, CreateNewForm);
+  FPopupForms.push_back(form);
+  form->FreeNotification(this);
+  form->SetBorderStyle(bsToolWindow);
+  form->SetBiDiMode(BiDiMode());
+  TssCustomDBGrid* grid = NewPopupGrid(form);
+  grid->SetParent(form);
+  grid->SetAlign(alClient);
+  grid->SetColor(Color());
+  grid->SetCursor(Cursor());
+  grid->SetEnabled(Enabled());
+  grid->SetFixedColor(FixedColor());
+  grid->SetFont(Font());
+  grid->SetHelpContext(HelpContext());
+  grid->SetImeMode(FImeMode);
+  grid->SetImeName(FImeName);
+  grid->SetOptions(FOptions);
+  grid->SetTitleFont(FTitleFont.get());
+  auto* source = NewComponent<TDataSource>(grid);
+  source->SetDataSet(nested);
+  grid->SetDataSource(source);
+  grid->Columns()->SetState(FColumns->State());
+  if (grid->Columns()->Count() > 0) grid->Columns()->Items(0)->SetExpanded(true);
+  // As wide as its columns while that is below half the screen, else a quarter of it.
+  TGridMetrics info;
+  grid->ComputeDrawInfoFor(info, std::numeric_limits<Integer>::max() / 2, 0);
+  const TGridAxisMetrics& cols = info.ColAxis;
+  const Integer last = grid->ColCount() - 1;
+  const Integer right = cols.CellsEnd - (cols.Step(last) - cols.ExtentOf(last));
+  const Integer screenWidth = Screen()->Width();
+  const Integer width = right < screenWidth / 2 ? right : screenWidth / 4;
+  form->SetLeft(X);
+  form->SetTop(Y);
+  form->SetClientWidth(width);
+  form->SetClientHeight(Screen()->Height() / 4);
+  form->Show();
+  grid->SetFocus();
+}
+
+void TssCustomDBGrid::FreePopupForms() {
+  while (!FPopupForms.empty()) {
+    TCustomForm* form = FPopupForms.back();
+    FPopupForms.pop_back();
+    form->Free();
+  }
+}
+
 // ---- Properties
+
+bool TssCustomDBGrid::ExecuteAction(TBasicAction* Action) { return FDataLink && FDataLink->ExecuteAction(Action); }
+
+bool TssCustomDBGrid::UpdateAction(TBasicAction* Action) { return FDataLink && FDataLink->UpdateAction(Action); }
 
 bool TssCustomDBGrid::ValidFieldIndex(Integer FieldIndex) const { return FDataLink->MappedIndex(FieldIndex) >= 0; }
 
@@ -348,8 +427,7 @@ void TssCustomDBGrid::RebuildLayout() {
   FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;
   FDataLink->ClearMapping();
   if (FDataLink->Active()) MapFields();
-  TDataSet* dataSet = FDataLink->DataSet();
-  const bool objectView = dataSet && dataSet->ObjectView();
+  const bool objectView = DataSetShowsObjects();
   if (FColumns->State() == csDefault) {
     if (!FDataLink->Active() && FDataLink->DefaultFields()) {
       FColumns->Clear();
@@ -506,6 +584,7 @@ void TssCustomDBGrid::ActiveLinkChanged(bool Value) {
   if (!Value) CloseEditor();
   FBookmarks->LinkActive(Value);
   const auto after = ScopeExit([this, Value] {
+    FreePopupForms();
     SyncScrollBar();
     if (Value && FOptions.Contains(dgAlwaysShowEditor)) ShowEditor();
   });
@@ -633,20 +712,27 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
       RequestLayout();
       return;
     case WM_VSCROLL: return VScroll(LoWord(Message.WParam), HiWord(Message.WParam));
+    case CM_BIDIMODECHANGED:
+      for (TCustomForm* form : FPopupForms) form->SetBiDiMode(BiDiMode());
+      break;
     case CM_DESIGNHITTEST: {
       TssCustomGrid::WndProc(Message);
-      const bool defaultColumns = FColumns->State() == csDefault;
-      if (Message.Result != 0 && defaultColumns && (FDataLink->DefaultFields() || !FDataLink->Active())) {
+      if (Message.Result != 0 && DesignerTakesMouse()) {
         Message.Result = 0;
         return;
       }
       TssColumn* master = nullptr;
-      if (Message.Result == 0 && !defaultColumns && FDataLink->Active() &&
+      if (Message.Result == 0 && FColumns->State() == csCustomized && FDataLink->Active() &&
           PtInExpandButton(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam), master)) {
         Message.Result = 1;
       }
       return;
     }
+    case WM_SETCURSOR:
+      if (!Designing() || !DesignerTakesMouse()) break;
+      ::SetCursor(crArrow);
+      Message.Result = 1;
+      return;
     case WM_KILLFOCUS:
       if (SysLocale().FarEast) {
         FImeMode = imDontCare;
@@ -685,19 +771,32 @@ void TssCustomDBGrid::DoTopLeftChanged() {
 
 bool TssCustomDBGrid::AllowCellSelect(Integer, Integer) { return true; }
 
+bool TssCustomDBGrid::DesignerTakesMouse() const {
+  return FColumns->State() == csDefault && (FDataLink->DefaultFields() || !FDataLink->Active());
+}
+
+bool TssCustomDBGrid::DataSetShowsObjects() const {
+  TDataSet* dataSet = FDataLink->DataSet();
+  return dataSet && dataSet->ObjectView();
+}
+
 void TssCustomDBGrid::DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo) {
   TssCustomGrid::DetectSizingState(X, Y, DrawInfo);
-  TDataSet* dataSet = FDataLink->DataSet();
-  if (FGridState != gsColSizing || dataSet == nullptr || !dataSet->ObjectView()) return;
+  if (FGridState != gsColSizing || !DataSetShowsObjects()) return;
   const Integer row = MouseCoord(X, Y).Y;
   if (row < 0 || row >= FTitleOffset) return;
   // The column sized is the one whose right edge lies nearest; above its depth the title
   // belongs to its parent, so no sizing there.
+  const TGridAxisMetrics& cols = DrawInfo.ColAxis;
   Integer sized = -1;
-  for (Integer raw = std::max(LeftCol(), FIndicatorOffset); raw < ColCount(); ++raw) {
-    const TRect r = CellRect(raw, row);
-    if (r.Width() <= 0) continue;
-    if (sized < 0 || std::abs(r.Right - X) < std::abs(CellRect(sized, row).Right - X)) sized = raw;
+  Integer distance = 0;
+  Integer left = cols.FixedEnd;
+  for (Integer raw = cols.FirstScrolled; raw < cols.CellCount && left <= cols.CellsEnd; ++raw) {
+    const Integer right = left + cols.ExtentOf(raw);
+    left += cols.Step(raw);
+    if (cols.ExtentOf(raw) <= 0 || (sized >= 0 && std::abs(right - X) >= distance)) continue;
+    sized = raw;
+    distance = std::abs(right - X);
   }
   TssColumn* column = RawColumn(sized);
   if (column && column->Depth() > row) FGridState = gsNormal;
@@ -758,10 +857,45 @@ void TssCustomDBGrid::MoveCol(Integer RawCol, Integer Direction) {
 }
 
 void TssCustomDBGrid::DoColumnMoved(Integer FromIndex, Integer ToIndex) {
-  TssColumn* column = RawColumn(FromIndex);
+  TssColumn* column = FDragCol ? FDragCol : RawColumn(FromIndex);
+  FDragCol = nullptr;
   TssColumn* target = RawColumn(ToIndex);
-  if (column && target) column->SetIndex(target->Index());
+  if (column && target) column->SetIndex(GroupMoveTarget(column, target));
+  // The grid moved one column's extents; the columns' own order and widths decide.
+  BeginLayout();
+  EndLayout();
   if (OnColumnMoved) OnColumnMoved(this, RawToDataColumn(FromIndex), RawToDataColumn(ToIndex));
+}
+
+Integer TssCustomDBGrid::GroupMoveTarget(TssColumn* Column, TssColumn* Target) {
+  const Integer depth = Column->Depth();
+  TssColumn* parent = Column->ParentColumn();
+  // The target position is taken among the columns of the same parent: Column's siblings.
+  const auto sibling = [&](Integer index) {
+    TssColumn* other = FColumns->GetColumn(index);
+    return other->Depth() == depth && other->ParentColumn() == parent;
+  };
+  const auto groupEnd = [&](Integer index) {
+    TssColumn* head = FColumns->GetColumn(index);
+    Integer last = index;
+    while (last + 1 < FColumns->Count() && ColumnAtDepth(FColumns->GetColumn(last + 1), depth) == head) ++last;
+    return last;
+  };
+  Target = ColumnAtDepth(Target, depth);
+  const Integer from = Column->Index();
+  Integer to = Target->Index();
+  if (!(Target->Depth() == depth && Target->ParentColumn() == parent)) {
+    // Outside the parent: the first or last sibling on the way there.
+    to = from;
+    const Integer step = Target->Index() < from ? -1 : 1;
+    for (Integer i = from + step; i >= 0 && i < FColumns->Count(); i += step) {
+      if (sibling(i)) to = i;
+      if (i == Target->Index()) break;
+      if (FColumns->GetColumn(i)->Depth() < depth) break;
+    }
+  }
+  // Moving right, the group goes after the target's whole group.
+  return to > from ? groupEnd(to) : to;
 }
 
 void TssCustomDBGrid::DoColWidthsChanged() {
@@ -1008,6 +1142,11 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     return;
   }
   const TGridCoord cell = MouseCoord(X, Y);
+  // A title drag moves the group of the title's own column at that title row's depth.
+  FDragCol = nullptr;
+  if (cell.Y >= 0 && cell.Y < FTitleOffset && RawColumn(cell.X) && DataSetShowsObjects()) {
+    FDragCol = ColumnAtDepth(RawColumn(cell.X), cell.Y);
+  }
   if ((cell.X < 0 && cell.Y < 0) ||
       (cell.Y < FTitleOffset && (Designing() || FOptions.Contains(dgColumnResize)))) {
     FDataLink->UpdateData();
@@ -1043,7 +1182,10 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 void TssCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const TGridState state = GridState();
   const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
-  TssCustomGrid::MouseUp(Button, Shift, X, Y);
+  {
+    const auto dropped = ScopeExit([this] { FDragCol = nullptr; });
+    TssCustomGrid::MouseUp(Button, Shift, X, Y);
+  }
   if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || editorShown) return;
   const TGridCoord cell = MouseCoord(X, Y);
   TssColumn* column = RawColumn(cell.X);

@@ -19,12 +19,14 @@
 // grid gives back the active record, its locks and its editor state whatever happens.
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "platform/db/DB.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/ImgList.h"
@@ -36,6 +38,7 @@
 #include "screen/ssGrids.h"
 #include "screen/ssInplaceEdit.h"
 
+class TCustomForm;
 class TField;
 class TDataSet;
 class TDataSource;
@@ -169,6 +172,18 @@ class TssCustomDBGrid : public TssCustomGrid {
   TNotifyEvent OnEditButtonClick;
   TDBGridClickEvent OnTitleClick;
 
+  // For a column of a dataset field: focuses the floating grid already showing its nested
+  // dataset, or opens one, of this grid's class (NewPopupGrid), over a new data source on the
+  // nested dataset, at screen point (X, Y) (the current cell's bottom right when either is
+  // PopupAtCell). The layer has no dock forms: the floating grid fills a tool window form
+  // owned by this grid. Such forms are freed whenever the link's activity changes.
+  void ShowPopupEditor(TssColumn* Column, Integer X = PopupAtCell, Integer Y = PopupAtCell);
+  static constexpr Integer PopupAtCell = std::numeric_limits<Integer>::min();
+
+  // The action goes to the data link, whose answer is the grid's (False without a link).
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
+
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -235,6 +250,11 @@ class TssCustomDBGrid : public TssCustomGrid {
   void Resize() override;
   void FontChanged() override;
 
+  // A grid of this grid's class for ShowPopupEditor; a derived grid gives its own class.
+  virtual TssCustomDBGrid* NewPopupGrid(TComponent* AOwner);
+  // Frees the floating grids' forms.
+  void FreePopupForms();
+
   virtual void CellClick(TssColumn* Column);
   virtual void ColEnter();
   virtual void ColExit();
@@ -268,6 +288,13 @@ class TssCustomDBGrid : public TssCustomGrid {
   // On a far-east system: the IME recorded at window creation, or the selected column's own.
   void UpdateIme();
   void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
+  // At design time the designer, not the grid, takes the mouse: the columns follow the
+  // dataset's own fields, or there is no active link.
+  bool DesignerTakesMouse() const;
+  // The dataset shows ADT and array fields as trees of columns.
+  bool DataSetShowsObjects() const;
+  // Where Column goes (its collection index) when dropped on Target: among its siblings.
+  Integer GroupMoveTarget(TssColumn* Column, TssColumn* Target);
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;
@@ -289,6 +316,10 @@ class TssCustomDBGrid : public TssCustomGrid {
   std::unique_ptr<TssBookmarkList> FBookmarks;
   TBookmark FSelectionAnchor;
   bool FLayoutQueued = false;
+  // The column whose group a title drag moves.
+  TssColumn* FDragCol = nullptr;
+  // The forms of the floating grids of ShowPopupEditor, owned by this grid.
+  std::vector<TCustomForm*> FPopupForms;
 };
 
 // The data-aware grid with its properties published.
@@ -297,4 +328,7 @@ class TssVirtualDBGrid : public TssCustomDBGrid {
 
  public:
   explicit TssVirtualDBGrid(TComponent* AOwner) : TssCustomDBGrid(AOwner) {}
+
+ protected:
+  TssCustomDBGrid* NewPopupGrid(TComponent* AOwner) override;
 };

@@ -132,6 +132,18 @@ void TDataLink::UpdateRecord() {
   UpdateData();
 }
 
+bool TDataLink::ExecuteAction(TBasicAction* action) {
+  if (!action->HandlesTarget(FDataSource)) return false;
+  action->ExecuteTarget(FDataSource);
+  return true;
+}
+
+bool TDataLink::UpdateAction(TBasicAction* action) {
+  if (!action->HandlesTarget(FDataSource)) return false;
+  action->UpdateTarget(FDataSource);
+  return true;
+}
+
 void TDataLink::DataEvent(TDataEvent event, std::intptr_t info) {
   if (event == TDataEvent::deUpdateState) {
     UpdateState();

@@ -20,6 +20,7 @@
 
 #include "platform/db/DB.h"
 #include "platform/db/MethodEvent.h"
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Classes.h"
 
 using TDataChangeEvent = TMethodEvent<TObject*, TField*>;
@@ -94,6 +95,10 @@ class TDataLink : public TObject {
   bool Edit();
   // Writes the control's pending edit (UpdateData), as the dataset's UpdateRecord does.
   void UpdateRecord();
+  // Hands an action on with the data source as its target when the action acts on it;
+  // whether it did.
+  virtual bool ExecuteAction(TBasicAction* action);
+  virtual bool UpdateAction(TBasicAction* action);
   // The control is a window control (the platform uses it for actions).
   bool VisualControl() const { return FVisualControl; }
   void SetVisualControl(bool value) { FVisualControl = value; }
