@@ -1,6 +1,7 @@
 #include "screen/ssDBGridPaint.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Region.h"

@@ -6,7 +6,6 @@
 // Texts on a colour the device cannot show purely are drawn on one bitmap shared by all
 // TssDBGrid objects and copied.
 
-#include <memory>
 #include <vector>
 
 #include "platform/rtl/Types.h"

@@ -222,9 +222,10 @@ TEST_F(LinePenPaintTest, ZeroWidthRowPenLeavesNeitherLineNorRaisedEdge) {
 TEST_F(LinePenPaintTest, TextsStandAtTheCellBottomInSmoothModeAndAtTheTopWithout) {
   for (const bool smooth : {true, false}) {
     SCOPED_TRACE(smooth);
-    TearDown();
-    SetUp();
-    if (!smooth) UseTable(NewComponent<TOtherMemTable>(Form));
+    if (!smooth) {
+      Grid->SetDataSource(nullptr);
+      UseTable(NewComponent<TOtherMemTable>(Form));
+    }
     Attach(3);
     ASSERT_EQ(Grid->SmoothScroll(), smooth);
     Grid->SetRowHeights(0, 40);
