@@ -194,6 +194,10 @@ TEST_F(LinePenPaintTest, DataLinesAreGreyOnASilverGridAndFixedLinesBlack) {
     EXPECT_EQ(Pixel(right, 4), ColorToRGB(clBlack));
     EXPECT_EQ(Pixel(ColLeft(1) - 1, RowTop(1) + 4), ColorToRGB(clBlack));
   }
+  // Without row lines a title's text reaches over its column line, which is drawn again.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowLines});
+  Paint();
+  EXPECT_EQ(Pixel(ColLeft(1) + Grid->GetColWidths(1), 4), ColorToRGB(clBlack));
 }
 
 TEST_F(LinePenPaintTest, ZeroWidthRowPenLeavesNeitherLineNorRaisedEdge) {
