@@ -234,7 +234,6 @@ void TssCustomDBGrid::ShowPopupEditor(TssColumn* Column, Integer X, Integer Y) {
   if (nested->Active()) nested->CheckBrowseMode();
   auto* form = NewComponent<TForm>(this, CreateNewForm);
   FPopupForms.push_back(form);
-  form->FreeNotification(this);
   form->SetBorderStyle(bsToolWindow);
   form->SetBiDiMode(BiDiMode());
   TssCustomDBGrid* grid = NewPopupGrid(form);

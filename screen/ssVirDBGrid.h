@@ -252,8 +252,6 @@ class TssCustomDBGrid : public TssCustomGrid {
 
   // A grid of this grid's class for ShowPopupEditor; a derived grid gives its own class.
   virtual TssCustomDBGrid* NewPopupGrid(TComponent* AOwner);
-  // Frees the floating grids' forms.
-  void FreePopupForms();
 
   virtual void CellClick(TssColumn* Column);
   virtual void ColEnter();
@@ -295,6 +293,8 @@ class TssCustomDBGrid : public TssCustomGrid {
   bool DataSetShowsObjects() const;
   // Where Column goes (its collection index) when dropped on Target: among its siblings.
   Integer GroupMoveTarget(TssColumn* Column, TssColumn* Target);
+  // Frees the floating grids' forms.
+  void FreePopupForms();
 
   std::unique_ptr<TFont> FTitleFont;
   bool FReadOnly = false;

@@ -227,6 +227,7 @@ TEST_F(DBGridObjectsTest, ATitleDragMovesTheGroupOfItsRowAmongTheColumnsOfTheSam
 TEST_F(DBGridObjectsTest, ThePopupEditorShowsTheNestedDatasetInAFloatingGridOfTheGridsClass) {
   Grid->SetColor(clCream);
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
+  Grid->Columns()->SetState(csCustomized);
   // Not for a column of another field.
   Grid->ShowPopupEditor(Column(u"ID"), 10, 20);
   EXPECT_TRUE(PopupGrids().empty());
@@ -239,6 +240,7 @@ TEST_F(DBGridObjectsTest, ThePopupEditorShowsTheNestedDatasetInAFloatingGridOfTh
   EXPECT_EQ(popup->Fields(0)->FieldName(), u"NO");
   EXPECT_EQ(popup->Color(), clCream);
   EXPECT_EQ(popup->Options(), Grid->Options());
+  EXPECT_EQ(popup->Columns()->State(), csCustomized);
   // At the point given, as wide as its columns, a quarter of the screen high.
   TCustomForm* form = GetParentForm(popup);
   EXPECT_EQ(form->Left(), 10);
