@@ -193,6 +193,40 @@ void TssDBGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TssVirtualDBGrid::MouseMove(Shift, X, Y);
 }
 
+// ---- Painting
+
+void TssDBGrid::ComputeVirtualDrawInfo(TGridMetrics& DrawInfo) const {
+  const Integer width = GridLineWidth();
+  ComputeDrawInfoOver(DrawInfo, ClientWidth(), ClientHeight(),
+                      {Options().Contains(dgColLines) ? width : 0, LeftCol(), ColCount()},
+                      {Options().Contains(dgRowLines) ? width : 0, FTopRow, FssGridRowInfo->Count()});
+}
+
+void TssDBGrid::Paint() {
+  if (!FSmoothScroll) {
+    TssVirtualDBGrid::Paint();
+    return;
+  }
+  TssDBGridPainter(*this).Paint();
+}
+
+void TssDBGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
+  if (!FSmoothScroll) {
+    TssVirtualDBGrid::PaintCell(ACol, ARow, ARect, AState);
+    return;
+  }
+  TssDBGridPainter::PaintCell(*this, ACol, ARow, ARect, AState);
+}
+
+void TssDBGrid::DrawCellText(TCanvas& Canvas, const TRect& ARect, Integer DX, Integer DY, const String& Text,
+                             TAlignment Alignment, bool ARightToLeft) {
+  if (!FSmoothScroll) {
+    TssVirtualDBGrid::DrawCellText(Canvas, ARect, DX, DY, Text, Alignment, ARightToLeft);
+    return;
+  }
+  TssDBGridPainter::DrawCellText(Canvas, ARect, DX, DY, Text, Alignment);
+}
+
 // ---- Smooth scrolling
 
 TDataSet* TssDBGrid::OpenDataSet() const {

@@ -22,6 +22,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "screen/ssDBGridPaint.h"
 #include "screen/ssVirDBGrid.h"
 
 using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
@@ -76,6 +77,17 @@ class TssDBGrid : public TssVirtualDBGrid {
   void WndProc(TMessage& Message) override;
 
  protected:
+  friend class TssDBGridPainter;
+
+  // Smooth mode paints the virtual rows (ssDBGridPaint); otherwise the base grid paints.
+  void Paint() override;
+  void PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
+  void DrawCellText(TCanvas& Canvas, const TRect& ARect, Integer DX, Integer DY, const String& Text,
+                    TAlignment Alignment, bool ARightToLeft) override;
+  // The draw information over the virtual rows from FTopRow, with the line widths of
+  // dgColLines and dgRowLines.
+  void ComputeVirtualDrawInfo(TGridMetrics& DrawInfo) const;
+
   void ActiveLinkChanged(bool Value) override;
   void RecordsChanged() override;
   void ScrollRecords(Integer Distance) override;
@@ -144,4 +156,5 @@ class TssDBGrid : public TssVirtualDBGrid {
   TFilterRecordEvent FilterRecord;
   bool FSmoothScroll = true;
   bool FScrollAllRow = false;
+  TssDBGridTextBitmap FTextBitmap;
 };

@@ -23,6 +23,19 @@ const TPen* SideOf(TssCellLine* line, int side) {
 
 }  // namespace
 
+void SetGridLinePen(TCanvas& Canvas, Integer Width, TColor Color) {
+  TPen* pen = Canvas.Pen();
+  pen->SetStyle(psSolid);
+  pen->SetMode(pmCopy);
+  pen->SetWidth(Width);
+  pen->SetColor(Color);
+  if (Width <= 1) return;
+  LOGBRUSH brush;
+  brush.lbColor = ColorToRGB(Color);
+  pen->SetHandle(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<Cardinal>(Width),
+                              brush, 0, nullptr));
+}
+
 TssGridPainter::TssGridPainter(TssCustomGrid& Grid) : FGrid(Grid), FCanvas(*Grid.Canvas()) {
   FGrid.ComputeDrawInfo(FInfo);
   Ev = FInfo.ColAxis.LineWidth;
@@ -103,18 +116,7 @@ void TssGridPainter::PaintAreaLines(bool DoHorz, bool DoVert, Integer Col, Integ
 void TssGridPainter::PaintAxisLines(const TGridAxisMetrics& Axis, Integer Cell, int Major, TColor Color,
                                     const TBounds& Bounds) {
   const Integer width = FGrid.GridLineWidth();
-  auto basePen = [&] {
-    TPen* pen = FCanvas.Pen();
-    pen->SetStyle(psSolid);
-    pen->SetMode(pmCopy);
-    pen->SetWidth(width);
-    pen->SetColor(Color);
-    if (width <= 1) return;
-    LOGBRUSH brush;
-    brush.lbColor = ColorToRGB(Color);
-    pen->SetHandle(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<Cardinal>(width),
-                                brush, 0, nullptr));
-  };
+  auto basePen = [&] { SetGridLinePen(FCanvas, width, Color); };
   const int minor = 1 - Major;
   const Integer e = Axis.LineWidth;
   const Integer start = Bounds.Value[Major] + e / 2;
@@ -259,30 +261,44 @@ void TssGridPainter::PaintAreaCells(Integer ACol, Integer ARow, Integer StartX, 
 }
 
 void TssGridPainter::PaintFixedFrame(Integer Col, Integer Row, const TRect& D) {
+  PaintFixedEdges(FGrid, Col, Row, D, {Flags1, Flags2, Ev, Eh});
+}
+
+void TssGridPainter::PaintFixedEdges(TssCustomGrid& Grid, Integer Col, Integer Row, const TRect& D,
+                                     const TFixedEdges& Edges) {
   TRect t = D;
-  if ((Flags1 & BF_RIGHT) == 0) {
-    t.Right += Ev;
-  } else if ((Flags1 & BF_BOTTOM) == 0) {
-    t.Bottom += Eh;
+  if ((Edges.Flags1 & BF_RIGHT) == 0) {
+    t.Right += Edges.Ev;
+  } else if ((Edges.Flags1 & BF_BOTTOM) == 0) {
+    t.Bottom += Edges.Eh;
   }
-  Cardinal drop = 0;
   auto zeroWidth = [](const TPen* pen) { return pen != nullptr && pen->Width() == 0; };
-  if (zeroWidth(ColPen(Col))) drop |= BF_RIGHT;
+  auto colZero = [&](Integer col) {
+    Grid.FssGridColInfo->SetCol(col);
+    return zeroWidth(Grid.FssGridColInfo->Line());
+  };
+  auto rowZero = [&](Integer row) {
+    Grid.FssGridRowInfo->SetRow(row);
+    return zeroWidth(Grid.FssGridRowInfo->Line());
+  };
+  Cardinal drop = 0;
+  if (colZero(Col)) drop |= BF_RIGHT;
   for (Integer left = Col - 1; left >= 0; --left) {
-    if (FGrid.GetColWidths(left) == 0) continue;
-    if (zeroWidth(ColPen(left))) drop |= BF_LEFT;
+    if (Grid.GetColWidths(left) == 0) continue;
+    if (colZero(left)) drop |= BF_LEFT;
     break;
   }
-  if (zeroWidth(RowPen(Row))) drop |= BF_BOTTOM;
+  if (rowZero(Row)) drop |= BF_BOTTOM;
   for (Integer up = Row - 1; up >= 0; --up) {
-    if (FGrid.GetRowHeights(up) == 0) continue;
-    if (zeroWidth(RowPen(up))) drop |= BF_TOP;
+    if (Grid.GetRowHeights(up) == 0) continue;
+    if (rowZero(up)) drop |= BF_TOP;
     break;
   }
+  HDC dc = Grid.Canvas()->Handle();
   TRect first = t;
-  DrawEdge(FCanvas.Handle(), first, BDR_RAISEDINNER, Flags1 & ~drop);
+  DrawEdge(dc, first, BDR_RAISEDINNER, Edges.Flags1 & ~drop);
   TRect second = t;
-  DrawEdge(FCanvas.Handle(), second, BDR_RAISEDINNER, Flags2 & ~drop);
+  DrawEdge(dc, second, BDR_RAISEDINNER, Edges.Flags2 & ~drop);
 }
 
 TssGridPainter::TWidths TssGridPainter::SideWidths(Integer Col, Integer Row, Integer Horizontal, Integer Vertical) {

@@ -9,11 +9,28 @@
 #include "platform/vcl/Graphics.h"
 #include "screen/ssGrids.h"
 
+// The canvas pen of the grid's own lines: solid, and geometric with flat ends and mitred
+// joins when wider than one pixel.
+void SetGridLinePen(TCanvas& Canvas, Integer Width, TColor Color);
+
 class TssGridPainter {
  public:
   explicit TssGridPainter(TssCustomGrid& Grid);
 
   void Paint();
+
+  // The frame flags of fixed cells (first and second set) and the line widths in effect.
+  struct TFixedEdges {
+    Cardinal Flags1;
+    Cardinal Flags2;
+    Integer Ev;
+    Integer Eh;
+  };
+  // The raised inner edges of a fixed cell at D (Row indexes the grid's row store and
+  // heights); a side whose line has a zero-width pen (this cell's for right and bottom, the
+  // shown one before for left and top) has no edge.
+  static void PaintFixedEdges(TssCustomGrid& Grid, Integer Col, Integer Row, const TRect& D,
+                              const TFixedEdges& Edges);
 
  private:
   struct TBounds {

@@ -167,13 +167,17 @@ void TssCustomGrid::SetTabStops(Integer Index, bool Value) {
 
 // ---- Metrics
 
-void TssCustomGrid::FillAxis(TGridAxisMetrics& Axis, bool Cols) const {
+TGridAxisSpace TssCustomGrid::OwnAxisSpace(bool Cols) const {
   const bool lines = Cols ? (FOptions.Contains(goFixedVertLine) || FOptions.Contains(goVertLine))
                           : (FOptions.Contains(goFixedHorzLine) || FOptions.Contains(goHorzLine));
-  Axis.LineWidth = lines ? FGridLineWidth : 0;
+  return {lines ? FGridLineWidth : 0, Cols ? FTopLeft.X : FTopLeft.Y, Cols ? FColCount : FRowCount};
+}
+
+void TssCustomGrid::FillAxis(TGridAxisMetrics& Axis, bool Cols, const TGridAxisSpace& Space) const {
+  Axis.LineWidth = Space.LineWidth;
   Axis.FixedCount = Cols ? FFixedCols : FFixedRows;
-  Axis.FirstScrolled = Cols ? FTopLeft.X : FTopLeft.Y;
-  Axis.CellCount = Cols ? FColCount : FRowCount;
+  Axis.FirstScrolled = Space.FirstScrolled;
+  Axis.CellCount = Space.CellCount;
   if (Cols) {
     Axis.ExtentOf = [this](Integer i) { return GetColWidths(i); };
     Axis.OwnLineOf = [this](Integer i) {
@@ -214,14 +218,20 @@ void TssCustomGrid::WalkAxis(TGridAxisMetrics& Axis, Integer Size) const {
 }
 
 void TssCustomGrid::ComputeFixedInfo(TGridMetrics& DrawInfo) const {
-  FillAxis(DrawInfo.ColAxis, true);
-  FillAxis(DrawInfo.RowAxis, false);
+  FillAxis(DrawInfo.ColAxis, true, OwnAxisSpace(true));
+  FillAxis(DrawInfo.RowAxis, false, OwnAxisSpace(false));
+}
+
+void TssCustomGrid::ComputeDrawInfoOver(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight,
+                                        const TGridAxisSpace& Cols, const TGridAxisSpace& Rows) const {
+  FillAxis(DrawInfo.ColAxis, true, Cols);
+  FillAxis(DrawInfo.RowAxis, false, Rows);
+  WalkAxis(DrawInfo.ColAxis, UseWidth);
+  WalkAxis(DrawInfo.RowAxis, UseHeight);
 }
 
 void TssCustomGrid::ComputeDrawInfoFor(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight) const {
-  ComputeFixedInfo(DrawInfo);
-  WalkAxis(DrawInfo.ColAxis, UseWidth);
-  WalkAxis(DrawInfo.RowAxis, UseHeight);
+  ComputeDrawInfoOver(DrawInfo, UseWidth, UseHeight, OwnAxisSpace(true), OwnAxisSpace(false));
 }
 
 void TssCustomGrid::ComputeDrawInfo(TGridMetrics& DrawInfo) const {
@@ -315,9 +325,13 @@ TPoint TssCustomGrid::CellPosition(const TGridAxisMetrics& Axis, Integer Cell) c
 }
 
 TRect TssCustomGrid::GridRectToClientRect(TGridRect GridRect, bool IncludeLine) const {
-  if (GridRect.Right < GridRect.Left || GridRect.Bottom < GridRect.Top) return {};
   TGridMetrics info;
   ComputeDrawInfo(info);
+  return GridRectToClientRect(GridRect, IncludeLine, info);
+}
+
+TRect TssCustomGrid::GridRectToClientRect(TGridRect GridRect, bool IncludeLine, const TGridMetrics& info) const {
+  if (GridRect.Right < GridRect.Left || GridRect.Bottom < GridRect.Top) return {};
   if (GridRect.Left > info.ColAxis.LastVisible + 1 || GridRect.Top > info.RowAxis.LastVisible + 1) return {};
   auto axisRange = [&](const TGridAxisMetrics& axis, Integer min, Integer max, Integer& screenMin,
                        Integer& screenMax) {
@@ -1763,7 +1777,8 @@ void TssCustomGrid::SetColLine(Integer Index, const TPen* Value) {
 }
 
 void TssCustomGrid::SetRowLine(Integer Index, const TPen* Value) {
-  if (Index >= FRowCount) return;
+  // The row store may stand for more rows than the grid has (RowEntriesFor).
+  if (Index >= FssGridRowInfo->Count()) return;
   FssGridRowInfo->SetRow(Index);
   FssGridRowInfo->SetLine(Value != nullptr && SamePen(*Value, *DefLine()) ? nullptr : Value);
   RepaintGrid();

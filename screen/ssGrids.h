@@ -89,6 +89,14 @@ struct TGridMetrics {
   TGridAxisMetrics RowAxis;
 };
 
+// The cells an axis walks and the line width in effect: the grid's own, or another space laid
+// over it (a data-aware grid's virtual rows, one per record).
+struct TGridAxisSpace {
+  Integer LineWidth = 0;
+  Integer FirstScrolled = 0;
+  Integer CellCount = 0;
+};
+
 // Auto-scroll directions while a selection is dragged outside the cells.
 enum TGridScrollDirection { sdLeft, sdRight, sdUp, sdDown };
 using TGridScrollDirections = TSet<TGridScrollDirection>;
@@ -271,9 +279,14 @@ class TssCustomGrid : public TCustomControl {
   void ComputeDrawInfo(TGridMetrics& DrawInfo) const;
   void ComputeDrawInfoFor(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight) const;
   void ComputeFixedInfo(TGridMetrics& DrawInfo) const;
+  // The metrics over the given spaces; the extents and line pens are the grid's, by index.
+  void ComputeDrawInfoOver(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight, const TGridAxisSpace& Cols,
+                           const TGridAxisSpace& Rows) const;
+  TGridAxisSpace OwnAxisSpace(bool Cols) const;
   TGridCoord PointToCell(Integer X, Integer Y, const TGridMetrics& DrawInfo) const;
   TGridCoord MaxTopLeftFor(TGridCoord Coord, const TGridMetrics& DrawInfo) const;
   TRect GridRectToClientRect(TGridRect GridRect, bool IncludeLine) const;
+  TRect GridRectToClientRect(TGridRect GridRect, bool IncludeLine, const TGridMetrics& DrawInfo) const;
   // CellRect with the row pen taken from row LineRow's entry.
   TRect CellRectLined(Integer ACol, Integer ARow, Integer LineRow) const;
   void ResizeGrid(Integer NewColCount, Integer NewRowCount);
@@ -336,7 +349,7 @@ class TssCustomGrid : public TCustomControl {
 
   void ChangeCount(Integer NewColCount, Integer NewRowCount);
   TPoint CellPosition(const TGridAxisMetrics& Axis, Integer Cell) const;
-  void FillAxis(TGridAxisMetrics& Axis, bool Cols) const;
+  void FillAxis(TGridAxisMetrics& Axis, bool Cols, const TGridAxisSpace& Space) const;
   void WalkAxis(TGridAxisMetrics& Axis, Integer Size) const;
   Integer MaxFirstFor(const TGridAxisMetrics& Axis, Integer Start) const;
   bool SizingOnAxis(const TGridAxisMetrics& Axis, Integer Pos);

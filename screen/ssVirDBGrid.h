@@ -259,6 +259,9 @@ class TssCustomDBGrid : public TssCustomGrid {
   virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TssColumn* Column, TGridDrawState State);
   virtual void TitleClick(TssColumn* Column);
+  // Fills an indicator cell (data row ARow) and draws the image of the active record or a
+  // selected row; records the active record's row.
+  void DrawIndicator(const TRect& ARect, Integer ARow);
   // Clears the multi-row selection (with dgMultiSelect).
   void ClearSelection();
 
@@ -282,7 +285,6 @@ class TssCustomDBGrid : public TssCustomGrid {
   void VScroll(Integer Code, Integer Pos);
   // On a far-east system: the IME recorded at window creation, or the selected column's own.
   void UpdateIme();
-  void DrawIndicator(const TRect& ARect, Integer ARow);
   void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);
   // At design time the designer, not the grid, takes the mouse: the columns follow the
   // dataset's own fields, or there is no active link.
