@@ -619,6 +619,8 @@ bool TssDBGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
   return handled;
 }
 
+TssCustomDBGrid* TssDBGrid::NewPopupGrid(TComponent* AOwner) { return NewComponent<TssDBGrid>(AOwner); }
+
 TssInplaceEdit* TssDBGrid::NewInplaceEdit() {
   if (!FSmoothScroll) return TssVirtualDBGrid::NewInplaceEdit();
   return NewComponent<TssDBGridInplaceEdit>(this);

@@ -100,6 +100,7 @@ class TssDBGrid : public TssVirtualDBGrid {
   bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   TssInplaceEdit* NewInplaceEdit() override;
+  TssCustomDBGrid* NewPopupGrid(TComponent* AOwner) override;
   Integer RowEntriesFor(Integer ARowCount) const override;
 
   // Mode 0: every record fetched and the row entries set from the count; 1: the record
