@@ -208,6 +208,7 @@ void TssDBGrid::Paint() {
     return;
   }
   TssDBGridPainter(*this).Paint();
+  DrawScrollBars(*Canvas(), Handle());
 }
 
 void TssDBGrid::PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {

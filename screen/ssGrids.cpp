@@ -2065,9 +2065,18 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       return DragThumb(Message.Msg == WM_LBUTTONUP, {LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
                                                     HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))});
     case WM_HSCROLL:
-    case WM_VSCROLL:
-      return HandleScrollCode(Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LoWord(Message.WParam),
-                              HiWord(Message.WParam));
+    case WM_VSCROLL: {
+      const Integer bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+      const Word code = LoWord(Message.WParam);
+      Integer pos = HiWord(Message.WParam);
+      // The thumb's position in full: the message's 16 bits would not reach every row.
+      if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        SCROLLINFO info;
+        info.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(Handle(), bar, info)) pos = info.nTrackPos;
+      }
+      return HandleScrollCode(bar, code, pos);
+    }
     case WM_TIMER:
       if (Message.WParam == ScrollTimer) TimerTick();
       return;
@@ -2118,8 +2127,14 @@ void TssCustomGrid::WndProc(TMessage& Message) {
   TCustomControl::WndProc(Message);
 }
 
+// The bar's requests go through the window's messages, so that the data-aware grids, which
+// scroll their datasets on WM_VSCROLL, hear them too.
+void TssCustomGrid::SendScrollCode(Integer Bar, Word Code, Integer Pos) {
+  Perform(Bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, static_cast<WPARAM>(Code | ((Pos & 0xFFFF) << 16)), 0);
+}
+
 void TssCustomGrid::PressScrollBar(Integer Bar, Word Code, TPoint At) {
-  if (Code != SB_ENDSCROLL) return HandleScrollCode(Bar, Code, GetScrollPos(Handle(), Bar));
+  if (Code != SB_ENDSCROLL) return SendScrollCode(Bar, Code, GetScrollPos(Handle(), Bar));
   // On the thumb: it follows the mouse until the button is released.
   FThumbBar = Bar;
   FThumbGrab = AlongBar(Bar, At) - ScrollBarThumbStart(Handle(), Bar, ScrollBarRect(Handle(), Bar));
@@ -2131,10 +2146,10 @@ void TssCustomGrid::DragThumb(bool Released, TPoint At) {
   const Integer pos =
       ScrollBarPositionAt(Handle(), bar, ScrollBarRect(Handle(), bar), AlongBar(bar, At) - FThumbGrab);
   SetScrollTrackPos(Handle(), bar, pos);
-  if (!Released) return HandleScrollCode(bar, SB_THUMBTRACK, pos);
+  if (!Released) return SendScrollCode(bar, SB_THUMBTRACK, pos);
   FThumbBar = -1;
   SetMouseCapture(false);
-  HandleScrollCode(bar, SB_THUMBPOSITION, pos);
+  SendScrollCode(bar, SB_THUMBPOSITION, pos);
 }
 
 void TssCustomGrid::Resize() {

@@ -360,6 +360,7 @@ class TssCustomGrid : public TCustomControl {
   void PixelScroll(Integer Code, Integer Pos);
   // A press on a scroll bar (at, in client coordinates) and the drag of its thumb.
   void PressScrollBar(Integer Bar, Word Code, TPoint At);
+  void SendScrollCode(Integer Bar, Word Code, Integer Pos);
   void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
