@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ScrollBars.h"
 #include "screen/ssDBGridInplaceEdit.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/screen/GridTestSupport.h"
@@ -396,6 +397,25 @@ TEST_F(SmoothMemTableTest, JumpsEndNearTheMiddleRowWithOneScrollEvent) {
     EXPECT_EQ(Before, 1) << j.to;
     EXPECT_EQ(After, 1) << j.to;
   }
+}
+
+TEST_F(SmoothMemTableTest, ItsScrollBarShowsAndMovesTheRecordsWhenPressedOrItsThumbDragged) {
+  ShowAndFocus();
+  const HWND handle = Grid->Handle();
+  const Integer x = Grid->ClientWidth() + GetWindowMetric(SM_CXVSCROLL) / 2;
+  const Integer track = 150;  // below the thumb, on the form
+  Form->PaintWindowNow();
+  EXPECT_EQ(ClientPixel(Form, {x, track}), ColorToRGB(clScrollBar)) << "the bar's track below the thumb";
+  // A press on the track pages the records; the thumb dragged to the bar's end goes to the last.
+  Press({x, track});
+  Release({x, track});
+  EXPECT_EQ(Id(), 1 + Grid->VisibleRowCount());
+  const Integer thumb = ScrollBarThumbStart(handle, SB_VERT, ScrollBarRect(handle, SB_VERT));
+  Press({x, thumb + 3});
+  Drag({x, 1000});
+  Release({x, 1000});
+  EXPECT_EQ(Id(), 1000);
+  EXPECT_EQ(ScrollInfo().nPos, 1000);
 }
 
 TEST_F(SmoothMemTableTest, BrowsingCountsTheRecordNumber) {
