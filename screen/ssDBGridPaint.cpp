@@ -200,6 +200,12 @@ void TssDBGridPainter::PaintCells(Integer ACol, Integer ARow, Integer StartX, In
       if (colPen != nullptr && width > 0 && colPen->Width() != Eh) d.Right = where.Right + Eh - colPen->Width();
       left = where.Right + (width > 0 ? Ev : 0);
       if (!RectVisible(FCanvas.Handle(), d)) continue;
+      // A row below the link's window, shown in part at the bottom, has no record to show.
+      if (row >= titles && gridRow - titles >= FGrid.DataLink()->RecordCount() && !IncludeState.Contains(gdFixed)) {
+        FCanvas.Brush()->SetColor(AreaColor);
+        FCanvas.FillRect(d);
+        continue;
+      }
       TGridDrawState state = IncludeState;
       if (focused && col == FGrid.Col() && gridRow == FGrid.Row()) state.Include(gdFocused);
       if (CellInGridRect(col, gridRow, FSelection)) state.Include(gdSelected);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/libs/StartPlatform.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
@@ -27,6 +29,7 @@
 #include "screen/ssAnimat.h"
 #include "screen/ssCombo.h"
 #include "screen/ssCustom.h"
+#include "screen/ssDBGrid.h"
 #include "screen/ssDrvCbBox.h"
 #include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
@@ -445,6 +448,48 @@ bool RenderStringGrid(const std::filesystem::path& file) {
   return SaveForm(form, file);
 }
 
+// The line-pen grid over a memory table of addresses: titles, the indicator, a pen of 3
+// pixels after the name column and one of 2 after the current record's row, scrolled down
+// with the current row being edited.
+bool RenderLinePenGrid(const std::filesystem::path& file) {
+  TForm* form = NewPictureForm(u"TssDBGrid", Bounds(100, 100, 640, 330));
+  auto* table = NewComponent<TFDMemTable>(form);
+  table->AddField(u"ID", TFieldType::ftInteger).SetDisplayLabel(u"No.");
+  table->AddField(u"NAME", TFieldType::ftWideString, 12).SetDisplayLabel(u"氏名");
+  table->AddField(u"CODE", TFieldType::ftWideString, 6).SetDisplayLabel(u"市区町村");
+  table->AddField(u"ADDRESS", TFieldType::ftWideString, 24).SetDisplayLabel(u"住所");
+  table->Open();
+  const char16_t* families[] = {u"山田", u"鈴木", u"佐藤", u"田中", u"高橋", u"伊藤"};
+  const char16_t* given[] = {u"太郎", u"花子", u"次郎", u"美咲", u"健一", u"由美"};
+  const struct {
+    const char16_t* Code;
+    const char16_t* City;
+  } cities[] = {{u"131016", u"東京都千代田区丸の内"}, {u"271004", u"大阪府大阪市北区梅田"},
+                {u"011002", u"北海道札幌市中央区北一条"}, {u"401307", u"福岡県福岡市博多区博多駅前"},
+                {u"261009", u"京都府京都市中京区烏丸"}, {u"231002", u"愛知県名古屋市中区栄"}};
+  for (Integer i = 0; i < 36; ++i) {
+    const auto& city = cities[i % 6];
+    table->AppendRecord({TFieldValue(i + 1), TFieldValue(String(families[i % 6]) + u" " + given[(i / 6) % 6]),
+                         TFieldValue(String(city.Code)), TFieldValue(String(city.City) + u" " + IntToStr(i + 1) + u"-1")});
+  }
+  table->First();
+  auto* source = NewComponent<TDataSource>(form);
+  source->SetDataSet(table);
+  auto* grid = NewComponent<TssDBGrid>(form);
+  grid->SetParent(form);
+  grid->SetBounds(10, 10, 604, 277);
+  grid->SetDataSource(source);
+  form->Show();
+  grid->SetColLine(2, GridPen(clRed, 3).get());
+  // Down to record 20, then up to 14, which the window brings to its first row.
+  grid->GotoRecordNumber(20);
+  table->MoveBy(-6);
+  grid->SetRowLine(grid->VirtualTopRow() + grid->Row() - grid->TitleOffset(), GridPen(clBlue, 2).get());
+  table->Edit();
+  table->FieldByName(u"ADDRESS").SetAsString(u"京都府京都市中京区御池通 14-2");
+  return SaveForm(form, file);
+}
+
 struct TComponentPicture {
   const char* FileName;
   bool (*Render)(const std::filesystem::path& file);
@@ -458,6 +503,7 @@ const TComponentPicture ComponentPictures[] = {
     {"23-combo-box-dropped.png", RenderComboDropped},
     {"24-drive-combo-box.png", RenderDriveCombo},
     {"25-string-grid.png", RenderStringGrid},
+    {"26-line-pen-grid.png", RenderLinePenGrid},
 };
 
 bool Written(bool saved, const std::filesystem::path& file) {

@@ -314,6 +314,20 @@ TEST_F(LinePenPaintTest, RowPensFollowTheVirtualRowsAfterScrolling) {
   EXPECT_FALSE(BlackIn(Rect(1, RowTop(Grid->Row()) + 1, Grid->GetColWidths(0) - 1, RowTop(Grid->Row() + 1) - 2)).empty());
 }
 
+TEST_F(LinePenPaintTest, RowBelowTheLinksWindowShowsNoRecord) {
+  Attach(60);
+  Grid->SetDefaultRowHeight(32);
+  Grid->SetHeight(Grid->Height() + 25);
+  Grid->GotoRecordNumber(40);
+  const Integer below = Grid->TitleOffset() + Grid->DataLink()->RecordCount();
+  const TRect cell = Grid->CellRect(2, below - 1);
+  ASSERT_LT(cell.Bottom + 4, Grid->ClientHeight()) << "a part of the next row shows";
+  Paint();
+  const TRect shown = Rect(cell.Left + 1, cell.Bottom + 2, cell.Right - 1, Grid->ClientHeight());
+  const auto [first, last] = InkRows(shown, clWindow);
+  EXPECT_GE(first, last) << "no text in the row below the window";
+}
+
 TEST_F(LinePenPaintTest, RowSelectFramesTheCurrentRowOfTheScrolledView) {
   Attach(60);
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
