@@ -37,7 +37,9 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
     FTransaction = StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot);
   }
   FColumns = FStatement.Columns();
-  if (!FEager && !options.KeyFields.empty()) PrepareKeyStatements(options);
+  // Rows fetched at open are read from memory: navigating them by key would ask the engine
+  // again for every record.
+  if (!FEager && !options.FetchAll && !options.KeyFields.empty()) PrepareKeyStatements(options);
   if (FKeyed) return;
   OpenCursor();
   if (options.FetchAll || FEager) {

@@ -8,8 +8,8 @@
 // on demand, a row set at a time, or all at once.
 //
 // With key fields named (unique in the result, in an order without ties: the caller promises
-// both, since each record number is found by a sort of its own), the source
-// also navigates by key: the count is "select count(*)" over the text, the row at a record
+// both, since each record number is found by a sort of its own) and rows not all fetched at
+// open, the source navigates by key: the count is "select count(*)" over the text, the row at a record
 // number is found by asking the engine for that row's key alone and then reading the row by
 // its key; nothing else of the result is sorted or handed over.
 
