@@ -74,6 +74,9 @@ class TFbRowSource {
   Integer Count();
   // By key: the row at a record number from 1, if there is one.
   std::optional<TFbRow> RowAt(Integer recNo);
+  // By key: the rows from a record number (from 1) on, at most count of them, with one
+  // look-up of their keys.
+  std::vector<TFbRow> RowsFrom(Integer recNo, Integer count);
   // By key: the row whose key fields hold the values; EFDException when two rows do.
   std::optional<TFbRow> RowByKey(std::span<const TFieldValue> key);
   // By key: the record number of a row of the result, from 1; 0 when it is not in it.
