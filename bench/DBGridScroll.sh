@@ -1,0 +1,10 @@
+#!/bin/sh
+# Pages the data-aware grid over 100,000 rows once per fetch mode, each mode in a process of its
+# own, so that each one's peak resident memory (PeakRSS) is its own. The benchmark program is
+# the first argument (out/bench/benchmarks when none); further arguments go to it.
+set -e
+program=${1:-out/bench/benchmarks}
+[ $# -gt 0 ] && shift
+for mode in fmAll fmOnDemand; do
+  "$program" --benchmark_filter="^BM_DBGridPaging_$mode/" "$@"
+done
