@@ -174,7 +174,8 @@ void PageThroughTable(benchmark::State& state, TFDFetchMode Mode) {
 void BM_DBGridPaging_fmAll(benchmark::State& state) { PageThroughTable(state, TFDFetchMode::fmAll); }
 void BM_DBGridPaging_fmOnDemand(benchmark::State& state) { PageThroughTable(state, TFDFetchMode::fmOnDemand); }
 
-BENCHMARK(BM_DBGridPaging_fmAll)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DBGridPaging_fmOnDemand)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+// One pass is one iteration; DBGridScroll.sh asks for the repetitions.
+BENCHMARK(BM_DBGridPaging_fmAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBGridPaging_fmOnDemand)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
