@@ -8,13 +8,26 @@
 // offsets and the indicator images TssCustomDBGrid's; this grid adds only what is its own.
 //
 // While smooth mode is off the line pens can be neither set nor painted.
+//
+// Smooth mode keeps a virtual row space of one row per record behind the few grid rows of
+// the link's window: virtual row v below the title offset is a title row, any other shows
+// record v - title offset + 1. The row store holds one entry per virtual row (never fewer
+// than the grid's rows); VirtualTopRow is the virtual row shown in the first data row. The
+// mode stays on only for the data-access family's table, memory table and query classes
+// (by exact class name), and for tables and queries only while they fetch every record.
 
 #include <functional>
 
+#include "platform/db/DB.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
 #include "screen/ssVirDBGrid.h"
+
+using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+
+// Whether the dataset's published "FetchOptions" have the "Mode" "fmAll" (false without them).
+bool FetchesAllRecords(const TDataSet* DataSet);
 
 class TssDBGrid : public TssVirtualDBGrid {
   CLASS_INFO(TssDBGrid, TssVirtualDBGrid)
@@ -23,7 +36,9 @@ class TssDBGrid : public TssVirtualDBGrid {
   explicit TssDBGrid(TComponent* AOwner);
 
   bool SmoothScroll() const { return FSmoothScroll; }
-  void SetSmoothScroll(bool Value) { FSmoothScroll = Value; }
+  // At run time ignored while an open dataset is attached; at design time an open dataset
+  // is checked again and reopened.
+  void SetSmoothScroll(bool Value);
   bool ScrollAllRow() const { return FScrollAllRow; }
   void SetScrollAllRow(bool Value) { FScrollAllRow = Value; }
 
@@ -40,15 +55,52 @@ class TssDBGrid : public TssVirtualDBGrid {
   Integer DefaultRowHeights() const { return FDefaultRowHeights; }
   Integer MaxRowLine() const { return FMaxRowLine; }
 
+  // The virtual row shown in the first data row, the current record's number as the grid
+  // keeps it, and the number of virtual rows.
+  Integer VirtualTopRow() const { return FTopRow; }
+  Integer RecordNumber() const { return FRecordNumber; }
+  Integer VirtualRowCount() const { return FssGridRowInfo->Count(); }
+
+  // -1 without an open dataset, or (smooth mode going off) when the dataset cannot number
+  // its records.
+  Integer CurrentRecordNumber();
+  // Shows record Number with the cursor near the grid's middle row; the dataset's scroll
+  // handlers hear only the last move.
+  void GotoRecordNumber(Integer Number);
+  // Moves the view by a page less one row, the cursor keeping its screen row.
+  void PageRecords(bool Down);
+
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
+
+  void WndProc(TMessage& Message) override;
+
  protected:
   void ActiveLinkChanged(bool Value) override;
+  void RecordsChanged() override;
+  void ScrollRecords(Integer Distance) override;
+  void SyncScrollBar() override;
+  void AdjustRowCount() override;
   void RebuildLayout() override;
   void DoColWidthsChanged() override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  TssInplaceEdit* NewInplaceEdit() override;
+  Integer RowEntriesFor(Integer ARowCount) const override;
+
+  // Mode 0: every record fetched and the row entries set from the count; 1: the record
+  // number taken; 2: both. The dataset's place is kept.
+  void FetchRecordCount(Integer Mode);
+  void SyncRecordNumber();
 
   // Answers whether the widest row pen changed; the default row height follows it.
   bool UpdateMaxRowLine();
   void UpdateOffsets();
+
+  Integer FTopRow = 0;
+  Integer FRecordNumber = 1;
 
  private:
   Integer PenWidthOf(Integer ACol) const;
@@ -56,12 +108,40 @@ class TssDBGrid : public TssVirtualDBGrid {
   void InitDefaultWidths();
   // Runs Action with the data source's data-change event detached.
   void WithoutDataChange(const std::function<void()>& Action);
+  TDataSet* OpenDataSet() const;
+  // The dataset descends from the data-access family and knows its record numbers; smooth
+  // mode goes off when it does not.
+  bool NumbersRecords(TDataSet* DataSet);
+  void CheckSmoothScroll(TDataSet* DataSet);
+  // Row entries = Count, at least the grid's row count.
+  void SetRowEntries(Integer Count);
+  // Row entries = record count + title offset, fetching every record when the count is unknown.
+  void SetRowEntriesFromCount(TDataSet* DataSet);
+  // The top-row rule: the top record's number - 1 + the title offset.
+  void TopRowFromRecordNumber();
+  // The largest top row at which the last virtual rows still fill the client area.
+  Integer MaxVirtualTopRow() const;
+  void RecordFilterState(TDataSet* DataSet);
+  bool FilterStateUnchanged(TDataSet* DataSet) const;
+  // Answers whether smooth mode moved for the scroll request itself.
+  bool ScrollBarRequest(Integer Code);
+  void ThumbReleased(TDataSet* DataSet);
+  // GotoRecordNumber's move from Old (at OldActive in the window) to a record not far away.
+  void MoveNearRecord(TDataSet* DataSet, Integer Number, Integer Old, Integer OldActive,
+                      const std::function<void()>& Restore);
+  // Smooth mode with an active link: the row store holds the virtual rows.
+  bool KeepsVirtualRows() const;
+  // Grows the row entries to the record count (when known) + title offset.
+  void GrowRowEntries(TDataSet* DataSet);
 
-  Integer FTopRow = 0;
   Integer FDefaultRowHeights = 0;
   Integer FMaxRowLine = 0;
   bool bIsActiveChanged = false;
   bool bIsColWidthsChanged = false;
+  bool bIsSetRecordNumber = false;
+  bool bFiltered = false;
+  String sFilter;
+  TFilterRecordEvent FilterRecord;
   bool FSmoothScroll = true;
   bool FScrollAllRow = false;
 };

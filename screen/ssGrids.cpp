@@ -457,7 +457,7 @@ void TssCustomGrid::ChangeCount(Integer NewColCount, Integer NewRowCount) {
   FssGridCellInfo->SetColCount(FColCount);
   FssGridCellInfo->SetRowCount(FRowCount);
   FssGridColInfo->SetCount(FColCount);
-  FssGridRowInfo->SetCount(FRowCount);
+  FssGridRowInfo->SetCount(RowEntriesFor(FRowCount));
 }
 
 void TssCustomGrid::SetColCount(Integer Value) {

@@ -241,6 +241,9 @@ class TssCustomGrid : public TCustomControl {
   virtual void DoRowHeightsChanged();
   virtual void DoEnterCell(Integer ACol, Integer ARow);
   virtual void DoExitCell(Integer ACol, Integer ARow);
+  // How many row entries the row store keeps for a row count (more for a grid whose rows
+  // stand for a longer virtual row space).
+  virtual Integer RowEntriesFor(Integer ARowCount) const { return ARowCount; }
 
   void Loaded() override;
   // The extents and attributes beyond the published properties (ssGridFiler).

@@ -50,9 +50,10 @@ class TssInplaceEdit : public TssCustomMaskEdit {
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   // Tells the grid (WM_COMMAND, EN_CHANGE) so that it stores the text.
   void Change() override;
+  // Shows the editor on the cell's rectangle Loc (its bounds change).
+  virtual void PlaceOnCell(const TRect& Loc, bool Redraw);
 
  private:
-  void PlaceOnCell(const TRect& Loc, bool Redraw);
   void PassToGrid(Word& Key, TShiftState Shift);
   void RaiseGridKeyDown(Word& Key, TShiftState Shift);
   void GetSelection(Cardinal& Start, Cardinal& End);

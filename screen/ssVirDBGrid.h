@@ -222,6 +222,8 @@ class TssCustomDBGrid : public TssCustomGrid {
   virtual void DrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TssColumn* Column, TGridDrawState State);
   virtual void TitleClick(TssColumn* Column);
+  // Clears the multi-row selection (with dgMultiSelect).
+  void ClearSelection();
 
   bool FUpdateFields = true;
   bool FSelecting = false;
@@ -236,7 +238,6 @@ class TssCustomDBGrid : public TssCustomGrid {
   void CancelLayout();
   void DeferLayout();
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
-  void ClearSelection();
   void DeleteRecords();
   void UpdateActive();
   void InvalidateEditor();

@@ -29,25 +29,39 @@ class TFailingGrid : public TssDBGrid {
   }
 };
 
+// A memory table under a class name of its own: smooth scrolling stays off over it.
+class TOwnMemTable : public TFDMemTable {
+  CLASS_INFO(TOwnMemTable, TFDMemTable)
+
+ public:
+  using TFDMemTable::TFDMemTable;
+};
+
 // The grid over a memory table of three columns and five records.
 class ssDBGridTest : public GridFixture<TFailingGrid> {
  protected:
   void SetUp() override {
     GridFixture::SetUp();
-    Table = NewComponent<TFDMemTable>(Form);
-    Table->AddField(u"ID", TFieldType::ftInteger);
-    Table->AddField(u"NAME", TFieldType::ftWideString, 10);
-    Table->AddField(u"NOTE", TFieldType::ftWideString, 10);
-    Table->Open();
-    for (Integer i = 1; i <= 5; ++i) {
-      Table->Append();
-      Table->FieldByName(u"ID").SetAsInteger(i);
-      Table->FieldByName(u"NAME").SetAsString(u"name" + IntToStr(i));
-      Table->Post();
-    }
-    Table->First();
+    Table = NewTable<TFDMemTable>();
     Source = NewComponent<TDataSource>(Form);
     Source->SetDataSet(Table);
+  }
+
+  template <class TTable>
+  TTable* NewTable() {
+    auto* table = NewComponent<TTable>(Form);
+    table->AddField(u"ID", TFieldType::ftInteger);
+    table->AddField(u"NAME", TFieldType::ftWideString, 10);
+    table->AddField(u"NOTE", TFieldType::ftWideString, 10);
+    table->Open();
+    for (Integer i = 1; i <= 5; ++i) {
+      table->Append();
+      table->FieldByName(u"ID").SetAsInteger(i);
+      table->FieldByName(u"NAME").SetAsString(u"name" + IntToStr(i));
+      table->Post();
+    }
+    table->First();
+    return table;
   }
 
   void Attach() { Grid->SetDataSource(Source); }
@@ -111,8 +125,9 @@ TEST_F(ssDBGridTest, RowPenRaisesTheRowHeightByItsWidthBeyondOne) {
 }
 
 TEST_F(ssDBGridTest, LinePensAreIgnoredWithoutSmoothScrolling) {
-  Grid->SetSmoothScroll(false);
+  Source->SetDataSet(NewTable<TOwnMemTable>());
   Attach();
+  ASSERT_FALSE(Grid->SmoothScroll());
   const Integer width = Grid->GetColWidths(2);
   const Integer height = Grid->DefaultRowHeight();
   const auto pen = PenOf(4);
@@ -156,6 +171,9 @@ TEST_F(ssDBGridTest, DataChangeEventComesBackWhenAColumnPenFails) {
 TEST_F(ssDBGridTest, SmoothScrollingIsPublished) {
   EXPECT_EQ(GetPropValue(Grid, u"SmoothScroll"), u"True");
   EXPECT_EQ(GetPropValue(Grid, u"ScrollAllRow"), u"False");
+  for (const char16_t* event : {u"OnContextPopup", u"OnMouseWheel", u"OnMouseWheelDown", u"OnMouseWheelUp"}) {
+    EXPECT_TRUE(IsPublishedProp(Grid, event)) << StringToUtf8(event);
+  }
 }
 
 }  // namespace
