@@ -273,11 +273,16 @@ const TFieldValue& TFDDataSet::RecordValue(Integer recNo, Integer fieldNo) {
   if (!FSource->Keyed()) return kNull;
   auto found = FWindowRows.find(recNo);
   if (found == FWindowRows.end()) {
-    std::optional<TFbRow> row = FSource->RowAt(recNo);
-    if (!row) return kNull;
     // A window is small; rows of older windows go.
     if (FWindowRows.size() > 256) FWindowRows.clear();
-    found = FWindowRows.emplace(recNo, std::move(*row)).first;
+    // The rows after it come along, a row set at a time: the window shows them next, and
+    // every look-up by position walks the result from its start.
+    Integer next = recNo;
+    for (TFbRow& row : FSource->RowsFrom(recNo, std::max<Integer>(1, FFetchOptions.RowsetSize()))) {
+      FWindowRows.emplace(next++, std::move(row));
+    }
+    found = FWindowRows.find(recNo);
+    if (found == FWindowRows.end()) return kNull;
   }
   return FSource->Value(found->second, column);
 }
@@ -567,7 +572,9 @@ bool TFDDataSet::MoveTo(Integer recNo, bool fetching) {
     return true;
   }
   if (!FSource->Keyed()) return false;
-  std::optional<TFbRow> row = FSource->RowAt(recNo);
+  // A row the window has read is still the row there: the result stays as it was at open.
+  const auto read = FWindowRows.find(recNo);
+  std::optional<TFbRow> row = read != FWindowRows.end() ? read->second : FSource->RowAt(recNo);
   if (!row) return false;
   FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
   FKeyedRecNo = recNo;

@@ -7,12 +7,13 @@
 // the same order however it is navigated. Rows are fetched on demand, a row set at a time
 // (FetchOptions.Mode), and a field is decoded, a blob read, only when it is read.
 //
-// A dataset whose key fields are named (UpdateOptions.KeyFields; the caller promises that they
-// are unique in the result and that its order leaves no ties, since every move sorts anew)
-// navigates by key: RecordCount counts with the engine, a record
+// A dataset fetching on demand whose key fields are named (UpdateOptions.KeyFields; the caller
+// promises that they are unique in the result and that its order leaves no ties, since every
+// move sorts anew) navigates by key: RecordCount counts with the engine, a record
 // number is reached by asking the engine for that row's key alone and reading the row by its
-// key, and Locate on exactly the key fields reads the row by its key. First, Next and any
-// other Locate fetch. Appending, inserting or deleting a row fetches the rest first.
+// key (the window's rows a row set at a time, their keys asked for at once; a move to a row the
+// window holds asks nothing), and Locate on exactly the key fields reads the row by its key.
+// First, Next and any other Locate fetch. Appending, inserting or deleting a row fetches the rest first.
 //
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's

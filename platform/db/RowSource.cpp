@@ -37,7 +37,9 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
     FTransaction = StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot);
   }
   FColumns = FStatement.Columns();
-  if (!FEager && !options.KeyFields.empty()) PrepareKeyStatements(options);
+  // Rows fetched at open are read from memory: navigating them by key would ask the engine
+  // again for every record.
+  if (!FEager && !options.FetchAll && !options.KeyFields.empty()) PrepareKeyStatements(options);
   if (FKeyed) return;
   OpenCursor();
   if (options.FetchAll || FEager) {
@@ -152,14 +154,24 @@ Integer TFbRowSource::Count() {
 }
 
 std::optional<TFbRow> TFbRowSource::RowAt(Integer recNo) {
-  if (recNo < 1) return std::nullopt;
-  const TFieldValue bounds[] = {static_cast<Int64>(recNo), static_cast<Int64>(recNo)};
+  std::vector<TFbRow> rows = RowsFrom(recNo, 1);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows[0]);
+}
+
+std::vector<TFbRow> TFbRowSource::RowsFrom(Integer recNo, Integer count) {
+  std::vector<TFbRow> rows;
+  if (recNo < 1 || count < 1) return rows;
+  const TFieldValue bounds[] = {static_cast<Int64>(recNo), static_cast<Int64>(recNo) + count - 1};
   const std::vector<TRowValues> keys = FKeyAtStatement->Fetch(
       FConnection.Attachment(), Transaction(), WithParameters(bounds), FTrim);
-  if (keys.empty()) return std::nullopt;
-  std::optional<TFbRow> row = RowByKey(keys[0]);
-  if (row) row->Serial = static_cast<std::size_t>(recNo - 1);
-  return row;
+  for (const TRowValues& key : keys) {
+    std::optional<TFbRow> row = RowByKey(key);
+    if (!row) break;
+    row->Serial = static_cast<std::size_t>(recNo - 1) + rows.size();
+    rows.push_back(std::move(*row));
+  }
+  return rows;
 }
 
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {

@@ -8,8 +8,8 @@
 // on demand, a row set at a time, or all at once.
 //
 // With key fields named (unique in the result, in an order without ties: the caller promises
-// both, since each record number is found by a sort of its own), the source
-// also navigates by key: the count is "select count(*)" over the text, the row at a record
+// both, since each record number is found by a sort of its own) and rows not all fetched at
+// open, the source navigates by key: the count is "select count(*)" over the text, the row at a record
 // number is found by asking the engine for that row's key alone and then reading the row by
 // its key; nothing else of the result is sorted or handed over.
 
@@ -74,6 +74,9 @@ class TFbRowSource {
   Integer Count();
   // By key: the row at a record number from 1, if there is one.
   std::optional<TFbRow> RowAt(Integer recNo);
+  // By key: the rows from a record number (from 1) on, at most count of them, with one
+  // look-up of their keys.
+  std::vector<TFbRow> RowsFrom(Integer recNo, Integer count);
   // By key: the row whose key fields hold the values; EFDException when two rows do.
   std::optional<TFbRow> RowByKey(std::span<const TFieldValue> key);
   // By key: the record number of a row of the result, from 1; 0 when it is not in it.

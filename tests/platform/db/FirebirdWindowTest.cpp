@@ -36,6 +36,7 @@ TEST_F(FirebirdWindowTest, TheWindowFollowsItsRulesHoweverTheRowsAreRead) {
     Integer RowsetSize;
   };
   const TMode modes[] = {{"fetch all", TFDFetchMode::fmAll, u"", 50},
+                         {"fetch all, key fields named", TFDFetchMode::fmAll, u"ID", 50},
                          {"on demand, small row sets", TFDFetchMode::fmOnDemand, u"", 3},
                          {"by key", TFDFetchMode::fmOnDemand, u"ID", 50}};
   for (const TMode& mode : modes) {

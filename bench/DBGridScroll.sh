@@ -1,0 +1,12 @@
+#!/bin/sh
+# Pages the data-aware grid over 100,000 rows, five times per fetch mode, each mode in a
+# process of its own, so that each one's peak resident memory (PeakRSS) is its own. The
+# benchmark program is the first argument (out/bench/benchmarks when none); further arguments
+# go to it and win over these (--benchmark_repetitions=3 for a shorter run: paging on demand
+# takes minutes a pass).
+set -e
+program=${1:-out/bench/benchmarks}
+[ $# -gt 0 ] && shift
+for mode in fmAll fmOnDemand; do
+  "$program" --benchmark_filter="^BM_DBGridPaging_$mode/" --benchmark_repetitions=5 "$@"
+done
