@@ -319,13 +319,12 @@ void TssStringGrid::DrawMultiLineText(Integer ACol, Integer ARow, const TRect& A
   TCanvas* canvas = Canvas();
   TFont saved;
   Integer y = ARect.Top + TextMargin;
+  // Split once: positioning on a line leaves the cell's text, and so its lines, as they are.
+  const TStringList* lines = MultiItems(ACol, ARow);
   TssMultiLineAttribute& line = *FMLAData;
-  line.SetCol(ACol);
-  line.SetRow(ARow);
-  const Integer count = line.LineItems()->Count();
-  for (Integer i = 0; i < count; ++i) {
+  for (Integer i = 0; i < lines->Count(); ++i) {
     line.SetLineIndex(i);
-    const String text = line.LineItems()->Get(i);
+    const String text = lines->Get(i);
     saved.Assign(canvas->Font());
     if (!line.DefaultFont()) canvas->SetFont(line.Font());
     const TAlignment alignment = line.DefaultAlignment() ? ColumnTextAlignment(ACol, ARow) : line.Alignment();
