@@ -28,6 +28,12 @@ constexpr Integer ScrollBarRange = 127;
 // A point's place along a scroll bar.
 Integer AlongBar(Integer Bar, TPoint At) { return Bar == SB_VERT ? At.Y : At.X; }
 
+// The point a mouse or hit-test message packs into its LParam.
+TPoint PointOf(LPARAM LParam) {
+  const auto packed = static_cast<std::uintptr_t>(LParam);
+  return {LoSmallInt(packed), HiSmallInt(packed)};
+}
+
 bool SameFont(const TFont& a, const TFont& b) {
   return a.Style() == b.Style() && a.Charset() == b.Charset() && a.Color() == b.Color() && a.Height() == b.Height() &&
          a.Pitch() == b.Pitch() && a.Name() == b.Name();
@@ -2050,8 +2056,7 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       // A press on a scroll bar scrolls, as the platform's own bars do; the grid never sees it.
       Integer bar = SB_VERT;
       Word code = SB_ENDSCROLL;
-      const TPoint at{LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
-                      HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))};
+      const TPoint at = PointOf(Message.LParam);
       if (ScrollBarHit(Handle(), at, bar, code)) return PressScrollBar(bar, code, at);
       if (Message.Msg == WM_LBUTTONDBLCLK) break;
       if (bFirstGridEnter) bFirstMouseDown = true;
@@ -2062,8 +2067,7 @@ void TssCustomGrid::WndProc(TMessage& Message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
       if (FThumbBar < 0) break;
-      return DragThumb(Message.Msg == WM_LBUTTONUP, {LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
-                                                    HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))});
+      return DragThumb(Message.Msg == WM_LBUTTONUP, PointOf(Message.LParam));
     case WM_HSCROLL:
     case WM_VSCROLL: {
       const Integer bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
@@ -2100,14 +2104,14 @@ void TssCustomGrid::WndProc(TMessage& Message) {
     }
     case WM_NCHITTEST:
       TCustomControl::WndProc(Message);
-      FHitTest = ScreenToClient({LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
-                                 HiSmallInt(static_cast<std::uintptr_t>(Message.LParam))});
+      FHitTest = ScreenToClient(PointOf(Message.LParam));
       if (Message.Result == 0) Message.Result = HTCLIENT;
       return;
-    case CM_DESIGNHITTEST:
-      Message.Result = IsSizingAt(LoSmallInt(static_cast<std::uintptr_t>(Message.LParam)),
-                                  HiSmallInt(static_cast<std::uintptr_t>(Message.LParam)));
+    case CM_DESIGNHITTEST: {
+      const TPoint at = PointOf(Message.LParam);
+      Message.Result = IsSizingAt(at.X, at.Y);
       return;
+    }
     case CM_CANCELMODE:
       if (FssInplaceEdit != nullptr) FssInplaceEdit->WndProc(Message);
       break;
