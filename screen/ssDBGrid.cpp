@@ -110,8 +110,7 @@ void TssDBGrid::SetOptions(TDBGridOptions Value) {
 }
 
 void TssDBGrid::RequestLayout() {
-  TDataSource* source = DataSource();
-  if (Designing() || source == nullptr || source->DataSet() == nullptr || !source->DataSet()->Active()) {
+  if (Designing() || OpenDataSet() == nullptr) {
     UpdateOffsets();
     FTopRow = FTitleOffset;
   }
@@ -262,10 +261,12 @@ void TssDBGrid::CheckSmoothScroll(TDataSet* DataSet) {
   if (DataSet->RecNo() == -1) FSmoothScroll = false;
 }
 
-bool TssDBGrid::NumbersRecords(TDataSet* DataSet) {
-  if (InheritsFromName(DataSet, u"TFDDataSet") && DataSet->RecNo() != -1) return true;
+TDataSet* TssDBGrid::NumberedDataSet() {
+  TDataSet* dataSet = OpenDataSet();
+  if (dataSet == nullptr) return nullptr;
+  if (InheritsFromName(dataSet, u"TFDDataSet") && dataSet->RecNo() != -1) return dataSet;
   FSmoothScroll = false;
-  return false;
+  return nullptr;
 }
 
 bool TssDBGrid::KeepsVirtualRows() const { return FSmoothScroll && DataLink() != nullptr && DataLink()->Active(); }
@@ -298,14 +299,14 @@ void TssDBGrid::AdjustRowCount() {
 }
 
 Integer TssDBGrid::CurrentRecordNumber() {
-  TDataSet* dataSet = OpenDataSet();
-  if (dataSet == nullptr || !NumbersRecords(dataSet)) return -1;
+  TDataSet* dataSet = NumberedDataSet();
+  if (dataSet == nullptr) return -1;
   return dataSet->IsSequenced() ? std::max<Integer>(dataSet->RecNo(), 1) : FRecordNumber;
 }
 
 void TssDBGrid::FetchRecordCount(Integer Mode) {
-  TDataSet* dataSet = OpenDataSet();
-  if (dataSet == nullptr || !NumbersRecords(dataSet)) return;
+  TDataSet* dataSet = NumberedDataSet();
+  if (dataSet == nullptr) return;
   // The notice that enabling the controls sends is this grid's own doing: taken as a change
   // of the records it would count them again, without end.
   const TRestoreOnExit<bool> setting(bIsSetRecordNumber, true);
@@ -323,8 +324,8 @@ void TssDBGrid::FetchRecordCount(Integer Mode) {
 }
 
 void TssDBGrid::SyncRecordNumber() {
-  TDataSet* dataSet = OpenDataSet();
-  if (dataSet == nullptr || !NumbersRecords(dataSet)) return;
+  TDataSet* dataSet = NumberedDataSet();
+  if (dataSet == nullptr) return;
   if (dataSet->IsSequenced()) {
     FRecordNumber = dataSet->RecNo();
     SetRowEntriesFromCount(dataSet);
@@ -482,8 +483,8 @@ void TssDBGrid::ThumbReleased(TDataSet* DataSet) {
 }
 
 void TssDBGrid::GotoRecordNumber(Integer Number) {
-  TDataSet* dataSet = OpenDataSet();
-  if (dataSet == nullptr || !NumbersRecords(dataSet)) return;
+  TDataSet* dataSet = NumberedDataSet();
+  if (dataSet == nullptr) return;
   if (dataSet->IsSequenced()) {
     dataSet->SetRecNo(Number);
     return;

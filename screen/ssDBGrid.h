@@ -122,9 +122,9 @@ class TssDBGrid : public TssVirtualDBGrid {
   // Runs Action with the data source's data-change event detached.
   void WithoutDataChange(const std::function<void()>& Action);
   TDataSet* OpenDataSet() const;
-  // The dataset descends from the data-access family and knows its record numbers; smooth
-  // mode goes off when it does not.
-  bool NumbersRecords(TDataSet* DataSet);
+  // The open dataset when it descends from the data-access family and knows its record
+  // numbers; nullptr otherwise, and smooth mode goes off when an open one does not.
+  TDataSet* NumberedDataSet();
   void CheckSmoothScroll(TDataSet* DataSet);
   // Row entries = Count, at least the grid's row count.
   void SetRowEntries(Integer Count);

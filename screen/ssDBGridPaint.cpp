@@ -87,9 +87,7 @@ void TssDBGridPainter::Paint() {
   PaintCells(left, top, c.FixedEnd - offset, r.FixedEnd, c.CellsEnd, r.CellsEnd, FGrid.Color(), {});
   if (lined) PaintAreaLines(true, true, left, 0, titleArea, clBlack, fixed);
   PaintFocus();
-  FCanvas.Brush()->SetColor(FGrid.Color());
-  if (c.CellsEnd < c.ClientExtent) FCanvas.FillRect(Rect(c.CellsEnd, 0, c.ClientExtent, r.CellsEnd));
-  if (r.CellsEnd < r.ClientExtent) FCanvas.FillRect(Rect(0, r.CellsEnd, c.ClientExtent, r.ClientExtent));
+  FillBeyondCells(FCanvas, FInfo, FGrid.Color());
 }
 
 void TssDBGridPainter::PaintFocus() {
@@ -109,13 +107,7 @@ void TssDBGridPainter::PaintAreaLines(bool DoHorz, bool DoVert, Integer Col, Int
   if (Bounds.Value[2] <= Bounds.Value[0] || Bounds.Value[3] <= Bounds.Value[1]) return;
   auto vertical = [&] { PaintLines(FInfo.ColAxis, true, Col, Bounds, DoVert, DoVert ? OnColor : OffColor); };
   auto horizontal = [&] { PaintLines(FInfo.RowAxis, false, Row, Bounds, DoHorz, DoHorz ? OnColor : OffColor); };
-  if (DoHorz) {
-    vertical();
-    horizontal();
-  } else {
-    horizontal();
-    vertical();
-  }
+  PaintBothDirections(DoHorz, vertical, horizontal);
 }
 
 void TssDBGridPainter::PaintLines(const TGridAxisMetrics& Axis, bool Vertical, Integer Start, const TBounds& Bounds,

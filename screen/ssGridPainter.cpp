@@ -36,6 +36,14 @@ void SetGridLinePen(TCanvas& Canvas, Integer Width, TColor Color) {
                               brush, 0, nullptr));
 }
 
+void FillBeyondCells(TCanvas& Canvas, const TGridMetrics& Info, TColor Color) {
+  const TGridAxisMetrics& c = Info.ColAxis;
+  const TGridAxisMetrics& r = Info.RowAxis;
+  Canvas.Brush()->SetColor(Color);
+  if (c.CellsEnd < c.ClientExtent) Canvas.FillRect(Rect(c.CellsEnd, 0, c.ClientExtent, r.CellsEnd));
+  if (r.CellsEnd < r.ClientExtent) Canvas.FillRect(Rect(0, r.CellsEnd, c.ClientExtent, r.ClientExtent));
+}
+
 TssGridPainter::TssGridPainter(TssCustomGrid& Grid) : FGrid(Grid), FCanvas(*Grid.Canvas()) {
   FGrid.ComputeDrawInfo(FInfo);
   Ev = FInfo.ColAxis.LineWidth;
@@ -94,9 +102,7 @@ void TssGridPainter::Paint() {
   if (!FGrid.Designing() && Has(goRowSelect) && FGrid.DefaultDrawing() && FGrid.HasInputFocus()) {
     FCanvas.DrawFocusRect(FGrid.GridRectToClientRect(FGrid.Selection(), false));
   }
-  FCanvas.Brush()->SetColor(FGrid.Color());
-  if (c.CellsEnd < c.ClientExtent) FCanvas.FillRect(Rect(c.CellsEnd, 0, c.ClientExtent, r.CellsEnd));
-  if (r.CellsEnd < r.ClientExtent) FCanvas.FillRect(Rect(0, r.CellsEnd, c.ClientExtent, r.ClientExtent));
+  FillBeyondCells(FCanvas, FInfo, FGrid.Color());
 }
 
 void TssGridPainter::PaintAreaLines(bool DoHorz, bool DoVert, Integer Col, Integer Row, const TBounds& Bounds,
@@ -104,13 +110,7 @@ void TssGridPainter::PaintAreaLines(bool DoHorz, bool DoVert, Integer Col, Integ
   if (Bounds.Value[2] <= Bounds.Value[0] || Bounds.Value[3] <= Bounds.Value[1]) return;
   auto vertical = [&] { PaintAxisLines(FInfo.ColAxis, Col, 0, DoVert ? OnColor : OffColor, Bounds); };
   auto horizontal = [&] { PaintAxisLines(FInfo.RowAxis, Row, 1, DoHorz ? OnColor : OffColor, Bounds); };
-  if (DoHorz) {
-    vertical();
-    horizontal();
-  } else {
-    horizontal();
-    vertical();
-  }
+  PaintBothDirections(DoHorz, vertical, horizontal);
 }
 
 void TssGridPainter::PaintAxisLines(const TGridAxisMetrics& Axis, Integer Cell, int Major, TColor Color,

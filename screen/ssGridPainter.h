@@ -13,6 +13,22 @@
 // joins when wider than one pixel.
 void SetGridLinePen(TCanvas& Canvas, Integer Width, TColor Color);
 
+// The client area beyond the last column and below the last row, in Color.
+void FillBeyondCells(TCanvas& Canvas, const TGridMetrics& Info, TColor Color);
+
+// An area's lines of both directions: with horizontal lines on, they go last, over the
+// vertical ones; otherwise the vertical ones go last.
+template <class TVertical, class THorizontal>
+void PaintBothDirections(bool DoHorz, TVertical Vertical, THorizontal Horizontal) {
+  if (DoHorz) {
+    Vertical();
+    Horizontal();
+    return;
+  }
+  Horizontal();
+  Vertical();
+}
+
 class TssGridPainter {
  public:
   explicit TssGridPainter(TssCustomGrid& Grid);

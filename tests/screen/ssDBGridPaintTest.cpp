@@ -9,9 +9,9 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
-#include "platform/rtl/Convert.h"
 #include "platform/vcl/Canvas.h"
 #include "screen/ssDBGrid.h"
+#include "tests/screen/DBGridTestSupport.h"
 #include "tests/screen/GridTestSupport.h"
 
 namespace {
@@ -53,13 +53,7 @@ class LinePenPaintTest : public GridFixture<TPaintGrid> {
   }
 
   void Attach(Integer Rows) {
-    for (Integer i = 1; i <= Rows; ++i) {
-      Table->Append();
-      Table->FieldByName(u"ID").SetAsInteger(i);
-      Table->FieldByName(u"NAME").SetAsString(u"name" + IntToStr(i));
-      Table->Post();
-    }
-    Table->First();
+    AppendNamedRecords(*Table, Rows);
     Grid->SetDataSource(Source);
   }
 

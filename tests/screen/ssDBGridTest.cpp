@@ -7,9 +7,9 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
-#include "platform/rtl/Convert.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/TypInfo.h"
+#include "tests/screen/DBGridTestSupport.h"
 #include "tests/screen/GridTestSupport.h"
 
 namespace {
@@ -54,13 +54,7 @@ class ssDBGridTest : public GridFixture<TFailingGrid> {
     table->AddField(u"NAME", TFieldType::ftWideString, 10);
     table->AddField(u"NOTE", TFieldType::ftWideString, 10);
     table->Open();
-    for (Integer i = 1; i <= 5; ++i) {
-      table->Append();
-      table->FieldByName(u"ID").SetAsInteger(i);
-      table->FieldByName(u"NAME").SetAsString(u"name" + IntToStr(i));
-      table->Post();
-    }
-    table->First();
+    AppendNamedRecords(*table, 5);
     return table;
   }
 

@@ -7,11 +7,11 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MemTable.h"
-#include "platform/rtl/Convert.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
+#include "tests/screen/DBGridTestSupport.h"
 #include "tests/screen/GridTestSupport.h"
 
 namespace {
@@ -48,15 +48,7 @@ class DBGridTest : public GridFixture<TCountingGrid> {
     Source->SetDataSet(Table);
   }
 
-  void Fill(Integer Rows) {
-    for (Integer i = 1; i <= Rows; ++i) {
-      Table->Append();
-      Table->FieldByName(u"ID").SetAsInteger(i);
-      Table->FieldByName(u"NAME").SetAsString(u"name" + IntToStr(i));
-      Table->Post();
-    }
-    Table->First();
-  }
+  void Fill(Integer Rows) { AppendNamedRecords(*Table, Rows); }
 
   void Attach(Integer Rows) {
     Fill(Rows);
