@@ -232,6 +232,7 @@ void TDataSet::Delete() {
   }
   Cancel();
   if (!InternalHasRecord()) throw EFDException(u"Cannot delete from an empty dataset");
+  if (!InternalCanModify()) throw EFDException(u"The dataset is read-only");
   UpdateCursorPos();
   const Integer place = FActiveRecord;
   DoBeforeScroll();

@@ -343,50 +343,51 @@ void TFDDataSet::InternalCancel() {
   FAssigned.clear();
 }
 
-TBookmark TFDDataSet::InternalBookmark() {
-  const std::size_t serial = CurrentSerial();
+TBookmark TFDDataSet::SerialBookmark(std::size_t serial) {
   TBookmark bookmark(sizeof serial);
   std::memcpy(bookmark.data(), &serial, sizeof serial);
   return bookmark;
 }
 
-bool TFDDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
-  if (bookmark.size() != sizeof(std::size_t)) return false;
+std::optional<std::size_t> TFDDataSet::BookmarkSerial(const TBookmark& bookmark) {
   std::size_t serial = 0;
+  if (bookmark.size() != sizeof serial) return std::nullopt;
   std::memcpy(&serial, bookmark.data(), sizeof serial);
+  return serial;
+}
+
+TBookmark TFDDataSet::InternalBookmark() { return SerialBookmark(CurrentSerial()); }
+
+bool TFDDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+  const std::optional<std::size_t> serial = BookmarkSerial(bookmark);
+  if (!serial) return false;
   if (FSource->Keyed()) {
-    return serial < TFbRow::kNewRowSerial && MoveTo(static_cast<Integer>(serial) + 1, false);
+    return *serial < TFbRow::kNewRowSerial && MoveTo(static_cast<Integer>(*serial) + 1, false);
   }
-  const std::optional<std::size_t> index = FindSerial(serial);
+  const std::optional<std::size_t> index = FindSerial(*serial);
   if (!index) return false;
   MoveToFetched(*index);
   return true;
 }
 
 bool TFDDataSet::InternalBookmarkValid(const TBookmark& bookmark) {
-  if (bookmark.size() != sizeof(std::size_t)) return false;
-  std::size_t serial = 0;
-  std::memcpy(&serial, bookmark.data(), sizeof serial);
-  if (FSource->Keyed()) return static_cast<Integer>(serial) < FSource->Count();
-  return FindSerial(serial).has_value();
+  const std::optional<std::size_t> serial = BookmarkSerial(bookmark);
+  if (!serial) return false;
+  if (FSource->Keyed()) return static_cast<Integer>(*serial) < FSource->Count();
+  return FindSerial(*serial).has_value();
 }
 
 Integer TFDDataSet::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) {
-  std::size_t serials[2] = {};
-  if (a.size() != sizeof(std::size_t) || b.size() != sizeof(std::size_t)) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-  }
-  std::memcpy(&serials[0], a.data(), sizeof(std::size_t));
-  std::memcpy(&serials[1], b.data(), sizeof(std::size_t));
-  if (serials[0] == serials[1]) return 0;
-  if (FSource->Keyed()) return serials[0] < serials[1] ? -1 : 1;
+  const std::optional<std::size_t> left = BookmarkSerial(a);
+  const std::optional<std::size_t> right = BookmarkSerial(b);
+  if (!left || !right) return a < b ? -1 : (b < a ? 1 : 0);
+  if (*left == *right) return 0;
+  if (FSource->Keyed()) return *left < *right ? -1 : 1;
   // The rows' order in the dataset decides; a row no longer there comes last.
-  const std::optional<std::size_t> first = FindSerial(serials[0]);
-  const std::optional<std::size_t> second = FindSerial(serials[1]);
-  const std::size_t left = first.value_or(SIZE_MAX);
-  const std::size_t right = second.value_or(SIZE_MAX);
-  if (left == right) return serials[0] < serials[1] ? -1 : 1;
-  return left < right ? -1 : 1;
+  const std::size_t leftPlace = FindSerial(*left).value_or(SIZE_MAX);
+  const std::size_t rightPlace = FindSerial(*right).value_or(SIZE_MAX);
+  if (leftPlace == rightPlace) return *left < *right ? -1 : 1;
+  return leftPlace < rightPlace ? -1 : 1;
 }
 
 void TFDDataSet::FilterChanged() {

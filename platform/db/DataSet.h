@@ -156,6 +156,10 @@ class TFDDataSet : public TDataSet {
   virtual std::string OpenSql() = 0;
   virtual std::vector<TFieldValue> OpenParams() { return {}; }
 
+  // A bookmark holding a record's serial, and the serial back (none when it holds no serial).
+  static TBookmark SerialBookmark(std::size_t serial);
+  static std::optional<std::size_t> BookmarkSerial(const TBookmark& bookmark);
+
   TFDConnection& CheckConnection() const;
   void PrepareStatement();
   void UnprepareStatement() noexcept;

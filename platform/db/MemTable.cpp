@@ -1,7 +1,6 @@
 #include "platform/db/MemTable.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/ScopeExit.h"
@@ -9,18 +8,6 @@
 namespace {
 
 const TFieldValue kNull;
-
-TBookmark SerialBookmark(std::uint64_t serial) {
-  TBookmark bookmark(sizeof serial);
-  std::memcpy(bookmark.data(), &serial, sizeof serial);
-  return bookmark;
-}
-
-std::uint64_t BookmarkSerial(const TBookmark& bookmark) {
-  std::uint64_t serial = 0;
-  if (bookmark.size() == sizeof serial) std::memcpy(&serial, bookmark.data(), sizeof serial);
-  return serial;
-}
 
 }  // namespace
 
@@ -126,12 +113,10 @@ void TFDMemTable::SetEditValue(Integer fieldNo, TFieldValue value) {
 }
 
 void TFDMemTable::InternalEdit() {
-  if (FReadOnly) throw EFDException(u"The dataset is read-only");
   FEdit = Shown(FCursor);
 }
 
 void TFDMemTable::InternalInsert(bool append) {
-  if (FReadOnly) throw EFDException(u"The dataset is read-only");
   FEdit = TRecord();
   FEdit.Values.resize(static_cast<std::size_t>(FieldList().Count()));
   FAppending = append || FCursor == 0;
@@ -144,7 +129,7 @@ void TFDMemTable::InternalPost() {
     return;
   }
   FEdit.Serial = FNextSerial++;
-  const std::uint64_t serial = FEdit.Serial;
+  const std::size_t serial = FEdit.Serial;
   const auto at = FAppending ? FRecords.end()
                              : FRecords.begin() + static_cast<std::ptrdiff_t>(
                                                       FShown[static_cast<std::size_t>(FCursor - 1)]);
@@ -161,7 +146,6 @@ void TFDMemTable::InternalPost() {
 void TFDMemTable::InternalCancel() { FEdit = TRecord(); }
 
 void TFDMemTable::InternalDelete() {
-  if (FReadOnly) throw EFDException(u"The dataset is read-only");
   FRecords.erase(FRecords.begin() +
                  static_cast<std::ptrdiff_t>(FShown[static_cast<std::size_t>(FCursor - 1)]));
   Refilter();
@@ -171,19 +155,19 @@ void TFDMemTable::InternalDelete() {
 TBookmark TFDMemTable::InternalBookmark() { return SerialBookmark(Shown(FCursor).Serial); }
 
 bool TFDMemTable::InternalGotoBookmark(const TBookmark& bookmark) {
-  const Integer recNo = RecNoOfSerial(BookmarkSerial(bookmark));
+  const Integer recNo = RecNoOfSerial(BookmarkSerial(bookmark).value_or(0));
   if (recNo == 0) return false;
   FCursor = recNo;
   return true;
 }
 
 bool TFDMemTable::InternalBookmarkValid(const TBookmark& bookmark) {
-  return RecNoOfSerial(BookmarkSerial(bookmark)) > 0;
+  return RecNoOfSerial(BookmarkSerial(bookmark).value_or(0)) > 0;
 }
 
 Integer TFDMemTable::InternalCompareBookmarks(const TBookmark& a, const TBookmark& b) {
-  const std::uint64_t left = BookmarkSerial(a);
-  const std::uint64_t right = BookmarkSerial(b);
+  const std::size_t left = BookmarkSerial(a).value_or(0);
+  const std::size_t right = BookmarkSerial(b).value_or(0);
   if (left == right) return 0;
   // By the records' order; a record no longer there comes last.
   Integer leftNo = RecNoOfSerial(left);
@@ -227,7 +211,7 @@ TFDMemTable::TRecord& TFDMemTable::Shown(Integer recNo) {
   return FRecords[FShown[static_cast<std::size_t>(recNo - 1)]];
 }
 
-Integer TFDMemTable::RecNoOfSerial(std::uint64_t serial) const {
+Integer TFDMemTable::RecNoOfSerial(std::size_t serial) const {
   for (std::size_t i = 0; i < FShown.size(); ++i) {
     if (FRecords[FShown[i]].Serial == serial) return static_cast<Integer>(i) + 1;
   }

@@ -80,7 +80,7 @@ class TFDMemTable : public TFDDataSet {
 
  private:
   struct TRecord {
-    std::uint64_t Serial = 0;
+    std::size_t Serial = 0;
     std::vector<TFieldValue> Values;
   };
 
@@ -88,11 +88,11 @@ class TFDMemTable : public TFDDataSet {
   void Refilter();
   TRecord& Shown(Integer recNo);
   // The shown record number of a serial; 0 when it is not shown.
-  Integer RecNoOfSerial(std::uint64_t serial) const;
+  Integer RecNoOfSerial(std::size_t serial) const;
 
   std::vector<TRecord> FRecords;
   std::vector<std::size_t> FShown;
-  std::uint64_t FNextSerial = 1;
+  std::size_t FNextSerial = 1;
   // The cursor: a shown record number from 1, 0 on an empty table.
   Integer FCursor = 0;
   TRecord FEdit;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/rtl/PointerList.h"
+#include "platform/rtl/ScopeExit.h"
 
 // ---- TCollectionItem
 
@@ -109,10 +110,7 @@ void TCollection::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TCollection*>(source);
   if (other == nullptr) return TPersistent::Assign(source);
   BeginUpdate();
-  struct TEnd {
-    TCollection* Self;
-    ~TEnd() { Self->EndUpdate(); }
-  } end{this};
+  const auto end = ScopeExit([this] { EndUpdate(); });
   Clear();
   for (const auto& item : other->FItems) Add()->Assign(item.get());
 }

@@ -37,16 +37,6 @@ Integer MaxPosition(const SCROLLINFO& info) {
   return info.nMax - std::max(static_cast<Integer>(info.nPage) - 1, 0);
 }
 
-// The thumb's start and end along the bar, between the arrows.
-std::pair<Integer, Integer> Thumb(const SCROLLINFO& info, Integer trackStart, Integer trackLength) {
-  const Integer span = std::max(info.nMax - info.nMin + 1, 1);
-  const Integer page = std::max(static_cast<Integer>(info.nPage), 1);
-  const Integer length = std::clamp(trackLength * page / span, std::min(8, trackLength), trackLength);
-  const Integer room = std::max(MaxPosition(info) - info.nMin, 1);
-  const Integer start = trackStart + (trackLength - length) * (info.nPos - info.nMin) / room;
-  return {start, start + length};
-}
-
 struct TBarGeometry {
   bool Vertical;
   Integer Along;   // the start of the bar along its length
@@ -59,6 +49,18 @@ TBarGeometry Geometry(Integer bar, const TRect& rect) {
   const Integer length = vertical ? rect.Height() : rect.Width();
   const Integer thickness = vertical ? rect.Width() : rect.Height();
   return {vertical, vertical ? rect.Top : rect.Left, length, std::min(thickness, length / 2)};
+}
+
+// The thumb's start and end along the bar, between the arrows.
+std::pair<Integer, Integer> Thumb(const SCROLLINFO& info, const TBarGeometry& g) {
+  const Integer trackStart = g.Along + g.Arrow;
+  const Integer trackLength = g.Length - 2 * g.Arrow;
+  const Integer span = std::max(info.nMax - info.nMin + 1, 1);
+  const Integer page = std::max(static_cast<Integer>(info.nPage), 1);
+  const Integer length = std::clamp(trackLength * page / span, std::min(8, trackLength), trackLength);
+  const Integer room = std::max(MaxPosition(info) - info.nMin, 1);
+  const Integer start = trackStart + (trackLength - length) * (info.nPos - info.nMin) / room;
+  return {start, start + length};
 }
 
 // Marks an area of a control (in its own coordinates) for painting in its form.
@@ -178,7 +180,7 @@ void DrawScrollBar(TCanvas& canvas, HWND window, Integer bar, const TRect& rect)
   SCROLLINFO info;
   info.fMask = SIF_ALL;
   if (!IsScrollBarEnabled(window, bar) || !GetScrollInfo(window, bar, info)) return;
-  const auto [start, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  const auto [start, end] = Thumb(info, g);
   canvas.Rectangle(part(start, end));
 }
 
@@ -190,7 +192,7 @@ Word ScrollBarHitCode(HWND window, Integer bar, const TRect& rect, TPoint point)
   SCROLLINFO info;
   info.fMask = SIF_ALL;
   if (!GetScrollInfo(window, bar, info)) return SB_ENDSCROLL;
-  const auto [start, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  const auto [start, end] = Thumb(info, g);
   if (at < start) return SB_PAGEUP;
   if (at >= end) return SB_PAGEDOWN;
   return SB_ENDSCROLL;
@@ -233,7 +235,7 @@ Integer ScrollBarThumbStart(HWND window, Integer bar, const TRect& rect) {
   SCROLLINFO info;
   info.fMask = SIF_ALL;
   if (!GetScrollInfo(window, bar, info)) return g.Along + g.Arrow;
-  return Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow).first;
+  return Thumb(info, g).first;
 }
 
 Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer start) {
@@ -241,7 +243,7 @@ Integer ScrollBarPositionAt(HWND window, Integer bar, const TRect& rect, Integer
   SCROLLINFO info;
   info.fMask = SIF_ALL;
   if (!GetScrollInfo(window, bar, info)) return 0;
-  const auto [first, end] = Thumb(info, g.Along + g.Arrow, g.Length - 2 * g.Arrow);
+  const auto [first, end] = Thumb(info, g);
   const Integer free = g.Length - 2 * g.Arrow - (end - first);
   const Integer last = std::max(MaxPosition(info), info.nMin);
   if (free <= 0) return info.nMin;

@@ -194,6 +194,20 @@ TEST_F(DataSetModelTest, TheFilterHandlerHidesRecordsAndIsComparable) {
   EXPECT_EQ(FTable.RecordCount(), 10);
 }
 
+TEST(DataSetModelReadOnlyTest, AReadOnlyTableRefusesEveryChangeAndKeepsItsRecords) {
+  TFDMemTable table;
+  FillTable(table, 2);
+  table.SetReadOnly(true);
+  EXPECT_FALSE(table.CanModify());
+  EXPECT_THROW(table.Edit(), EFDException);
+  EXPECT_THROW(table.Append(), EFDException);
+  EXPECT_THROW(table.Insert(), EFDException);
+  EXPECT_THROW(table.Delete(), EFDException);
+  EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(table.FieldByName(u"ID").AsInteger(), 1);
+}
+
 TEST(DataSetFieldsTest, ObjectFieldsKeepTheirChildrenAfterThemInTheFlatList) {
   TFDMemTable table;
   table.AddField(u"ID", TFieldType::ftInteger);
