@@ -150,6 +150,12 @@ String Below(const String& base, const String& tail) { return base.empty() ? Str
 bool IsCode(const String& s) { return !s.empty() && IsNumericStr(s); }
 bool HasClientCodes(const TMyCommonObj& c) { return IsCode(c.JimuCD()) && IsCode(c.KanyoCD()); }
 
+// A folder of the client below the statutory system's data folder: root\office+client + tail.
+String StatutoryClientFolder(const TMyCommonObj& c, const String& tail) {
+  if (!HasClientCodes(c)) return String();
+  return Below(GetStatutoryDataRoot(), u"\\" + c.JimuCD() + c.KanyoCD() + tail);
+}
+
 // The history's backup folder of an attempt, as the backups record it; anything else (it comes
 // with the client's data) names no folder.
 bool IsAttemptPath(const String& path) {
@@ -328,11 +334,8 @@ String TDataBranch::GetDataPath(TMyCommonObj* commonObj, const TProcModeItems* p
 
 String TDataBranch::GetY40DataPath(TMyCommonObj* commonObj, const TProcModeItems* procModeItems) {
   Y40Assert(procModeItems != nullptr, u"TDataBranch.GetY40DataPath method Error", Unit);
-  const Integer id = procModeItems->Id.AsInteger();
-  const String c = GetClientFolder(commonObj);
-  if (c.empty()) return String();
-  const String attempt = AttemptPath(c, id);
-  return attempt.empty() ? c + u"\\Trn" : c + u"\\Trn" + attempt + u"\\Trn";
+  // The working copy of whichever folder GetDataPath names.
+  return Below(GetDataPath(commonObj, procModeItems), u"\\Trn");
 }
 
 String TDataBranch::AttemptPath(const String& clientFolder, Integer id) {
@@ -371,22 +374,14 @@ TETChkResult TDataBranch::CheckETAX40_W(TMyCommonObj* commonObj) {
 
 String TDataBranch::GetClientFolder(TMyCommonObj* commonObj) {
   if (commonObj == nullptr) return String();
-  if (GetHostSystemKind() == 2) {
-    if (!HasClientCodes(*commonObj)) return String();
-    return Below(GetStatutoryDataRoot(),
-                 u"\\" + commonObj->JimuCD() + commonObj->KanyoCD() + u"\\" + commonObj->Nenbun());
-  }
+  if (GetHostSystemKind() == 2) return StatutoryClientFolder(*commonObj, u"\\" + commonObj->Nenbun());
   const TCIManager* manager = commonObj->FCIManager();
   if (manager == nullptr || manager->CDMData() == nullptr) return String();
   return manager->CDMData()->KakunouDir();
 }
 
 String TDataBranch::GetClientFolderOfSystem(TMyCommonObj* commonObj, const String& systemId, bool firstHit) {
-  if (GetHostSystemKind() == 2) {
-    if (!HasClientCodes(*commonObj)) return String();
-    return Below(GetStatutoryDataRoot(),
-                 u"\\" + commonObj->JimuCD() + commonObj->KanyoCD() + u"\\ETAX\\" + commonObj->Nenbun());
-  }
+  if (GetHostSystemKind() == 2) return StatutoryClientFolder(*commonObj, u"\\ETAX\\" + commonObj->Nenbun());
   TaaCDMCTRLList list;
   ScanClientData(list, commonObj->Drive(), commonObj->JimuCD(), commonObj->KanyoCD(), u"00", systemId, true);
   String result;
@@ -745,13 +740,14 @@ void TDataBranch::MakeBackUpForShomen() { BackUpETWork(); }
 bool TDataBranch::PrepareETBackUp() {
   FETSndPath = FindSendPath(1);
   ReadETSendStatus();
-  return FETSndStatus == essCompleted && NeedETSentCopy() && CopyETSentData();
+  // NeedETSentCopy answers False unless the sending is completed.
+  return NeedETSentCopy() && CopyETSentData();
 }
 
 bool TDataBranch::PrepareELBackUp() {
   FELSndPath = FindSendPath(2);
   ReadELSendStatus();
-  return FELSndStatus == essCompleted && NeedELSentCopy() && CopyELSentData();
+  return NeedELSentCopy() && CopyELSentData();
 }
 
 bool TDataBranch::NeedETSentCopy() {

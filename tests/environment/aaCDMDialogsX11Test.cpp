@@ -63,7 +63,6 @@ class aaCDMDialogsX11Test : public fixtures::TX11FormTest {
     return ClickAt(control->ClientToScreen({control->Width() / 2, control->Height() / 2}));
   }
 
-
   fixtures::TSuiteInstallation Suite;
 };
 
