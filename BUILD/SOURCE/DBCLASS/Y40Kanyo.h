@@ -90,8 +90,8 @@ class TKanyo : public TY40ClassBase {
   String StartPath();
   // The client-data folder: DBPath without its last 4 characters.
   String CldtPath();
-  // Office code, office name, and office code text + "/" + client code, all read from the
-  // office information on the first read of the office code (and of the others while empty).
+  // Office code, office name, and office code text + "/" + client code, all read together
+  // from the office information on the first read of any of them.
   const TQvNum& JimuCd();
   const String& JimuName();
   const String& BunruiCd();
