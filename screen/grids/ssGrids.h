@@ -9,6 +9,11 @@
 // Positions come from the axis metrics, recomputed on every call from the counts, the
 // extent arrays and the line pens. A cell whose extent is 0 is hidden: it takes no pixels
 // and no line width.
+//
+// The class's source files: ssGrids.cpp (creation, extent arrays, metrics, counts, insertion
+// and moves), ssGridsScroll.cpp (scrolling, the current cell and the selection),
+// ssGridsInput.cpp (keyboard, focus, mouse and the window's messages), ssGridsAttributes.cpp
+// (property writers, attributes and the in-place editor).
 
 #include <functional>
 #include <memory>
