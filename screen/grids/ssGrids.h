@@ -69,6 +69,7 @@ using TssOnEnterCellEvent = std::function<void(TObject* Sender, Integer Col, Int
 using TGetEditEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, String& Value)>;
 using TSetEditEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, const String& Value)>;
 using TMovedEvent = std::function<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 
 // The positions of one axis (columns or rows) for a client size.
 struct TGridAxisMetrics {
@@ -232,6 +233,10 @@ class TssCustomGrid : public TCustomControl {
 
   TssOnExitCellEvent OnExitCell;
   TssOnEnterCellEvent OnEnterCell;
+  // Asked by the wheel's steps when OnMouseWheel left the wheel; a handler that answers
+  // Handled takes the step from the grid.
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
 
   void WndProc(TMessage& Message) override;
 
@@ -368,6 +373,9 @@ class TssCustomGrid : public TCustomControl {
   void SendScrollCode(Integer Bar, Word Code, Integer Pos);
   void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
+  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
+  // stop, row by row.
+  TGridCoord TabTarget(bool Backward) const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
   void MarkDesignerModified() {}
   void ProxyFontChanged(int Kind);

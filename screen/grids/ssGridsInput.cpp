@@ -95,21 +95,11 @@ void TssCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
     case VK_TAB:
       if (ctrl || Shift.Contains(ssAlt)) break;
       tabbed = true;
-      do {
-        if (Shift.Contains(ssShift)) {
-          if (--cur.X < FFixedCols) {
-            cur.X = FColCount - 1;
-            if (--cur.Y < FFixedRows) cur.Y = FRowCount - 1;
-          }
-        } else {
-          if (++cur.X >= FColCount) {
-            cur.X = FFixedCols;
-            if (++cur.Y >= FRowCount) cur.Y = FFixedRows;
-          }
-        }
-      } while (!GetTabStops(cur.X) && cur.X != FCurrent.X);
+      cur = TabTarget(Shift.Contains(ssShift));
       break;
-    case VK_F2: SetEditorMode(true); break;
+    case VK_F2:
+      if (!ctrl) SetEditorMode(true);
+      break;
     default: break;
   }
   const TGridCoord max = MaxTopLeftFor({FColCount - 1, FRowCount - 1}, info);
@@ -119,6 +109,27 @@ void TssCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   cur.X = std::clamp(cur.X, FFixedCols, FColCount - 1);
   cur.Y = std::clamp(cur.Y, FFixedRows, FRowCount - 1);
   if (!(cur == FCurrent)) FocusToCell(cur.X, cur.Y, !Shift.Contains(ssShift) || tabbed);
+}
+
+TGridCoord TssCustomGrid::TabTarget(bool Backward) const {
+  TGridCoord cur = FCurrent;
+  // One round over the scrolling columns at most: it comes back to the current column unless
+  // that lies outside them.
+  Integer steps = FColCount - FFixedCols;
+  do {
+    if (Backward) {
+      if (--cur.X < FFixedCols) {
+        cur.X = FColCount - 1;
+        if (--cur.Y < FFixedRows) cur.Y = FRowCount - 1;
+      }
+    } else {
+      if (++cur.X >= FColCount) {
+        cur.X = FFixedCols;
+        if (++cur.Y >= FRowCount) cur.Y = FFixedRows;
+      }
+    }
+  } while (!GetTabStops(cur.X) && cur.X != FCurrent.X && --steps > 0);
+  return cur;
 }
 
 void TssCustomGrid::KeyPress(char16_t& Key) {
@@ -500,7 +511,10 @@ bool TssCustomGrid::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint M
   return WheelDelta < 0 ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
 }
 
-bool TssCustomGrid::DoMouseWheelDown(TShiftState, TPoint) {
+bool TssCustomGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, handled);
+  if (handled) return true;
   if (HandleAllocated() && (WindowStyle() & WS_VSCROLL) != 0) {
     HandleScrollCode(SB_VERT, SB_LINEDOWN, GetScrollPos(Handle(), SB_VERT));
   } else if (Row() < FRowCount - 1) {
@@ -509,7 +523,10 @@ bool TssCustomGrid::DoMouseWheelDown(TShiftState, TPoint) {
   return true;
 }
 
-bool TssCustomGrid::DoMouseWheelUp(TShiftState, TPoint) {
+bool TssCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, handled);
+  if (handled) return true;
   if (HandleAllocated() && (WindowStyle() & WS_VSCROLL) != 0) {
     HandleScrollCode(SB_VERT, SB_LINEUP, GetScrollPos(Handle(), SB_VERT));
   } else if (Row() > FFixedRows) {
