@@ -428,12 +428,19 @@ void TssCustomGrid::ResizeGrid(Integer NewColCount, Integer NewRowCount) {
 void TssCustomGrid::ChangeCount(Integer NewColCount, Integer NewRowCount) {
   // Validated before anything is resized, so a count the arrays refuse changes nothing.
   if (NewColCount >= MaxGridExtentCount || NewRowCount >= MaxGridExtentCount) RaiseGridError(GridTooLarge);
+  if (ComponentState().Contains(csReading) &&
+      static_cast<Int64>(NewColCount) * NewRowCount > MaxStreamedGridCells) {
+    throw EReadError(u"Invalid property value");
+  }
   const Integer oldCols = FColCount;
   const Integer oldRows = FRowCount;
   const Integer oldFixedCols = FFixedCols;
   const Integer oldFixedRows = FFixedRows;
   if (FFixedCols >= NewColCount) FFixedCols = NewColCount - 1;
   if (FFixedRows >= NewRowCount) FFixedRows = NewRowCount - 1;
+  // While the grid resizes, the stores cover the old and the new counts, so that whatever it
+  // paints on the way has its entries.
+  SizeStores(std::max(oldCols, NewColCount), std::max(oldRows, NewRowCount));
   try {
     ResizeGrid(NewColCount, NewRowCount);
   } catch (...) {
@@ -441,12 +448,17 @@ void TssCustomGrid::ChangeCount(Integer NewColCount, Integer NewRowCount) {
     FFixedRows = oldFixedRows;
     FColCount = oldCols;
     FRowCount = oldRows;
+    SizeStores(FColCount, FRowCount);
     throw;
   }
-  FssGridCellInfo->SetColCount(FColCount);
-  FssGridCellInfo->SetRowCount(FRowCount);
-  FssGridColInfo->SetCount(FColCount);
-  FssGridRowInfo->SetCount(RowEntriesFor(FRowCount));
+  SizeStores(FColCount, FRowCount);
+}
+
+void TssCustomGrid::SizeStores(Integer Cols, Integer Rows) {
+  FssGridCellInfo->SetColCount(Cols);
+  FssGridCellInfo->SetRowCount(Rows);
+  FssGridColInfo->SetCount(Cols);
+  FssGridRowInfo->SetCount(RowEntriesFor(Rows));
 }
 
 void TssCustomGrid::SetColCount(Integer Value) {

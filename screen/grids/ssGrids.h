@@ -103,6 +103,10 @@ struct TGridAxisSpace {
   Integer CellCount = 0;
 };
 
+// The most cells that counts read from a stream may give a grid: the stores keep a record
+// per cell, and a form's grid is far smaller, so a larger count is a damaged stream.
+constexpr Int64 MaxStreamedGridCells = 1 << 20;
+
 // Auto-scroll directions while a selection is dragged outside the cells.
 enum TGridScrollDirection { sdLeft, sdRight, sdUp, sdDown };
 using TGridScrollDirections = TSet<TGridScrollDirection>;
@@ -116,7 +120,8 @@ class TssCustomGrid : public TCustomControl {
 
   // ---- Counts and layout.
   Integer ColCount() const { return FColCount; }
-  // Below 1 becomes 1; validated first, the stores follow once the grid has the count.
+  // Below 1 becomes 1; validated first (while the grid is read from a stream, more than
+  // MaxStreamedGridCells cells raise EReadError), the stores grow before and shrink after.
   void SetColCount(Integer Value);
   Integer RowCount() const { return FRowCount; }
   void SetRowCount(Integer Value);
@@ -358,6 +363,8 @@ class TssCustomGrid : public TCustomControl {
   friend class TssGridPainter;
 
   void ChangeCount(Integer NewColCount, Integer NewRowCount);
+  // The column, row and cell stores to these counts.
+  void SizeStores(Integer Cols, Integer Rows);
   TPoint CellPosition(const TGridAxisMetrics& Axis, Integer Cell) const;
   void FillAxis(TGridAxisMetrics& Axis, bool Cols, const TGridAxisSpace& Space) const;
   void WalkAxis(TGridAxisMetrics& Axis, Integer Size) const;
