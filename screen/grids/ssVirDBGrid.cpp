@@ -418,45 +418,66 @@ void TssCustomDBGrid::DeferLayout() {
 void TssCustomDBGrid::RebuildLayout() {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   FLayoutQueued = false;
-  Integer automatic = 0;
-  while (automatic < FColumns->Count() && !FColumns->GetColumn(automatic)->IsStored()) ++automatic;
-  if (automatic > 0 && automatic < FColumns->Count()) {
-    for (Integer i = automatic - 1; i >= 0; --i) FColumns->Delete(i);
-  }
+  DropAutomaticBeforeStored();
   FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;
   FDataLink->ClearMapping();
   if (FDataLink->Active()) MapFields();
-  const bool objectView = DataSetShowsObjects();
-  if (FColumns->State() == csDefault) {
-    if (!FDataLink->Active() && FDataLink->DefaultFields()) {
-      FColumns->Clear();
-    } else {
-      for (Integer j = FColumns->Count() - 1; j >= 0; --j) {
-        TField* field = FColumns->GetColumn(j)->Field();
-        bool mapped = false;
-        for (Integer k = 0; field && k < FDataLink->FieldCount(); ++k) mapped = mapped || FDataLink->Fields(k) == field;
-        if (!mapped) FColumns->Delete(j);
-      }
-    }
-    Integer count = FDataLink->FieldCount();
-    if (count == 0 && FColumns->Count() == 0) count = 1;
-    for (Integer j = 0; j < count; ++j) {
-      TField* field = FDataLink->Fields(j);
-      TssColumn* column = nullptr;
-      if (field) {
-        for (Integer k = j; k < FColumns->Count() && column == nullptr; ++k) {
-          if (FColumns->GetColumn(k)->FField == field) column = FColumns->GetColumn(k);
-        }
-      }
-      if (column == nullptr) {
-        column = FColumns->AddAutomatic(FColumns->Count());
-        if (field) column->SetField(field);
-      }
-      column->SetIndex(j);
-    }
-  } else {
+  BindColumns();
+  RebuildVisibleColumns();
+  AdjustRowCount();
+  SetRowHeightsFromFonts();
+  // The rows counted above were measured with the old heights.
+  AdjustRowCount();
+  ApplyColumnAttributes();
+  UpdateActive();
+  Invalidate();
+}
+
+void TssCustomDBGrid::DropAutomaticBeforeStored() {
+  Integer automatic = 0;
+  while (automatic < FColumns->Count() && !FColumns->GetColumn(automatic)->IsStored()) ++automatic;
+  if (automatic == 0 || automatic == FColumns->Count()) return;
+  for (Integer i = automatic - 1; i >= 0; --i) FColumns->Delete(i);
+}
+
+void TssCustomDBGrid::BindColumns() {
+  if (FColumns->State() != csDefault) {
     for (Integer i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->SetField(nullptr);
+    return;
   }
+  DropUnmappedColumns();
+  Integer count = FDataLink->FieldCount();
+  if (count == 0 && FColumns->Count() == 0) count = 1;
+  for (Integer j = 0; j < count; ++j) {
+    TField* field = FDataLink->Fields(j);
+    TssColumn* column = nullptr;
+    if (field) {
+      for (Integer k = j; k < FColumns->Count() && column == nullptr; ++k) {
+        if (FColumns->GetColumn(k)->FField == field) column = FColumns->GetColumn(k);
+      }
+    }
+    if (column == nullptr) {
+      column = FColumns->AddAutomatic(FColumns->Count());
+      if (field) column->SetField(field);
+    }
+    column->SetIndex(j);
+  }
+}
+
+void TssCustomDBGrid::DropUnmappedColumns() {
+  if (!FDataLink->Active() && FDataLink->DefaultFields()) {
+    FColumns->Clear();
+    return;
+  }
+  for (Integer j = FColumns->Count() - 1; j >= 0; --j) {
+    TField* field = FColumns->GetColumn(j)->Field();
+    bool mapped = false;
+    for (Integer k = 0; field && k < FDataLink->FieldCount(); ++k) mapped = mapped || FDataLink->Fields(k) == field;
+    if (!mapped) FColumns->Delete(j);
+  }
+}
+
+void TssCustomDBGrid::RebuildVisibleColumns() {
   FVisibleColumns.clear();
   for (Integer i = 0; i < FColumns->Count(); ++i) {
     if (FColumns->GetColumn(i)->Showing()) FVisibleColumns.push_back(FColumns->GetColumn(i));
@@ -464,13 +485,13 @@ void TssCustomDBGrid::RebuildLayout() {
   SetColCount(static_cast<Integer>(FVisibleColumns.size()) + FIndicatorOffset);
   SetFixedCols(std::min(FIndicatorOffset, ColCount() - 1));
   FTitleOffset = 0;
-  if (FOptions.Contains(dgTitles)) {
-    FTitleOffset = 1;
-    for (TssColumn* column : FVisibleColumns) {
-      if (objectView) FTitleOffset = std::max(FTitleOffset, column->Depth() + 1);
-    }
-  }
-  AdjustRowCount();
+  if (!FOptions.Contains(dgTitles)) return;
+  FTitleOffset = 1;
+  if (!DataSetShowsObjects()) return;
+  for (TssColumn* column : FVisibleColumns) FTitleOffset = std::max(FTitleOffset, column->Depth() + 1);
+}
+
+void TssCustomDBGrid::SetRowHeightsFromFonts() {
   TCanvas* canvas = Canvas();
   canvas->SetFont(Font());
   Integer height = canvas->TextHeight(u"Wg") + 3;
@@ -478,8 +499,8 @@ void TssCustomDBGrid::RebuildLayout() {
   SetDefaultRowHeight(height);
   for (Integer level = 0; level < FTitleOffset; ++level) {
     Integer titleHeight = 0;
-    for (TssColumn* column = nullptr; TssColumn* shown : FVisibleColumns) {
-      column = ColumnAtDepth(shown, level);
+    for (TssColumn* shown : FVisibleColumns) {
+      TssColumn* column = ColumnAtDepth(shown, level);
       if (column == nullptr) continue;
       canvas->SetFont(column->Title()->Font());
       titleHeight = std::max(titleHeight, canvas->TextHeight(u"Wg") + 4);
@@ -491,11 +512,6 @@ void TssCustomDBGrid::RebuildLayout() {
     }
     SetRowHeights(level, titleHeight);
   }
-  // The rows counted above were measured with the old heights.
-  AdjustRowCount();
-  ApplyColumnAttributes();
-  UpdateActive();
-  Invalidate();
 }
 
 void TssCustomDBGrid::MapFields() {

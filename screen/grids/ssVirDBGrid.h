@@ -275,6 +275,16 @@ class TssCustomDBGrid : public TssCustomGrid {
 
  private:
   void EndLayoutRelease();
+  // The phases of RebuildLayout.
+  // Frees the automatic columns that come before a stored column.
+  void DropAutomaticBeforeStored();
+  // Stored columns unbind (they rebind by name); automatic ones follow the field map.
+  void BindColumns();
+  void DropUnmappedColumns();
+  // The showing columns, the column count and the title offset.
+  void RebuildVisibleColumns();
+  // The data rows' height in the grid font, each title row's in its columns' title fonts.
+  void SetRowHeightsFromFonts();
   void CancelLayout();
   void DeferLayout();
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
