@@ -78,9 +78,8 @@ void TDBGridInplaceEdit::LoadCellContents() {
   TssInplaceEdit::LoadCellContents();
   auto* grid = static_cast<TssCustomDBGrid*>(Grid());
   TssColumn* column = grid->SelectedColumn();
-  if (column == nullptr) return;
-  Font()->Assign(column->Font());
-  if (column->ReadOnly()) SetReadOnly(true);
+  SetReadOnly(column != nullptr && column->ReadOnly());
+  if (column != nullptr) Font()->Assign(column->Font());
 }
 
 // ---- TssCustomDBGrid: creation

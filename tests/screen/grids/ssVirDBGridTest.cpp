@@ -319,6 +319,27 @@ TEST_F(DBGridTest, EditingACellPostsItsText) {
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
 }
 
+TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
+  Attach(3);
+  ShowAndFocus();
+  // TOTAL is read-only: its editor drops the typing and the record stays unedited.
+  Key(VK_END);
+  Key(VK_F2);
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->ReadOnly());
+  Grid->InplaceEditor()->Perform(WM_CHAR, u'7', 0);
+  EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
+  // The same editor on NAME takes what is typed.
+  Key(VK_LEFT);
+  Grid->Perform(WM_CHAR, u'x', 0);
+  Application()->ProcessMessages();
+  EXPECT_FALSE(Grid->InplaceEditor()->ReadOnly());
+  Grid->InplaceEditor()->Perform(WM_CHAR, u'y', 0);
+  Key(VK_DOWN);
+  Table->First();
+  EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
+}
+
 TEST_F(DBGridTest, DownFromTheLastRecordAppendsAndUpCancelsTheUntouchedRecord) {
   Attach(3);
   ShowAndFocus();
