@@ -16,6 +16,7 @@
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/SysLocale.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssDBGridImages.h"
 #include "screen/ssIme.h"
@@ -62,6 +63,49 @@ bool ReadOnlyField(TField* Field) {
 }
 
 bool KoreanLocale() { return SysLocale().PriLangID == LANG_KOREAN; }
+
+// Options, streamed by the options' names.
+TPropInfo OptionsProperty() {
+  TPropInfo info = SetProperty<TssCustomDBGrid, TDBGridOption>(u"Options", u"TDBGridOptions", &TssCustomDBGrid::Options,
+                                                               &TssCustomDBGrid::SetOptions);
+  info.EnumNames = {u"dgEditing",    u"dgAlwaysShowEditor", u"dgTitles",   u"dgIndicator",
+                    u"dgColumnResize", u"dgColLines",       u"dgRowLines", u"dgTabs",
+                    u"dgRowSelect",  u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",
+                    u"dgMultiSelect"};
+  return info;
+}
+
+using G = TssCustomDBGrid;
+
+const TPublishedProperties registered(
+    TssVirtualDBGrid::StaticClass(),
+    {PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
+     EnumProperty<TControl>(u"BiDiMode", u"TBiDiMode",
+                            {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"},
+                            &TControl::BiDiMode, &TControl::SetBiDiMode),
+     EnumProperty<TssCustomGrid>(u"BorderStyle", u"TBorderStyle", {u"bsNone", u"bsSingle"}, &TssCustomGrid::BorderStyle,
+                                 &TssCustomGrid::SetBorderStyle),
+     PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"),
+     ObjectProperty<G, TDataSource>(u"DataSource", u"TDataSource", &G::DataSource, &G::SetDataSource),
+     BoolProperty<G>(u"DefaultDrawing", &G::DefaultDrawing, &G::SetDefaultDrawing),
+     PublishedControlProperty(u"DragMode"), PublishedControlProperty(u"Enabled"),
+     IntegerProperty<TssCustomGrid>(u"FixedColor", &TssCustomGrid::FixedColor, &TssCustomGrid::SetFixedColor),
+     PublishedControlProperty(u"Font"),
+     EnumProperty<G>(u"ImeMode", u"TImeMode", ImeModeNames(), &G::ImeMode, &G::SetImeMode),
+     StringProperty<G>(u"ImeName", &G::ImeName, &G::SetImeName), OptionsProperty(),
+     PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
+     PublishedControlProperty(u"ParentShowHint"), BoolProperty<G>(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly),
+     PublishedControlProperty(u"ShowHint"), PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"),
+     ObjectProperty<G, TFont>(u"TitleFont", u"TFont", &G::TitleFont, &G::SetTitleFont),
+     PublishedControlProperty(u"Visible"), EventProperty(u"OnCellClick", u"TDBGridClickEvent"),
+     EventProperty(u"OnColEnter", u"TNotifyEvent"), EventProperty(u"OnColExit", u"TNotifyEvent"),
+     EventProperty(u"OnColumnMoved", u"TMovedEvent"), EventProperty(u"OnDrawDataCell", u"TDrawDataCellEvent"),
+     EventProperty(u"OnDrawColumnCell", u"TDrawColumnCellEvent"), PublishedControlProperty(u"OnDblClick"),
+     EventProperty(u"OnEditButtonClick", u"TNotifyEvent"), PublishedControlProperty(u"OnEnter"),
+     PublishedControlProperty(u"OnExit"), PublishedControlProperty(u"OnKeyDown"),
+     PublishedControlProperty(u"OnKeyPress"), PublishedControlProperty(u"OnKeyUp"),
+     PublishedControlProperty(u"OnMouseDown"), PublishedControlProperty(u"OnMouseMove"),
+     PublishedControlProperty(u"OnMouseUp"), EventProperty(u"OnTitleClick", u"TDBGridClickEvent")});
 
 }  // namespace
 
@@ -750,7 +794,7 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       if (SysLocale().FarEast) {
         FImeMode = imDontCare;
-        FImeName.clear();
+        FImeName = SystemDefaultIme();
       }
       break;
     case WM_IME_STARTCOMPOSITION:

@@ -37,6 +37,7 @@
 #include "screen/grids/ssGridDataLink.h"
 #include "screen/grids/ssGrids.h"
 #include "screen/grids/ssInplaceEdit.h"
+#include "screen/ssFmResize.h"
 
 class TCustomForm;
 class TField;
@@ -82,12 +83,17 @@ class TDBGridInplaceEdit : public TssInplaceEdit {
   void LoadCellContents() override;
 };
 
-class TssCustomDBGrid : public TssCustomGrid {
+class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   CLASS_INFO(TssCustomDBGrid, TssCustomGrid)
 
  public:
   explicit TssCustomDBGrid(TComponent* AOwner);
   ~TssCustomDBGrid() override;
+
+  // The form zoom scales the columns' widths.
+  Integer ZoomColumnCount() const override { return FColumns->Count(); }
+  Integer ZoomColumnWidth(Integer index) const override { return FColumns->GetColumn(index)->Width(); }
+  void SetZoomColumnWidth(Integer index, Integer width) override { FColumns->GetColumn(index)->SetWidth(width); }
 
   void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TssColumn* Column, TGridDrawState State);

@@ -11,6 +11,7 @@
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
+#include "tests/platform/win/FileTestSupport.h"
 #include "tests/screen/grids/DBGridTestSupport.h"
 #include "tests/screen/grids/GridTestSupport.h"
 
@@ -220,6 +221,43 @@ TEST_F(DBGridTest, TheFormStreamCarriesCustomisedColumnsOnly) {
   EXPECT_EQ(other->Columns()->Items(0)->FieldName(), u"NAME");
   EXPECT_EQ(other->Columns()->Items(0)->Width(), 90);
   EXPECT_EQ(other->Columns()->Items(0)->Title()->Caption(), u"名前");
+}
+
+TEST_F(DBGridTest, TheFormStreamKeepsThePublishedProperties) {
+  Source->SetName(u"Source1");
+  Grid->SetDataSource(Source);
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgIndicator} + TDBGridOptions{dgMultiSelect});
+  Grid->SetReadOnly(true);
+  Grid->TitleFont()->SetHeight(-19);
+  Grid->SetFixedColor(clAqua);
+  Grid->SetDefaultDrawing(false);
+  Grid->SetImeMode(imOpen);
+  TMemoryStream stream;
+  TWriter(stream).WriteRootComponent(Grid);
+  stream.SetPosition(0);
+  // The reader finds the source by its name among the root's components.
+  auto* other = NewComponent<TssVirtualDBGrid>(Form);
+  auto* otherSource = NewComponent<TDataSource>(other);
+  otherSource->SetName(u"Source1");
+  TReader(stream).ReadRootComponent(other);
+  EXPECT_EQ(other->DataSource(), otherSource);
+  EXPECT_EQ(other->Options(), Grid->Options());
+  EXPECT_TRUE(other->ReadOnly());
+  EXPECT_EQ(other->TitleFont()->Height(), -19);
+  EXPECT_EQ(other->FixedColor(), clAqua);
+  EXPECT_FALSE(other->DefaultDrawing());
+  EXPECT_EQ(other->ImeMode(), imOpen);
+}
+
+TEST_F(DBGridTest, LosingTheFocusGivesTheSessionsDefaultInputMethod) {
+  TEnvironmentOverride environment;
+  for (const char* name : {"GTK_IM_MODULE", "QT_IM_MODULE"}) environment.Set(name, std::nullopt);
+  environment.Set("XMODIFIERS", "@im=fcitx");
+  Grid->SetImeName(u"other");
+  Grid->SetImeMode(imOpen);
+  Grid->Perform(WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(Grid->ImeMode(), imDontCare);
+  EXPECT_EQ(Grid->ImeName(), u"fcitx");
 }
 
 TEST_F(DBGridTest, RowSelectDropsEditing) {
