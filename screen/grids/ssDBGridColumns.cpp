@@ -578,6 +578,10 @@ void TssDBGridColumns::Update(TCollectionItem* Item) {
   FGrid->ColumnChanged(static_cast<TssColumn*>(Item));
 }
 
+void TssDBGridColumns::Deleting(TCollectionItem* Item) {
+  if (FGrid != nullptr) FGrid->ColumnDeleted(static_cast<TssColumn*>(Item));
+}
+
 void TssDBGridColumns::WriteColumns(TWriter& Writer) const {
   Writer.WriteValue(vaCollection);
   for (Integer i = 0; i < Count(); ++i) {

@@ -263,6 +263,7 @@ class TssDBGridColumns : public TOwnedCollection {
 
  protected:
   void Update(TCollectionItem* Item) override;
+  void Deleting(TCollectionItem* Item) override;
 
  private:
   void MoveBlock(Integer First, Integer Last, Integer Value);

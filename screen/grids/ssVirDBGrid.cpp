@@ -154,8 +154,8 @@ TssCustomDBGrid::TssCustomDBGrid(TComponent* AOwner) : TssCustomGrid(AOwner) {
 
 TssCustomDBGrid::~TssCustomDBGrid() {
   SetComponentStateFlag(csDestroying, true);
-  FColumns.reset();
   FVisibleColumns.clear();
+  FColumns.reset();
   FDataLink.reset();
   FIndicators.reset();
   FTitleFont.reset();
@@ -1239,12 +1239,13 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 
 void TssCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const TGridState state = GridState();
-  const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
+  const bool inEditor =
+      InplaceEditor() && InplaceEditor()->Visible() && PtInRect(InplaceEditor()->BoundsRect(), TPoint{X, Y});
   {
     const auto dropped = ScopeExit([this] { FDragCol = nullptr; });
     TssCustomGrid::MouseUp(Button, Shift, X, Y);
   }
-  if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || editorShown) return;
+  if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || inEditor) return;
   const TGridCoord cell = MouseCoord(X, Y);
   TssColumn* column = RawColumn(cell.X);
   if (column == nullptr || cell.Y < 0) return;

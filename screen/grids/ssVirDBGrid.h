@@ -162,6 +162,9 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   // Writes the editor's text into the selected field.
   void UpdateData();
   void ColumnChanged(TssColumn* Column);
+  // A column about to be freed leaves the showing columns at once: a layout deferred under
+  // the update lock rebuilds them only later.
+  void ColumnDeleted(TssColumn* Column) { std::erase(FVisibleColumns, Column); }
   bool AcquireFocus();
   void ShowEditor();
   const String& EditText() const { return FEditText; }

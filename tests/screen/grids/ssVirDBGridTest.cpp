@@ -288,6 +288,19 @@ TEST_F(DBGridTest, LayoutRequestsInsideALayoutOrUnderTheUpdateLock) {
   EXPECT_EQ(Grid->Rebuilds, 2);
 }
 
+TEST_F(DBGridTest, AColumnFreedWhileTheLayoutWaitsIsNoLongerShown) {
+  Attach(3);
+  for (const char16_t* name : {u"ID", u"NAME", u"TOTAL"}) Grid->Columns()->Add()->SetFieldName(name);
+  ASSERT_EQ(Grid->RawColumn(3), Grid->Columns()->Items(2));
+  Grid->BeginUpdate();
+  Grid->Columns()->Delete(2);
+  EXPECT_EQ(Grid->RawColumn(3), nullptr);
+  EXPECT_EQ(Grid->RawColumn(2), Grid->Columns()->Items(1));
+  Grid->EndUpdate();
+  Application()->ProcessMessages();
+  EXPECT_EQ(Grid->ColCount(), 3);
+}
+
 TEST_F(DBGridTest, KeysAndWheelBrowseTheRecords) {
   Attach(30);
   ShowAndFocus();
@@ -376,6 +389,26 @@ TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
   Key(VK_DOWN);
   Table->First();
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
+}
+
+TEST_F(DBGridTest, ClicksBesideTheShownEditorReachTheEventsAndOnesInsideItDoNot) {
+  Attach(3);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+  ShowAndFocus();
+  std::vector<String> clicks;
+  Grid->OnTitleClick = [&](TssColumn* Column) { clicks.push_back(u"title " + Column->FieldName()); };
+  Grid->OnCellClick = [&](TssColumn* Column) { clicks.push_back(u"cell " + Column->FieldName()); };
+  ASSERT_TRUE(Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible());
+  const TPoint title = Center(Grid->CellRect(2, 0));
+  Press(title);
+  Release(title);
+  const TPoint inEditor = Center(Grid->InplaceEditor()->BoundsRect());
+  Press(inEditor);
+  Release(inEditor);
+  // A press on the editor's cell released over the next row's.
+  Press(inEditor);
+  Release(Center(Grid->CellRect(2, 2)));
+  EXPECT_EQ(clicks, (std::vector<String>{u"title NAME", u"cell NAME"}));
 }
 
 TEST_F(DBGridTest, DownFromTheLastRecordAppendsAndUpCancelsTheUntouchedRecord) {
