@@ -41,23 +41,12 @@ constexpr TField fAccessPointTel_ASYNC{109, 17};
 constexpr TField fAccessPointCode{126, 2};
 constexpr TField fJimsyoName30{0, 60};
 
-// The process-wide common-folder object exists while the office file is used, and the one
-// this unit made goes at the end of the program.
-class TCommonFolderLife {
- public:
-  void Ensure() {
-    if (IsCommonFolderInstalled()) return;
-    TaaCommonFolder::CreateObject();
-    FMade = true;
-  }
-  ~TCommonFolderLife() {
-    if (FMade) TaaCommonFolder::FreeObject();
-  }
-
- private:
-  bool FMade = false;
-};
-TCommonFolderLife commonFolderLife;
+// The process-wide common-folder object exists while the office file is used. It goes with
+// its holder at the end of the program: freeing it from a destructor of this unit's own would
+// reach that holder after it may already be gone.
+void EnsureCommonFolder() {
+  if (!IsCommonFolderInstalled()) TaaCommonFolder::CreateObject();
+}
 
 void Scramble(std::span<Byte> bytes) {
   for (Byte& b : bytes) b ^= kScramble;
@@ -113,13 +102,13 @@ String PadToSixtyBytes(const String& Name) {
 }
 
 TaaZelusrInf::TaaZelusrInf(const String& FileDir) {
-  commonFolderLife.Ensure();
+  EnsureCommonFolder();
   SetOutputDir(FileDir);
   ReadOfficeFileAt(FOutputDir);
 }
 
 TaaZelusrInf TaaZelusrInf::CreateFileName(const String& FileName) {
-  commonFolderLife.Ensure();
+  EnsureCommonFolder();
   TaaZelusrInf info;
   info.SetOutputDir(ExtractFileDir(FileName));
   info.ReadOfficeFile(FileName);
