@@ -1,17 +1,22 @@
 #include "platform/db/RowSource.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FirebirdStatement.h"
 #include "platform/db/SqlText.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
 
 // Separates the key values in the text that identifies a changed row.
 constexpr char kKeySeparator = '\x1f';
+
+// The most rows the run holds: a window, and the row sets read around it.
+constexpr std::size_t kRunRows = 256;
 
 std::string KeyList(const std::vector<TColumnDesc>& columns,
                     const std::vector<std::size_t>& keyColumns, const std::string& prefix) {
@@ -21,6 +26,13 @@ std::string KeyList(const std::vector<TColumnDesc>& columns,
     list += prefix + QuoteSqlName(columns[column].Alias);
   }
   return list;
+}
+
+// The caller's promise that the key fields identify a row is broken.
+EFDException ESharedKey(const std::string& key) {
+  return EFDException(u"The key fields do not identify one row: more than one row of the "
+                      u"result has the key " +
+                      Utf8ToString(key));
 }
 
 }  // namespace
@@ -81,22 +93,26 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
   const std::string derived = " from (" + text + ") q";
   // A count and a lookup by key need no order: without it the engine neither sorts nor walks
   // an index in order past every row.
-  const std::string unordered =
-      " from (" + StringToUtf8(WithoutClosingOrderBy(Utf8ToString(text))) + ") q";
+  const std::optional<TOrderedSelect> split = SplitClosingOrderBy(Utf8ToString(text));
+  FFrom = split ? " from (" + StringToUtf8(split->Rows) + ") q" : derived;
+  if (split) FOrder = TKeyOrder::Of(split->Order, FColumns, FKeyColumns);
   std::string where;
   for (std::size_t column : FKeyColumns) {
     where += (where.empty() ? " where q." : " and q.") + QuoteSqlName(FColumns[column].Alias) +
              " = ?";
   }
   const std::string keys = KeyList(FColumns, FKeyColumns, "q.");
+  // Every statement that reads by place keeps the order that the seeks keep.
+  const std::string ordered = FOrder ? FFrom + FOrder->OrderBy(false) : derived;
   try {
-    FCountStatement = FConnection.TakeStatement("select count(*)" + unordered);
-    FKeyAtStatement = FConnection.TakeStatement("select " + keys + derived + " rows ? to ?");
-    FRowByKeyStatement = FConnection.TakeStatement("select q.*" + unordered + where);
-    FKeysStatement = FConnection.TakeStatement("select " + keys + derived);
+    FCountStatement = FConnection.TakeStatement("select count(*)" + FFrom);
+    FKeyAtStatement = FConnection.TakeStatement("select " + keys + ordered + " rows ? to ?");
+    FRowByKeyStatement = FConnection.TakeStatement("select q.*" + FFrom + where);
+    if (!FOrder) FKeysStatement = FConnection.TakeStatement("select " + keys + ordered);
   } catch (const EFDDBEngineException&) {
     // A text that cannot stand as a derived table (two columns of one name) is fetched.
     FKeyColumns.clear();
+    FOrder.reset();
     return;
   }
   FKeyed = true;
@@ -107,7 +123,10 @@ void TFbRowSource::OpenCursor() {
   FCursorOpened = true;
 }
 
-void TFbRowSource::EndKeyed() { FKeyed = false; }
+void TFbRowSource::EndKeyed() {
+  FKeyed = false;
+  FRun.clear();
+}
 
 TFbRow TFbRowSource::NewRow(const unsigned char* message) const {
   TFbRow row;
@@ -153,49 +172,155 @@ Integer TFbRowSource::Count() {
   return *FCount;
 }
 
-std::optional<TFbRow> TFbRowSource::RowAt(Integer recNo) {
-  std::vector<TFbRow> rows = RowsFrom(recNo, 1);
-  if (rows.empty()) return std::nullopt;
-  return std::move(rows[0]);
+TFbRow* TFbRowSource::RowAt(Integer recNo) {
+  if (recNo < 1) return nullptr;
+  if (!InRun(recNo)) {
+    if (FOrder) {
+      Seek(recNo);
+    } else {
+      ReadByPlace(recNo, static_cast<Integer>(FRowsetSize));
+    }
+  }
+  return InRun(recNo) ? &FRun[static_cast<std::size_t>(recNo - FRunFirst)] : nullptr;
 }
 
-std::vector<TFbRow> TFbRowSource::RowsFrom(Integer recNo, Integer count) {
-  std::vector<TFbRow> rows;
-  if (recNo < 1 || count < 1) return rows;
+bool TFbRowSource::InRun(Integer recNo) const {
+  return recNo >= FRunFirst && recNo < FRunFirst + static_cast<Integer>(FRun.size());
+}
+
+void TFbRowSource::StartRun(Integer recNo) {
+  FRun.clear();
+  FRunFirst = recNo;
+}
+
+void TFbRowSource::AddToRun(std::vector<TFbRow> rows, bool before) {
+  const auto added = static_cast<Integer>(rows.size());
+  Integer recNo = before ? FRunFirst - added : FRunFirst + static_cast<Integer>(FRun.size());
+  for (TFbRow& row : rows) row.Serial = static_cast<std::size_t>(recNo++ - 1);
+  const auto at = before ? FRun.begin() : FRun.end();
+  FRun.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  if (before) FRunFirst -= added;
+  // The rows farthest from those just read go.
+  if (FRun.size() <= kRunRows) return;
+  const auto surplus = static_cast<std::ptrdiff_t>(FRun.size() - kRunRows);
+  if (before) {
+    FRun.erase(FRun.end() - surplus, FRun.end());
+    return;
+  }
+  FRun.erase(FRun.begin(), FRun.begin() + surplus);
+  FRunFirst += static_cast<Integer>(surplus);
+}
+
+void TFbRowSource::Seek(Integer recNo) {
+  const auto rowset = static_cast<Integer>(FRowsetSize);
+  // Rows this near to a known row are read past it; farther ones are found by their place.
+  const Integer reach = 2 * rowset;
+  const Integer runEnd = FRunFirst + static_cast<Integer>(FRun.size());
+  if (!FRun.empty() && recNo >= runEnd && recNo - runEnd < reach) {
+    ReadPast(&FRun.back(), false, recNo - runEnd + rowset);
+    return;
+  }
+  if (!FRun.empty() && recNo < FRunFirst && FRunFirst - recNo <= reach) {
+    ReadPast(&FRun.front(), true, FRunFirst - recNo - 1 + rowset);
+    return;
+  }
+  if (recNo <= reach) {
+    StartRun(1);
+    ReadPast(nullptr, false, recNo - 1 + rowset);
+    return;
+  }
+  const Integer count = Count();
+  if (recNo > count) return;
+  if (count - recNo < reach) {
+    StartRun(count + 1);
+    ReadPast(nullptr, true, count - recNo + rowset);
+    return;
+  }
+  ReadByPlace(recNo, 1);
+  if (!FRun.empty()) ReadPast(&FRun.back(), false, rowset - 1);
+}
+
+void TFbRowSource::ReadPast(const TFbRow* row, bool before, Integer count) {
+  std::vector<TFieldValue> parameters = FParameters;
+  std::string where;
+  if (row != nullptr) {
+    where = FOrder->Past(SeekValues(*row), before, parameters);
+    if (where.empty()) return;
+    where = " where " + where;
+  }
+  parameters.push_back(static_cast<Int64>(count));
+  std::unique_ptr<TFbStatement> statement =
+      FConnection.TakeStatement("select q.*" + FFrom + where + FOrder->OrderBy(before) + " rows ?");
+  const auto giveBack = ScopeExit([&] { FConnection.GiveStatement(std::move(statement)); });
+  std::vector<TFbRow> rows = ReadRows(*statement, parameters);
+  CheckNoTies(rows);
+  if (before) std::reverse(rows.begin(), rows.end());
+  AddToRun(std::move(rows), before);
+}
+
+void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
+  StartRun(recNo);
   const TFieldValue bounds[] = {static_cast<Int64>(recNo), static_cast<Int64>(recNo) + count - 1};
   const std::vector<TRowValues> keys = FKeyAtStatement->Fetch(
       FConnection.Attachment(), Transaction(), WithParameters(bounds), FTrim);
+  std::vector<TFbRow> rows;
   for (const TRowValues& key : keys) {
     std::optional<TFbRow> row = RowByKey(key);
     if (!row) break;
-    row->Serial = static_cast<std::size_t>(recNo - 1) + rows.size();
     rows.push_back(std::move(*row));
   }
+  AddToRun(std::move(rows), false);
+}
+
+std::vector<TFbRow> TFbRowSource::ReadRows(TFbStatement& statement,
+                                           std::span<const TFieldValue> parameters) {
+  TFbResultSet cursor = statement.OpenCursor(FConnection.Attachment(), Transaction(), parameters,
+                                             FStatement.Output());
+  std::vector<unsigned char> buffer(FStatement.OutputLength());
+  std::vector<TFbRow> rows;
+  while (FetchNext(cursor.get(), buffer.data())) {
+    rows.push_back(NewRow(buffer.data()));
+    ApplyChanged(rows.back());
+  }
+  CloseCursor(cursor);
   return rows;
 }
 
+void TFbRowSource::CheckNoTies(std::vector<TFbRow>& rows) {
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (SeekValues(rows[i]) != SeekValues(rows[i - 1])) continue;
+    throw ESharedKey(KeyText(rows[i]));
+  }
+}
+
+std::vector<TFieldValue> TFbRowSource::SeekValues(const TFbRow& row) const {
+  std::vector<TFieldValue> values;
+  for (const TOrderColumn& c : FOrder->Columns()) {
+    values.push_back(ReadColumn(FColumns[c.Column], row.Message.data(), FConnection.Attachment(),
+                                Transaction(), FTrim));
+  }
+  return values;
+}
+
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {
-  const std::vector<TFieldValue> parameters = WithParameters(key);
-  TFbResultSet cursor = FRowByKeyStatement->OpenCursor(FConnection.Attachment(), Transaction(),
-                                                       parameters, FStatement.Output());
-  std::vector<unsigned char> buffer(FStatement.OutputLength());
-  if (!FetchNext(cursor.get(), buffer.data())) {
-    CloseCursor(cursor);
-    return std::nullopt;
-  }
-  TFbRow row = NewRow(buffer.data());
-  if (FetchNext(cursor.get(), buffer.data())) {
-    CloseCursor(cursor);
-    throw EFDException(u"The key fields do not identify one row: more than one row of the "
-                       u"result has the key " +
-                       Utf8ToString(KeyText(row)));
-  }
-  CloseCursor(cursor);
-  ApplyChanged(row);
-  return row;
+  std::vector<TFbRow> rows = ReadRows(*FRowByKeyStatement, WithParameters(key));
+  if (rows.empty()) return std::nullopt;
+  if (rows.size() > 1) throw ESharedKey(KeyText(rows[0]));
+  return std::move(rows[0]);
 }
 
 Integer TFbRowSource::RecNoOf(TFbRow& row) {
+  if (FOrder) {
+    std::vector<TFieldValue> parameters = FParameters;
+    const std::string before = FOrder->Past(SeekValues(row), true, parameters);
+    if (before.empty()) return 1;
+    std::unique_ptr<TFbStatement> statement =
+        FConnection.TakeStatement("select count(*)" + FFrom + " where " + before);
+    const auto giveBack = ScopeExit([&] { FConnection.GiveStatement(std::move(statement)); });
+    const std::vector<TRowValues> counted =
+        statement->Fetch(FConnection.Attachment(), Transaction(), parameters, FTrim);
+    return ValueAsInteger(counted[0][0]) + 1;
+  }
   std::vector<TFieldValue> wanted;
   for (std::size_t column : FKeyColumns) wanted.push_back(Value(row, column));
   TFbResultSet cursor =
@@ -247,8 +372,10 @@ std::string TFbRowSource::KeyText(TFbRow& row) {
 void TFbRowSource::Remember(TFbRow& row) {
   if (FKeyColumns.empty()) return;
   const std::string key = KeyText(row);
-  for (TFbRow& fetched : FRows) {
-    if (&fetched != &row && KeyText(fetched) == key) fetched = row;
+  for (std::vector<TFbRow>* rows : {&FRows, &FRun}) {
+    for (TFbRow& read : *rows) {
+      if (&read != &row && KeyText(read) == key) read = row;
+    }
   }
   FChanged.insert_or_assign(key, row);
 }
