@@ -1,7 +1,7 @@
 // The data-aware grid over a Firebird table of 100,000 rows on a headless screen: its 800 x 600
 // client area painted into the window's image buffer, the query opened and the first page
-// shown ("Open"), the current record put at a depth (record 0 for the first, 10,000, 50,000 or 99,000: the
-// argument), then Page Down pressed through the backend's input a fixed number of times, each
+// shown ("Open"), the current record put at a depth ("Jump": record 10,000, 50,000 or 99,000,
+// the argument; 0 stays at the first), then Page Down pressed through the backend's input a fixed number of times, each
 // page repainted (the iteration's time; "PerPage" is its share of a page). Once with every row
 // fetched at open, once fetching on demand by key.
 //
@@ -158,10 +158,12 @@ void PageFromDepth(benchmark::State& state, TDBGridScreen& screen) {
     screen.Query().Open();
     screen.Settle();
     const double open = SecondsSince(start);
+    start = std::chrono::steady_clock::now();
     if (depth > 0) {
       screen.Query().SetRecNo(depth);
       screen.Settle();
     }
+    const double jump = SecondsSince(start);
     start = std::chrono::steady_clock::now();
     const bool paged = PageOn(screen);
     const double paging = SecondsSince(start);
@@ -175,6 +177,7 @@ void PageFromDepth(benchmark::State& state, TDBGridScreen& screen) {
       break;
     }
     state.counters["Open"] = open;
+    state.counters["Jump"] = jump;
     state.counters["PerPage"] = paging / PagesPerRun;
     screen.Query().Close();
     screen.Settle();

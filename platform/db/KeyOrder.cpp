@@ -83,11 +83,13 @@ std::optional<TKeyOrder> TKeyOrder::Of(const std::vector<TOrderItem>& order,
   return keyOrder;
 }
 
-std::string TKeyOrder::OrderBy(bool reversed) const {
+std::string TKeyOrder::SelectList() const { return Joined(FNames, ", "); }
+
+std::string TKeyOrder::OrderBy() const {
   std::vector<std::string> items;
   for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const bool descending = FColumns[i].Descending != reversed;
-    const bool nullsFirst = FColumns[i].NullsFirst != reversed;
+    const bool descending = FColumns[i].Descending;
+    const bool nullsFirst = FColumns[i].NullsFirst;
     std::string item = FNames[i] + (descending ? " desc" : "");
     // Only a place that differs from the default is spelled: the default lets an index serve.
     if (nullsFirst == descending) item += nullsFirst ? " nulls first" : " nulls last";

@@ -31,8 +31,10 @@ class TKeyOrder {
                                      const std::vector<std::size_t>& keyColumns);
 
   const std::vector<TOrderColumn>& Columns() const { return FColumns; }
-  // " order by q.<column> ..." over the derived table q: the order, or reversed its opposite.
-  std::string OrderBy(bool reversed) const;
+  // The order's columns of the derived table q, for a select list.
+  std::string SelectList() const;
+  // " order by q.<column> ..." over the derived table q.
+  std::string OrderBy() const;
   // The condition on q that a row comes after (reversed: before) the row whose values of the
   // order's columns are values; the values it compares with are added to parameters. Empty
   // when no row can.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -17,6 +18,17 @@ constexpr char kKeySeparator = '\x1f';
 
 // The most rows the run holds: a window, and the row sets read around it.
 constexpr std::size_t kRunRows = 256;
+// Rows passed over or read between two whose values are noted, at the least; and the most
+// values noted (the step grows with the count).
+constexpr Integer kNoteStep = 64;
+constexpr Integer kMostNoted = 4096;
+
+// The caller's promise that the key fields identify a row is broken.
+EFDException ESharedKey(const std::string& key) {
+  return EFDException(u"The key fields do not identify one row: more than one row of the "
+                      u"result has the key " +
+                      Utf8ToString(key));
+}
 
 std::string KeyList(const std::vector<TColumnDesc>& columns,
                     const std::vector<std::size_t>& keyColumns, const std::string& prefix) {
@@ -26,13 +38,6 @@ std::string KeyList(const std::vector<TColumnDesc>& columns,
     list += prefix + QuoteSqlName(columns[column].Alias);
   }
   return list;
-}
-
-// The caller's promise that the key fields identify a row is broken.
-EFDException ESharedKey(const std::string& key) {
-  return EFDException(u"The key fields do not identify one row: more than one row of the "
-                      u"result has the key " +
-                      Utf8ToString(key));
 }
 
 }  // namespace
@@ -102,13 +107,14 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
              " = ?";
   }
   const std::string keys = KeyList(FColumns, FKeyColumns, "q.");
-  // Every statement that reads by place keeps the order that the seeks keep.
-  const std::string ordered = FOrder ? FFrom + FOrder->OrderBy(false) : derived;
   try {
     FCountStatement = FConnection.TakeStatement("select count(*)" + FFrom);
-    FKeyAtStatement = FConnection.TakeStatement("select " + keys + ordered + " rows ? to ?");
     FRowByKeyStatement = FConnection.TakeStatement("select q.*" + FFrom + where);
-    if (!FOrder) FKeysStatement = FConnection.TakeStatement("select " + keys + ordered);
+    // An order that seeks reaches every place from a row known before it.
+    if (!FOrder) {
+      FKeyAtStatement = FConnection.TakeStatement("select " + keys + derived + " rows ? to ?");
+      FKeysStatement = FConnection.TakeStatement("select " + keys + derived);
+    }
   } catch (const EFDDBEngineException&) {
     // A text that cannot stand as a derived table (two columns of one name) is fetched.
     FKeyColumns.clear();
@@ -116,6 +122,13 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
     return;
   }
   FKeyed = true;
+}
+
+template <class Work>
+decltype(auto) TFbRowSource::WithStatement(const std::string& sql, Work&& work) {
+  std::unique_ptr<TFbStatement> statement = FConnection.TakeStatement(sql);
+  const auto giveBack = ScopeExit([&] { FConnection.GiveStatement(std::move(statement)); });
+  return work(*statement);
 }
 
 void TFbRowSource::OpenCursor() {
@@ -126,6 +139,7 @@ void TFbRowSource::OpenCursor() {
 void TFbRowSource::EndKeyed() {
   FKeyed = false;
   FRun.clear();
+  FNoted.clear();
 }
 
 TFbRow TFbRowSource::NewRow(const unsigned char* message) const {
@@ -195,8 +209,6 @@ void TFbRowSource::StartRun(Integer recNo) {
 
 void TFbRowSource::AddToRun(std::vector<TFbRow> rows, bool before) {
   const auto added = static_cast<Integer>(rows.size());
-  Integer recNo = before ? FRunFirst - added : FRunFirst + static_cast<Integer>(FRun.size());
-  for (TFbRow& row : rows) row.Serial = static_cast<std::size_t>(recNo++ - 1);
   const auto at = before ? FRun.begin() : FRun.end();
   FRun.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   if (before) FRunFirst -= added;
@@ -213,49 +225,102 @@ void TFbRowSource::AddToRun(std::vector<TFbRow> rows, bool before) {
 
 void TFbRowSource::Seek(Integer recNo) {
   const auto rowset = static_cast<Integer>(FRowsetSize);
-  // Rows this near to a known row are read past it; farther ones are found by their place.
+  // Rows this near to the run join it; farther ones start a run of their own.
   const Integer reach = 2 * rowset;
   const Integer runEnd = FRunFirst + static_cast<Integer>(FRun.size());
   if (!FRun.empty() && recNo >= runEnd && recNo - runEnd < reach) {
-    ReadPast(&FRun.back(), false, recNo - runEnd + rowset);
+    AddToRun(ReadRange(runEnd, recNo + rowset - 1), false);
     return;
   }
   if (!FRun.empty() && recNo < FRunFirst && FRunFirst - recNo <= reach) {
-    ReadPast(&FRun.front(), true, FRunFirst - recNo - 1 + rowset);
+    const Integer first = std::max<Integer>(1, recNo - rowset + 1);
+    AddToRun(ReadRange(first, FRunFirst - 1), true);
     return;
   }
-  if (recNo <= reach) {
-    StartRun(1);
-    ReadPast(nullptr, false, recNo - 1 + rowset);
-    return;
-  }
-  const Integer count = Count();
-  if (recNo > count) return;
-  if (count - recNo < reach) {
-    StartRun(count + 1);
-    ReadPast(nullptr, true, count - recNo + rowset);
-    return;
-  }
-  ReadByPlace(recNo, 1);
-  if (!FRun.empty()) ReadPast(&FRun.back(), false, rowset - 1);
+  if (recNo > Count()) return;
+  // A window around the record fits.
+  const Integer first = std::max<Integer>(1, recNo - rowset + 1);
+  std::vector<TFbRow> rows = ReadRange(first, recNo + rowset - 1);
+  StartRun(first);
+  AddToRun(std::move(rows), false);
 }
 
-void TFbRowSource::ReadPast(const TFbRow* row, bool before, Integer count) {
-  std::vector<TFieldValue> parameters = FParameters;
-  std::string where;
-  if (row != nullptr) {
-    where = FOrder->Past(SeekValues(*row), before, parameters);
-    if (where.empty()) return;
-    where = " where " + where;
+std::vector<TFbRow> TFbRowSource::ReadRange(Integer first, Integer last) {
+  auto [known, values] = KnownBefore(first);
+  if (first - known > 1) {
+    values = PassOver(known, values, first - known - 1);
+    if (!values) return {};
   }
-  parameters.push_back(static_cast<Int64>(count));
-  std::unique_ptr<TFbStatement> statement =
-      FConnection.TakeStatement("select q.*" + FFrom + where + FOrder->OrderBy(before) + " rows ?");
-  const auto giveBack = ScopeExit([&] { FConnection.GiveStatement(std::move(statement)); });
-  std::vector<TFbRow> rows = ReadRows(*statement, parameters);
+  std::vector<TFieldValue> parameters = FParameters;
+  const std::optional<std::string> where = PastCondition(values, parameters);
+  if (!where) return {};
+  parameters.push_back(static_cast<Int64>(last - first + 1));
+  std::vector<TFbRow> rows =
+      WithStatement("select q.*" + FFrom + *where + FOrder->OrderBy() + " rows ?",
+                    [&](TFbStatement& statement) { return ReadRows(statement, parameters); });
   CheckNoTies(rows);
-  if (before) std::reverse(rows.begin(), rows.end());
-  AddToRun(std::move(rows), before);
+  Integer recNo = first;
+  for (TFbRow& row : rows) {
+    row.Serial = static_cast<std::size_t>(recNo - 1);
+    Note(recNo++, SeekValues(row));
+  }
+  return rows;
+}
+
+std::pair<Integer, std::optional<std::vector<TFieldValue>>> TFbRowSource::KnownBefore(
+    Integer recNo) {
+  std::pair<Integer, std::optional<std::vector<TFieldValue>>> known{0, std::nullopt};
+  const auto noted = FNoted.lower_bound(recNo);
+  if (noted != FNoted.begin()) known = {std::prev(noted)->first, std::prev(noted)->second};
+  const Integer runLast =
+      std::min<Integer>(recNo - 1, FRunFirst + static_cast<Integer>(FRun.size()) - 1);
+  if (!FRun.empty() && runLast >= FRunFirst && runLast > known.first) {
+    known = {runLast, SeekValues(FRun[static_cast<std::size_t>(runLast - FRunFirst)])};
+  }
+  return known;
+}
+
+std::optional<std::vector<TFieldValue>> TFbRowSource::PassOver(
+    Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count) {
+  std::vector<TFieldValue> parameters = FParameters;
+  const std::optional<std::string> where = PastCondition(values, parameters);
+  if (!where) return std::nullopt;
+  parameters.push_back(static_cast<Int64>(count));
+  const std::string sql =
+      "select " + FOrder->SelectList() + FFrom + *where + FOrder->OrderBy() + " rows ?";
+  return WithStatement(sql, [&](TFbStatement& statement) {
+    TFbResultSet cursor = statement.OpenCursor(FConnection.Attachment(), Transaction(), parameters);
+    const std::vector<TColumnDesc>& columns = statement.Columns();
+    std::vector<unsigned char> buffer(statement.OutputLength());
+    std::optional<std::vector<TFieldValue>> last;
+    Integer passed = 0;
+    while (FetchNext(cursor.get(), buffer.data())) {
+      std::vector<TFieldValue> row;
+      for (const TColumnDesc& column : columns) {
+        row.push_back(
+            ReadColumn(column, buffer.data(), FConnection.Attachment(), Transaction(), FTrim));
+      }
+      Note(recNo + ++passed, row);
+      last = std::move(row);
+    }
+    CloseCursor(cursor);
+    if (passed < count) last.reset();
+    return last;
+  });
+}
+
+void TFbRowSource::Note(Integer recNo, const std::vector<TFieldValue>& values) {
+  if (FNoteStep == 0) FNoteStep = std::max(kNoteStep, Count() / kMostNoted + 1);
+  if (recNo % FNoteStep == 0) FNoted.insert_or_assign(recNo, values);
+}
+
+std::optional<std::string> TFbRowSource::PastCondition(
+    const std::optional<std::vector<TFieldValue>>& values,
+    std::vector<TFieldValue>& parameters) const {
+  if (!values) return std::string();
+  const std::string past = FOrder->Past(*values, false, parameters);
+  if (past.empty()) return std::nullopt;
+  return " where " + past;
 }
 
 void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
@@ -267,6 +332,7 @@ void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
   for (const TRowValues& key : keys) {
     std::optional<TFbRow> row = RowByKey(key);
     if (!row) break;
+    row->Serial = static_cast<std::size_t>(recNo - 1) + rows.size();
     rows.push_back(std::move(*row));
   }
   AddToRun(std::move(rows), false);
@@ -288,8 +354,7 @@ std::vector<TFbRow> TFbRowSource::ReadRows(TFbStatement& statement,
 
 void TFbRowSource::CheckNoTies(std::vector<TFbRow>& rows) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (SeekValues(rows[i]) != SeekValues(rows[i - 1])) continue;
-    throw ESharedKey(KeyText(rows[i]));
+    if (SeekValues(rows[i]) == SeekValues(rows[i - 1])) throw ESharedKey(KeyText(rows[i]));
   }
 }
 
@@ -314,11 +379,10 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
     std::vector<TFieldValue> parameters = FParameters;
     const std::string before = FOrder->Past(SeekValues(row), true, parameters);
     if (before.empty()) return 1;
-    std::unique_ptr<TFbStatement> statement =
-        FConnection.TakeStatement("select count(*)" + FFrom + " where " + before);
-    const auto giveBack = ScopeExit([&] { FConnection.GiveStatement(std::move(statement)); });
     const std::vector<TRowValues> counted =
-        statement->Fetch(FConnection.Attachment(), Transaction(), parameters, FTrim);
+        WithStatement("select count(*)" + FFrom + " where " + before, [&](TFbStatement& statement) {
+          return statement.Fetch(FConnection.Attachment(), Transaction(), parameters, FTrim);
+        });
     return ValueAsInteger(counted[0][0]) + 1;
   }
   std::vector<TFieldValue> wanted;

@@ -10,19 +10,24 @@
 // With key fields named (unique in the result: the caller promises it) and rows not all
 // fetched at open, the source navigates by key: the count is "select count(*)" over the text,
 // and the rows are read a row set at a time around the record asked for. Where the query's
-// order is made of columns of the result (KeyOrder.h), the rows after the last row read, or
-// before the first, are read by seeking past that row's values in the order with the key
-// fields as its tie-breaker, so that a page costs the same at any depth; their record numbers
-// count on from the known row's. A row far from those read is found by asking the engine for
-// its key alone in that order; so is every row where the order cannot seek, which then must
-// leave no ties. Nothing else of the result is sorted or handed over, and everything is read
-// in the snapshot: rows that others insert or delete after open are not seen.
+// order is made of columns of the result (KeyOrder.h), rows are read by seeking past a known
+// row's values in the order, with the key fields as its tie-breaker, and their record
+// numbers count on from the known row's: so a page costs the same at any depth. The rows
+// known are those read and, for every so many record numbers read past, that row's values
+// of the order's columns; rows before them are reached by reading on from an earlier one
+// (the engine walks an index forwards only), and a row beyond them by passing over the
+// order's columns alone from the last one known. Where the order cannot seek, each row is
+// found by asking the engine for its key alone at its place and then reading it by its key;
+// that order must leave no ties. Nothing else of the result is sorted or handed over, and
+// everything is read in the snapshot: rows that others insert or delete after open are not
+// seen.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/FieldValue.h"
@@ -106,17 +111,33 @@ class TFbRowSource {
   void StartRun(Integer recNo);
   void AddToRun(std::vector<TFbRow> rows, bool before);
   void Seek(Integer recNo);
-  // At most count rows past a row of the run (none: from the result's start or, before,
-  // its end), into the run.
-  void ReadPast(const TFbRow* row, bool before, Integer count);
+  // The rows from first to last (record numbers from 1), read on from the nearest row known
+  // before them.
+  std::vector<TFbRow> ReadRange(Integer first, Integer last);
+  // The last row known before a record number: its number and its values of the order's
+  // columns; 0 and nothing for the result's start.
+  std::pair<Integer, std::optional<std::vector<TFieldValue>>> KnownBefore(Integer recNo);
+  // Passes over count rows after a known one, reading the order's columns alone; the last
+  // one's values, nothing when the result ends first.
+  std::optional<std::vector<TFieldValue>> PassOver(
+      Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count);
+  // Notes a row's values of the order's columns when its record number is one of those kept.
+  void Note(Integer recNo, const std::vector<TFieldValue>& values);
   // Rows from a record number on, each found by its place, as the new run.
   void ReadByPlace(Integer recNo, Integer count);
   std::vector<TFbRow> ReadRows(TFbStatement& statement, std::span<const TFieldValue> parameters);
+  // A statement of the connection's cache, given back when work is done.
+  template <class Work>
+  decltype(auto) WithStatement(const std::string& sql, Work&& work);
   // Rows read in the order that agree in all its columns: EFDException (the key fields
   // are not unique).
   void CheckNoTies(std::vector<TFbRow>& rows);
   // The row's values of the order's columns as the snapshot holds them (its message).
   std::vector<TFieldValue> SeekValues(const TFbRow& row) const;
+  // " where ..." for the rows after a known row, its values added to parameters; empty after
+  // none (every row), nothing when no row can come after it.
+  std::optional<std::string> PastCondition(const std::optional<std::vector<TFieldValue>>& values,
+                                           std::vector<TFieldValue>& parameters) const;
   std::string KeyText(TFbRow& row);
   void ApplyChanged(TFbRow& row);
   std::vector<TFieldValue> WithParameters(std::span<const TFieldValue> extra) const;
@@ -144,6 +165,9 @@ class TFbRowSource {
   std::string FFrom;
   std::vector<TFbRow> FRun;
   Integer FRunFirst = 1;
+  // Values of the order's columns of every FNoteStep-th row read or passed over.
+  std::map<Integer, std::vector<TFieldValue>> FNoted;
+  Integer FNoteStep = 0;
   std::optional<Integer> FCount;
   std::map<std::string, TFbRow> FChanged;
 };
