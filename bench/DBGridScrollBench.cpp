@@ -1,9 +1,9 @@
 // The data-aware grid over a Firebird table of 100,000 rows on a headless screen: its 800 x 600
 // client area painted into the window's image buffer, the query opened and the first page
 // shown ("Open"), the current record put at a depth ("Jump": record 10,000, 50,000 or 99,000,
-// the argument; 0 stays at the first), then Page Down pressed through the backend's input a fixed number of times, each
-// page repainted (the iteration's time; "PerPage" is its share of a page). Once with every row
-// fetched at open, once fetching on demand by key.
+// the argument; 0 stays at the first), then Page Down pressed through the backend's input
+// twenty times, each page repainted (the iteration's time; "PerPage" is its share of a page).
+// Once with every row fetched at open, once fetching on demand by key.
 //
 // "PeakRSS" is the process's peak resident memory and "PeakGrowth" what the peak added to the
 // memory in use when the benchmark started. The peak of a process counts whatever it ever

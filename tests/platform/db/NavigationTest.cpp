@@ -99,7 +99,7 @@ TEST_F(NavigationTest, KeyedNavigationShowsTheRowsOfAWholeFetch) {
       EXPECT_EQ(RowText(*keyed), rows[i]);
       EXPECT_EQ(keyed->RecNo(), static_cast<Integer>(i + 1));
     }
-    // First and Next fetch, and meet the same rows.
+    // First and Next meet the same rows (read by key where the order seeks, else fetched).
     std::vector<String> walked;
     for (keyed->First(); !keyed->Eof(); keyed->Next()) walked.push_back(RowText(*keyed));
     EXPECT_EQ(walked, rows);
