@@ -1,11 +1,12 @@
 // The data-aware grid over a Firebird table of 100,000 rows on a headless screen: its 800 x 600
 // client area painted into the window's image buffer, the query opened and the first page
-// shown ("Open"), then Page Down pressed through the backend's input, each page repainted,
-// from the first record to the last (the iteration's time; "PerPage" is its share of a page).
+// shown ("Open"), the current record put at a depth ("Jump": record 10,000, 50,000 or 99,000,
+// the argument; 0 stays at the first), then Page Down pressed through the backend's input
+// twenty times, each page repainted (the iteration's time; "PerPage" is its share of a page).
 // Once with every row fetched at open, once fetching on demand by key.
 //
 // "PeakRSS" is the process's peak resident memory and "PeakGrowth" what the peak added to the
-// memory in use when the repetition started. The peak of a process counts whatever it ever
+// memory in use when the benchmark started. The peak of a process counts whatever it ever
 // held, so run each mode in a process of its own (DBGridScroll.sh) to tell the two apart.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -125,22 +127,30 @@ class TDBGridScreen {
   std::string FError;
 };
 
-// Pages from the first record to the last; the number of pages, or 0 when a Page Down left
-// the record where it was before the last.
-Integer PageToTheEnd(TDBGridScreen& Screen) {
-  Integer pages = 0;
-  for (Integer recNo = Screen.Query().RecNo(); recNo < Rows; ++pages) {
-    Screen.PageDown();
-    if (!Screen.Error().empty()) return 0;
-    const Integer next = Screen.Query().RecNo();
-    if (next <= recNo) return 0;
-    recNo = next;
-  }
-  return pages;
+constexpr Integer PagesPerRun = 20;
+
+// One screen per mode, kept from depth to depth: the table is made once. Made after the
+// application, so it goes before it.
+template <TFDFetchMode Mode>
+TDBGridScreen& SharedScreen() {
+  static const auto screen = std::make_unique<TDBGridScreen>(Mode);
+  return *screen;
 }
 
-void PageThroughTable(benchmark::State& state, TFDFetchMode Mode) {
-  TDBGridScreen screen(Mode);
+// Pages PagesPerRun times; false when a Page Down left the record where it was.
+bool PageOn(TDBGridScreen& Screen) {
+  for (Integer page = 0, recNo = Screen.Query().RecNo(); page < PagesPerRun; ++page) {
+    Screen.PageDown();
+    if (!Screen.Error().empty()) return false;
+    const Integer next = Screen.Query().RecNo();
+    if (next <= recNo) return false;
+    recNo = next;
+  }
+  return true;
+}
+
+void PageFromDepth(benchmark::State& state, TDBGridScreen& screen) {
+  const auto depth = static_cast<Integer>(state.range(0));
   ResetPeakMemory();
   const double startRss = StatusBytes("VmRSS:");
   for (auto _ : state) {
@@ -149,20 +159,26 @@ void PageThroughTable(benchmark::State& state, TFDFetchMode Mode) {
     screen.Settle();
     const double open = SecondsSince(start);
     start = std::chrono::steady_clock::now();
-    const Integer pages = PageToTheEnd(screen);
+    if (depth > 0) {
+      screen.Query().SetRecNo(depth);
+      screen.Settle();
+    }
+    const double jump = SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    const bool paged = PageOn(screen);
     const double paging = SecondsSince(start);
     state.SetIterationTime(paging);
     if (!screen.Error().empty()) {
       state.SkipWithError((screen.Error() + " at record " + std::to_string(screen.Query().RecNo())).c_str());
       break;
     }
-    if (pages == 0 || screen.Query().FieldByName(u"ID").AsInteger() != Rows) {
-      state.SkipWithError("Page Down did not reach the last record");
+    if (!paged) {
+      state.SkipWithError("Page Down left the record where it was");
       break;
     }
     state.counters["Open"] = open;
-    state.counters["Pages"] = pages;
-    state.counters["PerPage"] = paging / pages;
+    state.counters["Jump"] = jump;
+    state.counters["PerPage"] = paging / PagesPerRun;
     screen.Query().Close();
     screen.Settle();
   }
@@ -171,11 +187,17 @@ void PageThroughTable(benchmark::State& state, TFDFetchMode Mode) {
   state.counters["PeakGrowth"] = Bytes(peak - startRss);
 }
 
-void BM_DBGridPaging_fmAll(benchmark::State& state) { PageThroughTable(state, TFDFetchMode::fmAll); }
-void BM_DBGridPaging_fmOnDemand(benchmark::State& state) { PageThroughTable(state, TFDFetchMode::fmOnDemand); }
+void BM_DBGridPaging_fmAll(benchmark::State& state) {
+  PageFromDepth(state, SharedScreen<TFDFetchMode::fmAll>());
+}
+void BM_DBGridPaging_fmOnDemand(benchmark::State& state) {
+  PageFromDepth(state, SharedScreen<TFDFetchMode::fmOnDemand>());
+}
 
-// One pass is one iteration; DBGridScroll.sh asks for the repetitions.
-BENCHMARK(BM_DBGridPaging_fmAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DBGridPaging_fmOnDemand)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// One run of pages is one iteration; DBGridScroll.sh asks for the repetitions.
+BENCHMARK(BM_DBGridPaging_fmAll)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->Arg(0)->Arg(10000)->Arg(50000)->Arg(99000);
+BENCHMARK(BM_DBGridPaging_fmOnDemand)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->Arg(0)->Arg(10000)->Arg(50000)->Arg(99000);
 
 }  // namespace

@@ -209,7 +209,6 @@ void TFDDataSet::InternalOpen() {
 void TFDDataSet::InternalClose() {
   FBuffer.reset();
   FKeyedRow.reset();
-  FWindowRows.clear();
   FSource.reset();
   FAssigned.clear();
   FTarget.reset();
@@ -271,20 +270,8 @@ const TFieldValue& TFDDataSet::RecordValue(Integer recNo, Integer fieldNo) {
   const auto index = static_cast<std::size_t>(recNo - 1);
   if (index < FSource->Rows().size()) return FSource->Value(FSource->Rows()[index], column);
   if (!FSource->Keyed()) return kNull;
-  auto found = FWindowRows.find(recNo);
-  if (found == FWindowRows.end()) {
-    // A window is small; rows of older windows go.
-    if (FWindowRows.size() > 256) FWindowRows.clear();
-    // The rows after it come along, a row set at a time: the window shows them next, and
-    // every look-up by position walks the result from its start.
-    Integer next = recNo;
-    for (TFbRow& row : FSource->RowsFrom(recNo, std::max<Integer>(1, FFetchOptions.RowsetSize()))) {
-      FWindowRows.emplace(next++, std::move(row));
-    }
-    found = FWindowRows.find(recNo);
-    if (found == FWindowRows.end()) return kNull;
-  }
-  return FSource->Value(found->second, column);
+  TFbRow* row = FSource->RowAt(recNo);
+  return row != nullptr ? FSource->Value(*row, column) : kNull;
 }
 
 const TFieldValue& TFDDataSet::EditValue(Integer fieldNo) {
@@ -335,7 +322,6 @@ void TFDDataSet::InternalPost() {
   }
   FBuffer.reset();
   FAssigned.clear();
-  FWindowRows.clear();
 }
 
 void TFDDataSet::InternalCancel() {
@@ -487,7 +473,6 @@ void TFDDataSet::InternalDelete() {
       "DELETE FROM " + QuoteSqlName(target.Table) + WhereRow(parameters, rows[FCurrent]);
   RunChange(sql, parameters, nullptr);
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(FCurrent));
-  FWindowRows.clear();
   // The next row takes the place of the deleted one; after the last, the one before it.
   if (!FSource->FetchTo(FCurrent + 1) && FCurrent > 0) --FCurrent;
 }
@@ -541,9 +526,9 @@ void TFDDataSet::CreateFields() {
 void TFDDataSet::Resolve() {
   if (!FPending) return;
   FPending = false;
-  std::optional<TFbRow> row = FSource->RowAt(1);
-  if (!row) return;
-  FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
+  const TFbRow* row = FSource->RowAt(1);
+  if (row == nullptr) return;
+  FKeyedRow = std::make_unique<TFbRow>(*row);
   FKeyedRecNo = 1;
 }
 
@@ -567,17 +552,16 @@ Integer TFDDataSet::CurrentRecNo() {
 bool TFDDataSet::MoveTo(Integer recNo, bool fetching) {
   if (recNo < 1) return false;
   const auto index = static_cast<std::size_t>(recNo - 1);
-  const bool fetch = fetching || !FSource->Keyed();
+  // A seeking source reads the next rows by key as cheaply as it would fetch them.
+  const bool fetch = !FSource->Keyed() || (fetching && !FSource->Seeks());
   if (index < FSource->Rows().size() || (fetch && FSource->FetchTo(index + 1))) {
     MoveToFetched(index);
     return true;
   }
   if (!FSource->Keyed()) return false;
-  // A row the window has read is still the row there: the result stays as it was at open.
-  const auto read = FWindowRows.find(recNo);
-  std::optional<TFbRow> row = read != FWindowRows.end() ? read->second : FSource->RowAt(recNo);
-  if (!row) return false;
-  FKeyedRow = std::make_unique<TFbRow>(std::move(*row));
+  const TFbRow* row = FSource->RowAt(recNo);
+  if (row == nullptr) return false;
+  FKeyedRow = std::make_unique<TFbRow>(*row);
   FKeyedRecNo = recNo;
   FPending = false;
   return true;

@@ -8,12 +8,13 @@
 // (FetchOptions.Mode), and a field is decoded, a blob read, only when it is read.
 //
 // A dataset fetching on demand whose key fields are named (UpdateOptions.KeyFields; the caller
-// promises that they are unique in the result and that its order leaves no ties, since every
-// move sorts anew) navigates by key: RecordCount counts with the engine, a record
-// number is reached by asking the engine for that row's key alone and reading the row by its
-// key (the window's rows a row set at a time, their keys asked for at once; a move to a row the
-// window holds asks nothing), and Locate on exactly the key fields reads the row by its key.
-// First, Next and any other Locate fetch. Appending, inserting or deleting a row fetches the rest first.
+// promises that they are unique in the result) navigates by key (RowSource.h): RecordCount
+// counts with the engine, the rows are read a row set at a time around the record moved to,
+// past the rows already read where the order lets the engine seek (a move to a row read
+// asks nothing), and Locate on exactly the key fields reads the row by its key. Where the
+// order cannot seek, it must leave no ties, since every move sorts anew, and First and Next
+// fetch. Any other Locate fetches. Appending, inserting or deleting a row fetches the rest
+// first.
 //
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's
@@ -22,7 +23,6 @@
 // connection and text and reused.
 
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -253,8 +253,6 @@ class TFDDataSet : public TDataSet {
   Integer FKeyedRecNo = 0;
   // Open leaves the first row to be read when it is needed.
   bool FPending = false;
-  // Rows of the window read by key, by record number.
-  std::map<Integer, TFbRow> FWindowRows;
   std::unique_ptr<TFbRow> FBuffer;
   std::vector<bool> FAssigned;
   std::size_t FInsertAt = 0;

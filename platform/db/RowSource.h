@@ -7,22 +7,33 @@
 // A fetched row stays the engine's message; a column is decoded when it is read. Rows come
 // on demand, a row set at a time, or all at once.
 //
-// With key fields named (unique in the result, in an order without ties: the caller promises
-// both, since each record number is found by a sort of its own) and rows not all fetched at
-// open, the source navigates by key: the count is "select count(*)" over the text, the row at a record
-// number is found by asking the engine for that row's key alone and then reading the row by
-// its key; nothing else of the result is sorted or handed over.
+// With key fields named (unique in the result: the caller promises it) and rows not all
+// fetched at open, the source navigates by key: the count is "select count(*)" over the text,
+// and the rows are read a row set at a time around the record asked for. Where the query's
+// order is made of columns of the result (KeyOrder.h), rows are read by seeking past a known
+// row's values in the order, with the key fields as its tie-breaker, and their record
+// numbers count on from the known row's: so a page costs the same at any depth. The rows
+// known are those read and, for every so many record numbers read past, that row's values
+// of the order's columns; rows before them are reached by reading on from an earlier one
+// (the engine walks an index forwards only), and a row beyond them by passing over the
+// order's columns alone from the last one known. Where the order cannot seek, each row is
+// found by asking the engine for its key alone at its place and then reading it by its key;
+// that order must leave no ties. Nothing else of the result is sorted or handed over, and
+// everything is read in the snapshot: rows that others insert or delete after open are not
+// seen.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/FieldValue.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdMessage.h"
+#include "platform/db/KeyOrder.h"
 
 class TFDConnection;
 class TFbStatement;
@@ -68,18 +79,19 @@ class TFbRowSource {
   bool AllFetched() const { return !FCursor && FCursorOpened; }
 
   bool Keyed() const { return FKeyed; }
+  // By key, seeking in the order: reading the next rows by key costs no more than fetching.
+  bool Seeks() const { return FKeyed && FOrder.has_value(); }
   // The source fetches from now on: the dataset changes its rows in memory.
   void EndKeyed();
   // By key: the number of rows of the result.
   Integer Count();
-  // By key: the row at a record number from 1, if there is one.
-  std::optional<TFbRow> RowAt(Integer recNo);
-  // By key: the rows from a record number (from 1) on, at most count of them, with one
-  // look-up of their keys.
-  std::vector<TFbRow> RowsFrom(Integer recNo, Integer count);
+  // By key: the row at a record number from 1, nullptr when there is none; it stays until
+  // the next call.
+  TFbRow* RowAt(Integer recNo);
   // By key: the row whose key fields hold the values; EFDException when two rows do.
   std::optional<TFbRow> RowByKey(std::span<const TFieldValue> key);
-  // By key: the record number of a row of the result, from 1; 0 when it is not in it.
+  // By key: the record number of a row of the result, from 1; 0 when it is not in it (a
+  // seeking source counts the rows before it and takes it to be in it).
   Integer RecNoOf(TFbRow& row);
   // Whether the names are exactly the key fields.
   bool AreKeyFields(const std::vector<String>& names) const;
@@ -94,6 +106,38 @@ class TFbRowSource {
   void PrepareKeyStatements(const TFbReadOptions& options);
   void OpenCursor();
   TFbRow NewRow(const unsigned char* message) const;
+  // The rows read around the record asked for (the run).
+  bool InRun(Integer recNo) const;
+  void StartRun(Integer recNo);
+  void AddToRun(std::vector<TFbRow> rows, bool before);
+  void Seek(Integer recNo);
+  // The rows from first to last (record numbers from 1), read on from the nearest row known
+  // before them.
+  std::vector<TFbRow> ReadRange(Integer first, Integer last);
+  // The last row known before a record number: its number and its values of the order's
+  // columns; 0 and nothing for the result's start.
+  std::pair<Integer, std::optional<std::vector<TFieldValue>>> KnownBefore(Integer recNo);
+  // Passes over count rows after a known one, reading the order's columns alone; the last
+  // one's values, nothing when the result ends first.
+  std::optional<std::vector<TFieldValue>> PassOver(
+      Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count);
+  // Notes a row's values of the order's columns when its record number is one of those kept.
+  void Note(Integer recNo, const std::vector<TFieldValue>& values);
+  // Rows from a record number on, each found by its place, as the new run.
+  void ReadByPlace(Integer recNo, Integer count);
+  std::vector<TFbRow> ReadRows(TFbStatement& statement, std::span<const TFieldValue> parameters);
+  // A statement of the connection's cache, given back when work is done.
+  template <class Work>
+  decltype(auto) WithStatement(const std::string& sql, Work&& work);
+  // Rows read in the order that agree in all its columns: EFDException (the key fields
+  // are not unique).
+  void CheckNoTies(std::vector<TFbRow>& rows);
+  // The row's values of the order's columns as the snapshot holds them (its message).
+  std::vector<TFieldValue> SeekValues(const TFbRow& row) const;
+  // " where ..." for the rows after a known row, its values added to parameters; empty after
+  // none (every row), nothing when no row can come after it.
+  std::optional<std::string> PastCondition(const std::optional<std::vector<TFieldValue>>& values,
+                                           std::vector<TFieldValue>& parameters) const;
   std::string KeyText(TFbRow& row);
   void ApplyChanged(TFbRow& row);
   std::vector<TFieldValue> WithParameters(std::span<const TFieldValue> extra) const;
@@ -116,6 +160,14 @@ class TFbRowSource {
   std::unique_ptr<TFbStatement> FKeyAtStatement;
   std::unique_ptr<TFbStatement> FRowByKeyStatement;
   std::unique_ptr<TFbStatement> FKeysStatement;
+  std::optional<TKeyOrder> FOrder;
+  // " from (<the text without its order>) q".
+  std::string FFrom;
+  std::vector<TFbRow> FRun;
+  Integer FRunFirst = 1;
+  // Values of the order's columns of every FNoteStep-th row read or passed over.
+  std::map<Integer, std::vector<TFieldValue>> FNoted;
+  Integer FNoteStep = 0;
   std::optional<Integer> FCount;
   std::map<std::string, TFbRow> FChanged;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -110,19 +111,144 @@ std::size_t ClosingOrderBy(const String& sql) {
 // Words after an order that make it more than an order.
 constexpr const char16_t* kAfterOrder[] = {u"ROWS",  u"OFFSET", u"FETCH", u"FOR",
                                            u"UNION", u"PLAN",   u"WITH"};
+// Words before an order that pick rows by it.
+constexpr const char16_t* kBeforeOrder[] = {u"FIRST", u"SKIP"};
+
+// Whether a word of those occurs at depth 0 of sql between from and to.
+template <std::size_t N>
+bool HasTopLevelWord(const String& sql, std::size_t from, std::size_t to,
+                     const char16_t* const (&words)[N]) {
+  bool found = false;
+  ForEachTopLevelWord(sql, from, [&](std::size_t start, std::size_t end) {
+    if (end > to) return;
+    const String word = UpperCase(sql.substr(start, end - start));
+    found = found || std::find(std::begin(words), std::end(words), word) != std::end(words);
+  });
+  return found;
+}
+
+// The parts of text between separators at depth 0, outside quoted texts.
+std::vector<String> SplitTopLevel(const String& text, char16_t separator) {
+  std::vector<String> parts;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t skipped = SkipQuotedOrComment(text, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (text[i] == u'(') ++depth;
+    if (text[i] == u')') --depth;
+    if (text[i] == separator && depth == 0) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+    ++i;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// Takes word off the end of text where it stands as a word of its own.
+bool TakeLastWord(String& text, const String& word) {
+  if (text.size() <= word.size() || !IsBlank(text[text.size() - word.size() - 1])) return false;
+  if (!SameText(text.substr(text.size() - word.size()), word)) return false;
+  text = TrimRight(text.substr(0, text.size() - word.size()));
+  return true;
+}
+
+TOrderItem ParseOrderItem(String item) {
+  TOrderItem parsed;
+  std::optional<bool> nullsFirst;
+  for (const bool first : {true, false}) {
+    String rest = item;
+    if (TakeLastWord(rest, first ? u"FIRST" : u"LAST") && TakeLastWord(rest, u"NULLS")) {
+      item = rest;
+      nullsFirst = first;
+      break;
+    }
+  }
+  if (TakeLastWord(item, u"DESC") || TakeLastWord(item, u"DESCENDING")) {
+    parsed.Descending = true;
+  } else if (!TakeLastWord(item, u"ASC")) {
+    TakeLastWord(item, u"ASCENDING");
+  }
+  parsed.Expression = item;
+  parsed.NullsFirst = nullsFirst.value_or(!parsed.Descending);
+  return parsed;
+}
+
+// A name at position at of text, plain or quoted, and the position after it; nothing when
+// none starts there.
+std::optional<String> ReadSqlName(const String& text, std::size_t& at) {
+  if (at < text.size() && text[at] == u'"') {
+    String name;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+      if (text[i] != u'"') {
+        name += text[i];
+        continue;
+      }
+      if (i + 1 < text.size() && text[i + 1] == u'"') {
+        name += text[++i];
+        continue;
+      }
+      at = i + 1;
+      if (name.empty()) return std::nullopt;
+      return name;
+    }
+    return std::nullopt;
+  }
+  std::size_t end = at;
+  while (end < text.size() && IsNamePart(text[end])) ++end;
+  const String name = text.substr(at, end - at);
+  if (!IsPlainSqlName(name)) return std::nullopt;
+  at = end;
+  return UpperCase(name);
+}
 
 }  // namespace
 
-String WithoutClosingOrderBy(const String& sql) {
+std::optional<TOrderedSelect> SplitClosingOrderBy(const String& sql) {
   const std::size_t order = ClosingOrderBy(sql);
-  if (order == String::npos) return sql;
-  bool more = false;
-  ForEachTopLevelWord(sql, order, [&](std::size_t start, std::size_t end) {
-    const String word = UpperCase(sql.substr(start, end - start));
-    more = more || std::find(std::begin(kAfterOrder), std::end(kAfterOrder), word) !=
-                       std::end(kAfterOrder);
-  });
-  return more ? sql : sql.substr(0, order);
+  if (order == String::npos || HasTopLevelWord(sql, order, sql.size(), kAfterOrder) ||
+      HasTopLevelWord(sql, 0, order, kBeforeOrder)) {
+    return std::nullopt;
+  }
+  TOrderedSelect split{sql.substr(0, order), {}};
+  std::size_t by = order + 5;
+  while (IsBlank(sql[by])) ++by;
+  for (const String& item : SplitTopLevel(WithoutComments(sql.substr(by + 2)), u',')) {
+    split.Order.push_back(ParseOrderItem(Trim(item)));
+  }
+  return split;
+}
+
+String WithoutClosingOrderBy(const String& sql) {
+  std::optional<TOrderedSelect> split = SplitClosingOrderBy(sql);
+  return split ? std::move(split->Rows) : sql;
+}
+
+std::optional<TColumnReference> ParseColumnReference(const String& expression) {
+  const String text = Trim(expression);
+  TColumnReference reference;
+  if (!text.empty() && text.size() <= 4 &&
+      std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch >= u'0' && ch <= u'9'; })) {
+    reference.Position = StrToInt(text);
+    if (reference.Position == 0) return std::nullopt;
+    return reference;
+  }
+  std::size_t at = 0;
+  std::optional<String> name = ReadSqlName(text, at);
+  if (!name) return std::nullopt;
+  if (at < text.size() && text[at] == u'.') {
+    reference.Qualifier = *name;
+    name = ReadSqlName(text, ++at);
+    if (!name) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+  reference.Name = *name;
+  return reference;
 }
 
 std::size_t SkipQuotedOrComment(const String& sql, std::size_t at) {

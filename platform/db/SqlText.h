@@ -2,6 +2,7 @@
 // The layer's rules for statement texts: parameter markers, quoted names, scripts.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,31 @@ std::size_t SkipQuotedOrComment(const String& sql, std::size_t at);
 // when nothing but the order follows it: the same rows, for a count or a lookup that needs no
 // order. The text itself otherwise.
 String WithoutClosingOrderBy(const String& sql);
+
+// One item of an ORDER BY: what it orders by, its direction and where its NULLs go (the
+// engine's default: first when ascending, last when descending).
+struct TOrderItem {
+  String Expression;
+  bool Descending = false;
+  bool NullsFirst = true;
+};
+// The select split at its closing ORDER BY where WithoutClosingOrderBy takes the order off:
+// the text before it and the order's items. Nothing when it keeps the text.
+struct TOrderedSelect {
+  String Rows;
+  std::vector<TOrderItem> Order;
+};
+std::optional<TOrderedSelect> SplitClosingOrderBy(const String& sql);
+
+// A column as an ORDER BY item names it: by its place in the select list from 1, or by its
+// name with the table before it, if any ("T.NAME"). Unquoted names come in capitals, as the
+// engine reads them; quoted ones as spelled. Nothing for any other expression.
+struct TColumnReference {
+  Integer Position = 0;
+  String Qualifier;
+  String Name;
+};
+std::optional<TColumnReference> ParseColumnReference(const String& expression);
 
 // A name that can stand in a statement without quotes: a letter, then letters, digits, "_"
 // and "$".

@@ -99,7 +99,7 @@ TEST_F(NavigationTest, KeyedNavigationShowsTheRowsOfAWholeFetch) {
       EXPECT_EQ(RowText(*keyed), rows[i]);
       EXPECT_EQ(keyed->RecNo(), static_cast<Integer>(i + 1));
     }
-    // First and Next fetch, and meet the same rows.
+    // First and Next meet the same rows (read by key where the order seeks, else fetched).
     std::vector<String> walked;
     for (keyed->First(); !keyed->Eof(); keyed->Next()) walked.push_back(RowText(*keyed));
     EXPECT_EQ(walked, rows);
@@ -128,11 +128,16 @@ TEST_F(NavigationTest, CountsOfNoneOneAndManyRows) {
 }
 
 TEST_F(NavigationTest, AKeyThatTwoRowsShareRaisesInsteadOfShowingOne) {
-  auto query = Query(u"select * from EMP order by ID");
-  query->UpdateOptions().SetKeyFields(u"GRPCD");
-  query->Open();
-  EXPECT_THROW(query->SetRecNo(2), EFDException);
-  EXPECT_THROW(query->Locate(u"GRPCD", Int64{1}), EFDException);
+  // Found by place, each row then read by its key; and seeking, where the order and the key
+  // together leave ties.
+  for (const char16_t* sql : {u"select * from EMP order by ID + 0", u"select * from EMP order by STAFFNO"}) {
+    SCOPED_TRACE(StringToUtf8(sql));
+    auto query = Query(sql);
+    query->UpdateOptions().SetKeyFields(u"GRPCD");
+    query->Open();
+    EXPECT_THROW(query->SetRecNo(2), EFDException);
+    EXPECT_THROW(query->Locate(u"GRPCD", Int64{1}), EFDException);
+  }
 }
 
 TEST_F(NavigationTest, OnDemandFetchingCrossesRowSetBorders) {
