@@ -11,6 +11,7 @@
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/ssUIConfig.h"
 #include "screen/ssXPTheme.h"
@@ -53,6 +54,18 @@ Integer DecimalDigits(Integer Value) {
 
 bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// Style and ItemHeight are the platform combo box's, whose setters this class overrides.
+const TPublishedProperties registered(
+    TssComboBox::StaticClass(),
+    {StringProperty<TssComboBox>(u"Text", &TssComboBox::Text, &TssComboBox::SetText),
+     BoolProperty<TssComboBox>(u"ReadOnly", &TssComboBox::ReadOnly, &TssComboBox::SetReadOnly),
+     IntegerProperty<TssComboBox>(u"DropDownWidth", &TssComboBox::DropDownWidth, &TssComboBox::SetDropDownWidth),
+     BoolProperty<TssComboBox>(u"DefaultDropDown", &TssComboBox::DefaultDropDown, &TssComboBox::SetDefaultDropDown),
+     BoolProperty<TssComboBox>(u"NumberSelect", &TssComboBox::NumberSelect, &TssComboBox::SetNumberSelect),
+     BoolProperty<TssComboBox>(u"NumberStart0", &TssComboBox::NumberStart0, &TssComboBox::SetNumberStart0),
+     BoolProperty<TssComboBox>(u"NumberVisible", &TssComboBox::NumberVisible, &TssComboBox::SetNumberVisible),
+     IntegerProperty<TssComboBox>(u"MaxLenMoji", &TssComboBox::MaxLenMoji, &TssComboBox::SetMaxLenMoji)});
 
 }  // namespace
 
@@ -418,7 +431,7 @@ void TssComboBox::KeyPress(char16_t& Key) {
     Key = 0;
     return;
   }
-  if (IsEditStyle() && Key == u'\r' && !DroppedDown()) {
+  if (FMaxLenMoji > 0 && IsEditStyle() && Key == u'\r' && !DroppedDown()) {
     Key = 0;
     return;
   }

@@ -10,6 +10,7 @@
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/ShellApi.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Volume.h"
@@ -29,6 +30,13 @@ char16_t Upper(char16_t Letter) { return Letter >= u'a' && Letter <= u'z' ? Lett
 
 String RootOf(char16_t Letter) { return String(1, Letter) + u":\\"; }
 
+// The code the entries carry, so that a notice's code compares with them.
+Integer DriveTypeOf(char16_t Letter) {
+  TssDrive drive(nullptr);
+  drive.SetDriveLetter(Letter);
+  return drive.DriveType();
+}
+
 // The shell's answer for a drive root (0 for none), critical-error boxes off on XP and later.
 std::uintptr_t AskShell(char16_t Letter, bool quiet, SHFILEINFOW& info, Cardinal flags) {
   Cardinal previous = quiet ? SetErrorMode(SEM_FAILCRITICALERRORS) : 0;
@@ -36,6 +44,33 @@ std::uintptr_t AskShell(char16_t Letter, bool quiet, SHFILEINFOW& info, Cardinal
   if (quiet) SetErrorMode(previous);
   return answer;
 }
+
+TPropInfo VisibleDriveTypeProperty() {
+  TPropInfo info = SetProperty<TssDriveComboBox, TssVisibleDriveType>(
+      u"VisibleDriveType", u"TssVisibleDriveTypes", &TssDriveComboBox::VisibleDriveType,
+      &TssDriveComboBox::SetVisibleDriveType);
+  info.EnumNames = {u"dcvDRIVE_REMOVABLE", u"dcvDRIVE_FIXED", u"dcvDRIVE_REMOTE", u"dcvDRIVE_CDROM"};
+  return info;
+}
+
+const TPublishedProperties registered(
+    TssDriveComboBox::StaticClass(),
+    {ObjectProperty<TssDriveComboBox, TssDirectoryListBox>(u"DirList", u"TssDirectoryListBox",
+                                                           &TssDriveComboBox::DirList, &TssDriveComboBox::SetDirList),
+     VisibleDriveTypeProperty(),
+     IntegerProperty<TssDriveComboBox>(u"DropDownWidth", &TssDriveComboBox::DropDownWidth,
+                                       &TssDriveComboBox::SetDropDownWidth),
+     PublishedControlProperty(u"Anchors"), PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"),
+     PublishedControlProperty(u"DragMode"), PublishedControlProperty(u"Enabled"), PublishedControlProperty(u"Font"),
+     PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
+     PublishedControlProperty(u"ParentShowHint"), PublishedControlProperty(u"ShowHint"),
+     PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"), PublishedControlProperty(u"Visible"),
+     EventProperty(u"OnChange", u"TNotifyEvent"), PublishedControlProperty(u"OnClick"),
+     EventProperty(u"OnContextPopup", u"TContextPopupEvent"), PublishedControlProperty(u"OnDblClick"),
+     EventProperty(u"OnDropDown", u"TNotifyEvent"), PublishedControlProperty(u"OnEnter"),
+     PublishedControlProperty(u"OnExit"), PublishedControlProperty(u"OnKeyDown"),
+     PublishedControlProperty(u"OnKeyPress"), PublishedControlProperty(u"OnKeyUp"),
+     EventProperty(u"OnDriveChange", u"TssDrvChgEvent")});
 
 }  // namespace
 
@@ -333,7 +368,7 @@ bool TssDriveComboBox::DeviceChange(TMessage& Message) {
   Integer bit = 0;
   while ((volume->dbcv_unitmask & (Cardinal{1} << bit)) == 0) ++bit;
   cChgDrive = static_cast<char16_t>(u'A' + bit);
-  iChgDriveType = static_cast<Integer>(GetDriveType(RootOf(cChgDrive)));
+  iChgDriveType = DriveTypeOf(cChgDrive);
   PrevText.clear();
   SHFILEINFOW info;
   if (EntryOfLetter(cChgDrive) >= 0 && AskShell(cChgDrive, FisAboveWinXP, info, SHGFI_DISPLAYNAME) != 0) {

@@ -271,8 +271,8 @@ void TssMessageLabel::ReadFontMetrics() {
   bmpBase->Canvas()->SetFont(Font());
   const TEXTMETRIC metrics = FontMetrics(Font()->Handle());
   const Integer height = metrics.tmHeight + metrics.tmExternalLeading;
-  const Integer width = static_cast<Integer>(
-      std::nearbyint(metrics.tmAveCharWidth + (metrics.tmMaxCharWidth - metrics.tmAveCharWidth) * 0.3));
+  const Integer width = metrics.tmAveCharWidth +
+                        static_cast<Integer>(std::nearbyint((metrics.tmMaxCharWidth - metrics.tmAveCharWidth) * 0.3));
   const bool widthChanged = width != iFontWidth;
   const bool heightChanged = height != iFontHeight;
   iFontWidth = width;
@@ -367,6 +367,7 @@ void TssMessageLabel::WrapLine(Integer line, Integer& written) {
 void TssMessageLabel::Rewrap() {
   if (FLines->Count() == 0) {
     lstViewLines.Clear();
+    SetViewLineStart(FViewLineStart);
     UpdateVertBar(FViewLineStart);
     UpdateHorzBar(0);
     return;
@@ -376,6 +377,8 @@ void TssMessageLabel::Rewrap() {
     for (Integer line = 0; line < FLines->Count(); ++line) WrapLine(line, written);
     lstViewLines.SetCount(written);
   }
+  // Fewer lines than before may end above the view; a disabled or absent bar does not move it.
+  SetViewLineStart(FViewLineStart);
   UpdateVertBar(FViewLineStart);
   UpdateHorzBar(0);
   RenderText();

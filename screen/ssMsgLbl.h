@@ -21,6 +21,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/ScrollBars.h"
+#include "screen/ssFmResize.h"
 
 class TssMessageLabel;
 
@@ -103,7 +104,7 @@ class TViewLinesList {
   std::vector<std::unique_ptr<TViewLinesInfo>> FItems;
 };
 
-class TssMessageLabel : public TCustomControl {
+class TssMessageLabel : public TCustomControl, public IssZoomMessageLabel {
   CLASS_INFO(TssMessageLabel, TCustomControl)
 
  public:
@@ -144,6 +145,17 @@ class TssMessageLabel : public TCustomControl {
   // The client area: the control less its border and scroll bars.
   TRect ClientRect() const override;
   TPoint ClientOrigin() const override;
+
+  // What the form-zoom engine reads and writes.
+  TRect ZoomClipRect() const override { return FClipRect->Rect(); }
+  void SetZoomClipRect(const TRect& rect) override { FClipRect->SetRect(rect); }
+  Integer ZoomLineSpacing() const override { return LineSpacing(); }
+  void SetZoomLineSpacing(Integer value) override { SetLineSpacing(value); }
+  Integer ZoomPitch() const override { return Pitch(); }
+  void SetZoomPitch(Integer value) override { SetPitch(value); }
+  TStrings* ZoomLines() override { return FLines.get(); }
+  void ZoomBeginUpdate() override { BeginUpdate(); }
+  void ZoomEndUpdate() override { EndUpdate(); }
 
   // State for the form-zoom engine and tests.
   Integer VisibleRows() const { return iViewCount; }

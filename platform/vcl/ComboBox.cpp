@@ -7,6 +7,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 
 namespace {
@@ -30,6 +31,31 @@ void Bevel(TCanvas& canvas, const TRect& rect, TColor topLeft, TColor bottomRigh
   canvas.LineTo(rect.Right - 1, rect.Bottom - 1);
   canvas.LineTo(rect.Left - 1, rect.Bottom - 1);
 }
+
+const TPublishedProperties registered(
+    TComboBox::StaticClass(),
+    {PublishedControlProperty(u"Anchors"),
+     BoolProperty<TCustomComboBox>(u"AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete),
+     PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"), PublishedControlProperty(u"DragMode"),
+     IntegerProperty<TCustomComboBox>(u"DropDownCount", &TCustomComboBox::DropDownCount,
+                                      &TCustomComboBox::SetDropDownCount),
+     PublishedControlProperty(u"Enabled"), PublishedControlProperty(u"Font"),
+     IntegerProperty<TCustomComboBox>(u"ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight),
+     IntegerProperty<TCustomComboBox>(u"MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength),
+     PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
+     PublishedControlProperty(u"ParentShowHint"), PublishedControlProperty(u"ShowHint"),
+     EnumProperty<TCustomComboBox>(u"Style", u"TComboBoxStyle",
+                                   {u"csDropDown", u"csSimple", u"csDropDownList", u"csOwnerDrawFixed",
+                                    u"csOwnerDrawVariable"},
+                                   &TCustomComboBox::Style, &TCustomComboBox::SetStyle),
+     PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"), PublishedControlProperty(u"Visible"),
+     EventProperty(u"OnChange", u"TNotifyEvent"), PublishedControlProperty(u"OnClick"),
+     EventProperty(u"OnCloseUp", u"TNotifyEvent"), EventProperty(u"OnContextPopup", u"TContextPopupEvent"),
+     PublishedControlProperty(u"OnDblClick"), EventProperty(u"OnDrawItem", u"TDrawItemEvent"),
+     EventProperty(u"OnDropDown", u"TNotifyEvent"), PublishedControlProperty(u"OnEnter"),
+     PublishedControlProperty(u"OnExit"), PublishedControlProperty(u"OnKeyDown"),
+     PublishedControlProperty(u"OnKeyPress"), PublishedControlProperty(u"OnKeyUp"),
+     EventProperty(u"OnSelect", u"TNotifyEvent")});
 
 }  // namespace
 

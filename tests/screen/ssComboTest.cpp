@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/StdCtrls.h"
+#include "screen/ssDrvCbBox.h"
 #include "screen/ssFmResize.h"
 #include "screen/ssUIConfig.h"
 #include "tests/screen/ScreenTestSupport.h"
@@ -181,6 +184,24 @@ TEST_F(ComboTest, TheMaximumWidthCountsDisplayColumnsForTypingAndPasting) {
   EXPECT_EQ(Combo->Text(), u"abcd") << "a full text takes nothing";
 }
 
+
+TEST_F(ComboTest, AnEditableComboConsumesEnterOnlyUnderAWidthLimit) {
+  struct TCase {
+    Integer MaxLenMoji;
+    bool Reaches;
+  };
+  const TCase cases[] = {{0, true}, {4, false}};
+  Combo->SetStyle(csDropDown);
+  bool reached = false;
+  Combo->OnKeyPress = [&reached](TObject*, char16_t& key) { reached = reached || key == u'\r'; };
+  Focus();
+  for (const TCase& c : cases) {
+    Combo->SetMaxLenMoji(c.MaxLenMoji);
+    reached = false;
+    Combo->Perform(WM_CHAR, u'\r');
+    EXPECT_EQ(reached, c.Reaches) << "MaxLenMoji " << c.MaxLenMoji;
+  }
+}
 TEST_F(ComboTest, TheFirstPressOpensTheListWithItsOwnWidthAndTheNextGoesToTheList) {
   Combo->SetStyle(csDropDownList);
   Combo->SetDropDownWidth(260);
@@ -278,6 +299,29 @@ TEST_F(ComboTest, TheFormZoomScalesTheDropDownWidthAndKeepsNumberSelection) {
     engine.ChangeSize(800, true);
     EXPECT_EQ(Combo->DropDownWidth(), 200);
   }
+}
+
+TEST_F(ComboTest, TheFormZoomShrinksAndRestoresBothComboBoxesOwnFontsLikeALabels) {
+  const Integer ppi = Screen()->PixelsPerInch();
+  const auto restore = ScopeExit([ppi] { Screen()->SetPixelsPerInch(ppi); });
+  Screen()->SetPixelsPerInch(120);
+  auto* drives = NewComponent<TssDriveComboBox>(Form);
+  drives->SetParent(Form);
+  drives->SetBounds(20, 60, 150, 21);
+  auto* label = NewComponent<TLabel>(Form);
+  label->SetParent(Form);
+  const Integer design = -17;
+  const std::vector<TControl*> controls{Combo, drives, label};
+  for (TControl* control : controls) control->Font()->SetHeight(design);
+  TssFormResize engine(Form);
+  engine.SetDsnWidth(Form->Width());
+  engine.SetDsnHeight(Form->Height());
+  engine.ChangeSize(1024, true);
+  ASSERT_NE(label->Font()->Height(), MulDiv(design, 1024, 800)) << "at a high DPI own fonts go one point below their size";
+  EXPECT_EQ(Combo->Font()->Height(), label->Font()->Height());
+  EXPECT_EQ(drives->Font()->Height(), label->Font()->Height());
+  engine.ChangeSize(800, true);
+  for (TControl* control : controls) EXPECT_EQ(control->Font()->Height(), design);
 }
 
 }  // namespace

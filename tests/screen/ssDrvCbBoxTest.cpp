@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/libs/Zel3Dvd.h"
 #include "platform/vcl/Dbt.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/win/Prefix.h"
@@ -15,7 +16,10 @@
 
 namespace {
 
-void WriteFileText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
+void WriteFileText(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
 
 class DriveComboTest : public ScreenTest {
  protected:
@@ -47,6 +51,25 @@ class DriveComboTest : public ScreenTest {
   void RunFor(Cardinal milliseconds) {
     Cardinal start = Now;
     while (Now - start < milliseconds) Application()->HandleMessage();
+  }
+
+  // A CD-ROM drive without a disc.
+  std::filesystem::path EmptyDiscDrive(char16_t letter) {
+    const std::filesystem::path disc = Prefix.MakeFolder("disc");
+    std::filesystem::remove(disc);
+    MapDrive(letter, disc);
+    WriteDriveKind(letter, u"cdrom");
+    return disc;
+  }
+
+  // The system tells of the arrival before the disc's label can be read.
+  static void InsertLabelledDisc(char16_t letter, const std::filesystem::path& disc) {
+    DEV_BROADCAST_VOLUME volume;
+    volume.Header.dbch_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = Cardinal{1} << (letter - u'A');
+    SendMessage(Application()->Handle(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+    std::filesystem::create_directory(disc);
+    WriteFileText(disc / ".windows-label", "STATUTORY\n");
   }
 
   TForm* Form = nullptr;
@@ -102,26 +125,30 @@ TEST_F(DriveComboTest, TheListFollowsADriveAddedToAndRemovedFromThePrefix) {
 }
 
 TEST_F(DriveComboTest, AnInsertedDiscIsReportedAsSoonAsItsNameChanges) {
-  const std::filesystem::path disc = Prefix.MakeFolder("disc");
-  std::filesystem::remove(disc);
-  MapDrive(u'R', disc);
-  WriteDriveKind(u'R', u"cdrom");
+  const std::filesystem::path disc = EmptyDiscDrive(u'R');
   TssDriveComboBox* combo = NewCombo();
   ASSERT_EQ(combo->Items()->Count(), 4);
   EXPECT_EQ(combo->Items()->Strings(3), u"CD ドライブ (R:)") << "no disc, no label";
 
-  // The system tells of the arrival before the disc's label can be read.
-  DEV_BROADCAST_VOLUME volume;
-  volume.Header.dbch_devicetype = DBT_DEVTYP_VOLUME;
-  volume.dbcv_unitmask = Cardinal{1} << (u'R' - u'A');
-  SendMessage(Application()->Handle(), WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
-  std::filesystem::create_directory(disc);
-  WriteFileText(disc / ".windows-label", "STATUTORY\n");
+  InsertLabelledDisc(u'R', disc);
   RunFor(1100);
   EXPECT_EQ(combo->Items()->Strings(3), u"STATUTORY (R:)") << "the label replaced the item in place";
   EXPECT_EQ(DriveChanges, (std::vector<char16_t>{u'R'})) << "at the first check, not after five seconds";
   RunFor(6000);
   EXPECT_EQ(DriveChanges.size(), 1u) << "one notice, one report";
+}
+
+TEST_F(DriveComboTest, ADiscInADvdRamDriveIsReportedAsSoonAsItsNameChangesToo) {
+  const std::filesystem::path disc = EmptyDiscDrive(u'R');
+  WriteFileText(Prefix.DriveC() / "windows/system32/ZEL3DVD.DLL", "");
+  WriteMachineString(Zel3DvdSettingsKey, Zel3DvdDrivesValue, u"R");
+  TssDriveComboBox* combo = NewCombo();
+  ASSERT_EQ(combo->Items()->Count(), 4);
+
+  InsertLabelledDisc(u'R', disc);
+  RunFor(1100);
+  EXPECT_EQ(combo->Items()->Strings(3), u"STATUTORY (R:)");
+  EXPECT_EQ(DriveChanges, (std::vector<char16_t>{u'R'})) << "the notice's drive type is the entry's";
 }
 
 TEST_F(DriveComboTest, TheComboAndTheFolderListFollowEachOther) {

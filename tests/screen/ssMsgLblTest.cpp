@@ -11,6 +11,7 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/TypInfo.h"
+#include "screen/ssFmResize.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
@@ -297,6 +298,62 @@ TEST_F(ssMsgLblTest, TheVerticalBarFollowsTheViewAndScrollsIt) {
   EXPECT_EQ(label->ViewLineStart(), 10 - label->VisibleRows());
   label->Perform(WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(label->ViewLineStart(), 0);
+}
+
+TEST_F(ssMsgLblTest, FewerLinesBringTheViewBackIntoTheLines) {
+  struct Case {
+    const char* Name;
+    TScrollStyle Bar;
+    Integer Lines;
+    Integer Start;
+  };
+  const Case cases[] = {{"no bar, one line", ssNone, 1, 0},
+                        {"a bar that the one line disables", ssVertical, 1, 0},
+                        {"no bar, five lines", ssNone, 5, 2}};
+  for (const Case& c : cases) {
+    TssMessageLabel* label = NewLabel(std::vector<String>(10, u"x"), 90, 3 * 14);
+    label->SetScrollBar(c.Bar);
+    label->HandleNeeded();
+    label->SetViewLineStart(7);
+    ASSERT_EQ(label->ViewLineStart(), 7) << c.Name;
+    TStringList fewer;
+    for (Integer i = 0; i < c.Lines; ++i) fewer.Add(u"y");
+    label->SetLines(&fewer);
+    EXPECT_EQ(label->ViewLineStart(), c.Start) << c.Name;
+    EXPECT_EQ(label->VertPos(), c.Start) << c.Name;
+  }
+}
+
+TEST_F(ssMsgLblTest, TheScrollStepBaseRoundsOnlyTheShareOfTheWidestCharacter) {
+  struct Case {
+    Integer FontHeight;
+    Integer Width;  // half-width h, full-width 2h: h + 0.3 h rounded, halves to even
+  };
+  const Case cases[] = {{-10, 7}, {-20, 13}, {-30, 19}};
+  TssMessageLabel* label = NewLabel({u"a"});
+  for (const Case& c : cases) {
+    label->Font()->SetHeight(c.FontHeight);
+    EXPECT_EQ(label->FontWidth(), c.Width) << c.FontHeight;
+  }
+}
+
+TEST_F(ssMsgLblTest, TheFormZoomScalesTheGeometryAndComesBackToTheDesign) {
+  TssMessageLabel* label = NewLabel({u"一二三四五六七八九十"});
+  label->SetLineSpacing(4);
+  label->SetPitch(8);
+  TssFormResize engine(Form);
+  engine.SetDsnWidth(Form->Width());
+  engine.SetDsnHeight(Form->Height());
+  engine.ChangeSize(1000, true);
+  EXPECT_EQ(label->ClipRect()->Rect(), Rect(6, 6, 118, 118));
+  EXPECT_EQ(label->LineSpacing(), 5);
+  EXPECT_EQ(label->Pitch(), 10);
+  EXPECT_EQ(label->Lines()->Text(), u"一二三四五六七八九十\r\n") << "the lines come back after the zoom";
+  EXPECT_TRUE(label->CanUpdate());
+  engine.ChangeSize(800, true);
+  EXPECT_EQ(label->ClipRect()->Rect(), Rect(5, 5, 95, 95));
+  EXPECT_EQ(label->LineSpacing(), 4);
+  EXPECT_EQ(label->Pitch(), 8);
 }
 
 TEST_F(ssMsgLblTest, StartsWithTheDefaultsOfItsPublishedProperties) {
