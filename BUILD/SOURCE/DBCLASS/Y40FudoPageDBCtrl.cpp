@@ -1,6 +1,5 @@
 #include "BUILD/SOURCE/DBCLASS/Y40FudoPageDBCtrl.h"
 
-#include <source_location>
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -8,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SourceLine.h"
 
 namespace {
 
@@ -26,11 +26,10 @@ String SqlLines(const std::vector<String>& Lines) {
   return text;
 }
 
-// An assertion of the unit with the Part's own text.
-[[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit,
-                                std::source_location Where = std::source_location::current()) {
+// An assertion of the unit with its own text.
+[[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit, TSourceLine Where = TSourceLine()) {
   throw EAssertionFailed(Format(u"%s (%s, 行 %d)", Message, String(Unit),
-                                static_cast<Integer>(Where.line())));
+                                static_cast<Integer>(Where.Line())));
 }
 
 constexpr char16_t PageKeys[] = u"PARENTID;PAGEINDEX";
