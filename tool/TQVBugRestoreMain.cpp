@@ -267,10 +267,12 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
 }
 
 // A slip whose write failed is not logged as repaired: the list loses its line, and so does
-// the file, rewritten whole by the saving of the written work, or removed when the line was
-// the run's first.
+// the file when it holds the line, rewritten whole by the saving of the written work, or
+// removed when the line was the run's first. A file that never took the line (the earlier
+// run's log, or this run's before a failed append) stays as it is.
 void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
+  if (FLoggedLines <= Count) return;
   FLoggedLines = 0;
   if (Count == 0) DeleteFile(EmployeeLogPath());
 }

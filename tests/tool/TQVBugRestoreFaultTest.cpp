@@ -246,7 +246,8 @@ class TRowLockHolder {
 };
 
 // The run stops at the locked row as at any error: nothing is written for that row, and the
-// client row and both logs are written for what was done.
+// client row and both logs are written for what was done; with nothing done, no log names the
+// locked slip.
 TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhatWasDone) {
   struct TCase {
     const char* Name;
@@ -257,6 +258,7 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
   const std::vector<TCase> cases = {
       {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
       {"after a failure only", u"3, 15, 16", {}, {3}},
+      {"at the first slip", u"15, 16", {}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -279,6 +281,10 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
     EXPECT_EQ(RepairedSlips(slipsBefore), c.Repaired);
     if (!c.Repaired.empty()) {
       EXPECT_EQ(Marks(), MovedMarks);
+    }
+    if (c.Logged.empty()) {
+      EXPECT_FALSE(WindowsFileBytes(SampleEmployeeLog).has_value());
+      continue;
     }
     EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog(c.Logged)));
     const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
