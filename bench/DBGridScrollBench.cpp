@@ -25,7 +25,7 @@
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
-#include "screen/ssDBGrid.h"
+#include "screen/grids/ssDBGrid.h"
 #include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/TestDatabase.h"
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "screen/ssSparseLists.h"
+#include "screen/grids/ssSparseLists.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
-#include "screen/ssStringGrid.h"
+#include "screen/grids/ssStringGrid.h"
 #include "tests/fixtures/FixtureFiles.h"
 
 namespace {

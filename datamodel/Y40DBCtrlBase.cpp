@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "datamodel/Y40DBCommon.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileUtils.h"
 
 void TY40TableCounter::Increment() {
@@ -187,11 +188,6 @@ std::unique_ptr<TFDQuery> TY40DBCtrlBase::CreateBulkQuery() {
 }
 
 void TY40DBCtrlBase::RunCounted(const std::function<void()>& Statements) {
-  try {
-    Statements();
-  } catch (...) {
-    CountOwnChange();
-    throw;
-  }
-  CountOwnChange();
+  const auto counted = ScopeExit([this] { CountOwnChange(); });
+  Statements();
 }

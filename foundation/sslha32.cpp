@@ -4,6 +4,7 @@
 #include "foundation/ssFileOpe.h"
 #include "foundation/ssOSVer.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
@@ -39,6 +40,25 @@ void Bind(HMODULE module, const char* name, Function*& entry) {
   if (entry == nullptr) throw ELhaAddressErr(Utf8ToString(name));
 }
 
+// All eleven entries, or ELhaAddressErr with nothing bound.
+TLha32Library BindAll(HMODULE module) {
+  TLha32Library library;
+  library.Started = true;
+  Bind(module, "Unlha", library.Unlha);
+  Bind(module, "UnlhaCheckArchive", library.CheckArchive);
+  Bind(module, "UnlhaGetFileCount", library.GetFileCount);
+  Bind(module, "UnlhaSetCursorMode", library.SetCursorMode);
+  Bind(module, "UnlhaOpenArchive", library.OpenArchive);
+  Bind(module, "UnlhaCloseArchive", library.CloseArchive);
+  Bind(module, "UnlhaFindFirst", library.FindFirst);
+  Bind(module, "UnlhaFindNext", library.FindNext);
+  Bind(module, "UnlhaGetArcFileName", library.GetArcFileName);
+  Bind(module, "UnlhaGetArcFileSize", library.GetArcFileSize);
+  Bind(module, "UnlhaGetVersion", library.GetVersion);
+  library.Handle = module;
+  return library;
+}
+
 // The unit's start, at the first component.
 void StartLha32() {
   if (!Library().Started) LoadLha32();
@@ -67,22 +87,11 @@ bool HasQuote(const String& text) { return text.find(u'"') != String::npos; }
 
 void LoadLha32() {
   ReleaseLha32();
-  TLha32Library& library = Library();
-  library.Started = true;
   const HMODULE module = LoadLibrary(Unlha32Name);
   if (module == 0) return;
-  library.Handle = module;
-  Bind(module, "Unlha", library.Unlha);
-  Bind(module, "UnlhaCheckArchive", library.CheckArchive);
-  Bind(module, "UnlhaGetFileCount", library.GetFileCount);
-  Bind(module, "UnlhaSetCursorMode", library.SetCursorMode);
-  Bind(module, "UnlhaOpenArchive", library.OpenArchive);
-  Bind(module, "UnlhaCloseArchive", library.CloseArchive);
-  Bind(module, "UnlhaFindFirst", library.FindFirst);
-  Bind(module, "UnlhaFindNext", library.FindNext);
-  Bind(module, "UnlhaGetArcFileName", library.GetArcFileName);
-  Bind(module, "UnlhaGetArcFileSize", library.GetArcFileSize);
-  Bind(module, "UnlhaGetVersion", library.GetVersion);
+  auto release = ScopeExit([&] { FreeLibrary(module); });
+  Library() = BindAll(module);
+  release.Release();
 }
 
 void ReleaseLha32() {
@@ -153,20 +162,39 @@ bool TssLHA32::HoldsMember(const String& Mask) {
   return Library().FindFirst(_harc, StringToAnsi(Mask).c_str(), &info) == 0;
 }
 
-// Adds, one by one, the files of the mask that the archive does not hold yet.
-Integer TssLHA32::AddMissing(const String& filename) {
-  const String folder = ExtractFilePath(filename);
-  std::vector<String> missing;
+// The files of the mask in folder + relative, and with AddDirectory those of its sub-folders,
+// by their names relative to folder.
+void TssLHA32::FindFiles(const String& folder, const String& relative, const String& mask, std::vector<String>& files) {
   TSearchRec rec;
-  for (Integer found = FindFirst(filename, faReadOnly | faHidden | faSysFile | faArchive, rec); found == 0;
-       found = FindNext(rec)) {
-    if (!HoldsMember(rec.Name)) missing.push_back(folder + rec.Name);
+  for (Integer found = FindFirst(folder + relative + mask, faReadOnly | faHidden | faSysFile | faArchive, rec);
+       found == 0; found = FindNext(rec)) {
+    files.push_back(relative + rec.Name);
   }
   FindClose(rec);
+  if (!FAddDirectory) return;
+  std::vector<String> folders;
+  for (Integer found = FindFirst(folder + relative + u"*.*", faDirectory | faHidden | faSysFile | faReadOnly, rec);
+       found == 0; found = FindNext(rec)) {
+    if ((rec.Attr & faDirectory) != 0 && rec.Name != u"." && rec.Name != u"..") folders.push_back(rec.Name);
+  }
+  FindClose(rec);
+  for (const String& name : folders) FindFiles(folder, relative + name + u"\\", mask, files);
+}
+
+// Adds, one by one, the files of the mask that the archive does not hold yet, each under its
+// name relative to the mask's folder.
+Integer TssLHA32::AddMissing(const String& filename) {
+  const String folder = ExtractFilePath(filename);
+  std::vector<String> files;
+  FindFiles(folder, String(), ExtractFileName(filename), files);
+  std::vector<String> missing;
+  for (const String& file : files) {
+    if (!HoldsMember(file)) missing.push_back(file);
+  }
   Integer result = 0;
-  const String options = String(FAddDirectory ? u" -y -+ -n -d1 " : u" -y -+ -n ") + (FBackGroundMode ? u"" : u"-jsb ");
+  const String options = String(u" -y -+ -n ") + (FBackGroundMode ? u"" : u"-jsb ");
   for (const String& file : missing) {
-    result = RunCommand(u"a" + options + Quoted(FArcFileName) + u" " + Quoted(file));
+    result = RunCommand(u"a" + options + Quoted(FArcFileName) + u" " + Quoted(folder) + u" " + Quoted(file));
     if (result != 0) break;
   }
   return result;
@@ -228,6 +256,7 @@ double TssLHA32::Version() const {
 }
 
 String TssLHA32::GetFileName(Integer index) {
+  if (!CheckArchive()) throw ELhaOpenErr(u"Cannot Open");
   if (FNeedGetNames) {
     OpenArchive();
     FFileNames->Clear();

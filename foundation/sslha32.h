@@ -8,6 +8,7 @@
 // into the root of the current drive.
 
 #include <memory>
+#include <vector>
 
 #include "platform/libs/Unlha32.h"
 #include "platform/rtl/Exception.h"
@@ -70,6 +71,7 @@ class TssLHA32 : public TComponent {
   void OpenArchive();
   void CloseArchive();
   bool HoldsMember(const String& Mask);
+  void FindFiles(const String& folder, const String& relative, const String& mask, std::vector<String>& files);
   Integer AddMissing(const String& filename);
   void GiveFolderAccess();
 

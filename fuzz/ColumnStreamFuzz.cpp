@@ -9,7 +9,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Filer.h"
-#include "screen/ssDBGridColumns.h"
+#include "screen/grids/ssDBGridColumns.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "screen/ssAnimat.h"
 #include "screen/ssCombo.h"
 #include "screen/ssCustom.h"
-#include "screen/ssDBGrid.h"
+#include "screen/grids/ssDBGrid.h"
 #include "screen/ssDrvCbBox.h"
 #include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
-#include "screen/ssStringGrid.h"
+#include "screen/grids/ssStringGrid.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/win/FileOperations.h"
+#include "platform/win/WinError.h"
 
 namespace fs = std::filesystem;
 
@@ -77,15 +79,10 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   return text.str();
 }
 
+// Left alone when it already holds the text, since other processes of the machine read it.
 void ReplaceFile(const std::filesystem::path& file, const std::string& content) {
   if (std::filesystem::exists(file) && ReadWholeFile(file) == content) return;
-  const std::filesystem::path temporary = file.string() + ".new" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush()) SetupError("Cannot write " + temporary.string());
-  }
-  std::filesystem::rename(temporary, file);
+  if (ReplaceLinuxFileContents(file, content) != ERROR_SUCCESS) SetupError("Cannot write " + file.string());
 }
 
 std::filesystem::path PrepareRootFolder() {

@@ -1,20 +1,26 @@
 #pragma once
 // LHA archives as lists of members. Reading goes through liblhasa (headers of levels 0 to 3,
-// every method it decodes); member names are taken from the raw header bytes, so that a
-// code-page-932 name whose trail byte is 0x5C ("\") stays one name. Writing is ours: level-2
-// headers, OS id "M", methods -lh5- (or -lh0- where packing does not pay), CRC-16 of data and
-// header, names in code page 932. A written archive goes to a temporary file beside it, which
-// replaces the archive only when everything was written.
+// every method it decodes), in pieces: no buffer is ever sized by what a header claims.
+// Member names are taken from the raw header bytes, so that a code-page-932 name whose trail
+// byte is 0x5C ("\") stays one name; the level-0 folder and link entries that liblhasa does
+// not read (a name without a closing "/", or "name|target") are read here. A header whose
+// 64-bit sizes go beyond 32 bits makes the archive unreadable, since liblhasa would take the
+// sizes' low halves. Writing is ours: level-2 headers, OS id "M", methods -lh5- (or -lh0-
+// where packing does not pay) and -lhd- for folders, CRC-16 of data and header, names in code
+// page 932, members of at most 4 GiB - 1. An archive is written member by member to a
+// temporary file beside it, which replaces the archive only when everything was written.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/Types.h"
 #include "platform/win/FileTime.h"
+
+class TWinFile;
 
 struct TLhaMember {
   std::string Name;    // code page 932, folders separated by "\"; a folder entry ends without "\"
@@ -25,10 +31,13 @@ struct TLhaMember {
   std::uint16_t Crc = 0;
   Cardinal Attributes = 0x20;      // DOS attribute bits
   std::int64_t UnixTime = 0;       // last write, seconds since 1970 (UTC)
-  std::vector<std::uint8_t> Packed;  // for a member to write: its packed data
+  bool Link = false;               // a symbolic link (Name without its target)
+  std::vector<std::uint8_t> Packed;  // for a member packed in memory: its packed data
 
-  bool IsFolder() const { return Method == "-lhd-"; }
+  bool IsFolder() const { return Method == "-lhd-" && !Link; }
 };
+
+constexpr std::uint64_t LhaMaxLength = 0xFFFFFFFFu;
 
 // Member times (seconds since 1970, UTC) and file times.
 TFileTime LhaFileTime(std::int64_t unixTime);
@@ -38,14 +47,79 @@ std::int64_t LhaUnixTime(TFileTime fileTime);
 // a sound sequence of headers (each header whole, its data inside the file, then the end).
 std::optional<std::vector<TLhaMember>> ReadLhaMembers(const String& archive);
 
-// Decodes the members in turn (folder entries with no data), calling visit(index, member,
-// data) with data checked against the member's CRC; a member that fails to decode, or a visit
-// that answers false, ends it with false.
-bool ForEachLhaMemberData(const String& archive,
-                          const std::function<bool(std::size_t, const TLhaMember&, const std::vector<std::uint8_t>&)>& visit);
+// The data of the member being visited, decoded as it is read.
+class TLhaMemberData {
+ public:
+  using TDecode = std::function<std::size_t(std::uint8_t* buffer, std::size_t size)>;
+  TLhaMemberData(TDecode decode, const TLhaMember& member);
 
-// The packed bytes of a member of an archive read earlier.
-bool ReadPackedData(const String& archive, TLhaMember& member);
+  // Up to size bytes; 0 at the end of the data, or where it no longer decodes.
+  std::size_t Read(std::uint8_t* buffer, std::size_t size);
+  // Whether all of the member's data was read and matched its CRC.
+  bool Whole() const;
+  // Reads the rest; Whole.
+  bool ReadRest();
+
+ private:
+  TDecode FDecode;
+  std::uint64_t FLength;
+  std::uint16_t FExpected;
+  std::uint64_t FDone = 0;
+  std::uint16_t FCrc = 0;
+};
+
+// Visits the members in turn, calling visit(index, member, data); the visit may read the data
+// or leave it. False when the headers are not sound or a visit answers false.
+bool ForEachLhaMember(const String& archive,
+                      const std::function<bool(std::size_t, const TLhaMember&, TLhaMemberData&)>& visit);
+
+// A file written under a temporary name beside its target, which replaces the target only on
+// Commit; otherwise the temporary file is removed.
+class TLhaOutputFile {
+ public:
+  explicit TLhaOutputFile(const String& target);
+  ~TLhaOutputFile();
+  TLhaOutputFile(const TLhaOutputFile&) = delete;
+  TLhaOutputFile& operator=(const TLhaOutputFile&) = delete;
+
+  // Null when the temporary file could not be made.
+  TWinFile* File() const { return FFile.get(); }
+  const String& Temporary() const { return FTemporary; }
+  bool Write(const std::uint8_t* data, std::size_t size);
+  // Flushes and closes the file and renames it over the target, with last write time when
+  // given.
+  bool Commit(const TFileTime* lastWrite = nullptr);
+
+ private:
+  String FTarget;
+  String FTemporary;
+  std::unique_ptr<TWinFile> FFile;
+  bool FCommitted = false;
+};
+
+// An archive written member by member; Commit ends it and replaces the archive with it.
+class TLhaArchiveWriter {
+ public:
+  explicit TLhaArchiveWriter(const String& archive);
+
+  bool IsOpen() const { return FOutput.File() != nullptr; }
+  // A member of an archive read earlier, its packed data copied as it is.
+  bool Copy(const String& from, const TLhaMember& member);
+  // A member packed in memory (PackLhaMember), or a folder entry.
+  bool Add(const TLhaMember& member);
+  enum class TPack { Done, Unreadable, TooLarge, Failed };
+  // The file as the member (Name, Attributes and UnixTime given): -lh5-, or stored when that
+  // does not make it smaller; read in pieces.
+  TPack Pack(TLhaMember member, const String& file);
+  bool Commit();
+
+ private:
+  bool WriteHeader(const TLhaMember& member);
+  bool StoreFrom(TWinFile& source, std::uint64_t dataAt, TLhaMember& member);
+
+  String FArchive;
+  TLhaOutputFile FOutput;
+};
 
 // A member for data: packed with -lh5-, or stored when that does not make it smaller.
 TLhaMember PackLhaMember(std::string name, const std::vector<std::uint8_t>& data, Cardinal attributes,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <queue>
+#include <vector>
 
 namespace {
 
@@ -43,10 +44,14 @@ class TBitWriter {
       }
     }
   }
-  std::vector<std::uint8_t> Finish() {
+  // Pads the last bits to a whole byte.
+  void Flush() {
     if (FBits > 0) FOut.push_back(static_cast<std::uint8_t>(FByte << (8 - FBits)));
-    return std::move(FOut);
+    FBits = 0;
+    FByte = 0;
   }
+  // The whole bytes written since the last call.
+  std::vector<std::uint8_t>& Bytes() { return FOut; }
 
  private:
   std::vector<std::uint8_t> FOut;
@@ -269,31 +274,36 @@ class TBlockWriter {
   TBitWriter& FOut;
 };
 
-// Greedy LZSS with hash chains over three bytes.
+// Greedy LZSS with hash chains over three bytes, on a sliding window: the bytes kept are
+// those of the window behind the position and those still to be encoded, and the chains
+// remember only the window's positions.
 class TMatcher {
  public:
-  explicit TMatcher(const std::vector<std::uint8_t>& data)
-      : FData(data), FHead(1 << kHashBits, -1), FPrevious(data.size(), -1) {}
+  TMatcher() : FHead(1 << kHashBits, kNone), FPrevious(kChainRing, kNone) {}
 
-  void Insert(std::size_t at) {
-    if (at + kThreshold > FData.size()) return;
+  void Append(const std::uint8_t* data, std::size_t size) { FData.insert(FData.end(), data, data + size); }
+  std::uint64_t End() const { return FBase + FData.size(); }
+  std::uint8_t At(std::uint64_t position) const { return FData[position - FBase]; }
+
+  void Insert(std::uint64_t at) {
+    if (at + kThreshold > End()) return;
     const unsigned hash = Hash(at);
-    FPrevious[at] = FHead[hash];
-    FHead[hash] = static_cast<long>(at);
+    FPrevious[at % kChainRing] = FHead[hash];
+    FHead[hash] = at;
   }
 
   // The longest match before at within the window: length and distance.
-  std::pair<int, int> Longest(std::size_t at) const {
-    if (at + kThreshold > FData.size()) return {0, 0};
-    const int limit = static_cast<int>(std::min<std::size_t>(kMaxMatch, FData.size() - at));
+  std::pair<int, int> Longest(std::uint64_t at) const {
+    if (at + kThreshold > End()) return {0, 0};
+    const int limit = static_cast<int>(std::min<std::uint64_t>(kMaxMatch, End() - at));
     int bestLength = 0;
     int bestDistance = 0;
-    long candidate = FHead[Hash(at)];
-    for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain, candidate = FPrevious[candidate]) {
-      const long distance = static_cast<long>(at) - candidate;
+    std::uint64_t candidate = FHead[Hash(at)];
+    for (int chain = 0; candidate != kNone && chain < kMaxChain; ++chain, candidate = FPrevious[candidate % kChainRing]) {
+      const std::uint64_t distance = at - candidate;
       if (distance > kWindow) break;
-      const std::uint8_t* a = &FData[at];
-      const std::uint8_t* b = &FData[candidate];
+      const std::uint8_t* a = &FData[at - FBase];
+      const std::uint8_t* b = &FData[candidate - FBase];
       if (b[bestLength] != a[bestLength]) continue;
       int length = 0;
       while (length < limit && a[length] == b[length]) ++length;
@@ -306,14 +316,28 @@ class TMatcher {
     return {bestLength, bestDistance};
   }
 
- private:
-  unsigned Hash(std::size_t at) const {
-    return ((FData[at] << 10) ^ (FData[at + 1] << 5) ^ FData[at + 2]) & ((1u << kHashBits) - 1);
+  // Forgets the bytes that lie more than a window behind at.
+  void Slide(std::uint64_t at) {
+    if (at < FBase + kWindow + kSlide) return;
+    const std::uint64_t keep = at - kWindow;
+    FData.erase(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(keep - FBase));
+    FBase = keep;
   }
 
-  const std::vector<std::uint8_t>& FData;
-  std::vector<long> FHead;
-  std::vector<long> FPrevious;
+ private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  // A chain entry outlives the window: no position within it is overwritten before it is read.
+  static constexpr std::size_t kChainRing = 2 * kWindow;
+  static constexpr std::size_t kSlide = 1 << 16;
+
+  unsigned Hash(std::uint64_t at) const {
+    return ((At(at) << 10) ^ (At(at + 1) << 5) ^ At(at + 2)) & ((1u << kHashBits) - 1);
+  }
+
+  std::vector<std::uint8_t> FData;
+  std::uint64_t FBase = 0;  // the position of FData's first byte
+  std::vector<std::uint64_t> FHead;
+  std::vector<std::uint64_t> FPrevious;
 };
 
 }  // namespace
@@ -324,29 +348,71 @@ std::uint16_t LhaCrc16(const std::uint8_t* data, std::size_t length, std::uint16
   return crc;
 }
 
-std::vector<std::uint8_t> EncodeLh5(const std::vector<std::uint8_t>& data) {
-  TBitWriter out;
-  TBlockWriter blocks(out);
-  TMatcher matcher(data);
-  std::vector<TSymbol> symbols;
-  symbols.reserve(kBlockSymbols);
-  std::size_t at = 0;
-  while (at < data.size()) {
-    const auto [length, distance] = matcher.Longest(at);
-    if (length >= kThreshold) {
-      symbols.push_back({static_cast<std::uint16_t>(256 + length - kThreshold), static_cast<std::uint16_t>(distance - 1)});
-      for (int i = 0; i < length; ++i) matcher.Insert(at + i);
-      at += length;
-    } else {
-      symbols.push_back({data[at], 0});
-      matcher.Insert(at);
-      ++at;
+struct TLh5Encoder::TState {
+  // A match may reach this far beyond its position, and its last insertion three bytes more.
+  static constexpr std::uint64_t kLookahead = kMaxMatch + kThreshold;
+  static constexpr std::size_t kPiece = 1 << 16;
+
+  explicit TState(TSink sink) : Sink(std::move(sink)), Blocks(Bits) { Symbols.reserve(kBlockSymbols); }
+
+  // Codes the positions whose matches can be judged now: all of them at the end.
+  bool Encode(bool last) {
+    while (At < Matcher.End() && (last || At + kLookahead <= Matcher.End())) {
+      const auto [length, distance] = Matcher.Longest(At);
+      if (length >= kThreshold) {
+        Symbols.push_back({static_cast<std::uint16_t>(256 + length - kThreshold), static_cast<std::uint16_t>(distance - 1)});
+        for (int i = 0; i < length; ++i) Matcher.Insert(At + i);
+        At += length;
+      } else {
+        Symbols.push_back({Matcher.At(At), 0});
+        Matcher.Insert(At);
+        ++At;
+      }
+      if (Symbols.size() == kBlockSymbols && !WriteBlock()) return false;
     }
-    if (symbols.size() == kBlockSymbols) {
-      blocks.Write(symbols);
-      symbols.clear();
-    }
+    Matcher.Slide(At);
+    return true;
   }
-  if (!symbols.empty()) blocks.Write(symbols);
-  return out.Finish();
+
+  bool WriteBlock() {
+    Blocks.Write(Symbols);
+    Symbols.clear();
+    return Emit();
+  }
+
+  bool Emit() {
+    std::vector<std::uint8_t>& bytes = Bits.Bytes();
+    Healthy = Healthy && (bytes.empty() || Sink(bytes.data(), bytes.size()));
+    bytes.clear();
+    return Healthy;
+  }
+
+  TSink Sink;
+  TBitWriter Bits;
+  TBlockWriter Blocks;
+  TMatcher Matcher;
+  std::vector<TSymbol> Symbols;
+  std::uint64_t At = 0;
+  bool Healthy = true;
+};
+
+TLh5Encoder::TLh5Encoder(TSink sink) : F(std::make_unique<TState>(std::move(sink))) {}
+
+TLh5Encoder::~TLh5Encoder() = default;
+
+bool TLh5Encoder::Write(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t done = 0; done < size && F->Healthy;) {
+    const std::size_t piece = std::min(size - done, TState::kPiece);
+    F->Matcher.Append(data + done, piece);
+    done += piece;
+    if (!F->Encode(false)) return false;
+  }
+  return F->Healthy;
+}
+
+bool TLh5Encoder::Finish() {
+  if (!F->Encode(true)) return false;
+  if (!F->Symbols.empty() && !F->WriteBlock()) return false;
+  F->Bits.Flush();
+  return F->Emit();
 }

@@ -41,14 +41,22 @@ bool IsBaseFolder(const String& argument) {
   return !argument.empty() && (argument.back() == u'\\' || argument.back() == u':');
 }
 
+// The name without the root it may have been written with: a drive and leading separators.
+String WithoutRoot(const String& name) {
+  std::size_t start = name.size() >= 2 && name[1] == u':' && (name[0] | 0x20) >= u'a' && (name[0] | 0x20) <= u'z' ? 2 : 0;
+  while (start < name.size() && IsPathSeparator(name[start])) ++start;
+  return name.substr(start);
+}
+
 // The member's path below the base folder, or none when it would leave it.
-std::optional<String> SafeRelativePath(const String& name, bool keepFolders) {
+std::optional<String> SafeRelativePath(const String& rooted, bool keepFolders) {
+  const String name = WithoutRoot(rooted);
+  if (name.find(u':') != String::npos) return std::nullopt;
   if (!keepFolders) {
     const String part = NamePart(name);
-    if (part.empty() || part == u"." || part == u".." || part.find(u':') != String::npos) return std::nullopt;
+    if (part.empty() || part == u"." || part == u"..") return std::nullopt;
     return part;
   }
-  if (name.empty() || IsPathSeparator(name.front()) || name.find(u':') != String::npos) return std::nullopt;
   String path;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -63,29 +71,22 @@ std::optional<String> SafeRelativePath(const String& name, bool keepFolders) {
   return path;
 }
 
-bool ReadWholeFile(const String& fileName, std::vector<std::uint8_t>& data) {
-  const std::unique_ptr<TWinFile> file = CreateFile(fileName, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-  if (!file) return false;
-  const Int64 size = file->Size();
-  if (size < 0) return false;
-  data.resize(static_cast<std::size_t>(size));
-  Cardinal done = 0;
-  return data.empty() || (file->ReadFile(data.data(), static_cast<Cardinal>(data.size()), done) && done == data.size());
-}
+enum class TWritten { Done, Damaged, Failed };
 
-bool WriteMemberFile(const String& target, const TLhaMember& member, const std::vector<std::uint8_t>& data) {
-  if (FileExists(target)) SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
-  {
-    const std::unique_ptr<TWinFile> file = CreateFile(target, GENERIC_WRITE, 0, CREATE_ALWAYS);
-    if (!file) return false;
-    Cardinal done = 0;
-    if (!data.empty() && (!file->WriteFile(data.data(), static_cast<Cardinal>(data.size()), done) || done != data.size())) {
-      return false;
-    }
-    const TFileTime time = LhaFileTime(member.UnixTime);
-    if (!file->SetFileTime(nullptr, nullptr, &time) || !file->Close()) return false;
+// Writes the member's data as it decodes, beside the target, and puts it in the target's
+// place only when the data is whole.
+TWritten WriteMemberFile(const String& target, const TLhaMember& member, TLhaMemberData& data) {
+  TLhaOutputFile output(target);
+  if (output.File() == nullptr) return TWritten::Failed;
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (std::size_t got = 0; (got = data.Read(buffer.data(), buffer.size())) > 0;) {
+    if (!output.Write(buffer.data(), got)) return TWritten::Failed;
   }
-  return SetFileAttributes(target, member.Attributes & kKeptAttributes);
+  if (!data.Whole()) return TWritten::Damaged;
+  if (FileExists(target)) SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
+  const TFileTime time = LhaFileTime(member.UnixTime);
+  if (!output.Commit(&time)) return TWritten::Failed;
+  return SetFileAttributes(target, member.Attributes & kKeptAttributes) ? TWritten::Done : TWritten::Failed;
 }
 
 // Whether the member may be written over what lies at target, by the overwrite switch.
@@ -113,42 +114,55 @@ int Extract(const TLhaCommand& command) {
   if (!ReadLhaMembers(archive)) return LHA_ERROR_HEADER_BROKEN;
   if (!DirectoryExists(base) && !ForceDirectories(base)) return LHA_ERROR_MAKEDIRECTORY;
   const String folder = IncludeTrailingPathDelimiter(base);
-  int result = 0;
-  const bool decoded = ForEachLhaMemberData(archive, [&](std::size_t, const TLhaMember& member,
-                                                        const std::vector<std::uint8_t>& data) {
+  // A member refused is left out and the others are extracted; a failure ends the extraction.
+  int refusal = 0;
+  int failure = 0;
+  const auto refuse = [&](int code) {
+    if (refusal == 0) refusal = code;
+    return true;
+  };
+  const auto fail = [&](int code) {
+    failure = code;
+    return false;
+  };
+  const bool visited = ForEachLhaMember(archive, [&](std::size_t, const TLhaMember& member, TLhaMemberData& data) {
     const String name = AnsiToString(member.Name);
     bool wanted = false;
     for (const String& mask : masks) wanted = wanted || LhaMemberMatches(name, mask);
     if (!wanted) return true;
+    if (member.Link) return refuse(LHA_ERROR_LINK_MEMBER);
     const std::optional<String> relative = SafeRelativePath(name, keepFolders);
-    if (!relative) {
-      result = LHA_ERROR_NOT_SAFE_PATH;
-      return true;
-    }
+    if (!relative) return refuse(LHA_ERROR_NOT_SAFE_PATH);
     const String target = folder + *relative;
-    if (member.IsFolder()) {
-      if (keepFolders && !ForceDirectories(target)) result = LHA_ERROR_MAKEDIRECTORY;
-      return result == 0 || result == LHA_ERROR_NOT_SAFE_PATH;
-    }
-    if (keepFolders && !ForceDirectories(ExtractFileDir(target))) {
-      result = LHA_ERROR_MAKEDIRECTORY;
-      return false;
-    }
+    if (member.IsFolder()) return !keepFolders || ForceDirectories(target) || fail(LHA_ERROR_MAKEDIRECTORY);
+    if (keepFolders && !ForceDirectories(ExtractFileDir(target))) return fail(LHA_ERROR_MAKEDIRECTORY);
     if (!ShouldWrite(command, target, member)) return true;
-    if (!WriteMemberFile(target, member, data)) {
-      result = LHA_ERROR_CANNOT_WRITE;
-      return false;
+    switch (WriteMemberFile(target, member, data)) {
+      case TWritten::Done:
+        return true;
+      case TWritten::Damaged:
+        return fail(LHA_ERROR_FILE_CRC);
+      case TWritten::Failed:
+        return fail(LHA_ERROR_CANNOT_WRITE);
     }
     return true;
   });
-  if (!decoded && result == 0) return LHA_ERROR_FILE_CRC;
-  return result;
+  if (failure != 0) return failure;
+  if (!visited) return LHA_ERROR_FILE_CRC;
+  return refusal;
 }
 
 struct TSourceFile {
   String Path;
-  String Relative;
+  String Relative;  // a folder's without its closing "\\"
   TWin32FindData Data;
+};
+
+// A member of the archive to write: kept from the archive (Source empty, PackedOffset set), a
+// new folder entry (Source empty), or the file Source to pack.
+struct TArchiveEntry {
+  TLhaMember Member;
+  String Source;
 };
 
 void CollectFiles(const String& folder, const String& mask, const String& relative, bool recursive,
@@ -167,80 +181,121 @@ void CollectFiles(const String& folder, const String& mask, const String& relati
         rec.Name == u"." || rec.Name == u"..") {
       continue;
     }
+    files.push_back({folder + rec.Name, relative + rec.Name, rec.FindData});
     CollectFiles(folder + rec.Name + u"\\", mask, relative + rec.Name + u"\\", true, files);
   }
   FindClose(rec);
 }
 
-std::optional<std::size_t> MemberIndex(const std::vector<TLhaMember>& members, const String& name) {
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (SameFileName(AnsiToString(members[i].Name), name)) return i;
+std::optional<std::size_t> MemberIndex(const std::vector<TArchiveEntry>& entries, const String& name) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (SameFileName(AnsiToString(entries[i].Member.Name), name)) return i;
   }
   return std::nullopt;
 }
 
-bool LoadPackedData(const String& archive, std::vector<TLhaMember>& members) {
-  for (TLhaMember& member : members) {
-    if (member.Packed.size() != member.PackedLength && !ReadPackedData(archive, member)) return false;
+// The members an archive keeps when it is written again; links are not kept.
+std::vector<TArchiveEntry> KeptEntries(const std::vector<TLhaMember>& members) {
+  std::vector<TArchiveEntry> entries;
+  for (const TLhaMember& member : members) {
+    if (!member.Link) entries.push_back({member, String()});
   }
-  return true;
+  return entries;
+}
+
+int WriteArchive(const String& archive, const std::vector<TArchiveEntry>& entries) {
+  TLhaArchiveWriter writer(archive);
+  if (!writer.IsOpen()) return LHA_ERROR_CANNOT_WRITE;
+  for (const TArchiveEntry& entry : entries) {
+    if (entry.Source.empty()) {
+      const bool written = entry.Member.PackedOffset == 0 ? writer.Add(entry.Member) : writer.Copy(archive, entry.Member);
+      if (!written) return LHA_ERROR_CANNOT_WRITE;
+      continue;
+    }
+    switch (writer.Pack(entry.Member, entry.Source)) {
+      case TLhaArchiveWriter::TPack::Done:
+        break;
+      case TLhaArchiveWriter::TPack::Unreadable:
+        return LHA_ERROR_FILE_OPEN;
+      case TLhaArchiveWriter::TPack::TooLarge:
+        return LHA_ERROR_TOO_LARGE;
+      case TLhaArchiveWriter::TPack::Failed:
+        return LHA_ERROR_CANNOT_WRITE;
+    }
+  }
+  return writer.Commit() ? 0 : LHA_ERROR_CANNOT_WRITE;
+}
+
+// The member for a file or folder found: its name, kept attributes and time; data comes later.
+TArchiveEntry NewEntry(const TSourceFile& file) {
+  TArchiveEntry entry;
+  entry.Member.Name = StringToAnsi(file.Relative);
+  entry.Member.Attributes = file.Data.FileAttributes & kKeptAttributes;
+  entry.Member.UnixTime = LhaUnixTime(file.Data.LastWriteTime);
+  if ((file.Data.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    entry.Source = file.Path;
+  } else {
+    entry.Member.Method = "-lhd-";
+    entry.Member.Attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  }
+  return entry;
 }
 
 int Compress(const TLhaCommand& command) {
   if (command.Arguments.size() < 2) return LHA_ERROR_COMMAND_NAME;
   const String& archive = command.Arguments[0];
-  std::vector<TLhaMember> members;
+  std::vector<TArchiveEntry> entries;
   if (FileExists(archive)) {
-    std::optional<std::vector<TLhaMember>> existing = ReadLhaMembers(archive);
+    const std::optional<std::vector<TLhaMember>> existing = ReadLhaMembers(archive);
     if (!existing) return LHA_ERROR_HEADER_BROKEN;
-    members = std::move(*existing);
+    entries = KeptEntries(*existing);
   }
   const String archiveFull = ExpandFileName(archive);
   std::vector<TSourceFile> files;
-  for (std::size_t i = 1; i < command.Arguments.size(); ++i) {
-    const String& path = command.Arguments[i];
-    const String folder = ExtractFilePath(path);
+  std::size_t next = 1;
+  const String base = IsBaseFolder(command.Arguments[next]) ? command.Arguments[next++] : String();
+  for (; next < command.Arguments.size(); ++next) {
+    const String& path = command.Arguments[next];
+    const String relative = base.empty() ? String() : ExtractFilePath(path);
     const String mask = ExtractFileName(path).empty() ? String(u"*.*") : ExtractFileName(path);
-    CollectFiles(folder, mask, String(), command.Switches.contains("d1"), files);
+    CollectFiles(base + ExtractFilePath(path), mask, relative, command.Switches.contains("d1"), files);
   }
   bool changed = false;
   for (const TSourceFile& file : files) {
-    const String full = ExpandFileName(file.Path);
-    if (SameFileName(full, archiveFull)) continue;
-    const std::optional<std::size_t> index = MemberIndex(members, file.Relative);
-    const std::int64_t time = LhaUnixTime(file.Data.LastWriteTime);
-    if (index && command.Letter == 'u' && time / 2 <= members[*index].UnixTime / 2) continue;
-    std::vector<std::uint8_t> data;
-    if (!ReadWholeFile(file.Path, data)) return LHA_ERROR_FILE_OPEN;
-    TLhaMember member = PackLhaMember(StringToAnsi(file.Relative), data, file.Data.FileAttributes & kKeptAttributes, time);
+    if (SameFileName(ExpandFileName(file.Path), archiveFull)) continue;
+    TArchiveEntry entry = NewEntry(file);
+    const std::optional<std::size_t> index = MemberIndex(entries, file.Relative);
+    if (index && command.Letter == 'u' &&
+        (entry.Source.empty() || entry.Member.UnixTime / 2 <= entries[*index].Member.UnixTime / 2)) {
+      continue;
+    }
     if (index) {
-      members[*index] = std::move(member);
+      entries[*index] = std::move(entry);
     } else {
-      members.push_back(std::move(member));
+      entries.push_back(std::move(entry));
     }
     changed = true;
   }
   if (!changed) return 0;
-  if (!LoadPackedData(archive, members)) return LHA_ERROR_HEADER_BROKEN;
-  return WriteLhaArchive(archive, members) ? 0 : LHA_ERROR_CANNOT_WRITE;
+  return WriteArchive(archive, entries);
 }
 
 int Delete(const TLhaCommand& command) {
   if (command.Arguments.size() < 2) return LHA_ERROR_COMMAND_NAME;
   const String& archive = command.Arguments[0];
-  std::optional<std::vector<TLhaMember>> members = ReadLhaMembers(archive);
+  const std::optional<std::vector<TLhaMember>> members = ReadLhaMembers(archive);
   if (!members) return LHA_ERROR_HEADER_BROKEN;
-  std::vector<TLhaMember> kept;
-  for (TLhaMember& member : *members) {
+  const std::vector<TArchiveEntry> entries = KeptEntries(*members);
+  std::vector<TArchiveEntry> kept;
+  for (const TArchiveEntry& entry : entries) {
     bool matched = false;
     for (std::size_t i = 1; i < command.Arguments.size(); ++i) {
-      matched = matched || LhaMemberMatches(AnsiToString(member.Name), command.Arguments[i]);
+      matched = matched || LhaMemberMatches(AnsiToString(entry.Member.Name), command.Arguments[i]);
     }
-    if (!matched) kept.push_back(std::move(member));
+    if (!matched) kept.push_back(entry);
   }
-  if (kept.size() == members->size()) return 0;
-  if (!LoadPackedData(archive, kept)) return LHA_ERROR_HEADER_BROKEN;
-  return WriteLhaArchive(archive, kept) ? 0 : LHA_ERROR_CANNOT_WRITE;
+  if (kept.size() == entries.size()) return 0;
+  return WriteArchive(archive, kept);
 }
 
 }  // namespace

@@ -8,10 +8,16 @@
 //          missing). Folders of members are dropped, unless -x1 (always with x) keeps them; a
 //          member that would then land outside the base folder is refused. -c0 (the default)
 //          writes a member only over an older file, -c1 always, -jn only where none exists.
-//          Times and attributes of members are restored.
+//          Times and attributes of members are restored. A name written with a root ("\dir\a",
+//          "/a", "C:a") lands below the base folder without it. A member that would climb out
+//          of the base folder, and a link, are left out, the others extracted, and the call
+//          answers the first refusal's code. A member's data is decoded into a file beside its
+//          target, which takes the target's place only when the data is whole.
 //   a, u   add the files a path names (hidden ones too; with -d1 the sub-folders as well,
-//          under their relative names), replacing members of the same name; u only with
-//          files newer than their member.
+//          under their relative names, each with a folder entry), replacing members of the
+//          same name; u only with files newer than their member. After a base folder, the
+//          paths are relative to it and keep their folders in the members' names. Files are packed in pieces
+//          as they are read; a file above 4 GiB - 1 is refused.
 //   d      delete the matching members; none matching is no error.
 // Other switches (-y, -+, -n, -jsb, -m1, -jf0) have no effect here.
 
@@ -21,6 +27,7 @@
 
 #include "platform/rtl/Types.h"
 
+constexpr int LHA_ERROR_TOO_LARGE = 0x800B;
 constexpr int LHA_ERROR_FILE_CRC = 0x800C;
 constexpr int LHA_ERROR_FILE_OPEN = 0x800D;
 constexpr int LHA_ERROR_MAKEDIRECTORY = 0x8012;
@@ -28,6 +35,8 @@ constexpr int LHA_ERROR_CANNOT_WRITE = 0x8013;
 constexpr int LHA_ERROR_HEADER_BROKEN = 0x8017;
 constexpr int LHA_ERROR_NOT_SAFE_PATH = 0x8020;
 constexpr int LHA_ERROR_COMMAND_NAME = 0x8021;
+constexpr int LHA_ERROR_LINK_MEMBER = 0x8022;
+constexpr int LHA_ERROR_ENOUGH_MEMORY = 0x8023;
 
 struct TLhaCommand {
   char Letter = 0;

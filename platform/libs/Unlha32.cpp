@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -29,34 +30,52 @@ std::map<HARC, TOpenArchive>& OpenArchives() {
 
 String Text(const char* ansi) { return ansi == nullptr ? String() : AnsiToString(ansi); }
 
+// A failed allocation never leaves the library: the entry answers as it does for a failure.
+template <class Result, class Work>
+Result Guarded(Result failure, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return failure;
+  }
+}
+
 int Unlha(std::uintptr_t, const char* commandLine, char*, Cardinal) {
-  TLhaCommand command;
-  if (commandLine == nullptr || !ParseLhaCommand(commandLine, command)) return LHA_ERROR_COMMAND_NAME;
-  return RunLhaCommand(command);
+  return Guarded(LHA_ERROR_ENOUGH_MEMORY, [&] {
+    TLhaCommand command;
+    if (commandLine == nullptr || !ParseLhaCommand(commandLine, command)) return LHA_ERROR_COMMAND_NAME;
+    return RunLhaCommand(command);
+  });
 }
 
 bool UnlhaCheckArchive(const char* fileName, int mode) {
-  const String archive = Text(fileName);
-  if (!ReadLhaMembers(archive)) return false;
-  return mode != 2 || ForEachLhaMemberData(archive, [](std::size_t, const TLhaMember&, const std::vector<std::uint8_t>&) {
-           return true;
-         });
+  return Guarded(false, [&] {
+    const String archive = Text(fileName);
+    if (!ReadLhaMembers(archive)) return false;
+    return mode != 2 || ForEachLhaMember(archive, [](std::size_t, const TLhaMember&, TLhaMemberData& data) {
+             return data.ReadRest();
+           });
+  });
 }
 
 int UnlhaGetFileCount(const char* archiveFile) {
-  const auto members = ReadLhaMembers(Text(archiveFile));
-  return members ? static_cast<int>(members->size()) : -1;
+  return Guarded(-1, [&] {
+    const auto members = ReadLhaMembers(Text(archiveFile));
+    return members ? static_cast<int>(members->size()) : -1;
+  });
 }
 
 bool UnlhaSetCursorMode(bool) { return true; }
 
 HARC UnlhaOpenArchive(std::uintptr_t, const char* fileName, Cardinal) {
-  static HARC last = 0;
-  const String path = Text(fileName);
-  std::optional<std::vector<TLhaMember>> members = ReadLhaMembers(path);
-  if (!members) return 0;
-  OpenArchives()[++last] = TOpenArchive{path, std::move(*members), String(), 0};
-  return last;
+  return Guarded(HARC{0}, [&] {
+    static HARC last = 0;
+    const String path = Text(fileName);
+    std::optional<std::vector<TLhaMember>> members = ReadLhaMembers(path);
+    if (!members) return HARC{0};
+    OpenArchives()[++last] = TOpenArchive{path, std::move(*members), String(), 0};
+    return last;
+  });
 }
 
 int UnlhaCloseArchive(HARC archive) { return OpenArchives().erase(archive) == 1 ? 0 : -1; }

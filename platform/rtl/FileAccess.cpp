@@ -54,6 +54,14 @@ int PosixFlags(Word mode) {
 
 [[noreturn]] void RaiseErrno(int error) { throw EOSError(Utf8ToString(std::strerror(error)), error); }
 
+// "C:..." and "\\server\share..." mean nothing to POSIX: opened as given, they would become
+// oddly named files in the current folder.
+bool IsWindowsFormName(const String& fileName) {
+  const bool drive = fileName.size() >= 2 && fileName[1] == u':' &&
+                     ((fileName[0] >= u'A' && fileName[0] <= u'Z') || (fileName[0] >= u'a' && fileName[0] <= u'z'));
+  return drive || fileName.starts_with(u"\\\\");
+}
+
 TFileOpener& CurrentOpener() {
   static TFileOpener opener;
   return opener;
@@ -66,6 +74,9 @@ void SetFileOpener(TFileOpener opener) { CurrentOpener() = std::move(opener); }
 std::unique_ptr<TFileHandle> OpenFileHandle(const String& fileName, Word mode) {
   const TFileOpener& opener = CurrentOpener();
   if (opener) return opener(fileName, mode);
+  if (IsWindowsFormName(fileName)) {
+    throw EOSError(u"The Windows machine is not started (StartPlatform) before opening " + fileName, EINVAL);
+  }
   return OpenPosixFile(fileName, mode);
 }
 

@@ -49,7 +49,8 @@ using TFileOpener = std::function<std::unique_ptr<TFileHandle>(const String& fil
 
 // Replaces the opener of every later open; an empty opener restores the POSIX default.
 void SetFileOpener(TFileOpener opener);
-// Opens through the current opener.
+// Opens through the current opener. Without one, a name of Windows form ("C:\...",
+// "\\server\...") raises EOSError, since only the Windows machine knows its drives.
 std::unique_ptr<TFileHandle> OpenFileHandle(const String& fileName, Word mode);
 // The default: the name as a UTF-8 POSIX path, honouring fmCreate and the access value,
 // ignoring share modes; errors carry errno and strerror's text.

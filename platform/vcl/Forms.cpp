@@ -344,33 +344,22 @@ TModalResult TCustomForm::ShowModal() {
     FFormState.Exclude(fsModal);
     Application()->ModalFinished();
   };
-  TModalResult result = mrNone;
-  try {
-    Show();
-    try {
-      Perform(CM_ACTIVATE);
-      FModalResult = mrNone;
-      do {
-        Application()->HandleMessage();
-        if (Application()->Terminated()) {
-          FModalResult = mrCancel;
-        } else if (FModalResult != mrNone) {
-          CloseModal();
-        }
-      } while (FModalResult == mrNone);
-      result = FModalResult;
-      Perform(CM_DEACTIVATE);
-      if (GetActiveWindow() != HandleValue()) activeWindow = 0;
-    } catch (...) {
-      Hide();
-      throw;
+  const auto restoreOnExit = ScopeExit(restore);
+  Show();
+  const auto hideOnExit = ScopeExit([this] { Hide(); });
+  Perform(CM_ACTIVATE);
+  FModalResult = mrNone;
+  do {
+    Application()->HandleMessage();
+    if (Application()->Terminated()) {
+      FModalResult = mrCancel;
+    } else if (FModalResult != mrNone) {
+      CloseModal();
     }
-    Hide();
-  } catch (...) {
-    restore();
-    throw;
-  }
-  restore();
+  } while (FModalResult == mrNone);
+  const TModalResult result = FModalResult;
+  Perform(CM_DEACTIVATE);
+  if (GetActiveWindow() != HandleValue()) activeWindow = 0;
   return result;
 }
 

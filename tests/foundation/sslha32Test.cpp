@@ -219,6 +219,16 @@ TEST_F(sslha32Test, NewModeWithAMaskAddsOnlyTheMissingMembers) {
   ASSERT_EQ(lha->Extract(u"*.*"), 0);
   EXPECT_EQ(ReadLinuxFile(OnC("out/a.txt")), "first");
   EXPECT_EQ(ReadLinuxFile(OnC("out/b.txt")), "b");
+  // With AddDirectory the sub-folders' missing files are added too, under their folders.
+  WriteLinuxFile(OnC("src/sub/c.txt"), "c");
+  WriteLinuxFile(OnC("src/sub/deep/d.txt"), "d");
+  lha->SetAddDirectory(true);
+  ASSERT_EQ(lha->Compress(u"C:\\src\\*.txt"), 0);
+  EXPECT_EQ(lha->FileCount(), 4);
+  ASSERT_EQ(lha->Extract(u"*.*"), 0);
+  EXPECT_EQ(ReadLinuxFile(OnC("out/sub/c.txt")), "c");
+  EXPECT_EQ(ReadLinuxFile(OnC("out/sub/deep/d.txt")), "d");
+  EXPECT_EQ(ReadLinuxFile(OnC("out/a.txt")), "first");
 }
 
 TEST_F(sslha32Test, AMissingLibraryOrEntryIsReported) {
@@ -227,6 +237,7 @@ TEST_F(sslha32Test, AMissingLibraryOrEntryIsReported) {
   auto lha = Lha();
   EXPECT_THROW(lha->Extract(u"*.*"), ELhaLoadErr);
   EXPECT_THROW(lha->FileCount(), ELhaLoadErr);
+  EXPECT_THROW(lha->GetFileName(0), ELhaLoadErr);
   EXPECT_EQ(lha->Version(), 0);
   lha->SetCursorMode(false);
   EXPECT_TRUE(lha->CursorMode());
@@ -239,6 +250,11 @@ TEST_F(sslha32Test, AMissingLibraryOrEntryIsReported) {
   } catch (const ELhaAddressErr& error) {
     EXPECT_EQ(error.Message(), u"UnlhaFindNext");
   }
+  // A library refused at its binding is not left half bound.
+  auto afterRefusal = Lha();
+  EXPECT_THROW(afterRefusal->FileCount(), ELhaLoadErr);
+  EXPECT_THROW(afterRefusal->GetFileName(0), ELhaLoadErr);
+  EXPECT_EQ(afterRefusal->Version(), 0);
 }
 
 }  // namespace

@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Forms.h"
-#include "platform/win/Library.h"
-#include "platform/win/Prefix.h"
 #include "platform/win/Profile.h"
-#include "screen/ssStringGrid.h"
-#include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/screen/ZoomTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char16_t ProgramPath[] = u"C:\\Zel\\Tool\\Repair.exe";
-constexpr char16_t SizeMemPath[] = u"C:\\Zel\\Tool\\Repair_ss.ini";
+using zoom_test::SizeMemPath;
+using zoom_test::ZoomTest;
 
 // A string grid as far as the zoom sees it.
 class TFakeGrid : public TComponent, public IssZoomStringGrid {
@@ -39,45 +34,6 @@ class TFakeGrid : public TComponent, public IssZoomStringGrid {
 
   std::vector<Integer> Widths;
   TFont Font;
-};
-
-class ZoomTest : public VclTest {
- protected:
-  void SetUp() override {
-    VclTest::SetUp();
-    SetProgramFileName(String(ProgramPath));
-    fs::create_directories(Prefix.DriveC() / "Zel" / "Tool");
-    UseScreen(1600, 1200);
-    Form = NewComponent<TForm>(Application(), CreateNewForm);
-    Form->SetBounds(0, 0, 800, 600);
-  }
-
-  void TearDown() override {
-    Engine.reset();
-    FreeFormSizeMem();
-    VclTest::TearDown();
-    SetProgramFileName(std::nullopt);
-  }
-
-  static void UseScreen(Integer width, Integer height) { Screen()->SetMonitors({{Rect(0, 0, width, height), TRect{}}}); }
-
-  TssFormResize& MakeEngine() {
-    Engine = std::make_unique<TssFormResize>(Form);
-    Engine->SetDsnWidth(Form->Width());
-    Engine->SetDsnHeight(Form->Height());
-    return *Engine;
-  }
-
-  void WriteSizeMem(const std::string& width, Integer top = 0, Integer left = 0) {
-    std::ofstream(Prefix.DriveC() / "Zel" / "Tool" / "Repair_ss.ini")
-        << "[FORMBASE]\r\nWidth=" << width << "\r\nTop=" << top << "\r\nLeft=" << left << "\r\n";
-  }
-
-  static Integer StoredWidth() { return GetPrivateProfileInt(u"FORMBASE", u"Width", -99, SizeMemPath); }
-
-  TTemporaryPrefix Prefix;
-  TForm* Form = nullptr;
-  std::unique_ptr<TssFormResize> Engine;
 };
 
 TEST_F(ZoomTest, PositionsGoBetweenDesignUnitsAndPixelsWithCeilAndTrunc) {
@@ -129,21 +85,6 @@ TEST_F(ZoomTest, GridsKeepTheirWidthsUnlessGridsTakePart) {
   auto* grid = NewComponent<TFakeGrid>(Form, std::vector<Integer>{64, 33});
   MakeEngine().ChangeSize(1280, false);
   EXPECT_EQ(grid->Widths, (std::vector<Integer>{64, 33}));
-}
-
-TEST_F(ZoomTest, AStringGridsColumnsAndRowsScaleAndComeBack) {
-  auto* grid = NewComponent<TssStringGrid>(Form);
-  grid->SetParent(Form);
-  grid->SetColCount(2);
-  grid->SetRowCount(2);
-  grid->SetColWidths(1, 33);
-  TssFormResize& engine = MakeEngine();
-  engine.ChangeSize(1280, true);
-  EXPECT_EQ((std::vector<Integer>{grid->GetColWidths(0), grid->GetColWidths(1)}), (std::vector<Integer>{102, 52}));
-  EXPECT_EQ(grid->GetRowHeights(1), 38);
-  engine.ChangeSize(800, true);
-  EXPECT_EQ((std::vector<Integer>{grid->GetColWidths(0), grid->GetColWidths(1)}), (std::vector<Integer>{64, 33}));
-  EXPECT_EQ(grid->GetRowHeights(1), 24);
 }
 
 TEST_F(ZoomTest, ThinControlsStayOnePixelAndConstraintsScaleBeyondTheFrame) {

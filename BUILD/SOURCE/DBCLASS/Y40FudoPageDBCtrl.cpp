@@ -7,6 +7,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SourceLine.h"
 
 namespace {
@@ -26,7 +27,7 @@ String SqlLines(const std::vector<String>& Lines) {
   return text;
 }
 
-// An assertion of the unit with its own text.
+// Fails an assertion of the page table's own unit, naming that unit and the line it failed at.
 [[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit, TSourceLine Where = TSourceLine()) {
   throw EAssertionFailed(Format(u"%s (%s, 行 %d)", Message, String(Unit),
                                 static_cast<Integer>(Where.Line())));
@@ -236,13 +237,10 @@ void TY40FudoPageDBCtrl::DeleteRecord(TY40FudoPage* Page) {
   TFDQuery& edit = qryEdit();
   edit.SQL().SetText(SqlDeleteWhere(FLayout.Table, Format(u" %s = :PARENTID", String(u"PARENTID"))));
   edit.ParamByName(u"PARENTID").SetAsInteger(Page->FParentID);
-  try {
+  {
+    const auto unprepare = ScopeExit([&edit] { edit.Unprepare(); });
     edit.ExecSQL();
-  } catch (...) {
-    edit.Unprepare();
-    throw;
   }
-  edit.Unprepare();
   Changed();
   MarkFudoRendoNeedCalc(FKanyo, FLayout);
   MarkIsChange();
@@ -338,7 +336,9 @@ void TY40FudoPageDBCtrl::ExecNextYear(TNextType NextType) {
   const Integer year = makeYear.AsInteger();
   const std::unique_ptr<TFDQuery> query = FBConnect().CreateTmpQuery();
   const String update = u" UpDate " + FLayout.Table;
-  try {
+  {
+    // What ran before a failure is committed; the other controllers must see it.
+    const auto changed = ScopeExit([this] { Changed(); });
     if (year == 2016) {
       RunStatement(*query, {update, u" Set ", u"PAYERADDRESS1 = Null, ", u"PAYERADDRESS2 = Null, ",
                             u"PAYERNAME = Null, ", u"PAYERTEL1 = Null, ", u"PAYERTEL2 = Null, ",
@@ -356,12 +356,7 @@ void TY40FudoPageDBCtrl::ExecNextYear(TNextType NextType) {
       query->SQL().SetText(SqlLines(lines));
       query->ExecSQL();
     }
-  } catch (...) {
-    // What ran before the failure is committed; the other controllers must see it.
-    Changed();
-    throw;
   }
-  Changed();
   MarkFudoRendoNeedCalc(FKanyo, FLayout);
 }
 

@@ -5,6 +5,7 @@
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 
 namespace {
@@ -230,13 +231,8 @@ void THoshuDBCtrl::ExecNextYear(TNextType NextType) {
                    JoinSqlLines({u"HOCALCDIV = '0',", u"ETAXSHINKOKUDIV = Null, ",
                                  u"FIRSTSENDMARGEDIV = Null  "}));
   };
-  try {
-    RunCounted(statements);
-  } catch (...) {
-    THoshu::MarkTotals(Kanyo());
-    throw;
-  }
-  THoshu::MarkTotals(Kanyo());
+  const auto markTotals = ScopeExit([this] { THoshu::MarkTotals(Kanyo()); });
+  RunCounted(statements);
 }
 
 void THoshuDBCtrl::CopyTable(ZOZConnectDataModule& srcConnect) {

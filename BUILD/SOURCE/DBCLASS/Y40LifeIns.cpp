@@ -9,6 +9,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "foundation/ssMBCSUty.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -315,19 +316,14 @@ void TLifeInsDBCtrl::RenameInContracts(const TQvNum& StaffId, Rename&& RenameCon
   TQvNum saved;
   saved.Assign(FTargetStaffId);
   SetTargetStaffId(StaffId);
-  try {
-    const Integer count = Count();
-    for (Integer i = 0; i < count; ++i) {
-      TLifeIns* lifeIns = List(i);
-      if (lifeIns == nullptr) continue;
-      RenameContract(*lifeIns);
-      Write(lifeIns);
-    }
-  } catch (...) {
-    SetTargetStaffId(saved);
-    throw;
+  const auto restoreStaff = ScopeExit([&] { SetTargetStaffId(saved); });
+  const Integer count = Count();
+  for (Integer i = 0; i < count; ++i) {
+    TLifeIns* lifeIns = List(i);
+    if (lifeIns == nullptr) continue;
+    RenameContract(*lifeIns);
+    Write(lifeIns);
   }
-  SetTargetStaffId(saved);
 }
 
 void TLifeInsDBCtrl::UpdateStfInfo(TSaGensen* Gensen, const String& MotoName) {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/libs/LhaArchive.h"
+#include "platform/libs/LhaCodec.h"
 #include "platform/libs/LhaCommand.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/win/FileAttributes.h"
@@ -72,8 +78,8 @@ TEST_F(Unlha32Test, ArchivesWeWriteAreReadByteForByteByLhasa) {
   ASSERT_EQ(Run(u"a -y -+ -n -jsb \"C:\\out\\ZELDT.lzh\" \"C:\\src\\*.*\""), 0);
   EXPECT_TRUE(FCheck("C:\\out\\ZELDT.lzh", 2));
   EXPECT_EQ(FCount("C:\\out\\ZELDT.lzh"), 5);
-  ASSERT_EQ(Shell(OnC("out"), "lha t ZELDT.lzh"), 0);
-  ASSERT_EQ(Shell(OnC("out"), "mkdir x && cd x && lha xq ../ZELDT.lzh"), 0);
+  ASSERT_EQ(Shell(OnC("out"), "lhasa t ZELDT.lzh"), 0);
+  ASSERT_EQ(Shell(OnC("out"), "mkdir x && cd x && lhasa xq ../ZELDT.lzh"), 0);
   for (const auto& [name, data] : files) {
     if (name == "表ソ.txt") continue;  // lhasa writes names as it finds them: code page 932 bytes
     EXPECT_EQ(ReadLinuxFile(OnC("out/x/" + name)), data) << name;
@@ -171,27 +177,67 @@ std::string StoredLevel0(const std::string& path, const std::string& data) {
   return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum & 0xFF) + header + data;
 }
 
-TEST_F(Unlha32Test, ClimbingMembersStayInsideTheFolder) {
-  WriteLinuxFile(OnC("evil.lzh"), StoredLevel0("..\\..\\escaped.txt", "bad") + StoredLevel0("C:\\abs.txt", "bad") +
+TEST_F(Unlha32Test, RootedNamesLandInsideTheFolderAndClimbingOnesAreLeftOut) {
+  WriteLinuxFile(OnC("evil.lzh"), StoredLevel0("..\\..\\escaped.txt", "bad") + StoredLevel0("\\sub\\rooted.txt", "r") +
+                                      StoredLevel0("/slash.txt", "s") + StoredLevel0("C:drive.txt", "d") +
+                                      StoredLevel0("C:\\abs.txt", "a") + StoredLevel0("x\\..\\..\\up.txt", "bad") +
                                       StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
-  ASSERT_EQ(FCount("C:\\evil.lzh"), 3);
+  ASSERT_EQ(FCount("C:\\evil.lzh"), 7);
   EXPECT_EQ(Run(u"e -x1m1 -c1 \"C:\\evil.lzh\" \"C:\\in\\x\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
-  EXPECT_FALSE(fs::exists(OnC("escaped.txt")));
-  EXPECT_FALSE(fs::exists(OnC("in/escaped.txt")));
-  EXPECT_FALSE(fs::exists(OnC("abs.txt")));
-  EXPECT_EQ(ReadLinuxFile(OnC("in/x/ok.txt")), "good");
-  ASSERT_EQ(Run(u"e -c1 \"C:\\evil.lzh\" \"C:\\flat\\\" \"*.*\""), 0);
-  EXPECT_EQ(ReadLinuxFile(OnC("flat/escaped.txt")), "bad");
-  EXPECT_EQ(ReadLinuxFile(OnC("flat/abs.txt")), "bad");
-  // Without its folders a name still may not carry a drive, nor be a folder of its own.
-  WriteLinuxFile(OnC("drive.lzh"), StoredLevel0("C:drive.txt", "bad") + StoredLevel0("x\\..", "bad") +
-                                       StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
-  EXPECT_EQ(Run(u"e -c1 \"C:\\drive.lzh\" \"C:\\flat2\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
-  EXPECT_EQ(ReadLinuxFile(OnC("flat2/ok.txt")), "good");
+  const std::vector<std::pair<std::string, std::string>> written{
+      {"sub/rooted.txt", "r"}, {"slash.txt", "s"}, {"drive.txt", "d"}, {"abs.txt", "a"}, {"ok.txt", "good"}};
+  for (const auto& [name, data] : written) EXPECT_EQ(ReadLinuxFile(OnC("in/x/" + name)), data) << name;
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(OnC("in")), fs::recursive_directory_iterator()), 7);
+  for (const auto& entry : fs::recursive_directory_iterator(FPrefix.DriveC())) {
+    EXPECT_NE(entry.path().filename(), "escaped.txt");
+    EXPECT_NE(entry.path().filename(), "up.txt");
+  }
+  // Without folders only a name part that is no folder of its own is refused.
+  EXPECT_EQ(Run(u"e -c1 \"C:\\evil.lzh\" \"C:\\flat\\\" \"*.*\""), 0);
+  for (const char* name : {"escaped.txt", "rooted.txt", "slash.txt", "drive.txt", "abs.txt", "up.txt", "ok.txt"}) {
+    EXPECT_TRUE(fs::exists(OnC(std::string("flat/") + name))) << name;
+  }
+  WriteLinuxFile(OnC("dots.lzh"), StoredLevel0("x\\..", "bad") + StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
+  EXPECT_EQ(Run(u"e -c1 \"C:\\dots.lzh\" \"C:\\flat2\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
   EXPECT_EQ(std::distance(fs::directory_iterator(OnC("flat2")), fs::directory_iterator()), 1);
-  EXPECT_FALSE(fs::exists(OnC("drive.txt")));
 }
 
+// A level-0 folder or link entry as LHA programs for Unix write it.
+std::string Level0Entry(const std::string& name) {
+  std::string entry = StoredLevel0(name, "");
+  entry.replace(2, 5, "-lhd-");
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < 2u + static_cast<unsigned char>(entry[0]); ++i) sum += static_cast<unsigned char>(entry[i]);
+  entry[1] = static_cast<char>(sum & 0xFF);
+  return entry;
+}
+
+TEST_F(Unlha32Test, LinksAreRefusedAndLevel0FolderEntriesAreRead) {
+  WriteLinuxFile(OnC("unix.lzh"), Level0Entry("lnk|/etc") + Level0Entry("empty") + Level0Entry("dir/") +
+                                      StoredLevel0("lnk\\in.txt", "in") + StoredLevel0("ok.txt", "good") +
+                                      std::string(1, '\0'));
+  EXPECT_TRUE(FCheck("C:\\unix.lzh", 2));
+  EXPECT_EQ(FCount("C:\\unix.lzh"), 5);
+  EXPECT_EQ(Run(u"x -c1 \"C:\\unix.lzh\" \"C:\\out\\\""), LHA_ERROR_LINK_MEMBER);
+  EXPECT_TRUE(fs::is_directory(OnC("out/empty")));
+  EXPECT_TRUE(fs::is_directory(OnC("out/dir")));
+  EXPECT_FALSE(fs::is_symlink(OnC("out/lnk")));
+  EXPECT_EQ(ReadLinuxFile(OnC("out/lnk/in.txt")), "in");
+  EXPECT_EQ(ReadLinuxFile(OnC("out/ok.txt")), "good");
+}
+
+TEST_F(Unlha32Test, EmptyFoldersSurviveAPackAndAnExtract) {
+  WriteLinuxFile(OnC("src/a.txt"), "a");
+  WriteLinuxFile(OnC("src/full/b.txt"), "b");
+  fs::create_directories(OnC("src/empty/deeper"));
+  ASSERT_EQ(Run(u"a -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  ASSERT_EQ(Shell(FPrefix.DriveC(), "lhasa t a.lzh"), 0);
+  ASSERT_EQ(Run(u"e -x1m1 -c1 \"C:\\a.lzh\" \"C:\\out\\\" \"*.*\""), 0);
+  EXPECT_TRUE(fs::is_directory(OnC("out/empty/deeper")));
+  EXPECT_EQ(ReadLinuxFile(OnC("out/full/b.txt")), "b");
+  ASSERT_EQ(Run(u"u -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  EXPECT_EQ(FCount("C:\\a.lzh"), 5);
+}
 TEST_F(Unlha32Test, DamagedArchivesGiveErrorCodes) {
   WriteLinuxFile(OnC("src/a.txt"), MixedData(40000, 6));
   ASSERT_EQ(Run(u"a -y \"C:\\a.lzh\" \"C:\\src\\a.txt\""), 0);
@@ -209,6 +255,102 @@ TEST_F(Unlha32Test, DamagedArchivesGiveErrorCodes) {
     EXPECT_FALSE(FCheck("C:\\bad.lzh", 2)) << label;
     EXPECT_NE(Run(u"e -c1 \"C:\\bad.lzh\" \"C:\\out\\\" \"*.*\""), 0) << label;
   }
+}
+
+// A level-2 header of a stored member whose 64-bit sizes claim more than 4 GiB, while its
+// 32-bit fields hold their low halves; the data is what the low halves describe.
+std::string StoredBeyond4GiB(const std::string& name, const std::string& data) {
+  const std::uint64_t claimed = (std::uint64_t{1} << 32) + data.size();
+  const std::uint16_t crc = PackLhaMember(name, std::vector<std::uint8_t>(data.begin(), data.end()), 0x20, 0).Crc;
+  std::string out;
+  const auto put = [&](std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(0, 2);
+  out += "-lh0-";
+  put(claimed, 4);
+  put(claimed, 4);
+  put(1450000000, 4);
+  out += '\x20';
+  out += '\x02';
+  put(crc, 2);
+  out += 'M';
+  put(5, 2);
+  out += '\0';
+  const std::size_t headerCrcAt = out.size();
+  put(0, 2);
+  put(3 + name.size(), 2);
+  out += '\x01';
+  out += name;
+  put(3 + 16, 2);
+  out += '\x42';
+  put(claimed, 8);
+  put(claimed, 8);
+  put(0, 2);
+  out[0] = static_cast<char>(out.size() & 0xFF);
+  out[1] = static_cast<char>(out.size() >> 8);
+  const std::uint16_t headerCrc = LhaCrc16(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
+  out[headerCrcAt] = static_cast<char>(headerCrc & 0xFF);
+  out[headerCrcAt + 1] = static_cast<char>(headerCrc >> 8);
+  return out + data;
+}
+
+TEST_F(Unlha32Test, AMemberBeyond4GiBIsRefusedNotCutShort) {
+  WriteLinuxFile(OnC("big.lzh"), StoredBeyond4GiB("big.bin", "low half") + std::string(1, '\0'));
+  EXPECT_FALSE(FCheck("C:\\big.lzh", 1));
+  EXPECT_EQ(FCount("C:\\big.lzh"), -1);
+  EXPECT_NE(Run(u"e -c1 \"C:\\big.lzh\" \"C:\\out\\\" \"*.*\""), 0);
+  EXPECT_FALSE(fs::exists(OnC("out/big.bin")));
+  // A file of 4 GiB or more is refused before anything is read (sparse: nothing is written).
+  WriteLinuxFile(OnC("src/huge.bin"), "");
+  fs::resize_file(OnC("src/huge.bin"), (std::uint64_t{1} << 32) + 1);
+  EXPECT_EQ(Run(u"a -y \"C:\\huge.lzh\" \"C:\\src\\huge.bin\""), LHA_ERROR_TOO_LARGE);
+  EXPECT_FALSE(fs::exists(OnC("huge.lzh")));
+}
+
+// A level-0 header of a stored member that claims 4 GiB - 1 bytes and holds a few.
+std::string Liar4GiB() {
+  std::string member = StoredLevel0("liar.bin", "short");
+  for (int at : {7, 11}) member.replace(at, 4, "\xFF\xFF\xFF\xFF");
+  unsigned sum = 0;
+  for (std::size_t i = 2; i < 2u + static_cast<unsigned char>(member[0]); ++i) sum += static_cast<unsigned char>(member[i]);
+  member[1] = static_cast<char>(sum & 0xFF);
+  return member + std::string(1, '\0');
+}
+
+// Runs work in a child whose address space may grow by headroom at most; its exit status.
+template <class Work>
+int InBoundedMemory(std::size_t headroom, Work work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    _exit(work());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Unlha32Test, ArchivesThatClaimMuchAreReadInBoundedMemory) {
+  WriteLinuxFile(OnC("liar.lzh"), Liar4GiB());
+  constexpr std::size_t kBomb = 192 << 20;
+  TLhaMember bomb = PackLhaMember("zeros.bin", std::vector<std::uint8_t>(kBomb, 0), 0x20, 1450000000);
+  ASSERT_LT(bomb.PackedLength, 4096u);
+  ASSERT_TRUE(WriteLhaArchive(u"C:\\bomb.lzh", {bomb}));
+  const int status = InBoundedMemory(64 << 20, [&] {
+    if (FCheck("C:\\liar.lzh", 2)) return 1;
+    if (Run(u"e -c1 \"C:\\liar.lzh\" \"C:\\liar\\\" \"*.*\"") == 0) return 2;
+    if (!FCheck("C:\\bomb.lzh", 2)) return 3;
+    if (Run(u"x -c1 \"C:\\bomb.lzh\" \"C:\\bomb\\\"") != 0) return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(OnC("liar/liar.bin")));
+  EXPECT_EQ(fs::file_size(OnC("bomb/zeros.bin")), kBomb);
 }
 
 TEST(LhaCommandTest, LinesAreTakenApartLiterally) {

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FileAccess.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace {
 
@@ -113,6 +114,21 @@ TEST_F(FileStreamTest, OpenAndCreateFailuresNameTheFile) {
     EXPECT_EQ(e.Message().rfind(u"ファイル " + inMissingFolder + u" を作成できません", 0), 0u);
   }
   EXPECT_THROW(TFileStream(Utf8ToString(FFolder.string()), fmOpenRead), EFOpenError);
+}
+
+TEST_F(FileStreamTest, AWindowsPathBeforeTheMachineIsStartedFailsAndCreatesNothing) {
+  const std::filesystem::path current = std::filesystem::current_path();
+  std::filesystem::current_path(FFolder);
+  const auto back = ScopeExit([&] { std::filesystem::current_path(current); });
+  for (const String name : {u"C:\\ZEL\\Data\\MuniCode.csv", u"c:x.txt", u"\\\\server\\share\\x.txt"}) {
+    try {
+      TFileStream stream(name, fmCreate);
+      FAIL() << "created";
+    } catch (const EFCreateError& e) {
+      EXPECT_NE(e.Message().find(u"StartPlatform"), String::npos);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(FFolder));
 }
 
 TEST_F(FileStreamTest, WriteToAReadOnlyOpenRaisesWriteError) {
