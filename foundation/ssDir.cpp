@@ -23,7 +23,7 @@ const TPublishedProperties directoryProperties(
 const TPublishedProperties walkProperties(
     TssDirWalk::StaticClass(),
     {SetProperty<TssDirWalk, TssDirWalkAttribute>(u"Attribute", u"TssDirWalkAttributes", &TssDirWalk::Attribute,
-                                                  &TssDirWalk::SetAttribute),
+                                                  &TssDirWalk::SetAttribute, dwaHidden),
      StringProperty<TssDirWalk>(u"TargetDirectory", &TssDirWalk::TargetDirectory, &TssDirWalk::SetTargetDirectory),
      StringProperty<TssDirWalk>(u"TargetFile", &TssDirWalk::TargetFile, &TssDirWalk::SetTargetFile),
      BoolProperty<TssDirWalk>(u"Recursive", &TssDirWalk::Recursive, &TssDirWalk::SetRecursive),

@@ -29,7 +29,7 @@ const TPublishedProperties fileOperationProperties(
                                     {u"smAllFiles", u"smExistFiles", u"smNotExistFiles", u"smRestFilesDelete"},
                                     &TssFileOperation::SyncMode, &TssFileOperation::SetSyncMode),
      SetProperty<TssFileOperation, TssFileAttribute>(u"Attribute", u"TssFileAttributes", &TssFileOperation::Attribute,
-                                                     &TssFileOperation::SetAttribute),
+                                                     &TssFileOperation::SetAttribute, atDirectory),
      BoolProperty<TssFileOperation>(u"Recursive", &TssFileOperation::Recursive, &TssFileOperation::SetRecursive),
      EventProperty(u"OnError", u"TNotifyEvent"), EventProperty(u"OnStartFile", u"TssFileOpeEvent"),
      EventProperty(u"OnEndFile", u"TssFileOpeEvent")});

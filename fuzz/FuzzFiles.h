@@ -11,10 +11,15 @@
 #include <string>
 
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/Stream.h"
 #include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
+
+// Fontconfig keeps its caches until the process ends: no leak of ours. (Each target is one
+// source file, so this is defined once in each.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 // The prefix lives as long as the process; the targets never touch the user's own. The
 // platform starts with it, so that the run-time library's files open Windows paths.
@@ -80,4 +85,26 @@ inline void NoteStep(const std::string& step) { FuzzSteps() += step + "\n"; }
 [[noreturn]] inline void InvariantFailed(const char* what) {
   std::fprintf(stderr, "invariant failed: %s\nafter:\n%s", what, FuzzSteps().c_str());
   std::abort();
+}
+
+// A memory stream holding bytes, at its start.
+inline void FillStream(TMemoryStream& stream, const std::string& bytes) {
+  stream.WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  stream.SetPosition(0);
+}
+
+inline std::string StreamBytes(TMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
+}
+
+// What read makes of the input (nothing when it refuses it) is written; the writing must read
+// back and be written again to the same bytes.
+template <class Read, class Write>
+void CheckWrittenReadsBack(const std::string& input, Read read, Write write) {
+  const auto value = read(input);
+  if (!value) return;
+  const std::string first = write(*value);
+  const auto again = read(first);
+  if (!again) InvariantFailed("what was written does not read back");
+  if (write(*again) != first) InvariantFailed("what was read back is written differently");
 }

@@ -89,7 +89,7 @@ const TPublishedProperties registeredDialog(
     {EnumProperty<TssMessageDialog>(u"DefaultButton", u"TssMDialogBtnKind", BtnKindNames,
                                     &TssMessageDialog::DefaultButton, &TssMessageDialog::SetDefaultButton),
      SetProperty<TssMessageDialog, TssMDialogBtnKind>(u"Buttons", u"TssMDialogBtnKinds", &TssMessageDialog::Buttons,
-                                                      &TssMessageDialog::SetButtons),
+                                                      &TssMessageDialog::SetButtons, dbkContinue),
      StringProperty<TssMessageDialog>(u"Title", &TssMessageDialog::Title, &TssMessageDialog::SetTitle),
      StringProperty<TssMessageDialog>(u"Msg", &TssMessageDialog::Msg, &TssMessageDialog::SetMsg),
      StringProperty<TssMessageDialog>(u"SystemName", &TssMessageDialog::SystemName,

@@ -11,6 +11,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
@@ -71,8 +72,8 @@ void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
 }
 
-// Appends one line to the file; an append that fails is cut off again, so that the file keeps
-// ending with a whole line.
+// Appends one line to the file and flushes it to the disk; an append that fails is cut off
+// again, so that the file keeps ending with a whole line.
 bool AppendLogLine(const String& FileName, const String& Line) {
   AnnounceWrite();
   const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
@@ -81,7 +82,10 @@ bool AppendLogLine(const String& FileName, const String& Line) {
   if (end < 0) return false;
   const AnsiString bytes = StringToAnsi(Line + u"\r\n");
   Cardinal done = 0;
-  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size()) return true;
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size() &&
+      file->FlushFileBuffers()) {
+    return true;
+  }
   file->Truncate(end);
   return false;
 }
@@ -226,12 +230,17 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
       IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
   SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
   SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
-  // A second run skips a repaired slip, so the marks that its codes moved reach the client
-  // row before the slip does: a run ended at any moment leaves them set or nothing changed.
+  // A second run skips a repaired slip, so the marks that its codes moved and its log line
+  // reach their files before the slip does: a run ended at any moment leaves no repaired slip
+  // without them. A run ended between the line and the slip leaves a line whose slip still
+  // lacks its codes, which the next run repairs and logs again.
   if (FKanyo->IsAlt()) WriteKanyo();
+  const Integer linesBefore = FLogList->Count();
+  NoteOutcome(Gensen, OutcomeDone);
+  auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   AnnounceWrite();
   Ctrl.Write(&Gensen);
-  NoteOutcome(Gensen, OutcomeDone);
+  takeBack.Release();
 }
 
 void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally) {
@@ -255,6 +264,17 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
     WriteEmployeeLog();
   } catch (const EStreamError&) {
   }
+}
+
+// A slip whose write failed is not logged as repaired: the list loses its line, and so does
+// the file when it holds the line, rewritten whole by the saving of the written work, or
+// removed when the line was the run's first. A file that never took the line (the earlier
+// run's log, or this run's before a failed append) stays as it is.
+void TfmRestoreMain::TakeBackLogLines(Integer Count) {
+  while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
+  if (FLoggedLines <= Count) return;
+  FLoggedLines = 0;
+  if (Count == 0) DeleteFile(EmployeeLogPath());
 }
 
 // The marks moved by the employee being repaired and the logs of the employees handled reach

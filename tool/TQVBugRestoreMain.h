@@ -5,8 +5,9 @@
 // employee's address, writes the slip back and notes the outcome; then it writes the client
 // row back, shows one summary, writes the employee log and the run log, and closes the
 // window, which ends the program. The client row takes the moved recalculation marks before
-// the first slip that moves them, and the employee log is on disk after every employee, so
-// that a run ended at any moment leaves neither stale marks nor unlogged repairs.
+// the first slip that moves them, and the employee log is on disk after every employee and
+// before each repaired slip, so that a run ended at any moment leaves neither stale marks nor
+// unlogged repairs.
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,8 @@ class TfmRestoreMain : public TssMainFmBase {
   void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
   // The employee's line, and the employee log with it.
   void NoteOutcome(const TSaGensen& Gensen, const String& Outcome);
+  // The log back to its first Count lines.
+  void TakeBackLogLines(Integer Count);
   // After an error that stopped the run.
   void SaveWrittenWork();
   void ShowSummary(const TRepairTally& Tally);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <source_location>
 
 #include "BUILD/COMMON/ClosePopupForms.h"
 #include "BUILD/COMMON/RivevExeList.h"
@@ -80,17 +79,16 @@ std::optional<Integer> MunicipalityCode(const String& CodeText) {
 
 }  // namespace
 
-void Y40Assert(bool Condition, const char16_t* Unit, std::source_location Where) {
+void Y40Assert(bool Condition, const char16_t* Unit, TSourceLine Where) {
   if (Condition) return;
   throw EAssertionFailed(
-      Format(u"アサートの失敗 (%s, 行 %d)", String(Unit), static_cast<Integer>(Where.line())));
+      Format(u"アサートの失敗 (%s, 行 %d)", String(Unit), static_cast<Integer>(Where.Line())));
 }
 
-void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit,
-               std::source_location Where) {
+void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit, TSourceLine Where) {
   if (Condition) return;
   throw EAssertionFailed(Format(u"%s (%s, 行 %d)", String(Message), String(Unit),
-                                static_cast<Integer>(Where.line())));
+                                static_cast<Integer>(Where.Line())));
 }
 
 TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, const String& Msg, Byte Style,

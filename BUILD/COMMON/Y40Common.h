@@ -7,11 +7,11 @@
 // calls.
 
 #include <memory>
-#include <source_location>
 
 #include "foundation/QvNum.h"
 #include "foundation/ssIniFil.h"
 #include "foundation/ssList.h"
+#include "platform/rtl/SourceLine.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
@@ -19,11 +19,9 @@
 
 // The assertion of the data model's units, never compiled out: EAssertionFailed
 // "アサートの失敗 (Unit, 行 N)" with the line of the call, unless Condition holds.
-void Y40Assert(bool Condition, const char16_t* Unit,
-               std::source_location Where = std::source_location::current());
+void Y40Assert(bool Condition, const char16_t* Unit, TSourceLine Where = TSourceLine());
 // The same with the assertion's own text: "Message (Unit, 行 N)".
-void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit,
-               std::source_location Where = std::source_location::current());
+void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit, TSourceLine Where = TSourceLine());
 
 // The order in which a record controller lists its rows.
 enum TDispOrder { doNone, doId, doLastUpdate };

@@ -20,6 +20,7 @@ class TByteReader {
   std::optional<std::uint32_t> Number(int bytes);
   std::optional<std::string> Bytes(std::size_t count);
   bool AtEnd() const { return FAt == FBytes.size(); }
+  std::size_t Remaining() const { return FBytes.size() - FAt; }
 
  private:
   const std::string& FBytes;

@@ -226,6 +226,10 @@ std::optional<TAviClip> DecodeAviClip(const std::string& bytes) {
     clip.Palette.push_back(RGB(static_cast<Byte>(*r), static_cast<Byte>(*g), static_cast<Byte>(*b)));
   }
   const std::size_t pixels = std::size_t{*width} * *height;
+  // A run covers at most 255 pixels in two bytes: a clip that claims more than its bytes can
+  // hold is refused before a frame takes memory.
+  const std::size_t runsPerFrame = (pixels + 254) / 255;
+  if (std::size_t{*frames} * runsPerFrame * 2 > reader.Remaining()) return std::nullopt;
   for (Cardinal i = 0; i < *frames; ++i) {
     auto frame = ReadFrame(reader, pixels, clip.Palette.size());
     if (!frame) return std::nullopt;

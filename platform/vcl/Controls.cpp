@@ -53,7 +53,7 @@ const TPublishedProperties registeredFont(
      EnumProperty<TFont>(u"Pitch", u"TFontPitch", {u"fpDefault", u"fpVariable", u"fpFixed"}, &TFont::Pitch,
                          &TFont::SetPitch),
      IntegerProperty<TFont>(u"Size", &TFont::Size, &TFont::SetSize),
-     SetProperty<TFont, TFontStyle>(u"Style", u"TFontStyles", &TFont::Style, &TFont::SetStyle)});
+     SetProperty<TFont, TFontStyle>(u"Style", u"TFontStyles", &TFont::Style, &TFont::SetStyle, fsStrikeOut)});
 
 const TPublishedProperties registeredConstraints(
     TSizeConstraints::StaticClass(),
@@ -72,7 +72,7 @@ std::vector<TPropInfo> ControlPropertyTable() {
       IntegerProperty<C>(u"Height", &C::Height, &C::SetHeight),
       EnumProperty<C>(u"Align", u"TAlign", {u"alNone", u"alTop", u"alBottom", u"alLeft", u"alRight", u"alClient", u"alCustom"},
                       &C::Align, &C::SetAlign),
-      SetProperty<C, TAnchorKind>(u"Anchors", u"TAnchors", &C::Anchors, &C::SetAnchors),
+      SetProperty<C, TAnchorKind>(u"Anchors", u"TAnchors", &C::Anchors, &C::SetAnchors, akBottom),
       BoolProperty<C>(u"AutoSize", &C::AutoSize, &C::SetAutoSize),
       ObjectProperty<C, TSizeConstraints>(u"Constraints", u"TSizeConstraints", &C::Constraints, &C::SetConstraints),
       BoolProperty<C>(u"Visible", &C::Visible, &C::SetVisible),
@@ -83,7 +83,7 @@ std::vector<TPropInfo> ControlPropertyTable() {
       BoolProperty<C>(u"ParentColor", &C::ParentColor, &C::SetParentColor),
       ObjectProperty<C, TFont>(u"Font", u"TFont", &C::Font, &C::SetFont),
       BoolProperty<C>(u"ParentFont", &C::ParentFont, &C::SetParentFont),
-      BoolProperty<C>(u"ShowHint", &C::ShowHint, &C::SetShowHint),
+      StoredWhen(BoolProperty<C>(u"ShowHint", &C::ShowHint, &C::SetShowHint), &C::IsShowHintStored),
       BoolProperty<C>(u"ParentShowHint", &C::ParentShowHint, &C::SetParentShowHint),
       StringProperty<C>(u"Hint", &C::Hint, &C::SetHint),
       IntegerProperty<C>(u"Cursor", &C::Cursor, &C::SetCursor),

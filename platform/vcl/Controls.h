@@ -310,6 +310,8 @@ class TControl : public TComponent {
   void SetShowHint(bool value);
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
+  // A hint setting taken from the parent is not stored: reading it back would end the taking.
+  bool IsShowHintStored() const { return !FParentShowHint; }
   const String& Hint() const { return FHint; }
   void SetHint(const String& value) { FHint = value; }
   TCursor Cursor() const { return FCursor; }

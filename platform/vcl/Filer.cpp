@@ -331,11 +331,17 @@ void TReader::ReadPropValue(TObject* instance, const String& name) {
     case tkString: info.SetStr(instance, ReadString()); return;
     case tkInteger: info.SetOrd(instance, ReadInt64()); return;
     case tkEnumeration: {
+      // A value outside the type is refused before the property sees it.
       const TValueType next = NextValue();
-      if (next == vaFalse || next == vaTrue) return info.SetOrd(instance, ReadBoolean() ? 1 : 0);
-      if (next != vaIdent) return info.SetOrd(instance, ReadInt64());
-      const Integer value = OrdinalOf(info.EnumNames, ReadIdent());
-      if (value < 0) PropertyValueError();
+      Int64 value = 0;
+      if (next == vaFalse || next == vaTrue) {
+        value = ReadBoolean() ? 1 : 0;
+      } else if (next == vaIdent) {
+        value = OrdinalOf(info.EnumNames, ReadIdent());
+      } else {
+        value = ReadInt64();
+      }
+      if (!info.HoldsOrdinal(value)) PropertyValueError();
       return info.SetOrd(instance, value);
     }
     case tkSet: {
@@ -346,6 +352,7 @@ void TReader::ReadPropValue(TObject* instance, const String& name) {
         if (bit < 0 || bit >= 64) PropertyValueError();
         bits |= UInt64{1} << bit;
       }
+      if (!info.HoldsOrdinal(static_cast<Int64>(bits))) PropertyValueError();
       return info.SetOrd(instance, static_cast<Int64>(bits));
     }
     case tkClass: {

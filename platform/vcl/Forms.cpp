@@ -39,7 +39,7 @@ const TPublishedProperties registeredForm(
                                {u"bsNone", u"bsSingle", u"bsSizeable", u"bsDialog", u"bsToolWindow", u"bsSizeToolWin"},
                                &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle),
      SetProperty<TCustomForm, TBorderIcon>(u"BorderIcons", u"TBorderIcons", &TCustomForm::BorderIcons,
-                                           &TCustomForm::SetBorderIcons),
+                                           &TCustomForm::SetBorderIcons, biHelp),
      EnumProperty<TCustomForm>(u"WindowState", u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"},
                                &TCustomForm::WindowState, &TCustomForm::SetWindowState),
      EnumProperty<TCustomForm>(u"FormStyle", u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"},

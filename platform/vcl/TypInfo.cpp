@@ -52,6 +52,14 @@ Int64 EnumValueOf(const TPropInfo& info, const String& value) {
 
 }  // namespace
 
+bool TPropInfo::HoldsOrdinal(Int64 value) const {
+  switch (Kind) {
+    case tkEnumeration: return value >= 0 && value < static_cast<Int64>(EnumNames.size());
+    case tkSet: return value >= 0 && (static_cast<UInt64>(value) >> (SetElements > 0 ? SetElements : 32)) == 0;
+    default: return true;
+  }
+}
+
 TPublishedProperties::TPublishedProperties(const TClass* cls, std::initializer_list<TPropInfo> properties) {
   auto& own = ClassTable()[cls];
   own.insert(own.end(), properties.begin(), properties.end());

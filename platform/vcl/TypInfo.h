@@ -37,10 +37,16 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   // Value names of an enumeration, by ordinal; "False", "True" for Boolean.
   std::vector<String> EnumNames;
+  // How many values a set's element type has; 0 when its registration does not say, which
+  // allows the 32 elements a set can hold.
+  Integer SetElements = 0;
   // Whether the writer stores the value (the platform's "stored" directive); always without.
   std::function<bool(const TObject*)> IsStored;
 
   bool IsWritable() const { return SetOrd || SetStr || SetObj; }
+  // Whether an ordinal is a value of the property's type: one of an enumeration's ordinals
+  // (0 or 1 for Boolean), or a set of elements of the set's type. Every value is an integer.
+  bool HoldsOrdinal(Int64 value) const;
 };
 
 // The type information of an enumeration: its name and its value names by ordinal. The unit
@@ -173,6 +179,15 @@ TPropInfo SetProperty(const String& name, const String& typeName, Getter getter,
       (typinfo_detail::Self<C>(o).*setter)(value);
     };
   }
+  return info;
+}
+
+// The same for an element type that runs from its first value to last: the form-stream
+// reader refuses the elements beyond it.
+template <class C, class E, class Getter, class Setter>
+TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last) {
+  TPropInfo info = SetProperty<C, E>(name, typeName, getter, setter);
+  info.SetElements = static_cast<Integer>(last) + 1;
   return info;
 }
 

@@ -35,6 +35,7 @@ using namespace repair_test;
 // The slips of the small client of these tests, in the order of the run: three repairs and an
 // empty address.
 const std::vector<Integer> SmallClient = {1, 2, 3, 15};
+constexpr Integer SmallClientEmptyAddress = 3;
 
 class RepairToolFaultTest : public RepairToolTest {
  protected:
@@ -122,8 +123,9 @@ const std::pair<String, String> CalculatedMarks = {u"1", u"1"};
 const std::pair<String, String> MovedMarks = {u"2", u"2"};
 
 // A stop before every write in turn: the client row, each slip, each log. The kill leaves the
-// moved marks with any repaired slip, and the employee log names every repaired slip but the
-// last; a run after it finishes the work.
+// moved marks with any repaired slip, and the employee log names every repaired slip; besides
+// them only its last line may name a slip whose write the kill cut off. A run after it
+// finishes the work.
 TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSlips) {
   for (int stopAt = 1;; ++stopAt) {
     SCOPED_TRACE("killed before write " + std::to_string(stopAt));
@@ -149,9 +151,10 @@ TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSl
     EXPECT_TRUE(marks == CalculatedMarks || marks == MovedMarks);
     const std::vector<Integer> logged = LoggedEmployees();
     const std::set<Integer> loggedSet(logged.begin(), logged.end());
-    for (Integer id : repaired) {
-      if (id == *repaired.rbegin()) continue;
-      EXPECT_TRUE(loggedSet.contains(id)) << "slip " << id << " is not logged";
+    for (Integer id : repaired) EXPECT_TRUE(loggedSet.contains(id)) << "slip " << id << " is not logged";
+    for (Integer id : logged) {
+      if (id == SmallClientEmptyAddress || repaired.contains(id)) continue;
+      EXPECT_EQ(id, logged.back()) << "slip " << id << " is logged as repaired but unchanged";
     }
 
     const TRun rerun = RunTool();
@@ -243,7 +246,8 @@ class TRowLockHolder {
 };
 
 // The run stops at the locked row as at any error: nothing is written for that row, and the
-// client row and both logs are written for what was done.
+// client row and both logs are written for what was done; with nothing done, no log names the
+// locked slip.
 TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhatWasDone) {
   struct TCase {
     const char* Name;
@@ -254,6 +258,7 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
   const std::vector<TCase> cases = {
       {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
       {"after a failure only", u"3, 15, 16", {}, {3}},
+      {"at the first slip", u"15, 16", {}, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -276,6 +281,10 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
     EXPECT_EQ(RepairedSlips(slipsBefore), c.Repaired);
     if (!c.Repaired.empty()) {
       EXPECT_EQ(Marks(), MovedMarks);
+    }
+    if (c.Logged.empty()) {
+      EXPECT_FALSE(WindowsFileBytes(SampleEmployeeLog).has_value());
+      continue;
     }
     EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog(c.Logged)));
     const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);

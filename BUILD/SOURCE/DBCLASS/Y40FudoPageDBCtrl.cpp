@@ -1,6 +1,5 @@
 #include "BUILD/SOURCE/DBCLASS/Y40FudoPageDBCtrl.h"
 
-#include <source_location>
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
@@ -9,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SourceLine.h"
 
 namespace {
 
@@ -28,10 +28,9 @@ String SqlLines(const std::vector<String>& Lines) {
 }
 
 // Fails an assertion of the page table's own unit, naming that unit and the line it failed at.
-[[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit,
-                                std::source_location Where = std::source_location::current()) {
+[[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit, TSourceLine Where = TSourceLine()) {
   throw EAssertionFailed(Format(u"%s (%s, 行 %d)", Message, String(Unit),
-                                static_cast<Integer>(Where.line())));
+                                static_cast<Integer>(Where.Line())));
 }
 
 // A page is located by its group and index, the first in the view's order; the view itself

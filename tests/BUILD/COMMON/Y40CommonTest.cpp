@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "foundation/ssMunicipalityCode.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/SourceLine.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/win/FileUtils.h"
@@ -342,13 +342,13 @@ TEST_F(Y40CommonTest, CompareNumPutsEmptyNumbersLast) {
 
 TEST(Y40AssertTest, NamesTheUnitAndTheLineOfTheCall) {
   EXPECT_NO_THROW(Y40Assert(true, u"Y40PayData"));
-  const std::source_location here = std::source_location::current();
+  const TSourceLine here;
   try {
     Y40Assert(false, u"Y40PayData", here);
     ADD_FAILURE() << "no assertion";
   } catch (const EAssertionFailed& error) {
     EXPECT_EQ(StringToUtf8(error.Message()),
-              "アサートの失敗 (Y40PayData, 行 " + std::to_string(here.line()) + ")");
+              "アサートの失敗 (Y40PayData, 行 " + std::to_string(here.Line()) + ")");
   }
 }
 

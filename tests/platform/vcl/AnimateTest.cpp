@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -135,6 +140,28 @@ TEST(AviClipTest, DecodesWhatWasEncodedAndRejectsDamagedClips) {
   const std::string damaged[] = {"", small.substr(0, 10), small.substr(0, small.size() - 1), small + "x",
                                  badIndex, longRun, zeroRun, "SSAX" + small.substr(4)};
   for (const std::string& bad : damaged) EXPECT_FALSE(DecodeAviClip(bad).has_value()) << bad.size();
+}
+
+// Bounds the process's address space to what it holds now and 256 MiB more.
+void LimitAddressSpace() {
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  const rlimit bound = {limit, limit};
+  setrlimit(RLIMIT_AS, &bound);
+}
+
+TEST(AviClipDeathTest, AClipThatClaimsMorePixelsThanItsBytesHoldIsRefusedWithoutTakingThem) {
+  // A frame of 60000 x 60000 pixels, and one run of two bytes for it.
+  std::string huge = EncodeAviClip(TAviClip{2, 1, 50, {RGB(0, 0, 0)}, {{0, 0}}});
+  huge[4] = huge[6] = '\x60';
+  huge[5] = huge[7] = '\xEA';
+  EXPECT_EXIT(
+      {
+        LimitAddressSpace();
+        std::exit(DecodeAviClip(huge).has_value() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/vcl/Forms.h"
@@ -253,6 +254,91 @@ TEST(FilerComponentTest, AFailedReadFreesWhatItMadeAndEndsTheLoading) {
     EXPECT_EQ(root->ComponentCount(), 0) << unknownClass;
     EXPECT_FALSE(root->ComponentState().Contains(csLoading));
     EXPECT_FALSE(root->ComponentState().Contains(csReading));
+  }
+}
+
+// The stream of a root whose one property is given by write.
+TMemoryStream& OnePropertyStream(TMemoryStream& stream, const String& property,
+                                 const std::function<void(TWriter&)>& write) {
+  TWriter writer(stream);
+  writer.WriteSignature();
+  writer.WriteStr(u"TSample");
+  writer.WriteStr(u"Root");
+  writer.WritePropName(property);
+  write(writer);
+  writer.WriteListEnd();
+  writer.WriteListEnd();
+  stream.SetPosition(0);
+  return stream;
+}
+
+TEST(FilerComponentTest, AnEnumerationOrSetValueOutsideItsTypeIsRefusedAndTheValueKept) {
+  const auto number = [](Int64 value) { return [value](TWriter& w) { w.WriteInteger(value); }; };
+  const auto ident = [](const String& value) { return [value](TWriter& w) { w.WriteIdent(value); }; };
+  const auto set = [](std::vector<String> elements) {
+    return [elements](TWriter& w) {
+      w.WriteValue(vaSet);
+      for (const String& element : elements) w.WriteStr(element);
+      w.WriteStr(String());
+    };
+  };
+  struct TCase {
+    String Property;
+    std::function<void(TWriter&)> Write;
+    bool Refused;
+    String Read;
+  };
+  const std::vector<TCase> cases = {
+      {u"Style", number(4), false, u"psDashDotDot"},
+      {u"Style", number(100), true, u"psDot"},
+      {u"Style", number(-1), true, u"psDot"},
+      {u"Style", ident(u"9"), true, u"psDot"},
+      {u"Active", number(1), false, u"True"},
+      {u"Active", number(2), true, u"False"},
+      {u"Font.Style", set({u"0", u"3"}), false, u"9"},
+      {u"Font.Style", set({u"0", u"4"}), true, u"2"},
+      {u"Font.Style", set({u"31"}), true, u"2"},
+      {u"Font.Style", set({u"40"}), true, u"2"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.Property + u" read as " + c.Read));
+    auto root = MakeComponent<TSample>(nullptr);
+    root->SetStyle(psDot);
+    root->Font()->SetStyle({fsItalic});
+    TMemoryStream stream;
+    TReader reader(OnePropertyStream(stream, c.Property, c.Write));
+    if (c.Refused) {
+      EXPECT_THROW(reader.ReadRootComponent(root.get()), EReadError);
+    } else {
+      reader.ReadRootComponent(root.get());
+    }
+    const String property = c.Property == u"Font.Style" ? u"Style" : c.Property;
+    EXPECT_EQ(GetPropValue(c.Property == u"Font.Style" ? static_cast<TObject*>(root->Font()) : root.get(), property),
+              c.Read);
+  }
+}
+
+TEST(FilerComponentTest, AControlThatTakesItsParentsHintSettingStillTakesItWhenReadBack) {
+  for (const bool parentShowHint : {true, false}) {
+    SCOPED_TRACE(parentShowHint);
+    auto form = MakeComponent<TForm>(nullptr);
+    form->SetShowHint(true);
+    auto* label = NewComponent<TLabel>(form.get());
+    label->SetName(u"Label1");
+    label->SetParent(form.get());
+    label->SetShowHint(false);
+    label->SetParentShowHint(parentShowHint);
+    TMemoryStream stream;
+    TWriter(stream).WriteRootComponent(label);
+
+    auto other = MakeComponent<TForm>(nullptr);
+    other->SetShowHint(true);
+    auto* copy = NewComponent<TLabel>(other.get());
+    copy->SetParent(other.get());
+    stream.SetPosition(0);
+    TReader(stream).ReadRootComponent(copy);
+    EXPECT_EQ(copy->ParentShowHint(), parentShowHint);
+    EXPECT_EQ(copy->ShowHint(), parentShowHint);
   }
 }
 
