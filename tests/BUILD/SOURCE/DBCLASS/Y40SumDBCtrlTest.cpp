@@ -19,6 +19,7 @@
 #include "foundation/QvNum.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -175,6 +176,23 @@ TEST_F(SumTest, IndicesOutsideAGridGiveNothingAndChangeNothing) {
   for (const TY40SumRecord* record : std::vector<const TY40SumRecord*>{&sa, &re, &ho, &ba}) {
     EXPECT_FALSE(record->IsAlt()) << StringToUtf8(record->Layout().Table);
   }
+}
+
+// A record class whose accessors name items its layout lacks.
+class TMisnamedSum : public TY40SumRecord {
+ public:
+  explicit TMisnamedSum(TKanyo* Kanyo) : TY40SumRecord(SaSumLayout(), Kanyo) {}
+  Y40_SUM_GRID(SaPai, u"SAPAI")
+  Y40_SUM_CELLS(SaTax, u"SATAX")
+};
+
+TEST_F(SumTest, AnAccessorOfAnItemTheLayoutLacksFails) {
+  TMisnamedSum record(&kanyo);
+  EXPECT_THROW(record.SaPai(0, 0), EAssertionFailed);
+  EXPECT_THROW(record.SetSaPai(0, 0, Int(1)), EAssertionFailed);
+  EXPECT_THROW(record.SaTax(0), EAssertionFailed);
+  EXPECT_THROW(record.SetSaTax(0, Yen(1)), EAssertionFailed);
+  EXPECT_FALSE(record.IsAlt());
 }
 
 TEST_F(SumTest, TheTextIsCheckedInBytesAndItsChangeMarksTheClient) {
