@@ -29,20 +29,10 @@ using namespace dbclass_test;
 
 String Today() { return FormatDateTime(u"yyyy/mm/dd", Date()); }
 
-class SumTest : public ::testing::Test {
+class SumTest : public TRecordTableTest {
  protected:
-  SumTest() {
-    fixtures::RunFixtureScript(db.Path(), "Y40SUM.sql");
-    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
-  }
+  SumTest() : TRecordTableTest("Y40SUM.sql") {}
 
-  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) {
-    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
-  }
-  Integer Rows(const String& table) {
-    return fixtures::SelectInteger(db.Path(), u"select count(*) from " + table);
-  }
   // A row of SASUM with a person count in SAJININ_1 and a kind code (or NULL).
   void SaRow(Integer id, const String& calcDiv, Integer jinin = 5) {
     Exec(u"insert into SASUM (ID, SAJININ_1, SAGOUKEICALCDIV, LASTUPDATE) values (" + IntToStr(id) +
@@ -59,8 +49,6 @@ class SumTest : public ::testing::Test {
     }
     return ids;
   }
-  fixtures::TTestDatabase db;
-  TKanyo kanyo;
 };
 
 // A distinct value for every cell: the cell's place in its table, as an integer or an amount
