@@ -34,19 +34,13 @@
 #include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
 #include "screen/grids/ssStringGrid.h"
+#include "tests/fixtures/MessageDialogStyle.h"
 
 namespace {
 
 struct TStyle {
   const char* FileName;
-  String Title;
-  String Message;
-  String SystemName;
-  Integer ErrorCode;
-  TssMDialogBtnKinds Buttons;
-  TssMDialogBtnKind Default;
-  TMsgDlgType Icon;
-  TColor Colour;
+  fixtures::TMessageDialogStyle Dialog;
 };
 
 const TStyle Styles[] = {
@@ -78,14 +72,7 @@ TfmMDialog* ShownDialog() {
 // be written.
 bool Render(const TStyle& style, const std::filesystem::path& file) {
   TssMessageDialog message(nullptr);
-  message.SetTitle(style.Title);
-  message.SetMsg(style.Message);
-  message.SetSystemName(style.SystemName);
-  message.SetErrorCode(style.ErrorCode);
-  message.SetButtons(style.Buttons);
-  message.SetDefaultButton(style.Default);
-  message.SetIconType(style.Icon);
-  message.SetColor(style.Colour);
+  fixtures::ApplyStyle(message, style.Dialog);
   bool saved = false;
   std::uintptr_t timer = SetTimerProc(10, [&] {
     TfmMDialog* dialog = ShownDialog();

@@ -71,6 +71,12 @@ const std::vector<TPropInfo>& GetOwnPropInfos(const TClass* cls) {
   return found == ClassTable().end() ? none : found->second;
 }
 
+std::vector<const TClass*> GetPublishedClasses() {
+  std::vector<const TClass*> classes;
+  for (const auto& [cls, properties] : ClassTable()) classes.push_back(cls);
+  return classes;
+}
+
 std::vector<const TPropInfo*> GetPropList(const TClass* cls) {
   std::vector<const TClass*> chain;
   for (const TClass* c = cls; c != nullptr; c = c->Parent) chain.insert(chain.begin(), c);

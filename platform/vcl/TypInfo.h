@@ -74,6 +74,8 @@ class TPublishedProperties {
 
 // The properties a class publishes itself (not those of its ancestors), in registration order.
 const std::vector<TPropInfo>& GetOwnPropInfos(const TClass* cls);
+// Every class that publishes properties of its own, in no particular order.
+std::vector<const TClass*> GetPublishedClasses();
 // All published properties of the class and its ancestors, ancestors first.
 std::vector<const TPropInfo*> GetPropList(const TClass* cls);
 

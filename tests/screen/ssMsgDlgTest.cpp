@@ -13,6 +13,7 @@
 #include "platform/vcl/Resources.h"
 #include "platform/win/Library.h"
 #include "screen/SSFORMBASE.h"
+#include "tests/fixtures/MessageDialogStyle.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
@@ -113,14 +114,7 @@ class ssMsgDlgTest : public ScreenTest {
 TEST_F(ssMsgDlgTest, EachStyleShowsItsTextsButtonsDefaultColourAndIcon) {
   struct Style {
     const char* Name;
-    String Title;
-    String Message;
-    String SystemName;
-    Integer ErrorCode;
-    TssMDialogBtnKinds Buttons;
-    TssMDialogBtnKind Default;
-    TMsgDlgType Icon;
-    TColor Colour;
+    fixtures::TMessageDialogStyle Dialog;
     // Expected.
     String Caption;
     String SubMessage;
@@ -166,18 +160,11 @@ TEST_F(ssMsgDlgTest, EachStyleShowsItsTextsButtonsDefaultColourAndIcon) {
   for (const Style& style : styles) {
     SCOPED_TRACE(style.Name);
     TssMessageDialog message(nullptr);
-    message.SetTitle(style.Title);
-    message.SetMsg(style.Message);
-    message.SetSystemName(style.SystemName);
-    message.SetErrorCode(style.ErrorCode);
-    message.SetButtons(style.Buttons);
-    message.SetDefaultButton(style.Default);
-    message.SetIconType(style.Icon);
-    message.SetColor(style.Colour);
+    fixtures::ApplyStyle(message, style.Dialog);
 
     auto inspect = [&](TfmMDialog& dialog) {
       EXPECT_EQ(dialog.Caption(), style.Caption);
-      EXPECT_EQ(dialog.MsgLabel()->Caption(), style.Message);
+      EXPECT_EQ(dialog.MsgLabel()->Caption(), style.Dialog.Message);
       EXPECT_EQ(dialog.SubMsgLabel()->Caption(), style.SubMessage);
       EXPECT_EQ(ButtonsLeftToRight(dialog, false), style.Names);
       EXPECT_EQ(ButtonsLeftToRight(dialog, true), style.Captions);
@@ -201,10 +188,10 @@ TEST_F(ssMsgDlgTest, EachStyleShowsItsTextsButtonsDefaultColourAndIcon) {
 
       // Pixels: the colour of the form and of the button panel, and the icon.
       dialog.PaintWindowNow();
-      EXPECT_EQ(ClientPixel(&dialog, {dialog.ClientWidth() - 3, 3}), ColorToRGB(style.Colour));
+      EXPECT_EQ(ClientPixel(&dialog, {dialog.ClientWidth() - 3, 3}), ColorToRGB(style.Dialog.Colour));
       EXPECT_EQ(ClientPixel(&dialog, {dialog.ClientWidth() - 3, dialog.ClientHeight() - 2}),
-                ColorToRGB(style.Colour));
-      HICON icon = TssMessageDialog::GetIconHandle(style.Icon);
+                ColorToRGB(style.Dialog.Colour));
+      HICON icon = TssMessageDialog::GetIconHandle(style.Dialog.Icon);
       ASSERT_EQ(dialog.IconImage() != nullptr, icon != nullptr);
       if (icon != nullptr) {
         EXPECT_EQ(ClientBounds(dialog.IconImage()).TopLeft(), Point(14, 13));

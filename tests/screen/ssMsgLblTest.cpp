@@ -372,9 +372,6 @@ TEST_F(ssMsgLblTest, StartsWithTheDefaultsOfItsPublishedProperties) {
     ASSERT_NE(info, nullptr) << StringToUtf8(c.Name);
     EXPECT_EQ(info->GetOrd(label), c.Value) << StringToUtf8(c.Name);
   }
-  for (const char16_t* name : {u"ClipRect", u"Lines", u"Font", u"OnKeyDown", u"OnEnter"}) {
-    EXPECT_TRUE(IsPublishedProp(label, name)) << StringToUtf8(name);
-  }
   EXPECT_EQ(label->PopupMenu()->Items(0)->Caption(), u"コピー");
   EXPECT_EQ(label->PopupMenu()->Items(1)->Caption(), u"すべて選択");
 }

@@ -21,14 +21,14 @@ class TAssenSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit TAssenSum(TKanyo* Kanyo) : TY40SumRecord(AssenSumLayout(), Kanyo) {}
 
-  // BAJININ: integers; variants 0 to 2.
-  Y40_SUM_CELLS(BaJinin, 0)
-  // BAPAY: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(BaPay, 1)
-  // BAJININTEI: integers; variants 0 to 2.
-  Y40_SUM_CELLS(BaJininTei, 2)
-  // BAPAYTEI: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(BaPayTei, 3)
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(BaJinin, u"BAJININ")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(BaPay, u"BAPAY")
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(BaJininTei, u"BAJININTEI")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(BaPayTei, u"BAPAYTEI")
   // BASUMMARY: at most 120 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Ba)
 };

@@ -21,24 +21,24 @@ class THoshuSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit THoshuSum(TKanyo* Kanyo) : TY40SumRecord(HoshuSumLayout(), Kanyo) {}
 
-  // HOJININKOJIN: integers; lines 0 to 9, variants 0 to 2.
-  Y40_SUM_GRID(HoJininKojin, 0)
-  // HOJININHOJIN: integers; lines 0 to 9, variants 0 to 2.
-  Y40_SUM_GRID(HoJininHojin, 1)
-  // HOPAY: amounts; lines 0 to 9, variants 0 to 2.
-  Y40_SUM_GRID(HoPay, 2)
-  // HOGENSEN: amounts; lines 0 to 9, variants 0 to 2.
-  Y40_SUM_GRID(HoGensen, 3)
-  // CNT1011: integers; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(Cnt1011, 4)
-  // PAY1011: amounts; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(Pay1011, 5)
-  // GENSEN1011: amounts; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(Gensen1011, 6)
-  // HOJININYUYO: integers; variants 0 to 2.
-  Y40_SUM_CELLS(HoJininYuyo, 7)
-  // HOTAXYUYO: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(HoTaxYuyo, 8)
+  // Integers; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoJininKojin, u"HOJININKOJIN")
+  // Integers; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoJininHojin, u"HOJININHOJIN")
+  // Amounts; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoPay, u"HOPAY")
+  // Amounts; lines 0 to 9, variants 0 to 2.
+  Y40_SUM_GRID(HoGensen, u"HOGENSEN")
+  // Integers; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Cnt1011, u"CNT1011")
+  // Amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Pay1011, u"PAY1011")
+  // Amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(Gensen1011, u"GENSEN1011")
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(HoJininYuyo, u"HOJININYUYO")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(HoTaxYuyo, u"HOTAXYUYO")
   // HOSUMMARY: at most 120 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Ho)
 };

@@ -21,12 +21,12 @@ class TReSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit TReSum(TKanyo* Kanyo) : TY40SumRecord(ReSumLayout(), Kanyo) {}
 
-  // REJININ: integers; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(ReJinin, 0)
-  // REPAY: amounts; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(RePay, 1)
-  // REGENSEN: amounts; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(ReGensen, 2)
+  // Integers; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(ReJinin, u"REJININ")
+  // Amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(RePay, u"REPAY")
+  // Amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(ReGensen, u"REGENSEN")
   // RESUMMARY: at most 120 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Re)
 };

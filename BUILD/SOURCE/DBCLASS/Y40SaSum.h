@@ -21,18 +21,18 @@ class TSaSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit TSaSum(TKanyo* Kanyo) : TY40SumRecord(SaSumLayout(), Kanyo) {}
 
-  // SAJININ: integers; lines 0 to 2, variants 0 to 2.
-  Y40_SUM_GRID(SaJinin, 0)
-  // SANONEGENSEN: integers; lines 0 to 2, variants 0 to 2.
-  Y40_SUM_GRID(SaNoneGensen, 1)
-  // SAPAY: amounts; lines 0 to 2, variants 0 to 2.
-  Y40_SUM_GRID(SaPay, 2)
-  // SAGENSEN: amounts; lines 0 to 2, variants 0 to 2.
-  Y40_SUM_GRID(SaGensen, 3)
-  // SAJININYUYO: integers; variants 0 to 2.
-  Y40_SUM_CELLS(SaJininYuyo, 4)
-  // SATAXYUYO: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(SaTaxYuyo, 5)
+  // Integers; lines 0 to 2, variants 0 to 2.
+  Y40_SUM_GRID(SaJinin, u"SAJININ")
+  // Integers; lines 0 to 2, variants 0 to 2.
+  Y40_SUM_GRID(SaNoneGensen, u"SANONEGENSEN")
+  // Amounts; lines 0 to 2, variants 0 to 2.
+  Y40_SUM_GRID(SaPay, u"SAPAY")
+  // Amounts; lines 0 to 2, variants 0 to 2.
+  Y40_SUM_GRID(SaGensen, u"SAGENSEN")
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(SaJininYuyo, u"SAJININYUYO")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(SaTaxYuyo, u"SATAXYUYO")
   // SASUMMARY: at most 180 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Sa)
 };

@@ -21,10 +21,10 @@ class TSiyoSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit TSiyoSum(TKanyo* Kanyo) : TY40SumRecord(SiyoSumLayout(), Kanyo) {}
 
-  // SIJININ: integers; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(SiJinin, 0)
-  // SIPAY: amounts; lines 0 to 1, variants 0 to 2.
-  Y40_SUM_GRID(SiPay, 1)
+  // Integers; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(SiJinin, u"SIJININ")
+  // Amounts; lines 0 to 1, variants 0 to 2.
+  Y40_SUM_GRID(SiPay, u"SIPAY")
   // SISUMMARY: at most 120 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Si)
 };

@@ -1,5 +1,6 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SumRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -115,6 +116,13 @@ void TY40SumRecord::SetId(const TQvNum& Value) { AssignNumChanged(FId, Value, FI
 
 void TY40SumRecord::SetLastUpDate(const TssDate& Value) {
   AssignDateChanged(FLastUpDate, Value, FIsAlt);
+}
+
+Integer TY40SumRecord::ItemOf(const char16_t* Name) const {
+  const auto found = std::find_if(FLayout.Items.begin(), FLayout.Items.end(),
+                                  [Name](const TY40SumItem& item) { return item.Name == Name; });
+  Y40Assert(found != FLayout.Items.end(), u"Y40SumRecord");
+  return static_cast<Integer>(found - FLayout.Items.begin());
 }
 
 Integer TY40SumRecord::CellIndex(Integer Item, Integer Line, Integer Variant) const {

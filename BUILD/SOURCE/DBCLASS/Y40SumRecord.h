@@ -32,13 +32,27 @@ struct TY40SumItem {
 };
 
 // The named accessors of a record's grids: Name(i, j) and SetName(i, j, Value) for a grid
-// of lines, Name(j) and SetName(j, Value) for an item without lines, over the Item-th grid.
-#define Y40_SUM_GRID(Name, Item)                                              \
-  const TQvNum* Name(Integer i, Integer j) const { return Cell(Item, i, j); } \
-  void Set##Name(Integer i, Integer j, const TQvNum& Value) { SetCell(Item, i, j, Value); }
-#define Y40_SUM_CELLS(Name, Item)                                  \
-  const TQvNum* Name(Integer j) const { return Cell(Item, 0, j); } \
-  void Set##Name(Integer j, const TQvNum& Value) { SetCell(Item, 0, j, Value); }
+// of lines, Name(j) and SetName(j, Value) for an item without lines, over the layout's item
+// named Item. Each accessor finds the item's place once, since a record class has one layout;
+// a name the layout lacks fails the data model's assertion at the first call.
+#define Y40_SUM_GRID(Name, Item)                                    \
+  const TQvNum* Name(Integer i, Integer j) const {                  \
+    static const Integer item = ItemOf(Item);                       \
+    return Cell(item, i, j);                                        \
+  }                                                                 \
+  void Set##Name(Integer i, Integer j, const TQvNum& Value) {       \
+    static const Integer item = ItemOf(Item);                       \
+    SetCell(item, i, j, Value);                                     \
+  }
+#define Y40_SUM_CELLS(Name, Item)                                   \
+  const TQvNum* Name(Integer j) const {                             \
+    static const Integer item = ItemOf(Item);                       \
+    return Cell(item, 0, j);                                        \
+  }                                                                 \
+  void Set##Name(Integer j, const TQvNum& Value) {                  \
+    static const Integer item = ItemOf(Item);                       \
+    SetCell(item, 0, j, Value);                                     \
+  }
 // The text and the two kinds under the record's own names (Pfx Sa: SaSummary, SetSaSummary,
 // SaETaxShinkokuDiv, ...).
 #define Y40_SUM_TEXT_AND_KINDS(Pfx)                                                     \
@@ -116,6 +130,9 @@ class TY40SumRecord : public TY40ClassBase {
  protected:
   // Kanyo: the client; required, since a changed text marks it; not owned.
   TY40SumRecord(const TY40SumLayout& Layout, TKanyo* Kanyo);
+  // The place of the layout's item of that name in its Items; EAssertionFailed for a name the
+  // layout lacks.
+  Integer ItemOf(const char16_t* Name) const;
 
  private:
   // The index of the cell in FCells; -1 outside the grid.

@@ -21,14 +21,14 @@ class TYuzuSum : public TY40SumRecord {
   // Kanyo: the client; required; not owned.
   explicit TYuzuSum(TKanyo* Kanyo) : TY40SumRecord(YuzuSumLayout(), Kanyo) {}
 
-  // YUJININ: integers; variants 0 to 2.
-  Y40_SUM_CELLS(YuJinin, 0)
-  // YUPAY: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(YuPay, 1)
-  // YUJININTEI: integers; variants 0 to 2.
-  Y40_SUM_CELLS(YuJininTei, 2)
-  // YUPAYTEI: amounts; variants 0 to 2.
-  Y40_SUM_CELLS(YuPayTei, 3)
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(YuJinin, u"YUJININ")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(YuPay, u"YUPAY")
+  // Integers; variants 0 to 2.
+  Y40_SUM_CELLS(YuJininTei, u"YUJININTEI")
+  // Amounts; variants 0 to 2.
+  Y40_SUM_CELLS(YuPayTei, u"YUPAYTEI")
   // YUSUMMARY: at most 120 bytes, CR LF pairs not counted.
   Y40_SUM_TEXT_AND_KINDS(Yu)
 };

@@ -1,12 +1,12 @@
 #include "platform/win/WinFile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include <memory>
 
 #include "platform/win/FileOperations.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -132,55 +132,17 @@ TEST_F(WinFileTest, DeleteOnCloseRemovesTheFile) {
   EXPECT_FALSE(fs::exists(OnC("dir/temp.tmp")));
 }
 
-// A child process that opens a file and holds it until told to end (or killed).
-class TChildHolder {
- public:
-  TChildHolder(const String& name, Cardinal access, Cardinal share) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-    FPid = ::fork();
-    if (FPid == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      std::unique_ptr<TWinFile> file = CreateFile(name, access, share, OPEN_EXISTING);
-      const char answer = file ? '1' : '0';
-      if (::write(ready[1], &answer, 1) != 1) ::_exit(2);
-      char ignored;
-      while (::read(release[0], &ignored, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    FRelease = release[1];
-    char answer = '0';
-    FOpened = ::read(ready[0], &answer, 1) == 1 && answer == '1';
-    ::close(ready[0]);
-  }
-  ~TChildHolder() { End(); }
-
-  bool Opened() const { return FOpened; }
-  void End() {
-    if (FPid <= 0) return;
-    ::close(FRelease);
-    ::waitpid(FPid, nullptr, 0);
-    FPid = 0;
-  }
-  void Kill() {
-    ::kill(FPid, SIGKILL);
-    End();
-  }
-
- private:
-  pid_t FPid = 0;
-  int FRelease = -1;
-  bool FOpened = false;
-};
+// A child process that opens a file and holds it until told to end (or killed); Ready when the
+// open succeeded.
+fixtures::TChildProcess HoldFile(const String& name, Cardinal access, Cardinal share) {
+  return fixtures::TChildProcess([=]() -> std::shared_ptr<void> {
+    return CreateFile(name, access, share, OPEN_EXISTING);
+  });
+}
 
 TEST_F(WinFileTest, ShareModesHoldAcrossProcesses) {
-  TChildHolder writer(u"C:\\DIR\\FILE.TXT", GENERIC_WRITE, FILE_SHARE_READ);
-  ASSERT_TRUE(writer.Opened());
+  fixtures::TChildProcess writer = HoldFile(u"C:\\DIR\\FILE.TXT", GENERIC_WRITE, FILE_SHARE_READ);
+  ASSERT_TRUE(writer.Ready());
   // The occupancy test of the ini engine: reading while denying writers.
   EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
@@ -192,13 +154,13 @@ TEST_F(WinFileTest, ShareModesHoldAcrossProcesses) {
 TEST_F(WinFileTest, ADeadProcessHoldsNothing) {
   std::unique_ptr<TWinFile> mine = CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
   ASSERT_NE(mine, nullptr);
-  TChildHolder refused(u"C:\\dir\\file.txt", GENERIC_WRITE, FILE_SHARE_READ);
-  EXPECT_FALSE(refused.Opened());
+  fixtures::TChildProcess refused = HoldFile(u"C:\\dir\\file.txt", GENERIC_WRITE, FILE_SHARE_READ);
+  EXPECT_FALSE(refused.Ready());
   // A forked child shares the descriptions it inherited, as an inherited handle does.
   refused.End();
   mine.reset();
-  TChildHolder holder(u"C:\\dir\\file.txt", GENERIC_READ | GENERIC_WRITE, 0);
-  ASSERT_TRUE(holder.Opened());
+  fixtures::TChildProcess holder = HoldFile(u"C:\\dir\\file.txt", GENERIC_READ | GENERIC_WRITE, 0);
+  ASSERT_TRUE(holder.Ready());
   EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), nullptr);
   holder.Kill();
   EXPECT_NE(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, 0, OPEN_EXISTING), nullptr);

@@ -165,9 +165,6 @@ TEST_F(ssDBGridTest, DataChangeEventComesBackWhenAColumnPenFails) {
 TEST_F(ssDBGridTest, SmoothScrollingIsPublished) {
   EXPECT_EQ(GetPropValue(Grid, u"SmoothScroll"), u"True");
   EXPECT_EQ(GetPropValue(Grid, u"ScrollAllRow"), u"False");
-  for (const char16_t* event : {u"OnContextPopup", u"OnMouseWheel", u"OnMouseWheelDown", u"OnMouseWheelUp"}) {
-    EXPECT_TRUE(IsPublishedProp(Grid, event)) << StringToUtf8(event);
-  }
 }
 
 }  // namespace

@@ -44,9 +44,6 @@ TEST_F(DrawGridTest, PublishesTheGridsPropertiesWithTheirDefaults) {
                                                              .Bits()));
   SetPropValue(Grid, u"ColCount", u"8");
   EXPECT_EQ(Grid->ColCount(), 8);
-  for (const char16_t* event : {u"OnDrawCell", u"OnSelectCell", u"OnTopLeftChanged", u"OnSetEditText"}) {
-    EXPECT_TRUE(IsPublishedProp(Grid, event));
-  }
   EXPECT_FALSE(GetPropInfo(Grid, u"VisibleColCount")->IsWritable());
 }
 

@@ -1,15 +1,20 @@
 #pragma once
-// Values for the records' setters in the tests of the record classes: numbers as the records
-// hold them and dates of the Western calendar.
+// The tests of the record classes: values for the records' setters (numbers as the records hold
+// them and dates of the Western calendar), and the fixture of a record table's tests.
+
+#include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "foundation/QvNum.h"
 #include "foundation/ssDate.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Types.h"
+#include "tests/fixtures/TestDatabase.h"
 
 namespace dbclass_test {
 
@@ -36,6 +41,28 @@ inline TQvNum Yen(Integer yen) {
 inline std::unique_ptr<TssDate> Ymd(Integer y, Integer m, Integer d) {
   return TssDate::CreateFromSeireki(y, m, d);
 }
+
+// A fresh year database with the tables of a fixture script added, and a client whose year
+// database it is; statements of the test itself on connections of their own.
+class TRecordTableTest : public ::testing::Test {
+ public:
+  explicit TRecordTableTest(const std::string& script) {
+    fixtures::RunFixtureScript(db.Path(), script);
+    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
+  }
+
+  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
+  String Select(const String& sql) {
+    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
+  }
+  Integer Number(const String& sql) { return fixtures::SelectInteger(db.Path(), sql); }
+  Integer Rows(const String& table, const String& where = u"1 = 1") {
+    return Number(u"select count(*) from " + table + u" where " + where);
+  }
+
+  fixtures::TTestDatabase db;
+  TKanyo kanyo;
+};
 
 // A controller whose view can also be fetched whole, as a plain query of the same text and
 // parameters: what its view, reached by key, must show at every position.

@@ -1,9 +1,13 @@
 // The column tables of the records against the database's own column lists: names, order and
 // text widths as the test database declares them, and the version groups as the older
-// layouts drop them.
+// layouts drop them. The list of tables starts from the fixture databases' own catalogue, so
+// that a table without its column table fails here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/StrUtils.h"
+#include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
@@ -82,15 +87,10 @@ void ExpectColumns(const TY40ColumnTable<TRecord>& table, const std::vector<TDbC
 }
 
 // The newest layout, then the older ones: each statement of the older-layout script drops the
-// newest group left, from NewestGroup down to the first guarded group. A table that the year
-// database does not hold comes from tablesScript.
+// newest group left, from NewestGroup down to the first guarded group.
 template <class TRecord>
-void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& tableName,
-                   const std::string& olderScript, Integer NewestGroup,
-                   const std::string& tablesScript = {}) {
-  TTemporaryPrefix prefix;
-  const String database = CreateYearDatabase();
-  if (!tablesScript.empty()) RunFixtureScript(database, tablesScript);
+void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& database,
+                   const String& tableName, const std::string& olderScript, Integer NewestGroup) {
   ExpectColumns(table, DbColumns(database, tableName), NewestGroup + 1, "newest layout");
   Integer group = NewestGroup;
   for (const String& statement : FixtureStatements(olderScript)) {
@@ -103,69 +103,138 @@ void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& tableNam
   EXPECT_EQ(group, table[0].Group) << "every guarded group has its older layout";
 }
 
-TEST(TY40ColumnTablesTest, KanyoMatchesTheDatabaseInEveryLayout) {
-  ExpectLayouts(KanyoColumns(), u"KANYO", "KanyoOlder.sql", 18);
+// Checks a record's column table against a fresh database of its script holding the table.
+using TCheck = std::function<void(const String& database, const String& table)>;
+
+// A table of one layout.
+template <class TRecord>
+TCheck OneLayout(const TY40ColumnTable<TRecord>& columns) {
+  return [&columns](const String& database, const String& table) {
+    ExpectColumns(columns, DbColumns(database, table), 1, StringToUtf8(table));
+  };
 }
 
-TEST(TY40ColumnTablesTest, SaGensenMatchesTheDatabaseInEveryLayout) {
-  ExpectLayouts(SaGensenColumns(), u"SAGENSEN", "SaGensenOlder.sql", 17);
+// A table whose older layouts come from olderScript, the newest group being NewestGroup.
+template <class TRecord>
+TCheck Layouts(const TY40ColumnTable<TRecord>& columns, std::string olderScript,
+               Integer NewestGroup) {
+  return [&columns, olderScript, NewestGroup](const String& database, const String& table) {
+    ExpectLayouts(columns, database, table, olderScript, NewestGroup);
+  };
 }
 
-TEST(TY40ColumnTablesTest, FuyoMatchesTheDatabaseInBothLayouts) {
-  ExpectLayouts(FuyoColumns(), u"FUYO", "FuyoOlder.sql", 1);
+// Every user table of the fixture databases: the script that makes it, and the check of its
+// record's column table, or why no record class reads it whole.
+struct TFixtureTable {
+  std::string Script;
+  String Table;
+  TCheck Check;
+  const char* NoRecord = nullptr;
+};
+
+const std::vector<TFixtureTable>& FixtureTables() {
+  static const char* const Town =
+      "municipality names, read by code into the salary slip and copied whole between the "
+      "databases";
+  static const char* const Grid = "the data-aware grids' browsing table, not of the data model";
+  static const std::vector<TFixtureTable> tables{
+      {"Y40DATA.sql", u"KANYO", Layouts(KanyoColumns(), "KanyoOlder.sql", 18)},
+      {"Y40DATA.sql", u"SAGENSEN", Layouts(SaGensenColumns(), "SaGensenOlder.sql", 17)},
+      {"Y40DATA.sql", u"FUYO", Layouts(FuyoColumns(), "FuyoOlder.sql", 1)},
+      {"Y40DATA.sql", u"JYUTAKU", Layouts(JyutakuColumns(), "JyutakuOlder.sql", 1)},
+      {"Y40DATA.sql", u"PAYDATA", OneLayout(PayDataColumns())},
+      {"Y40DATA.sql", u"LIFEINS", OneLayout(LifeInsColumns())},
+      {"Y40DATA.sql", u"BUKA", {}, "department names, read into the salary slip by its view"},
+      {"Y40DATA.sql", u"TOWN", {}, Town},
+      {"Y4XCOM.sql", u"TOWN", {}, Town},
+      {"Y40SUM.sql", u"SASUM", OneLayout(SumColumns(SaSumLayout()))},
+      {"Y40SUM.sql", u"RESUM", OneLayout(SumColumns(ReSumLayout()))},
+      {"Y40SUM.sql", u"HOSHUSUM", OneLayout(SumColumns(HoshuSumLayout()))},
+      {"Y40SUM.sql", u"SIYOSUM", OneLayout(SumColumns(SiyoSumLayout()))},
+      {"Y40SUM.sql", u"YUZUSUM", OneLayout(SumColumns(YuzuSumLayout()))},
+      {"Y40SUM.sql", u"ASSENSUM", OneLayout(SumColumns(AssenSumLayout()))},
+      {"Y40FUDO.sql", u"FUDOSIYO", Layouts(TFudoSiyo::Columns(), "FudoSiyoOlder.sql", 1)},
+      {"Y40FUDO.sql", u"FUDOYUZU", OneLayout(TFudoYuzu::Columns())},
+      {"Y40FUDO.sql", u"FUDOASEN", OneLayout(TFudoAsen::Columns())},
+      {"Y40FUDO.sql", u"SIYOBKEN", {}, "the property list, which the usage-fee records only count"},
+      {"Y40REGEN.sql", u"REGENSEN", Layouts(TReGensen::Columns(), "ReGensenOlder.sql", 1)},
+      {"Y40HOSHU.sql", u"HOSHU", Layouts(THoshu::Columns(), "HoshuOlder.sql", 1)},
+      {"Y40HOSHU.sql", u"HODETAIL", {}, "the fee statement's detail rows, which it only deletes"},
+      {"RIREKI.sql", u"ETRIREKI", OneLayout(TETRireki::Columns())},
+      {"RIREKI.sql", u"ELRIREKI", OneLayout(TELRireki::Columns())},
+      {"GridTable.sql", u"T", {}, Grid},
+      {"LargeGridTable.sql", u"T", {}, Grid},
+  };
+  return tables;
 }
 
-TEST(TY40ColumnTablesTest, JyutakuMatchesTheDatabaseInBothLayouts) {
-  ExpectLayouts(JyutakuColumns(), u"JYUTAKU", "JyutakuOlder.sql", 1);
+// The fixture scripts that make a database, each run alone on an empty one: all but the
+// older-layout scripts, which alter a table of another.
+std::vector<std::string> DatabaseScripts() {
+  std::vector<std::string> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(FixtureFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".sql" || name.ends_with("Older.sql")) continue;
+    scripts.push_back(name);
+  }
+  std::sort(scripts.begin(), scripts.end());
+  return scripts;
 }
 
-TEST(TY40ColumnTablesTest, PayDataMatchesTheDatabase) {
+// A fresh database of the script in the current prefix; its Windows path.
+String ScriptDatabase(const std::string& script) {
+  const String database = u"C:\\Fixtures\\" + Utf8ToString(script) + u".KFB";
+  CreateFixtureDatabase(database, script);
+  return database;
+}
+
+// The database's user tables, views left out.
+std::vector<String> UserTables(const String& database) {
+  TFDConnection connection;
+  PointConnection(connection, database);
+  TFDQuery query;
+  query.SetConnection(&connection);
+  query.Open(
+      u"select RDB$RELATION_NAME from RDB$RELATIONS"
+      u" where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null");
+  std::vector<String> tables;
+  for (; !query.Eof(); query.Next()) tables.push_back(Trim(query.Fields(0).AsString()));
+  return tables;
+}
+
+bool Listed(const std::string& script, const String& table) {
+  const std::vector<TFixtureTable>& tables = FixtureTables();
+  return std::any_of(tables.begin(), tables.end(), [&](const TFixtureTable& row) {
+    return row.Script == script && row.Table == table;
+  });
+}
+
+TEST(TY40ColumnTablesTest, EveryTableOfTheFixtureDatabasesIsListedAndNoOther) {
   TTemporaryPrefix prefix;
-  ExpectColumns(PayDataColumns(), DbColumns(CreateYearDatabase(), u"PAYDATA"), 1, "PAYDATA");
-}
-
-TEST(TY40ColumnTablesTest, LifeInsMatchesTheDatabase) {
-  TTemporaryPrefix prefix;
-  ExpectColumns(LifeInsColumns(), DbColumns(CreateYearDatabase(), u"LIFEINS"), 1, "LIFEINS");
-}
-
-TEST(TY40ColumnTablesTest, SummaryTablesMatchTheDatabase) {
-  TTemporaryPrefix prefix;
-  const String database = CreateYearDatabase();
-  RunFixtureScript(database, "Y40SUM.sql");
-  for (const TY40SumLayout* layout : {&SaSumLayout(), &ReSumLayout(), &HoshuSumLayout(),
-                                      &SiyoSumLayout(), &YuzuSumLayout(), &AssenSumLayout()}) {
-    ExpectColumns(SumColumns(*layout), DbColumns(database, layout->Table), 1,
-                  StringToUtf8(layout->Table));
+  std::vector<std::pair<std::string, String>> found;
+  for (const std::string& script : DatabaseScripts()) {
+    for (const String& table : UserTables(ScriptDatabase(script))) {
+      EXPECT_TRUE(Listed(script, table))
+          << script << ": " << StringToUtf8(table) << " is not listed";
+      found.emplace_back(script, table);
+    }
+  }
+  for (const TFixtureTable& row : FixtureTables()) {
+    const bool exists =
+        std::find(found.begin(), found.end(), std::pair(row.Script, row.Table)) != found.end();
+    EXPECT_TRUE(exists) << row.Script << " has no table " << StringToUtf8(row.Table);
+    EXPECT_NE(static_cast<bool>(row.Check), row.NoRecord != nullptr)
+        << StringToUtf8(row.Table) << ": a check or a reason, not both";
   }
 }
 
-TEST(TY40ColumnTablesTest, FudoSiyoMatchesTheDatabaseInBothLayouts) {
-  ExpectLayouts(TFudoSiyo::Columns(), u"FUDOSIYO", "FudoSiyoOlder.sql", 1, "Y40FUDO.sql");
-}
-
-TEST(TY40ColumnTablesTest, FudoYuzuAndFudoAsenMatchTheDatabase) {
-  TTemporaryPrefix prefix;
-  const String database = CreateYearDatabase();
-  RunFixtureScript(database, "Y40FUDO.sql");
-  ExpectColumns(TFudoYuzu::Columns(), DbColumns(database, u"FUDOYUZU"), 1, "FUDOYUZU");
-  ExpectColumns(TFudoAsen::Columns(), DbColumns(database, u"FUDOASEN"), 1, "FUDOASEN");
-}
-
-TEST(TY40ColumnTablesTest, ReGensenMatchesTheDatabaseInBothLayouts) {
-  ExpectLayouts(TReGensen::Columns(), u"REGENSEN", "ReGensenOlder.sql", 1, "Y40REGEN.sql");
-}
-
-TEST(TY40ColumnTablesTest, HoshuMatchesTheDatabaseInBothLayouts) {
-  ExpectLayouts(THoshu::Columns(), u"HOSHU", "HoshuOlder.sql", 1, "Y40HOSHU.sql");
-}
-
-TEST(TY40ColumnTablesTest, HistoryTablesMatchTheirDatabase) {
-  TTemporaryPrefix prefix;
-  const String database = u"C:\\ZEL\\Rireki\\RIREKI.KFB";
-  CreateFixtureDatabase(database, "RIREKI.sql");
-  ExpectColumns(TETRireki::Columns(), DbColumns(database, u"ETRIREKI"), 1, "ETRIREKI");
-  ExpectColumns(TELRireki::Columns(), DbColumns(database, u"ELRIREKI"), 1, "ELRIREKI");
+TEST(TY40ColumnTablesTest, EveryColumnTableMatchesItsTableInEveryLayout) {
+  for (const TFixtureTable& row : FixtureTables()) {
+    if (!row.Check) continue;
+    SCOPED_TRACE(row.Script + ": " + StringToUtf8(row.Table));
+    TTemporaryPrefix prefix;
+    row.Check(ScriptDatabase(row.Script), row.Table);
+  }
 }
 
 }  // namespace

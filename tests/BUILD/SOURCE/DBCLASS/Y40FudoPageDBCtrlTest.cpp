@@ -41,21 +41,10 @@ struct AsenCase {
   using Ctrl = TFudoAsenDBCtrl;
 };
 
-class FudoTest : public ::testing::Test {
+class FudoTest : public TRecordTableTest {
  public:
-  FudoTest() {
-    fixtures::RunFixtureScript(db.Path(), "Y40FUDO.sql");
-    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
-  }
+  FudoTest() : TRecordTableTest("Y40FUDO.sql") {}
 
-  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) {
-    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
-  }
-  Integer Number(const String& sql) { return fixtures::SelectInteger(db.Path(), sql); }
-  Integer Rows(const String& table, const String& where = u"1 = 1") {
-    return Number(u"select count(*) from " + table + u" where " + where);
-  }
   // Every column of the row of that id as text (NULL as "NULL").
   std::map<String, String> Row(const String& table, Integer id) {
     TFDConnection connection;
@@ -69,9 +58,6 @@ class FudoTest : public ::testing::Test {
     }
     return row;
   }
-
-  fixtures::TTestDatabase db;
-  TKanyo kanyo;
 };
 
 // A distinct value of the column at place, as an SQL literal that fits its column.

@@ -20,26 +20,14 @@ namespace {
 
 using namespace dbclass_test;
 
-class HoshuTest : public ::testing::Test {
+class HoshuTest : public TRecordTableTest {
  protected:
-  HoshuTest() {
-    fixtures::RunFixtureScript(db.Path(), "Y40HOSHU.sql");
-    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
-  }
+  HoshuTest() : TRecordTableTest("Y40HOSHU.sql") {}
 
-  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) {
-    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
-  }
-  Integer Rows(const String& table) {
-    return fixtures::SelectInteger(db.Path(), u"select count(*) from " + table);
-  }
   void Detail(Integer id, Integer hoshuId, const String& pay, const String& gensen) {
     Exec(u"insert into HODETAIL (ID, HOSHUID, PAY, GENSEN) values (" + IntToStr(id) + u", " +
          IntToStr(hoshuId) + u", " + pay + u", " + gensen + u")");
   }
-  fixtures::TTestDatabase db;
-  TKanyo kanyo;
 };
 
 TEST_F(HoshuTest, EveryColumnRoundTrips) {

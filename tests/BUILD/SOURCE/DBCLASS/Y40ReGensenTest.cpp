@@ -19,24 +19,14 @@ namespace {
 
 using namespace dbclass_test;
 
-class ReGensenTest : public ::testing::Test {
+class ReGensenTest : public TRecordTableTest {
  protected:
-  ReGensenTest() {
-    fixtures::RunFixtureScript(db.Path(), "Y40REGEN.sql");
-    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
-  }
+  ReGensenTest() : TRecordTableTest("Y40REGEN.sql") {}
 
-  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) {
-    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
-  }
-  Integer Rows() { return fixtures::SelectInteger(db.Path(), u"select count(*) from REGENSEN"); }
   void Row(Integer id, const String& eTax = u"NULL") {
     Exec(u"insert into REGENSEN (ID, NAME, PAY_1, ETAXSHINKOKUDIV) values (" + IntToStr(id) +
          u", 'n" + IntToStr(id) + u"', 100, " + eTax + u")");
   }
-  fixtures::TTestDatabase db;
-  TKanyo kanyo;
 };
 
 // Each member its own value, written, and read back by a second controller.
@@ -246,7 +236,7 @@ TEST_F(ReGensenTest, NewIdsStandAboveTheMarkAndEveryIdOfTheTable) {
   TReGensen second(&kanyo);
   ctrl.Write(&second);
   EXPECT_EQ(second.Id().AsInteger(), 21);
-  EXPECT_EQ(Rows(), 4);
+  EXPECT_EQ(Rows(u"REGENSEN"), 4);
 }
 
 TEST_F(ReGensenTest, DeleteAndRestore) {
@@ -258,7 +248,7 @@ TEST_F(ReGensenTest, DeleteAndRestore) {
   kept.Assign(ctrl.IdFind(2));
   kanyo.SetReGoukeiRendoDiv(lcDone);
   ctrl.Delete(&kept);
-  EXPECT_EQ(Rows(), 1);
+  EXPECT_EQ(Rows(u"REGENSEN"), 1);
   EXPECT_EQ(ctrl.Count(), 1);
   EXPECT_EQ(kanyo.ReGoukeiRendoDiv(), lcNeedCalc);
   ctrl.Delete(nullptr);
@@ -279,7 +269,7 @@ TEST_F(ReGensenTest, TheNextYearEmptiesTheAmountsOrEveryRow) {
                    u" NAME || SUMMARY from REGENSEN"),
             u"emptyns");
   ctrl.ExecNextYear(ntDel);
-  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(Rows(u"REGENSEN"), 0);
 }
 
 TEST_F(ReGensenTest, PayerBlockAndETaxKindsForEveryRow) {

@@ -19,6 +19,7 @@
 #include "foundation/QvNum.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "tests/BUILD/SOURCE/DBCLASS/DbClassTestSupport.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -28,20 +29,10 @@ using namespace dbclass_test;
 
 String Today() { return FormatDateTime(u"yyyy/mm/dd", Date()); }
 
-class SumTest : public ::testing::Test {
+class SumTest : public TRecordTableTest {
  protected:
-  SumTest() {
-    fixtures::RunFixtureScript(db.Path(), "Y40SUM.sql");
-    kanyo.SetDBPath(db.DataPath() + u"\\Trn");
-  }
+  SumTest() : TRecordTableTest("Y40SUM.sql") {}
 
-  void Exec(const String& sql) { fixtures::ExecSql(db.Path(), sql); }
-  String Select(const String& sql) {
-    return fixtures::SelectText(db.Path(), sql).value_or(u"no row");
-  }
-  Integer Rows(const String& table) {
-    return fixtures::SelectInteger(db.Path(), u"select count(*) from " + table);
-  }
   // A row of SASUM with a person count in SAJININ_1 and a kind code (or NULL).
   void SaRow(Integer id, const String& calcDiv, Integer jinin = 5) {
     Exec(u"insert into SASUM (ID, SAJININ_1, SAGOUKEICALCDIV, LASTUPDATE) values (" + IntToStr(id) +
@@ -58,8 +49,6 @@ class SumTest : public ::testing::Test {
     }
     return ids;
   }
-  fixtures::TTestDatabase db;
-  TKanyo kanyo;
 };
 
 // A distinct value for every cell: the cell's place in its table, as an integer or an amount
@@ -175,6 +164,23 @@ TEST_F(SumTest, IndicesOutsideAGridGiveNothingAndChangeNothing) {
   for (const TY40SumRecord* record : std::vector<const TY40SumRecord*>{&sa, &re, &ho, &ba}) {
     EXPECT_FALSE(record->IsAlt()) << StringToUtf8(record->Layout().Table);
   }
+}
+
+// A record class whose accessors name items its layout lacks.
+class TMisnamedSum : public TY40SumRecord {
+ public:
+  explicit TMisnamedSum(TKanyo* Kanyo) : TY40SumRecord(SaSumLayout(), Kanyo) {}
+  Y40_SUM_GRID(SaPai, u"SAPAI")
+  Y40_SUM_CELLS(SaTax, u"SATAX")
+};
+
+TEST_F(SumTest, AnAccessorOfAnItemTheLayoutLacksFails) {
+  TMisnamedSum record(&kanyo);
+  EXPECT_THROW(record.SaPai(0, 0), EAssertionFailed);
+  EXPECT_THROW(record.SetSaPai(0, 0, Int(1)), EAssertionFailed);
+  EXPECT_THROW(record.SaTax(0), EAssertionFailed);
+  EXPECT_THROW(record.SetSaTax(0, Yen(1)), EAssertionFailed);
+  EXPECT_FALSE(record.IsAlt());
 }
 
 TEST_F(SumTest, TheTextIsCheckedInBytesAndItsChangeMarksTheClient) {
