@@ -40,35 +40,6 @@ auto WithFinally(Body&& body, Final&& final) {
   }
 }
 
-// A transaction of its own on a connection that has none: committed by Commit, rolled back
-// when it ends uncommitted. On a connection already in a transaction it leaves that one to
-// its owner.
-class TTransactionScope {
- public:
-  explicit TTransactionScope(TFDConnection& connection)
-      : FConnection(connection), FOwn(!connection.InTransaction()) {
-    if (FOwn) FConnection.StartTransaction();
-  }
-  ~TTransactionScope() {
-    if (!FOwn || !FConnection.InTransaction()) return;
-    try {
-      FConnection.Rollback();
-    } catch (const Exception&) {
-      // The engine drops an unfinished transaction with the attachment anyway.
-    }
-  }
-  TTransactionScope(const TTransactionScope&) = delete;
-  TTransactionScope& operator=(const TTransactionScope&) = delete;
-
-  void Commit() {
-    if (FOwn) FConnection.Commit();
-  }
-
- private:
-  TFDConnection& FConnection;
-  bool FOwn;
-};
-
 String WithoutCrLf(const String& Text) {
   String result;
   result.reserve(Text.size());
@@ -402,6 +373,24 @@ String BuildCodeInClause(const String& Column, TSetETaxShinkokuDiv States) {
 
 // ---------------------------------------------------------------------------------------
 // Table-wide operations.
+
+TTransactionScope::TTransactionScope(TFDConnection& Connection)
+    : FConnection(Connection), FOwn(!Connection.InTransaction()) {
+  if (FOwn) FConnection.StartTransaction();
+}
+
+TTransactionScope::~TTransactionScope() {
+  if (!FOwn || !FConnection.InTransaction()) return;
+  try {
+    FConnection.Rollback();
+  } catch (const Exception&) {
+    // The engine drops an unfinished transaction with the attachment anyway.
+  }
+}
+
+void TTransactionScope::Commit() {
+  if (FOwn) FConnection.Commit();
+}
 
 void ShiftDateColumnOneYear(ZOZConnectDataModule& Connection, const String& Table,
                             const String& DateColumn, const String& KeyColumn) {

@@ -369,6 +369,23 @@ String BuildCodeInClause(const String& Column, TSetETaxShinkokuDiv States);
 // ---------------------------------------------------------------------------------------
 // Table-wide operations.
 
+// A transaction of its own on a connection that has none: committed by Commit, rolled back
+// when it ends uncommitted. On a connection already in a transaction it leaves that one to
+// its owner.
+class TTransactionScope {
+ public:
+  explicit TTransactionScope(TFDConnection& Connection);
+  ~TTransactionScope();
+  TTransactionScope(const TTransactionScope&) = delete;
+  TTransactionScope& operator=(const TTransactionScope&) = delete;
+
+  void Commit();
+
+ private:
+  TFDConnection& FConnection;
+  bool FOwn;
+};
+
 // Moves every date of DateColumn one year on (an empty date stays NULL), row by row in
 // KeyColumn order, in one transaction of the module's connection: a failure leaves every row
 // as it was.

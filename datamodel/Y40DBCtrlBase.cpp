@@ -58,6 +58,11 @@ void TY40DBCtrlBase::ReadMaxId(bool OnEditQuery) {
   FMaxId = HighestKeyOf(OnEditQuery ? FqryEdit : FqryView);
 }
 
+void TY40DBCtrlBase::ShareConnectionOf(ZOZConnectDataModule& Owner) {
+  CloseQueries();
+  FFBConnect->ShareConnectionOf(Owner);
+}
+
 void TY40DBCtrlBase::BindViewParams(TFDQuery&) {}
 
 bool TY40DBCtrlBase::IsRefreshNeeded() const { return FNeedRefresh != FCounter.Value(); }

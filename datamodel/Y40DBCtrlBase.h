@@ -45,6 +45,10 @@ class TY40DBCtrlBase : public TY40ClassBase {
   bool IsOldStyle() const { return FIsOldStyle; }
   Integer MaxId() const { return FMaxId; }
 
+  // The controller's later statements run on Owner's connection, and so inside Owner's
+  // transaction. Owner must outlive the controller.
+  void ShareConnectionOf(ZOZConnectDataModule& Owner);
+
  protected:
   // DBPath is the folder of the database file FileName; Table and KeyColumn name the table and
   // its key.

@@ -10,6 +10,15 @@
 #include "foundation/Y40ClassBase.h"
 #include "platform/rtl/Types.h"
 
+// A printer by its driver's and its port's names.
+struct TPrinterNames {
+  String DriverName;
+  String PortName;
+};
+// The virtual PDF printer of an outside vendor, and the edition of it made for the suite.
+inline const TPrinterNames PDFPrinter{u"PDF Virtual Printer", u"PDFVP:"};
+inline const TPrinterNames ZELPDFPrinter{u"ZEL PDF Printer", u"ZELPDF:"};
+
 class TMyCommonObj : public TY40ClassBase {
   CLASS_INFO(TMyCommonObj, TY40ClassBase)
 
@@ -64,6 +73,8 @@ class TMyCommonObj : public TY40ClassBase {
   void SetSystemName(const String& Value) { FSystemName = Value; }
   bool DtChkOut() const { return FDtChkOut; }
   void SetDtChkOut(bool Value) { FDtChkOut = Value; }
+  const String& Printer() const { return FPrinter; }
+  void SetPrinter(const String& Value) { FPrinter = Value; }
   const String& Y40DataPath() const { return FY40DataPath; }
   void SetY40DataPath(const String& Value) { FY40DataPath = Value; }
   const String& Y40ZenPath() const { return FY40ZenPath; }
@@ -137,6 +148,7 @@ class TMyCommonObj : public TY40ClassBase {
   String FSystemID;
   String FSystemName;
   bool FDtChkOut = false;
+  String FPrinter;
   String FY40DataPath;
   String FY40ZenPath;
   String FY40DosPath;

@@ -1,21 +1,21 @@
 #include "datamodel/Y4xFBConnect.h"
 
-#include <initializer_list>
-
 #include "datamodel/Y40DBDriver.h"
 
 ZOZConnectDataModule::ZOZConnectDataModule() {
   // The driver module exists before any connection opens, as unit initialization makes it.
   FBDataDirver();
-  const std::initializer_list<TFDDataSet*> dataSets = {
-      &FADEdit, &FADView, &FADIsExist, &FADEditSub, &FADViewSub, &FADSum, &FFDTable1, &FFDTable2};
-  for (TFDDataSet* dataSet : dataSets) SetUpDataSet(*dataSet);
+  for (TFDDataSet* dataSet : DataSets()) SetUpDataSet(*dataSet);
   FFDDataMove1.SetTextFileName(u"Data.txt");
   FFDDataMove1.SetLogFileName(u"Data.log");
 }
 
+std::array<TFDDataSet*, 8> ZOZConnectDataModule::DataSets() {
+  return {&FADEdit, &FADView, &FADIsExist, &FADEditSub, &FADViewSub, &FADSum, &FFDTable1, &FFDTable2};
+}
+
 void ZOZConnectDataModule::SetUpDataSet(TFDDataSet& dataSet) {
-  dataSet.SetConnection(&FADCommonConnection);
+  dataSet.SetConnection(FConnection);
   dataSet.FormatOptions().SetAssignedValues({TFDFormatValue::fvSE2Null});
   dataSet.FormatOptions().SetStrsEmpty2Null(false);
 }
@@ -32,6 +32,11 @@ void ZOZConnectDataModule::SetDatabaseFullPath(const String& Value) {
   params.SetValue(u"Database", Value);
 }
 
+void ZOZConnectDataModule::ShareConnectionOf(ZOZConnectDataModule& Owner) {
+  FConnection = &Owner.ADCommonConnection();
+  for (TFDDataSet* dataSet : DataSets()) dataSet->SetConnection(FConnection);
+}
+
 std::unique_ptr<TFDQuery> ZOZConnectDataModule::CreateTmpQuery() {
   auto query = std::make_unique<TFDQuery>();
   SetUpDataSet(*query);
@@ -41,7 +46,7 @@ std::unique_ptr<TFDQuery> ZOZConnectDataModule::CreateTmpQuery() {
 
 std::unique_ptr<TStringList> ZOZConnectDataModule::CreateTableList() {
   auto list = std::make_unique<TStringList>();
-  FADCommonConnection.GetTableNames(u"", u"", u"", *list, {TFDPhysObjectScope::osMy},
+  FConnection->GetTableNames(u"", u"", u"", *list, {TFDPhysObjectScope::osMy},
                                     {TFDPhysTableKind::tkTable}, true);
   return list;
 }

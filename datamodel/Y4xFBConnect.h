@@ -6,6 +6,7 @@
 // own. On every query and table of the module an empty text stays an empty text (fvSE2Null
 // assigned, StrsEmpty2Null off).
 
+#include <array>
 #include <memory>
 
 #include "platform/db/Connection.h"
@@ -34,7 +35,13 @@ class ZOZConnectDataModule : public TObject {
   // The names of the database's own tables (tables only, full names). The caller owns it.
   std::unique_ptr<TStringList> CreateTableList();
 
-  TFDConnection& ADCommonConnection() { return FADCommonConnection; }
+  // Every dataset of the module, and every temporary query made afterwards, runs on Owner's
+  // connection instead of the module's own, and so inside Owner's transaction. Owner must
+  // outlive the module.
+  void ShareConnectionOf(ZOZConnectDataModule& Owner);
+
+  // The connection that the module's datasets run on.
+  TFDConnection& ADCommonConnection() { return *FConnection; }
   TFDQuery& ADEdit() { return FADEdit; }
   TFDQuery& ADView() { return FADView; }
   TFDQuery& ADIsExist() { return FADIsExist; }
@@ -47,10 +54,12 @@ class ZOZConnectDataModule : public TObject {
 
  private:
   void SetUpDataSet(TFDDataSet& dataSet);
+  std::array<TFDDataSet*, 8> DataSets();
 
   String FDatabaseFullPath;
   // Declared first, so that it ends after the datasets that use it.
   TFDConnection FADCommonConnection;
+  TFDConnection* FConnection = &FADCommonConnection;
   TFDQuery FADEdit;
   TFDQuery FADView;
   TFDQuery FADIsExist;

@@ -51,7 +51,6 @@ String ReplaceDrive(const String& Drive) {
 bool DeleteTreeWithin(const String& Folder, Cardinal Deadline) {
   TssFileControl control(nullptr);
   control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
-  control.SetEnableDrvCheck(false);
   while (DirectoryExists(Folder)) {
     if (GetTickCount() - Deadline < 0x80000000u) return false;
     if (!control.ssDeleteFile(IncludeTrailingPathDelimiter(Folder))) WaitWithMessages(kRemovePause);
@@ -118,6 +117,13 @@ void RemoveFolder(const String& Folder) {
   DeleteTreeWithin(target, GetTickCount() + kRemoveSeconds);
 }
 
+bool ReplaceFolder(const String& Src, const String& Dst, const std::function<void(const String&, const String&)>& CopyTree) {
+  if (!DirectoryExists(Src)) return false;
+  RemoveFolder(Dst);
+  CopyTree(Src, Dst);
+  return true;
+}
+
 String MakeWorkFolder(const String& Drive, const String& Prefix) {
   if (Prefix.size() > 3) throw ECDMError(7000);
   const String base = CompanyRootOnDrive(Drive) + u"\\CDMTemp";
@@ -151,7 +157,6 @@ bool TaaCDMDeleteFiles::OnlyFilesDelete(const String& DirPath) {
   FisGoodDone = true;
   if (!DirectoryExists(DirPath)) return true;
   TssFileControl control(nullptr);
-  control.SetEnableDrvCheck(false);
   if (!control.ssDeleteFile(IncludeTrailingPathDelimiter(DirPath) + u"*.*")) {
     FisGoodDone = false;
     return false;

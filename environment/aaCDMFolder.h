@@ -1,7 +1,10 @@
 #pragma once
 // The folders of the client data manager: the client-data root of a drive, the storage folder
 // of one client's system and sequence number and its parts, free sequence numbers, work
-// folders, and the removal and emptying of folders.
+// folders, and the removal, replacement and emptying of folders. The deletes are the file
+// control's, with its drive check and retry dialogs.
+
+#include <functional>
 
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
@@ -29,6 +32,9 @@ String FindFreeSeqNo(const String& Folder);
 // Removes a folder tree and reports success whatever remains: from Windows Vista on the folder
 // is first renamed out of the way (Folder.000 to Folder.999), so that its name is free at once.
 void RemoveFolder(const String& Folder);
+// Removes Dst (RemoveFolder) and has CopyTree copy Src there, whose failures are its own;
+// False, touching nothing, when Src is missing.
+bool ReplaceFolder(const String& Src, const String& Dst, const std::function<void(const String&, const String&)>& CopyTree);
 // A new empty folder below the company root of the drive + "\CDMTemp"; ECDMError 7000 to 7004.
 String MakeWorkFolder(const String& Drive, const String& Prefix);
 

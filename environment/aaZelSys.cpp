@@ -4,6 +4,7 @@
 
 #include "environment/aaUsrInf.h"
 #include "foundation/aaAppIf.h"
+#include "foundation/aaComFolder.h"
 #include "foundation/ssComFolder.h"
 #include "foundation/ssFileIf.h"
 #include "platform/rtl/Format.h"
@@ -26,9 +27,13 @@ Integer OfficeCodeOf(const String& FileName) {
 
 }  // namespace
 
-TaaZelSys::TaaZelSys(TComponent* AOwner)
-    : TComponent(AOwner), ZelUsr2_path(CommonFolder()->GetDataFolder() + u"\\zelusr2.inf"),
-      ZelUsr2_Dir(CommonFolder()->GetDataFolder()) {}
+// The data folder is the one that the office file's own reader uses: the common-folder object
+// it would install, with the registry's overrides, is installed here when none is yet.
+TaaZelSys::TaaZelSys(TComponent* AOwner) : TComponent(AOwner) {
+  TaaCommonFolder::CreateObject();
+  ZelUsr2_Dir = CommonFolder()->GetDataFolder();
+  ZelUsr2_path = ZelUsr2_Dir + u"\\zelusr2.inf";
+}
 
 Integer TaaZelSys::JimsyoCode() const {
   return FileExists(ZelUsr2_path) ? static_cast<Integer>(TaaZelusrInf(ZelUsr2_Dir).JimsyoCode()) : -1;

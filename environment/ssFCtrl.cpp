@@ -40,6 +40,10 @@ constexpr Integer kRecycleKeepDays = 10;
 
 const TssFileType kAllKinds{atReadOnly, atHidden, atSystem, atDirectory};
 
+// Only a final "\" makes a path a folder: the last component of any other path is a file name
+// or a mask, whatever lies on the disk under that name.
+constexpr TssFolderRule kPathRule = TssFolderRule::frNamePart;
+
 const TPublishedProperties fileControlProperties(
     TssFileControl::StaticClass(),
     {EnumProperty<TssFileControl>(u"CopyMode", u"TssCopyMode", {u"cmUpdate", u"cmOverwrite"}, &TssFileControl::CopyMode,
@@ -196,7 +200,9 @@ bool TssFileControl::BeginOperation(const String& sSrc, const String& sDst, TOpe
   FErrorFile.clear();
   const bool transfer = Operation != TOperation::opDelete;
   if (sSrc.empty() || (transfer && sDst.empty())) return Refuse(kRefused);
-  if (Operation == TOperation::opCopy && ExtractFileName(sSrc).empty() && !NamesFolder(sDst)) return Refuse(kRefused);
+  if (Operation == TOperation::opCopy && NamesFolder(sSrc, kPathRule) && !NamesFolder(sDst, kPathRule)) {
+    return Refuse(kRefused);
+  }
   if (!CheckArgumentDrive(sSrc, transfer ? 0 : 1)) return false;
   if (transfer && !CheckArgumentDrive(sDst, 1)) return false;
   if (!IsSafePath(sSrc)) return Fail(sSrc, kRefused);
@@ -250,8 +256,8 @@ bool TssFileControl::ssDeleteFile(const String& sPath) {
 // --- copy and move ----------------------------------------------------------------------
 
 bool TssFileControl::Transfer(const String& sSrc, const String& sDst, TOperation Operation) {
-  const TssSplitPath src(sSrc);
-  const TssSplitPath dst(sDst);
+  const TssSplitPath src(sSrc, kPathRule);
+  const TssSplitPath dst(sDst, kPathRule);
   if (WildcardLevels(src.Folder) > 0) return TransferWildcardSource(src, dst, Operation);
   if (WildcardLevels(dst.Folder) == 0) return TransferFolder(src.Folder, src.Mask, dst.Folder, dst.Mask, Operation);
   // Each wildcard level of the destination takes the source folder's name at the depth that
@@ -365,8 +371,8 @@ bool TssFileControl::DeleteRest(const String& DF, const TssCopyFileList* List) {
 // --- delete -----------------------------------------------------------------------------
 
 bool TssFileControl::DeletePath(const String& sPath) {
-  const TssSplitPath path(sPath);
-  const bool folderPath = ExtractFileName(sPath).empty();
+  const TssSplitPath path(sPath, kPathRule);
+  const bool folderPath = NamesFolder(sPath, kPathRule);
   if (WildcardLevels(path.Folder) > 0) {
     const TWildcardSplit split = SplitAtFirstWildcardFolder(path.Folder);
     const String mask = folderPath ? String() : path.Mask;

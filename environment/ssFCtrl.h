@@ -84,6 +84,8 @@ class TssFileControl : public TComponent {
   Integer FileCount() const { return FFileCount; }
   const String& RecycleRootPath() const { return FRecycleRootPath; }
 
+  // A path names a folder only with a final "\" (its whole content; for the deletes the
+  // folder too); the last component of any other path is a file name or a mask.
   bool ssCopyFile(const String& sSrc, const String& sDst);
   bool ssDeleteFile(const String& sPath);
   // sDstFolder is always a folder.

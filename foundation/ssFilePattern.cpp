@@ -43,7 +43,10 @@ bool IsFolderLinkEntry(const TSearchRec& rec) {
 
 bool HasDriveLetter(const String& path) { return path.size() >= 2 && path[1] == u':'; }
 
-bool NamesFolder(const String& path) { return ExtractFileName(path).empty() || DirectoryExists(path); }
+bool NamesFolder(const String& path, TssFolderRule rule) {
+  if (ExtractFileName(path).empty()) return true;
+  return rule == TssFolderRule::frExistingFolder && DirectoryExists(path);
+}
 
 String FolderPartOf(const String& path) {
   const std::size_t last = path.rfind(u'\\');
@@ -127,8 +130,8 @@ bool ListHolds(const TssCopyFileList_* list, const String& name) {
   return false;
 }
 
-TssSplitPath::TssSplitPath(const String& path) {
-  if (NamesFolder(path)) {
+TssSplitPath::TssSplitPath(const String& path, TssFolderRule rule) {
+  if (NamesFolder(path, rule)) {
     Folder = IncludeTrailingPathDelimiter(path);
   } else {
     Folder = FolderPartOf(path);

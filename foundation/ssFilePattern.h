@@ -29,8 +29,12 @@ bool IsFolderEntry(const TSearchRec& rec);
 bool IsFolderLinkEntry(const TSearchRec& rec);
 // ":" at the second position.
 bool HasDriveLetter(const String& path);
-// The file-name part is empty (a final "\" or a bare drive) or a folder of that name exists.
-bool NamesFolder(const String& path);
+// How a path whose file-name part is not empty is read: as a file name or mask always
+// (frNamePart), or as a folder when a folder of that name exists (frExistingFolder).
+enum class TssFolderRule { frNamePart, frExistingFolder };
+// The file-name part is empty (a final "\" or a bare drive), or by the rule a folder of that
+// name exists.
+bool NamesFolder(const String& path, TssFolderRule rule = TssFolderRule::frExistingFolder);
 // Up to and including the last "\"; empty when there is none.
 String FolderPartOf(const String& path);
 
@@ -61,13 +65,13 @@ bool CollectTargetNames(const String& SF, const String& SM, const String& DM, Ts
 bool ListHolds(const TssCopyFileList_* list, const String& name);
 
 // A path as folder part (ending with "\") and mask ("*.*" for a folder; ".*" added to a
-// wildcard mask without extension).
+// wildcard mask without extension), the folder read by the rule.
 struct TssSplitPath {
   String Folder;
   String Mask;
   String Name;  // the name part as given
 
-  explicit TssSplitPath(const String& path);
+  explicit TssSplitPath(const String& path, TssFolderRule rule = TssFolderRule::frExistingFolder);
 };
 
 class TssFileSearch {

@@ -141,6 +141,8 @@ constexpr char16_t HistoryArchive[] = u"ZelDt.lzh";
 constexpr Integer ForeignIniRetry = 10;
 constexpr Integer ForeignIniWait = 10;
 constexpr Integer ProcModeItemCount = 8;
+// A refused write of "ProcMode.Ini" carries the ini engine's own error code.
+constexpr Integer ProcModeErrorCode = 9000;
 
 // base + tail, or empty for an empty base: a path never starts at the root of whatever drive
 // is current.
@@ -174,19 +176,22 @@ void ResetProcModeItems(TProcModeItems& items) {
   items.IsReadingCompleted = false;
 }
 
-// The eight numbers of an entry; none unless every item is digits and in range.
-std::optional<std::vector<Integer>> ParseProcModeEntry(const String& value) {
+// The eight items of an entry; none unless every item is a number of digits and the two
+// ordinals are in range.
+std::optional<std::vector<String>> ParseProcModeEntry(const String& value) {
   TStringList list;
   list.SetCommaText(value);
   if (list.Count() != ProcModeItemCount) return std::nullopt;
+  std::vector<String> items;
   std::vector<Integer> numbers;
   for (Integer i = 0; i < list.Count(); ++i) {
     Integer number = 0;
     if (!IsCode(list.Strings(i)) || !TryStrToInt(list.Strings(i), number)) return std::nullopt;
+    items.push_back(list.Strings(i));
     numbers.push_back(number);
   }
   if (numbers[1] > rpdResend || numbers[6] > essCompleted) return std::nullopt;
-  return numbers;
+  return items;
 }
 
 template <class TCtrl>
@@ -244,6 +249,13 @@ std::unique_ptr<TssIniFile> OpenProcModeIni() {
   return OpenLockedIni(ProcModeFile, folder, ForeignIniRetry, ForeignIniWait);
 }
 
+// The same for a write: one that cannot reach the file is refused, not dropped.
+std::unique_ptr<TssIniFile> OpenProcModeIniToWrite() {
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
+  if (!ini) throw EssIniError(u"ProcMode.Ini: the host program's folder is unknown", ProcModeErrorCode);
+  return ini;
+}
+
 }  // namespace
 
 String GetStatutoryDataRoot() {
@@ -271,17 +283,17 @@ bool TDataBranch::ReadProcMode(const String& bunruiCode, const String& nenbun, T
   const String value = present ? ReadIniString(*ini, nenbun, bunruiCode) : String();
   CloseLockedIni(std::move(ini));
   if (!present) return false;
-  const auto numbers = ParseProcModeEntry(value);
-  if (!numbers) return false;
-  const std::vector<Integer>& n = *numbers;
-  items->Id.SetAsInteger(n[0]);
-  items->ProcessDiv = static_cast<TRirekiProcessDiv>(n[1]);
-  items->IsSansho = n[2] == 1;
-  items->HasNextData = n[3] == 1;
-  items->IsDataBranch = n[4] == 1;
-  items->IsTounen = n[5] == 1;
-  items->ETaxSendStatus = static_cast<TEtaxSendStatus>(n[6]);
-  items->IsSysDisagreement = n[7] == 1;
+  const auto entry = ParseProcModeEntry(value);
+  if (!entry) return false;
+  const std::vector<String>& item = *entry;
+  items->Id.SetAsInteger(StrToInt(item[0]));
+  items->ProcessDiv = static_cast<TRirekiProcessDiv>(StrToInt(item[1]));
+  items->IsSansho = item[2] == u"1";
+  items->HasNextData = item[3] == u"1";
+  items->IsDataBranch = item[4] == u"1";
+  items->IsTounen = item[5] == u"1";
+  items->ETaxSendStatus = static_cast<TEtaxSendStatus>(StrToInt(item[6]));
+  items->IsSysDisagreement = item[7] == u"1";
   items->IsReadingCompleted = true;
   return true;
 }
@@ -297,15 +309,13 @@ void TDataBranch::WriteProcMode(const String& bunruiCode, const String& nenbun, 
   list.Add(BoolToDigit(items->IsTounen));
   list.Add(IntToStr(items->ETaxSendStatus));
   list.Add(BoolToDigit(items->IsSysDisagreement));
-  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
-  if (!ini) return;
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIniToWrite();
   WriteIniString(*ini, nenbun, bunruiCode, list.CommaText());
   CloseLockedIni(std::move(ini));
 }
 
 void TDataBranch::EntryDelProcMode(const String& bunruiCode, const String& nenbun) {
-  std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
-  if (!ini) return;
+  std::unique_ptr<TssIniFile> ini = OpenProcModeIniToWrite();
   WriteIniString(*ini, nenbun, bunruiCode, String());
   ini->DeleteKey(nenbun, bunruiCode);
   CloseLockedIni(std::move(ini));
@@ -495,6 +505,8 @@ bool TDataBranch::IsPrevHistoryUnreceived(TMyCommonObj* commonObj, const String&
 
 Integer TDataBranch::CheckDataOnServer(TMyCommonObj* commonObj) {
   if (!IsRqsStart() || !IsLanStart()) return -1;
+  // Only codes of digits reach the library, as for the data folder.
+  if (!HasClientCodes(*commonObj) || !IsCode(commonObj->KojinCD())) return -1;
   const TDataControlLibrary library;
   if (library.CheckDataOnSV() == nullptr) return -1;
   const AnsiString code = StringToAnsi(commonObj->JimuCD() + commonObj->KanyoCD());
@@ -632,8 +644,12 @@ bool CopySentData(const TSentDataKind& Kind, const String& SndPath, const String
   const String source = SndPath + Kind.SourceFolder + values.SendSeq;
   const String target = TrnDir + Kind.CopyFolder;
   TssFileControl control(nullptr);
-  control.ssCopyFile(source + u"\\", target + u"\\");
-  control.ssCopyFile(source + u"\\QRP\\", target + u"\\QRP\\");
+  // Sent data copied in part are no receipt: the history keeps none, and the next backup
+  // copies them anew.
+  if (!control.ssCopyFile(source + u"\\", target + u"\\") ||
+      !control.ssCopyFile(source + u"\\QRP\\", target + u"\\QRP\\")) {
+    return false;
+  }
   const bool statutory = GetHostSystemKind() == StatutoryHost;
   for (const TSentArchive& archive : statutory ? Kind.StatutoryExtract : Kind.Extract) {
     Extract(target + archive.Folder, archive.Archive);
@@ -666,22 +682,27 @@ void DeleteTreeOf(const String& Folder) {
 // so that a failed copy (a full disk) never loses the sent data; the part that was copied is
 // taken out again, so that no completion marker stands in a backup that lacks the rest and
 // the next backup does it anew.
-void MoveSentTree(const String& Source, const String& Target) {
-  if (!DirectoryExists(Source)) return;
+// False when the copy failed.
+bool MoveSentTree(const String& Source, const String& Target) {
+  if (!DirectoryExists(Source)) return true;
   TssFileControl control(nullptr);
   control.SetAttribute({atDirectory});
   if (control.ssCopyFile(Source + u"\\", Target + u"\\")) {
     control.ssDeleteFile(Source + u"\\");
-    return;
+    return true;
   }
   DeleteTreeOf(Target);
+  return false;
 }
 
 // The client record of the client folder's database, which must exist.
 TKanyo* ClientOf(TKanyoDBCtrl& Ctrl, const String& ClientDir, const char16_t* Message) {
   Y40Assert(FileExists(ClientDir + u"\\Trn\\Y40DATA.KFB"), Message, Unit);
   Ctrl.SetPath(ClientDir);
-  return Ctrl.Kanyo();
+  TKanyo* kanyo = Ctrl.Kanyo();
+  // Without its client row there is nothing to reset: that is the caller's error, not a reset.
+  Y40Assert(kanyo != nullptr, Message, Unit);
+  return kanyo;
 }
 
 template <class TCtrl>
@@ -716,18 +737,13 @@ void ForEachSummaryTable(TVisit Visit) {
 
 void TDataBranch::MakeBackUpForAll() {
   GetETAX40WDtPath();
-  if (PrepareETBackUp()) {
-    BackUpETWork();
-    FIsBacUp = true;
-  }
+  if (PrepareETBackUp()) FIsBacUp = BackUpETWork();
   if (PrepareELBackUp()) BackUpELWork();
 }
 
 void TDataBranch::MakeBackUpForET() {
   GetETAX40WDtPath();
-  if (!PrepareETBackUp()) return;
-  BackUpETWork();
-  FIsBacUp = true;
+  if (PrepareETBackUp()) FIsBacUp = BackUpETWork();
 }
 
 void TDataBranch::MakeBackUpForEL() {
@@ -773,32 +789,37 @@ bool TDataBranch::CopyELSentData() {
   return CopySentData<TELRirekiDBCtrl, TELRireki>(ELSentData(), FELSndPath, FTrnDir, ExtractLzhInFolder);
 }
 
-void TDataBranch::BackUpETWork() {
+bool TDataBranch::BackUpETWork() {
   const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
-  if (!row) return;
+  if (!row) return false;
   const String no = AttemptNo(*row);
   const String backUp = FTrnDir + u"\\ET\\" + no + u"\\Trn";
   if (DirectoryExists(backUp)) {
-    if (FileExists(backUp + ETCompletionMarker)) return;
+    if (FileExists(backUp + ETCompletionMarker)) return true;
     DeleteTreeOf(backUp);
   }
+  // The town table comes from the year's program; without its folder no backup is begun,
+  // rather than one that reads a table from the drive's root.
+  const String townDir = Below(GetProgramFolder(StrToInt(FCommonData->Nenbun())), u"\\DB");
+  if (townDir.empty()) return false;
   TssFileControl control(nullptr);
-  // A backup without the working files is not whole: the sent data stay in the working folder,
-  // the history names no backup, and the next backup does it anew.
-  if (!control.ssCopyFile(FTrnDir + u"\\*.*", backUp + u"\\")) return;
+  // A backup without the working files or the sent data is not whole: the sent data stay in
+  // the working folder, the history names no backup, and the next backup does it anew.
+  if (!control.ssCopyFile(FTrnDir + u"\\*.*", backUp + u"\\")) return false;
   if (FileExists(backUp + u"\\ssAbort.ini")) control.ssDeleteFile(backUp + u"\\ssAbort.ini");
-  CopyTownTable(GetProgramFolder(StrToInt(FCommonData->Nenbun())) + u"\\DB", backUp, 0);
+  CopyTownTable(townDir, backUp, 0);
   CopyFolderFiles(control, FTrnDir + u"\\FirstSnd", backUp + u"\\FirstSnd");
   CopyFolderFiles(control, FTrnDir + u"\\FirstSnd\\Calc", backUp + u"\\FirstSnd\\Calc");
   CopyFolderFiles(control, FTrnDir + u"\\Zen", backUp + u"\\Zen");
   CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
-  MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend");
+  if (!MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend")) return false;
   if (DirectoryExists(FTrnDir + u"\\TEMPU_KSH")) {
     control.SetAttribute({atDirectory});
     control.ssCopyFile(FTrnDir + u"\\TEMPU_KSH\\", backUp + u"\\TEMPU_KSH\\");
   }
   row->SetRirekiPath(u"\\ET\\" + no);
   UpdateRow<TETRirekiDBCtrl, TETRireki>(FTrnDir, *row);
+  return true;
 }
 
 void TDataBranch::BackUpELWork() {
@@ -813,7 +834,8 @@ void TDataBranch::BackUpELWork() {
   }
   TssFileControl control(nullptr);
   CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
-  MoveSentTree(FTrnDir + u"\\ELSend", backUp + u"\\ELSend");
+  // Sent data left behind belong to this attempt still: its number must not move on.
+  if (!MoveSentTree(FTrnDir + u"\\ELSend", backUp + u"\\ELSend")) return;
   row->SetRirekiPath(u"\\EL\\" + no);
   TELRirekiDBCtrl ctrl(FTrnDir);
   ctrl.Update(row.get());
@@ -887,7 +909,6 @@ void TDataBranch::DeleteY40NDtMv(const String& trnDir) {
 void TDataBranch::ClearIsChangeXX(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   TKanyo* kanyo = ClientOf(ctrl, trnDir, u"Y40DATA.KFB for the KANYO ClearIsChangeXX methods is not found.");
-  if (kanyo == nullptr) return;
   for (auto setter : {&TKanyo::SetIsChangeSaGensen, &TKanyo::SetIsChangeReGensen, &TKanyo::SetIsChangeHoshu,
                       &TKanyo::SetIsChangeFudoSiyo, &TKanyo::SetIsChangeFudoYuzu, &TKanyo::SetIsChangeFudoAsen}) {
     (kanyo->*setter)(lcInit);
@@ -903,7 +924,6 @@ void TDataBranch::ClearIsChangeXX(const String& trnDir) {
 void TDataBranch::ClearEtSkDvAndFstMrgDv(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
-  if (kanyo == nullptr) return;
   {
     TSaGensenDBCtrl saGensen(kanyo, true);
     saGensen.ClearETAndFstDiv();
@@ -920,7 +940,6 @@ void TDataBranch::DeleteReSendRecord(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   // The message names ClearEtSkDvAndFstMrgDv, as the statutory system has always shown it.
   TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
-  if (kanyo == nullptr) return;
   ForEachSummaryTable([&](auto table) {
     typename decltype(table)::type summary(kanyo);
     summary.DeleteReSendRecord();

@@ -91,7 +91,7 @@ class TDataBranch : public TY40ClassBase {
   // Entries of "ProcMode.Ini" in the host system's program folder: section nenbun, key
   // bunruiCode, eight comma-separated items. ReadProcMode resets items (IsSysDisagreement
   // keeps its value) and answers True only for a whole, valid entry. While the host program's
-  // folder is unknown there is no entry, and nothing is written.
+  // folder is unknown there is no entry, and a write or deletion raises EssIniError.
   static bool ReadProcMode(const String& bunruiCode, const String& nenbun, TProcModeItems* items);
   static void WriteProcMode(const String& bunruiCode, const String& nenbun, const TProcModeItems* items);
   static void EntryDelProcMode(const String& bunruiCode, const String& nenbun);
@@ -118,7 +118,8 @@ class TDataBranch : public TY40ClassBase {
   static void DeleteNormal(const String& trnDir);
   static void MakeY40NDtMv(const String& trnDir);
   static void DeleteY40NDtMv(const String& trnDir);
-  // trnDir is a client folder: its database is trnDir\Trn\Y40DATA.KFB.
+  // trnDir is a client folder: its database is trnDir\Trn\Y40DATA.KFB. Without that database
+  // or without its client row they fail their assertion.
   static void ClearIsChangeXX(const String& trnDir);
   static void ClearEtSkDvAndFstMrgDv(const String& trnDir);
   static void DeleteReSendRecord(const String& trnDir);
@@ -146,7 +147,8 @@ class TDataBranch : public TY40ClassBase {
   bool PrepareETBackUp();
   bool NeedETSentCopy();
   bool CopyETSentData();
-  void BackUpETWork();
+  // True when the attempt's backup exists afterwards.
+  bool BackUpETWork();
   bool PrepareELBackUp();
   bool NeedELSentCopy();
   bool CopyELSentData();

@@ -127,6 +127,11 @@ void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
       target = child;
     }
   }
+  // As the window system does, the window under an uncaptured pointer hears where it is first.
+  if (!captured && msg != WM_MOUSEWHEEL) {
+    const TPoint screen = target->ClientToScreen(local);
+    SendMessage(target->Handle(), WM_NCHITTEST, 0, MakeLParam(screen.X, screen.Y));
+  }
   if (msg == WM_MOUSEWHEEL) {
     PostMessage(target->Handle(), msg, (static_cast<WPARAM>(static_cast<Word>(event.WheelDelta)) << 16) | keys,
                 MakeLParam(event.ScreenPosition.X, event.ScreenPosition.Y));

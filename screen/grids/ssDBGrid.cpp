@@ -378,15 +378,18 @@ void TssDBGrid::RecordsChanged() {
     Invalidate();
     return;
   }
-  if (dataSet->Eof()) {
-    GrowRowEntries(dataSet);
+  // A pending append stands at the end too, but takes the insert's step.
+  const bool inserting = dataSet->State() == TDataSetState::dsInsert;
+  if (dataSet->Eof() && !inserting) {
+    // Set, not grown: an append cancelled at the end gives its row back.
+    if (dataSet->RecordCount() != -1) SetRowEntries(dataSet->RecordCount() + FTitleOffset);
     FTopRow = MaxVirtualTopRow();
     FRecordNumber = DataLink()->ActiveRecord() + FTopRow + (1 - FTitleOffset);
     SyncScrollBar();
     Invalidate();
     return;
   }
-  if (dataSet->State() == TDataSetState::dsInsert) {
+  if (inserting) {
     SetRowEntries(FssGridRowInfo->Count() + 1);
     return;
   }

@@ -25,8 +25,6 @@
 #include "screen/grids/ssDBGridPaint.h"
 #include "screen/grids/ssVirDBGrid.h"
 
-using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
-
 // Whether the dataset's published "FetchOptions" have the "Mode" "fmAll" (false without them).
 bool FetchesAllRecords(const TDataSet* DataSet);
 
@@ -70,9 +68,6 @@ class TssDBGrid : public TssVirtualDBGrid {
   void GotoRecordNumber(Integer Number);
   // Moves the view by a page less one row, the cursor keeping its screen row.
   void PageRecords(bool Down);
-
-  TMouseWheelUpDownEvent OnMouseWheelDown;
-  TMouseWheelUpDownEvent OnMouseWheelUp;
 
   void WndProc(TMessage& Message) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ssSysInf.h"
 #include "platform/db/DB.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/FileAccess.h"
@@ -44,10 +45,8 @@ const TPublishedProperties registeredColumn(
                 &TssColumn::IsFieldNameStored),
      StoredWhen(ObjectProperty<TssColumn, TFont>(u"Font", u"TFont", &TssColumn::Font, &TssColumn::SetFont),
                 &TssColumn::IsFontStored),
-     StoredWhen(EnumProperty<TssColumn>(u"ImeMode", u"TImeMode",
-                                        {u"imDisable", u"imClose", u"imOpen", u"imDontCare", u"imSAlpha", u"imAlpha",
-                                         u"imHira", u"imSKata", u"imKata", u"imChinese", u"imSHanguel", u"imHanguel"},
-                                        &TssColumn::ImeMode, &TssColumn::SetImeMode),
+     StoredWhen(EnumProperty<TssColumn>(u"ImeMode", u"TImeMode", ImeModeNames(), &TssColumn::ImeMode,
+                                        &TssColumn::SetImeMode),
                 &TssColumn::IsImeModeStored),
      StoredWhen(StringProperty<TssColumn>(u"ImeName", &TssColumn::ImeName, &TssColumn::SetImeName),
                 &TssColumn::IsImeNameStored),
@@ -58,9 +57,6 @@ const TPublishedProperties registeredColumn(
      StoredWhen(IntegerProperty<TssColumn>(u"Width", &TssColumn::Width, &TssColumn::SetWidth), &TssColumn::IsWidthStored),
      StoredWhen(BoolProperty<TssColumn>(u"Visible", &TssColumn::Visible, &TssColumn::SetVisible),
                 &TssColumn::IsVisibleStored)});
-
-// The system's default input method: none on this machine.
-String SystemDefaultIme() { return String(); }
 
 void CopyFontQuietly(TFont& Font, const TFont* From) {
   TNotifyEvent saved = std::move(Font.OnChange);
@@ -77,6 +73,15 @@ void CheckText(const String& Text) {
 }
 
 }  // namespace
+
+String SystemDefaultIme() { return TssSystemInfo().DefaultIme(); }
+
+const std::vector<String>& ImeModeNames() {
+  static const std::vector<String> names = {u"imDisable", u"imClose",  u"imOpen",  u"imDontCare",
+                                            u"imSAlpha",  u"imAlpha",  u"imHira",  u"imSKata",
+                                            u"imKata",    u"imChinese", u"imSHanguel", u"imHanguel"};
+  return names;
+}
 
 // ---- TColumnTitle
 
@@ -571,6 +576,10 @@ void TssDBGridColumns::Update(TCollectionItem* Item) {
     return;
   }
   FGrid->ColumnChanged(static_cast<TssColumn*>(Item));
+}
+
+void TssDBGridColumns::Deleting(TCollectionItem* Item) {
+  if (FGrid != nullptr) FGrid->ColumnDeleted(static_cast<TssColumn*>(Item));
 }
 
 void TssDBGridColumns::WriteColumns(TWriter& Writer) const {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Stream.h"
@@ -55,6 +56,11 @@ using TssColumnClass = std::function<std::unique_ptr<TssColumn>(TssDBGridColumns
 
 constexpr Integer kMaxStreamColumns = 4096;
 constexpr Integer kMaxStreamText = 1024;
+
+// The stream names of TImeMode's values, by ordinal.
+const std::vector<String>& ImeModeNames();
+// The session's default input method, "" when it has none.
+String SystemDefaultIme();
 
 class TColumnTitle : public TPersistent {
   CLASS_INFO(TColumnTitle, TPersistent)
@@ -257,6 +263,7 @@ class TssDBGridColumns : public TOwnedCollection {
 
  protected:
   void Update(TCollectionItem* Item) override;
+  void Deleting(TCollectionItem* Item) override;
 
  private:
   void MoveBlock(Integer First, Integer Last, Integer Value);

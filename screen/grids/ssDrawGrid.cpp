@@ -51,7 +51,9 @@ const TPublishedProperties registered(
      PublishedControlProperty(u"OnMouseMove"), PublishedControlProperty(u"OnMouseUp"),
      EventProperty(u"OnRowMoved", u"TMovedEvent"), EventProperty(u"OnSelectCell", u"TSelectCellEvent"),
      EventProperty(u"OnSetEditText", u"TSetEditEvent"), EventProperty(u"OnTopLeftChanged", u"TNotifyEvent"),
-     EventProperty(u"OnContextPopup", u"TContextPopupEvent"), EventProperty(u"OnMouseWheel", u"TMouseWheelEvent")});
+     EventProperty(u"OnContextPopup", u"TContextPopupEvent"), EventProperty(u"OnMouseWheel", u"TMouseWheelEvent"),
+     EventProperty(u"OnMouseWheelDown", u"TMouseWheelUpDownEvent"),
+     EventProperty(u"OnMouseWheelUp", u"TMouseWheelUpDownEvent")});
 
 }  // namespace
 

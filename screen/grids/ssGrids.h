@@ -9,6 +9,11 @@
 // Positions come from the axis metrics, recomputed on every call from the counts, the
 // extent arrays and the line pens. A cell whose extent is 0 is hidden: it takes no pixels
 // and no line width.
+//
+// The class's source files: ssGrids.cpp (creation, extent arrays, metrics, counts, insertion
+// and moves), ssGridsScroll.cpp (scrolling, the current cell and the selection),
+// ssGridsInput.cpp (keyboard, focus, mouse and the window's messages), ssGridsAttributes.cpp
+// (property writers, attributes and the in-place editor).
 
 #include <functional>
 #include <memory>
@@ -64,6 +69,7 @@ using TssOnEnterCellEvent = std::function<void(TObject* Sender, Integer Col, Int
 using TGetEditEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, String& Value)>;
 using TSetEditEvent = std::function<void(TObject* Sender, Integer ACol, Integer ARow, const String& Value)>;
 using TMovedEvent = std::function<void(TObject* Sender, Integer FromIndex, Integer ToIndex)>;
+using TMouseWheelUpDownEvent = std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 
 // The positions of one axis (columns or rows) for a client size.
 struct TGridAxisMetrics {
@@ -97,6 +103,10 @@ struct TGridAxisSpace {
   Integer CellCount = 0;
 };
 
+// The most cells that counts read from a stream may give a grid: the stores keep a record
+// per cell, and a form's grid is far smaller, so a larger count is a damaged stream.
+constexpr Int64 MaxStreamedGridCells = 1 << 20;
+
 // Auto-scroll directions while a selection is dragged outside the cells.
 enum TGridScrollDirection { sdLeft, sdRight, sdUp, sdDown };
 using TGridScrollDirections = TSet<TGridScrollDirection>;
@@ -110,7 +120,8 @@ class TssCustomGrid : public TCustomControl {
 
   // ---- Counts and layout.
   Integer ColCount() const { return FColCount; }
-  // Below 1 becomes 1; validated first, the stores follow once the grid has the count.
+  // Below 1 becomes 1; validated first (while the grid is read from a stream, more than
+  // MaxStreamedGridCells cells raise EReadError), the stores grow before and shrink after.
   void SetColCount(Integer Value);
   Integer RowCount() const { return FRowCount; }
   void SetRowCount(Integer Value);
@@ -227,6 +238,10 @@ class TssCustomGrid : public TCustomControl {
 
   TssOnExitCellEvent OnExitCell;
   TssOnEnterCellEvent OnEnterCell;
+  // Asked by the wheel's steps when OnMouseWheel left the wheel; a handler that answers
+  // Handled takes the step from the grid.
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
 
   void WndProc(TMessage& Message) override;
 
@@ -348,6 +363,8 @@ class TssCustomGrid : public TCustomControl {
   friend class TssGridPainter;
 
   void ChangeCount(Integer NewColCount, Integer NewRowCount);
+  // The column, row and cell stores to these counts.
+  void SizeStores(Integer Cols, Integer Rows);
   TPoint CellPosition(const TGridAxisMetrics& Axis, Integer Cell) const;
   void FillAxis(TGridAxisMetrics& Axis, bool Cols, const TGridAxisSpace& Space) const;
   void WalkAxis(TGridAxisMetrics& Axis, Integer Size) const;
@@ -363,6 +380,9 @@ class TssCustomGrid : public TCustomControl {
   void SendScrollCode(Integer Bar, Word Code, Integer Pos);
   void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
+  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
+  // stop, row by row.
+  TGridCoord TabTarget(bool Backward) const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
   void MarkDesignerModified() {}
   void ProxyFontChanged(int Kind);

@@ -24,11 +24,11 @@ TSparsePointerArray::TSparsePointerArray(TSPAQuantum quantum)
     : indexMask(SPAIndexMask[quantum]), secShift(SPASecShift[quantum]), FSectionSize(SPAIndexMask[quantum] + 1) {}
 
 void* TSparsePointerArray::GetAt(Integer index) const {
+  // No item has a negative index; the cache's empty mark is one.
+  if (index < 0) return nullptr;
   if (index == cachedIndex) return cachedPointer;
-  // A negative index becomes a section number beyond every directory.
-  const Cardinal section = SectionOf(index, secShift);
-  void* item = nullptr;
-  if (section < slotsInDir && secDir[section]) item = secDir[section][index & indexMask];
+  const auto found = secDir.find(SectionOf(index, secShift));
+  void* item = found != secDir.end() ? found->second[index & indexMask] : nullptr;
   cachedIndex = index;
   cachedPointer = item;
   return item;
@@ -36,15 +36,11 @@ void* TSparsePointerArray::GetAt(Integer index) const {
 
 void** TSparsePointerArray::MakeSlot(Integer index) {
   if (index < 0) ListIndexError(index);
-  const Cardinal section = SectionOf(index, secShift);
-  if (section >= slotsInDir) {
-    secDir.resize(static_cast<size_t>(section) + 1);
-    slotsInDir = section + 1;
-  }
-  if (!secDir[section]) secDir[section] = std::make_unique<void*[]>(FSectionSize);
+  std::unique_ptr<void*[]>& slots = secDir[SectionOf(index, secShift)];
+  if (!slots) slots = std::make_unique<void*[]>(FSectionSize);
   if (index > FHighBound) FHighBound = index;
   cachedIndex = -1;
-  return &secDir[section][index & indexMask];
+  return &slots[index & indexMask];
 }
 
 void TSparsePointerArray::PutAt(Integer index, void* item) {
@@ -55,9 +51,7 @@ void TSparsePointerArray::PutAt(Integer index, void* item) {
 }
 
 Integer TSparsePointerArray::ForAll(const TSPAApply& applyFunction) const {
-  for (Cardinal section = 0; section < slotsInDir; ++section) {
-    const std::unique_ptr<void*[]>& slots = secDir[section];
-    if (!slots) continue;
+  for (const auto& [section, slots] : secDir) {
     for (Word slot = 0; slot < FSectionSize; ++slot) {
       if (slots[slot] == nullptr) continue;
       const Integer index = static_cast<Integer>(section << secShift) + slot;
@@ -77,11 +71,7 @@ void TSparsePointerArray::ResetHighBound() {
   FHighBound = highest;
 }
 
-Integer TSparsePointerArray::SectionCount() const {
-  Integer count = 0;
-  for (const std::unique_ptr<void*[]>& slots : secDir) count += slots ? 1 : 0;
-  return count;
-}
+Integer TSparsePointerArray::SectionCount() const { return static_cast<Integer>(secDir.size()); }
 
 // ---- TSparseList
 

@@ -4,14 +4,15 @@
 //
 // TSparsePointerArray is a directory of sections of 16 (SPASmall) or 256 (SPALarge)
 // pointers, each allocated on the first store into it. Section numbers are 32 bits wide and
-// the directory grows to the highest section stored, so every index from 0 to MaxInt has its
-// own slot; negative indexes are refused. TSparseList counts positions over such an array and
+// the directory holds an entry only for each section allocated, so every index from 0 to
+// MaxInt has its own slot and a far index costs no more than a near one; negative indexes are
+// refused. TSparseList counts positions over such an array and
 // moves items for insert and delete; TStringSparseList keeps a string and an object per
 // position over a TSparseList. Nothing here frees the pointers or objects that callers store.
 
 #include <functional>
+#include <map>
 #include <memory>
-#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
@@ -49,14 +50,14 @@ class TSparsePointerArray : public TObject {
   // The highest index that received an item, -1 when none.
   Integer HighBound() const { return FHighBound; }
   Word SectionSize() const { return FSectionSize; }
-  // The number of directory entries (the highest section stored + 1).
-  Cardinal SlotsInDir() const { return slotsInDir; }
+  // The number of directory entries, one for each section allocated.
+  Cardinal SlotsInDir() const { return static_cast<Cardinal>(secDir.size()); }
   // The number of sections allocated.
   Integer SectionCount() const;
 
  private:
-  std::vector<std::unique_ptr<void*[]>> secDir;
-  Cardinal slotsInDir = 0;
+  // By section number.
+  std::map<Cardinal, std::unique_ptr<void*[]>> secDir;
   Word indexMask;
   Word secShift;
   Integer FHighBound = -1;

@@ -16,6 +16,7 @@
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/ScrollBars.h"
 #include "platform/vcl/SysLocale.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssDBGridImages.h"
 #include "screen/ssIme.h"
@@ -63,6 +64,49 @@ bool ReadOnlyField(TField* Field) {
 
 bool KoreanLocale() { return SysLocale().PriLangID == LANG_KOREAN; }
 
+// Options, streamed by the options' names.
+TPropInfo OptionsProperty() {
+  TPropInfo info = SetProperty<TssCustomDBGrid, TDBGridOption>(u"Options", u"TDBGridOptions", &TssCustomDBGrid::Options,
+                                                               &TssCustomDBGrid::SetOptions);
+  info.EnumNames = {u"dgEditing",    u"dgAlwaysShowEditor", u"dgTitles",   u"dgIndicator",
+                    u"dgColumnResize", u"dgColLines",       u"dgRowLines", u"dgTabs",
+                    u"dgRowSelect",  u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",
+                    u"dgMultiSelect"};
+  return info;
+}
+
+using G = TssCustomDBGrid;
+
+const TPublishedProperties registered(
+    TssVirtualDBGrid::StaticClass(),
+    {PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
+     EnumProperty<TControl>(u"BiDiMode", u"TBiDiMode",
+                            {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"},
+                            &TControl::BiDiMode, &TControl::SetBiDiMode),
+     EnumProperty<TssCustomGrid>(u"BorderStyle", u"TBorderStyle", {u"bsNone", u"bsSingle"}, &TssCustomGrid::BorderStyle,
+                                 &TssCustomGrid::SetBorderStyle),
+     PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"),
+     ObjectProperty<G, TDataSource>(u"DataSource", u"TDataSource", &G::DataSource, &G::SetDataSource),
+     BoolProperty<G>(u"DefaultDrawing", &G::DefaultDrawing, &G::SetDefaultDrawing),
+     PublishedControlProperty(u"DragMode"), PublishedControlProperty(u"Enabled"),
+     IntegerProperty<TssCustomGrid>(u"FixedColor", &TssCustomGrid::FixedColor, &TssCustomGrid::SetFixedColor),
+     PublishedControlProperty(u"Font"),
+     EnumProperty<G>(u"ImeMode", u"TImeMode", ImeModeNames(), &G::ImeMode, &G::SetImeMode),
+     StringProperty<G>(u"ImeName", &G::ImeName, &G::SetImeName), OptionsProperty(),
+     PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
+     PublishedControlProperty(u"ParentShowHint"), BoolProperty<G>(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly),
+     PublishedControlProperty(u"ShowHint"), PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"),
+     ObjectProperty<G, TFont>(u"TitleFont", u"TFont", &G::TitleFont, &G::SetTitleFont),
+     PublishedControlProperty(u"Visible"), EventProperty(u"OnCellClick", u"TDBGridClickEvent"),
+     EventProperty(u"OnColEnter", u"TNotifyEvent"), EventProperty(u"OnColExit", u"TNotifyEvent"),
+     EventProperty(u"OnColumnMoved", u"TMovedEvent"), EventProperty(u"OnDrawDataCell", u"TDrawDataCellEvent"),
+     EventProperty(u"OnDrawColumnCell", u"TDrawColumnCellEvent"), PublishedControlProperty(u"OnDblClick"),
+     EventProperty(u"OnEditButtonClick", u"TNotifyEvent"), PublishedControlProperty(u"OnEnter"),
+     PublishedControlProperty(u"OnExit"), PublishedControlProperty(u"OnKeyDown"),
+     PublishedControlProperty(u"OnKeyPress"), PublishedControlProperty(u"OnKeyUp"),
+     PublishedControlProperty(u"OnMouseDown"), PublishedControlProperty(u"OnMouseMove"),
+     PublishedControlProperty(u"OnMouseUp"), EventProperty(u"OnTitleClick", u"TDBGridClickEvent")});
+
 }  // namespace
 
 TDBGridOptions DefaultDBGridOptions() {
@@ -78,9 +122,8 @@ void TDBGridInplaceEdit::LoadCellContents() {
   TssInplaceEdit::LoadCellContents();
   auto* grid = static_cast<TssCustomDBGrid*>(Grid());
   TssColumn* column = grid->SelectedColumn();
-  if (column == nullptr) return;
-  Font()->Assign(column->Font());
-  if (column->ReadOnly()) SetReadOnly(true);
+  SetReadOnly(column != nullptr && column->ReadOnly());
+  if (column != nullptr) Font()->Assign(column->Font());
 }
 
 // ---- TssCustomDBGrid: creation
@@ -111,8 +154,8 @@ TssCustomDBGrid::TssCustomDBGrid(TComponent* AOwner) : TssCustomGrid(AOwner) {
 
 TssCustomDBGrid::~TssCustomDBGrid() {
   SetComponentStateFlag(csDestroying, true);
-  FColumns.reset();
   FVisibleColumns.clear();
+  FColumns.reset();
   FDataLink.reset();
   FIndicators.reset();
   FTitleFont.reset();
@@ -418,45 +461,66 @@ void TssCustomDBGrid::DeferLayout() {
 void TssCustomDBGrid::RebuildLayout() {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
   FLayoutQueued = false;
-  Integer automatic = 0;
-  while (automatic < FColumns->Count() && !FColumns->GetColumn(automatic)->IsStored()) ++automatic;
-  if (automatic > 0 && automatic < FColumns->Count()) {
-    for (Integer i = automatic - 1; i >= 0; --i) FColumns->Delete(i);
-  }
+  DropAutomaticBeforeStored();
   FIndicatorOffset = FOptions.Contains(dgIndicator) ? 1 : 0;
   FDataLink->ClearMapping();
   if (FDataLink->Active()) MapFields();
-  const bool objectView = DataSetShowsObjects();
-  if (FColumns->State() == csDefault) {
-    if (!FDataLink->Active() && FDataLink->DefaultFields()) {
-      FColumns->Clear();
-    } else {
-      for (Integer j = FColumns->Count() - 1; j >= 0; --j) {
-        TField* field = FColumns->GetColumn(j)->Field();
-        bool mapped = false;
-        for (Integer k = 0; field && k < FDataLink->FieldCount(); ++k) mapped = mapped || FDataLink->Fields(k) == field;
-        if (!mapped) FColumns->Delete(j);
-      }
-    }
-    Integer count = FDataLink->FieldCount();
-    if (count == 0 && FColumns->Count() == 0) count = 1;
-    for (Integer j = 0; j < count; ++j) {
-      TField* field = FDataLink->Fields(j);
-      TssColumn* column = nullptr;
-      if (field) {
-        for (Integer k = j; k < FColumns->Count() && column == nullptr; ++k) {
-          if (FColumns->GetColumn(k)->FField == field) column = FColumns->GetColumn(k);
-        }
-      }
-      if (column == nullptr) {
-        column = FColumns->AddAutomatic(FColumns->Count());
-        if (field) column->SetField(field);
-      }
-      column->SetIndex(j);
-    }
-  } else {
+  BindColumns();
+  RebuildVisibleColumns();
+  AdjustRowCount();
+  SetRowHeightsFromFonts();
+  // The rows counted above were measured with the old heights.
+  AdjustRowCount();
+  ApplyColumnAttributes();
+  UpdateActive();
+  Invalidate();
+}
+
+void TssCustomDBGrid::DropAutomaticBeforeStored() {
+  Integer automatic = 0;
+  while (automatic < FColumns->Count() && !FColumns->GetColumn(automatic)->IsStored()) ++automatic;
+  if (automatic == 0 || automatic == FColumns->Count()) return;
+  for (Integer i = automatic - 1; i >= 0; --i) FColumns->Delete(i);
+}
+
+void TssCustomDBGrid::BindColumns() {
+  if (FColumns->State() != csDefault) {
     for (Integer i = 0; i < FColumns->Count(); ++i) FColumns->GetColumn(i)->SetField(nullptr);
+    return;
   }
+  DropUnmappedColumns();
+  Integer count = FDataLink->FieldCount();
+  if (count == 0 && FColumns->Count() == 0) count = 1;
+  for (Integer j = 0; j < count; ++j) {
+    TField* field = FDataLink->Fields(j);
+    TssColumn* column = nullptr;
+    if (field) {
+      for (Integer k = j; k < FColumns->Count() && column == nullptr; ++k) {
+        if (FColumns->GetColumn(k)->FField == field) column = FColumns->GetColumn(k);
+      }
+    }
+    if (column == nullptr) {
+      column = FColumns->AddAutomatic(FColumns->Count());
+      if (field) column->SetField(field);
+    }
+    column->SetIndex(j);
+  }
+}
+
+void TssCustomDBGrid::DropUnmappedColumns() {
+  if (!FDataLink->Active() && FDataLink->DefaultFields()) {
+    FColumns->Clear();
+    return;
+  }
+  for (Integer j = FColumns->Count() - 1; j >= 0; --j) {
+    TField* field = FColumns->GetColumn(j)->Field();
+    bool mapped = false;
+    for (Integer k = 0; field && k < FDataLink->FieldCount(); ++k) mapped = mapped || FDataLink->Fields(k) == field;
+    if (!mapped) FColumns->Delete(j);
+  }
+}
+
+void TssCustomDBGrid::RebuildVisibleColumns() {
   FVisibleColumns.clear();
   for (Integer i = 0; i < FColumns->Count(); ++i) {
     if (FColumns->GetColumn(i)->Showing()) FVisibleColumns.push_back(FColumns->GetColumn(i));
@@ -464,13 +528,13 @@ void TssCustomDBGrid::RebuildLayout() {
   SetColCount(static_cast<Integer>(FVisibleColumns.size()) + FIndicatorOffset);
   SetFixedCols(std::min(FIndicatorOffset, ColCount() - 1));
   FTitleOffset = 0;
-  if (FOptions.Contains(dgTitles)) {
-    FTitleOffset = 1;
-    for (TssColumn* column : FVisibleColumns) {
-      if (objectView) FTitleOffset = std::max(FTitleOffset, column->Depth() + 1);
-    }
-  }
-  AdjustRowCount();
+  if (!FOptions.Contains(dgTitles)) return;
+  FTitleOffset = 1;
+  if (!DataSetShowsObjects()) return;
+  for (TssColumn* column : FVisibleColumns) FTitleOffset = std::max(FTitleOffset, column->Depth() + 1);
+}
+
+void TssCustomDBGrid::SetRowHeightsFromFonts() {
   TCanvas* canvas = Canvas();
   canvas->SetFont(Font());
   Integer height = canvas->TextHeight(u"Wg") + 3;
@@ -478,8 +542,8 @@ void TssCustomDBGrid::RebuildLayout() {
   SetDefaultRowHeight(height);
   for (Integer level = 0; level < FTitleOffset; ++level) {
     Integer titleHeight = 0;
-    for (TssColumn* column = nullptr; TssColumn* shown : FVisibleColumns) {
-      column = ColumnAtDepth(shown, level);
+    for (TssColumn* shown : FVisibleColumns) {
+      TssColumn* column = ColumnAtDepth(shown, level);
       if (column == nullptr) continue;
       canvas->SetFont(column->Title()->Font());
       titleHeight = std::max(titleHeight, canvas->TextHeight(u"Wg") + 4);
@@ -491,11 +555,6 @@ void TssCustomDBGrid::RebuildLayout() {
     }
     SetRowHeights(level, titleHeight);
   }
-  // The rows counted above were measured with the old heights.
-  AdjustRowCount();
-  ApplyColumnAttributes();
-  UpdateActive();
-  Invalidate();
 }
 
 void TssCustomDBGrid::MapFields() {
@@ -735,7 +794,7 @@ void TssCustomDBGrid::WndProc(TMessage& Message) {
     case WM_KILLFOCUS:
       if (SysLocale().FarEast) {
         FImeMode = imDontCare;
-        FImeName.clear();
+        FImeName = SystemDefaultIme();
       }
       break;
     case WM_IME_STARTCOMPOSITION:
@@ -1180,12 +1239,13 @@ void TssCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 
 void TssCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const TGridState state = GridState();
-  const bool editorShown = InplaceEditor() && InplaceEditor()->Visible();
+  const bool inEditor =
+      InplaceEditor() && InplaceEditor()->Visible() && PtInRect(InplaceEditor()->BoundsRect(), TPoint{X, Y});
   {
     const auto dropped = ScopeExit([this] { FDragCol = nullptr; });
     TssCustomGrid::MouseUp(Button, Shift, X, Y);
   }
-  if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || editorShown) return;
+  if (state == gsColSizing || state == gsRowSizing || Button != mbLeft || inEditor) return;
   const TGridCoord cell = MouseCoord(X, Y);
   TssColumn* column = RawColumn(cell.X);
   if (column == nullptr || cell.Y < 0) return;

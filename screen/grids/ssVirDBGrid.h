@@ -37,6 +37,7 @@
 #include "screen/grids/ssGridDataLink.h"
 #include "screen/grids/ssGrids.h"
 #include "screen/grids/ssInplaceEdit.h"
+#include "screen/ssFmResize.h"
 
 class TCustomForm;
 class TField;
@@ -82,12 +83,17 @@ class TDBGridInplaceEdit : public TssInplaceEdit {
   void LoadCellContents() override;
 };
 
-class TssCustomDBGrid : public TssCustomGrid {
+class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   CLASS_INFO(TssCustomDBGrid, TssCustomGrid)
 
  public:
   explicit TssCustomDBGrid(TComponent* AOwner);
   ~TssCustomDBGrid() override;
+
+  // The form zoom scales the columns' widths.
+  Integer ZoomColumnCount() const override { return FColumns->Count(); }
+  Integer ZoomColumnWidth(Integer index) const override { return FColumns->GetColumn(index)->Width(); }
+  void SetZoomColumnWidth(Integer index, Integer width) override { FColumns->GetColumn(index)->SetWidth(width); }
 
   void DefaultDrawDataCell(const TRect& Rect, TField* Field, TGridDrawState State);
   void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TssColumn* Column, TGridDrawState State);
@@ -156,6 +162,9 @@ class TssCustomDBGrid : public TssCustomGrid {
   // Writes the editor's text into the selected field.
   void UpdateData();
   void ColumnChanged(TssColumn* Column);
+  // A column about to be freed leaves the showing columns at once: a layout deferred under
+  // the update lock rebuilds them only later.
+  void ColumnDeleted(TssColumn* Column) { std::erase(FVisibleColumns, Column); }
   bool AcquireFocus();
   void ShowEditor();
   const String& EditText() const { return FEditText; }
@@ -275,6 +284,16 @@ class TssCustomDBGrid : public TssCustomGrid {
 
  private:
   void EndLayoutRelease();
+  // The phases of RebuildLayout.
+  // Frees the automatic columns that come before a stored column.
+  void DropAutomaticBeforeStored();
+  // Stored columns unbind (they rebind by name); automatic ones follow the field map.
+  void BindColumns();
+  void DropUnmappedColumns();
+  // The showing columns, the column count and the title offset.
+  void RebuildVisibleColumns();
+  // The data rows' height in the grid font, each title row's in its columns' title fonts.
+  void SetRowHeightsFromFonts();
   void CancelLayout();
   void DeferLayout();
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);

@@ -24,6 +24,8 @@ using environment_test::FilesBelow;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
 
+const TssFileType kAllKinds{atReadOnly, atHidden, atSystem, atDirectory};
+
 class ssFCtrlTest : public EnvironmentTest {
  protected:
   void SetUp() override {
@@ -60,6 +62,23 @@ TEST_F(ssFCtrlTest, AFolderIsNotCopiedOntoAFileName) {
   EXPECT_EQ(Control->ErrorCode(), 50u);
   EXPECT_EQ(Errors, 1);
   EXPECT_FALSE(DirectoryExists(u"D:\\B"));
+}
+
+// Only a final "\" names a folder: an existing folder named without it is a name to match.
+TEST_F(ssFCtrlTest, AFolderNamedWithoutTheFinalDelimiterIsTakenAsAName) {
+  MakeTree();
+  Put(u"C:\\Src\\A\\top.txt");
+  Put(u"D:\\B\\keep.txt");
+  for (const TssFileType kinds : {TssFileType{atReadOnly, atHidden, atSystem}, kAllKinds}) {
+    Control->SetAttribute(kinds);
+    EXPECT_TRUE(Control->ssDeleteFile(u"C:\\Src\\A"));
+    EXPECT_EQ(Control->FileCount(), 0);
+    EXPECT_EQ(FilesBelow(u"C:\\Src").size(), 4u);
+  }
+  EXPECT_FALSE(Control->ssCopyFile(u"C:\\Src\\", u"D:\\B"));
+  EXPECT_EQ(Control->ErrorCode(), 50u);
+  EXPECT_FALSE(Control->ssCopyFile(u"C:\\Src\\a.txt", u"D:\\B"));
+  EXPECT_EQ(FilesBelow(u"D:\\B"), (std::set<std::string>{"keep.txt"}));
 }
 
 TEST_F(ssFCtrlTest, UpdateModeReplacesOnlyOlderTargets) {

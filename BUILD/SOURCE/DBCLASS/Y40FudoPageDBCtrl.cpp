@@ -34,6 +34,8 @@ String SqlLines(const std::vector<String>& Lines) {
                                 static_cast<Integer>(Where.line())));
 }
 
+// A page is located by its group and index, the first in the view's order; the view itself
+// navigates by ID, which stays unique where an older database holds one page index twice.
 constexpr char16_t PageKeys[] = u"PARENTID;PAGEINDEX";
 
 }  // namespace
@@ -45,7 +47,7 @@ TY40FudoPageDBCtrl::TY40FudoPageDBCtrl(const TY40FudoLayout& Layout, TKanyo* Kan
       FqrySum(FBConnect().ADSum()),
       FqryNewView(FBConnect().ADViewSub()),
       FKanyo(Kanyo) {
-  FqryNewView.UpdateOptions().SetKeyFields(PageKeys);
+  FqryNewView.UpdateOptions().SetKeyFields(u"ID");
   ReadMaxId();
 }
 

@@ -210,8 +210,9 @@ void MergePaymentsOfAMonth(TPayDataDBCtrl& Payments) {
   for (const auto& pay : deletes) Payments.Delete(pay.get());
 }
 
-void SlotsAndMergedPayments(TKanyo& Kanyo) {
+void SlotsAndMergedPayments(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
   TPayDataDBCtrl payments(&Kanyo, false, false);
+  payments.ShareConnectionOf(Connection);
   FillSlotsFromPayments(Kanyo, payments);
   MergePaymentsOfAMonth(payments);
 }
@@ -255,8 +256,10 @@ std::vector<TSlipTotals> SumPayments(ZOZConnectDataModule& Connection) {
 }
 
 // Each employee's slip gets the sums as its totals; an employee without a slip is passed by.
-void WriteSlipTotals(TKanyo& Kanyo, const std::vector<TSlipTotals>& Totals) {
+void WriteSlipTotals(TKanyo& Kanyo, ZOZConnectDataModule& Connection,
+                     const std::vector<TSlipTotals>& Totals) {
   TSaGensenDBCtrl slips(&Kanyo, false);
+  slips.ShareConnectionOf(Connection);
   for (const TSlipTotals& sums : Totals) {
     const TSaGensen* found = slips.IdFind(sums.MemId);
     if (found == nullptr) continue;
@@ -275,11 +278,13 @@ void WriteSlipTotals(TKanyo& Kanyo, const std::vector<TSlipTotals>& Totals) {
   }
 }
 
-// The payments give way to the slips' totals. Every total is written before a payment is
-// cleared, so a failed write leaves the payments to convert again.
+// The payments give way to the slips' totals, every total written before a payment is
+// cleared.
 void TotalsFromPayments(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
-  WriteSlipTotals(Kanyo, SumPayments(Connection));
-  TPayDataDBCtrl(&Kanyo, false, false).DelStfAll();
+  WriteSlipTotals(Kanyo, Connection, SumPayments(Connection));
+  TPayDataDBCtrl payments(&Kanyo, false, false);
+  payments.ShareConnectionOf(Connection);
+  payments.DelStfAll();
   const std::unique_ptr<TFDQuery> query = Connection.CreateTmpQuery();
   query->ExecSQL(JoinSqlLines({u" UpDate SAGENSEN Set ", u"SATOTALPAY = INPNOTAXAMOUNT * -1,",
                                u"INPNOTAXAMOUNT = Null,", u"NOTAXMEMO1 = '' ,", u"NOTAXMEMO2 = '' ",
@@ -287,8 +292,9 @@ void TotalsFromPayments(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
 }
 
 // Back from the totals form: the slips forget their totals.
-void ClearSlipTotals(TKanyo& Kanyo) {
+void ClearSlipTotals(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
   TSaGensenDBCtrl slips(&Kanyo, false);
+  slips.ShareConnectionOf(Connection);
   const TQvNum none;
   for (Integer i = 0; i < slips.Count(); ++i) {
     TSaGensen slip(&Kanyo);
@@ -307,7 +313,7 @@ void ConvertNenInpDiv(TKanyo& Kanyo, ZOZConnectDataModule& Connection, TNenInpDi
                       TNenInpDiv NewNen) {
   if (OldNen == NewNen) return;
   if (OldNen == nidTotal) {
-    ClearSlipTotals(Kanyo);
+    ClearSlipTotals(Kanyo, Connection);
     return;
   }
   if (NewNen == nidTotal) {
@@ -318,12 +324,13 @@ void ConvertNenInpDiv(TKanyo& Kanyo, ZOZConnectDataModule& Connection, TNenInpDi
   // The ledgers keep what the payment book needs; only the way back to the ledgers converts.
   if (OldNen == nidBo) {
     ClearSlots(Kanyo);
-    SlotsAndMergedPayments(Kanyo);
+    SlotsAndMergedPayments(Kanyo, Connection);
   }
 }
 
-void ConvertShahoAmounts(TKanyo& Kanyo, TShahoInpDiv NewShaho) {
+void ConvertShahoAmounts(TKanyo& Kanyo, ZOZConnectDataModule& Connection, TShahoInpDiv NewShaho) {
   TPayDataDBCtrl payments(&Kanyo, false, false);
+  payments.ShareConnectionOf(Connection);
   payments.SetSortOrder(soSecStf);
   const TQvNum none;
   for (Integer i = 0; i < payments.Count(); ++i) {
@@ -360,5 +367,5 @@ TChgErrCd CheckPaymentsForDaicho(const TKanyo& Kanyo) {
 void ConvertForInpDivChange(TKanyo& Kanyo, ZOZConnectDataModule& Connection, TNenInpDiv OldNen,
                             TNenInpDiv NewNen, TShahoInpDiv OldShaho, TShahoInpDiv NewShaho) {
   ConvertNenInpDiv(Kanyo, Connection, OldNen, NewNen);
-  if (OldShaho != NewShaho) ConvertShahoAmounts(Kanyo, NewShaho);
+  if (OldShaho != NewShaho) ConvertShahoAmounts(Kanyo, Connection, NewShaho);
 }

@@ -16,7 +16,7 @@ TChgErrCd CheckPaymentsForDaicho(const TKanyo& Kanyo);
 
 // The client's data converted from the old forms to the new ones, the yearly form before the
 // social-insurance form; the payment-input form converts nothing. Kanyo's DBPath names the
-// year database and Connection is the client controller's own on it. The rows are written
-// through controllers of their own and stay written when a later step fails.
+// year database and Connection is the client controller's own on it. Every row is written on
+// Connection, so that a transaction of it holds the whole conversion.
 void ConvertForInpDivChange(TKanyo& Kanyo, ZOZConnectDataModule& Connection, TNenInpDiv OldNen,
                             TNenInpDiv NewNen, TShahoInpDiv OldShaho, TShahoInpDiv NewShaho);

@@ -1009,14 +1009,14 @@ void TKanyoDBCtrl::WriteKanyoFields(TKanyo& Kanyo, bool Update) {
     FqryKanyo.Append();
   }
   Kanyo.FDBPath = FIsTmp ? FPath : FPath + u"\\Trn";
+  // The conversion of the data and the row with its new forms are one change: a failure
+  // leaves both as they were, and the record keeps its earlier forms to convert again.
+  TTransactionScope transaction(FFBConnect->ADCommonConnection());
   // Only a row that exists holds data in its earlier forms; a new row is stored as given.
   if (Update) {
     ConvertForInpDivChange(Kanyo, *FFBConnect, Kanyo.FOrgNenInpDiv, Kanyo.FNenInpDiv,
                            Kanyo.FOrgShahoInpDiv, Kanyo.FShahoInpDiv);
   }
-  Kanyo.FOrgNenInpDiv = Kanyo.FNenInpDiv;
-  Kanyo.FOrgPayInpDiv = Kanyo.FPayInpDiv;
-  Kanyo.FOrgShahoInpDiv = Kanyo.FShahoInpDiv;
   if (Kanyo.GyouShumoku1().empty() && Kanyo.GyouShumoku2().empty() &&
       !Kanyo.GyouShumokuCD().IsNull()) {
     try {
@@ -1027,6 +1027,10 @@ void TKanyoDBCtrl::WriteKanyoFields(TKanyo& Kanyo, bool Update) {
   }
   WriteColumns(FqryKanyo, Kanyo);
   FqryKanyo.Post();
+  transaction.Commit();
+  Kanyo.FOrgNenInpDiv = Kanyo.FNenInpDiv;
+  Kanyo.FOrgPayInpDiv = Kanyo.FPayInpDiv;
+  Kanyo.FOrgShahoInpDiv = Kanyo.FShahoInpDiv;
   KanyoChangeCounter().Increment();
 }
 

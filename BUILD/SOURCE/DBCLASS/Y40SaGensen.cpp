@@ -1097,17 +1097,19 @@ void SetEmpty(TSaGensen& Record, std::initializer_list<TDateSetter> Setters) {
   for (TDateSetter setter : Setters) (Record.*setter)(empty);
 }
 
-// The sum of the amounts above 0; null when none is.
+// The sum of the amounts above 0; null when none is. A sum beyond the currency's range raises
+// EIntOverflow.
 TQvNum SumOfPositives(std::initializer_list<const TQvNum*> Amounts) {
   TQvNum sum;
-  Int64 raw = 0;
+  Currency total;
   bool any = false;
   for (const TQvNum* amount : Amounts) {
-    if (RawOrZero(*amount) <= 0) continue;
-    raw += RawOrZero(*amount);
+    const Int64 raw = RawOrZero(*amount);
+    if (raw <= 0) continue;
+    total += Currency::FromRaw(raw);
     any = true;
   }
-  if (any) sum.SetAsCurrency(Currency::FromRaw(raw));
+  if (any) sum.SetAsCurrency(total);
   return sum;
 }
 

@@ -11,6 +11,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 
@@ -496,9 +497,13 @@ void TSaGensenDBCtrl::DeleteDelStf() {
 
 void TSaGensenDBCtrl::ChgBukaCd(TSaGensen* value) {
   if (value == nullptr) return;
-  // The lookups below replace the current record, which value may be.
+  // The lookups below replace the current record, which value may be: it is held aside and
+  // made the current record again, so that the caller's record stays valid.
   std::unique_ptr<TSaGensen> keepValue;
   if (value == FSaGensen.get()) keepValue = std::move(FSaGensen);
+  const auto giveBack = ScopeExit([&] {
+    if (keepValue) FSaGensen = std::move(keepValue);
+  });
   const Integer id = value->Id().AsInteger();
   const TQvNum newBukaCd = value->BukaCd();
   const TSaGensen* found = IdFind(id);
@@ -521,6 +526,7 @@ void TSaGensenDBCtrl::ChgBukaCd(TSaGensen* value) {
   value->SetNenTransmitDiv(tmdInit);
   Write(&copy);
   TPayDataDBCtrl(FKanyo, true, false).ClrTrnDiv(&copy);
+  if (keepValue) FSaGensen = std::move(keepValue);
   CopyToCurrent(copy);
 }
 

@@ -148,7 +148,8 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   // Moves the employee of value's id to value's department. A transmitted slip leaves a copy
   // under a new id in the old department, marked tmdBuka; the slip itself, and value, become
   // tmdInit, and his payments' transmit marks are cleared. Nothing when the table has no row of
-  // the id or the department is the same.
+  // the id or the department is the same. When value is the controller's current record it
+  // stays valid: it is the current record afterwards, holding the moved slip.
   void ChgBukaCd(TSaGensen* value);
   // Every adjusted slip (NenState) marked transmitted, for the year and the month.
   void SetAllFinTran();

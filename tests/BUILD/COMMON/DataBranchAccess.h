@@ -28,4 +28,5 @@ class TDataBranchAccess {
   static bool IsPrevHistoryUnreceived(TMyCommonObj* c, const String& f) {
     return TDataBranch::IsPrevHistoryUnreceived(c, f);
   }
+  static Integer CheckDataOnServer(TMyCommonObj* c) { return TDataBranch::CheckDataOnServer(c); }
 };

@@ -19,6 +19,7 @@
 #include "environment/aaCDM.h"
 #include "environment/cmnCIM.h"
 #include "foundation/QvNum.h"
+#include "foundation/ssIniFil.h"
 #include "platform/libs/NxDtCtrl.h"
 #include "platform/libs/Unlha32.h"
 #include "platform/rtl/Convert.h"
@@ -185,6 +186,21 @@ TEST_F(TDataBranchTest, ABrokenEntryLeavesTheItemsReset) {
   }
 }
 
+// A flag is set by the item "1" alone, not by another text of the same number.
+TEST_F(TDataBranchTest, OnlyTheItemOneSetsAFlag) {
+  WriteIni(HostFolder, u"ProcMode.Ini", Year, Key, u"03,02,01,01,01,01,05,01");
+  TProcModeItems items;
+  ASSERT_TRUE(TDataBranch::ReadProcMode(Key, Year, &items));
+  EXPECT_EQ(items.Id.AsInteger(), 3);
+  EXPECT_EQ(items.ProcessDiv, rpdResend);
+  EXPECT_EQ(items.ETaxSendStatus, essCompleted);
+  EXPECT_FALSE(items.IsSansho);
+  EXPECT_FALSE(items.HasNextData);
+  EXPECT_FALSE(items.IsDataBranch);
+  EXPECT_FALSE(items.IsTounen);
+  EXPECT_FALSE(items.IsSysDisagreement);
+}
+
 TEST_F(TDataBranchTest, ADeletedEntryLeavesItsSection) {
   WriteIni(HostFolder, u"ProcMode.Ini", Year, Key, u"1,1,0,0,0,1,0,0");
   TDataBranch::EntryDelProcMode(Key, Year);
@@ -207,14 +223,15 @@ TEST_F(TDataBranchTest, TheProcessModeIsOneNumber) {
   }
 }
 
-// Not a file of the current folder while the host program is unknown.
+// Not a file of the current folder while the host program is unknown; a change that cannot
+// be stored is refused.
 TEST_F(TDataBranchTest, WithoutTheHostFolderThereIsNoProcessModeFile) {
   TSuiteInstallation::WriteWMenu({});
   ASSERT_TRUE(SetCurrentDir(u"C:\\"));
   TProcModeItems items;
   items.Id.SetAsInteger(1);
-  TDataBranch::WriteProcMode(Key, Year, &items);
-  TDataBranch::EntryDelProcMode(Key, Year);
+  EXPECT_THROW(TDataBranch::WriteProcMode(Key, Year, &items), EssIniError);
+  EXPECT_THROW(TDataBranch::EntryDelProcMode(Key, Year), EssIniError);
   EXPECT_FALSE(FileExists(u"C:\\ProcMode.Ini"));
   WriteIni(u"C:\\", u"ProcMode.Ini", Year, Key, u"1,1,0,0,0,1,0,0");
   EXPECT_FALSE(TDataBranch::ReadProcMode(Key, Year, &items));
@@ -339,6 +356,20 @@ void AnswerFromServer(int state, const String& path, TServerCall* call = nullptr
                         return state;
                       },
                       [=](const std::string&, int, const std::string&) { return StringToAnsi(path); }});
+}
+
+// Codes that are not digits never reach the library.
+TEST_F(TDataBranchTest, TheServerIsAskedOnlyWithCodesOfDigits) {
+  StartServiceMode();
+  for (const auto& [jimu, kojin] : {std::pair{u"00001", u"0x"}, std::pair{u"0000x", u"00"}}) {
+    TServerCall call;
+    AnswerFromServer(3, u"", &call);
+    auto context = Context();
+    context->SetJimuCD(jimu);
+    context->SetKojinCD(kojin);
+    EXPECT_EQ(TDataBranchAccess::CheckDataOnServer(context.get()), -1) << StringToUtf8(jimu);
+    EXPECT_EQ(call.Kojin, -1) << StringToUtf8(jimu);
+  }
 }
 
 TEST_F(TDataBranchTest, OnTheServerTheLibraryNamesTheDataFolder) {

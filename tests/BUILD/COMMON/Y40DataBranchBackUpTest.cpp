@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BUILD/COMMON/Y40DataBranchCommon.h"
@@ -252,25 +253,21 @@ TEST_F(DataBranchBackUpTest, ABrokenSendStatusFileCopiesNothing) {
 
 // A file held open elsewhere makes a copy fail: the sent data stay in the working folder and
 // none of them in the backup, whose completion marker would stop the next backup; the history
-// names no backup that lacks the working files.
+// names no backup that lacks the working files or the sent data.
 TEST_F(DataBranchBackUpTest, AFailedCopyLosesNothingAndNamesNoBackUp) {
-  struct Case {
-    const char16_t* HeldFile;
-    const char16_t* RirekiPath;
-  };
-  for (const Case& c : {Case{u"\\Held.dat", u""}, Case{u"\\ETSend\\Held.xml", u"\\ET\\01"}}) {
-    SCOPED_TRACE(StringToUtf8(c.HeldFile));
+  for (const char16_t* heldFile : {u"\\Held.dat", u"\\ETSend\\Held.xml"}) {
+    SCOPED_TRACE(StringToUtf8(heldFile));
     OpenAttempts(1, 0);
     Write(W + u"\\ETSend\\JPHS0051.xtx");
-    Write(W + c.HeldFile);
+    Write(W + heldFile);
     {
-      TFileStream held(W + c.HeldFile, fmOpenRead | fmShareExclusive);
+      TFileStream held(W + heldFile, fmOpenRead | fmShareExclusive);
       TDataBranch branch(&context);
       branch.MakeBackUpForShomen();
     }
     EXPECT_TRUE(FileExists(W + u"\\ETSend\\JPHS0051.xtx"));
     EXPECT_FALSE(DirectoryExists(ETBackUp + u"\\ETSend"));
-    EXPECT_EQ(ETRow(u"RIREKI_PATH"), c.RirekiPath);
+    EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"");
 
     // Once nothing holds the file, the backup is made whole.
     TDataBranch retry(&context);
@@ -280,9 +277,64 @@ TEST_F(DataBranchBackUpTest, AFailedCopyLosesNothingAndNamesNoBackUp) {
     EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
 
     DeleteTree(W + u"\\ET");
-    DeleteFile(W + c.HeldFile);
+    DeleteFile(W + heldFile);
     ExecSql(RirekiDb, u"delete from ETRIREKI");
   }
+}
+
+// A backup that fails is no backup: IsBackUp stays False after a failed copy of the working
+// files, and a failed copy of the sent data records no receipt.
+TEST_F(DataBranchBackUpTest, AFailedBackUpOrSentCopyIsNotReportedAsDone) {
+  const std::pair<String, String> cases[] = {{W + u"\\Held.dat", u"20160125100000"},
+                                             {SendFolder + u"\\PHS\\S2\\0003\\Sent.xml", u""}};
+  for (const auto& [heldFile, receipt] : cases) {
+    SCOPED_TRACE(StringToUtf8(heldFile));
+    OpenAttempts(1, 0);
+    WriteETSending(ETSection("3"));
+    Write(heldFile);
+    TFileStream held(heldFile, fmOpenRead | fmShareExclusive);
+    TDataBranch branch(&context);
+    branch.MakeBackUpForET();
+    EXPECT_EQ(branch.ETSndStatus(), essCompleted);
+    EXPECT_FALSE(branch.IsBackUp());
+    EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"");
+    EXPECT_EQ(ETRow(u"coalesce(UKETSUKE, '')"), receipt);
+    DeleteTree(W + u"\\ET");
+    DeleteTree(W + u"\\ETSend");
+    ExecSql(RirekiDb, u"delete from ETRIREKI");
+  }
+}
+
+// An eLTAX sending that cannot be moved into its backup stays the attempt's own: no backup
+// path, no next attempt, the e-Tax row untouched.
+TEST_F(DataBranchBackUpTest, AFailedELTaxMoveKeepsTheAttempt) {
+  OpenAttempts(1, 1);
+  ExecSql(RirekiDb, u"update ETRIREKI set CAN_DELETE = '9'");
+  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini",
+        "[01]\r\nSendStatus=3\r\nUketukeDate=20160131090000\r\nJushinDate=20160131091000\r\nSendSeq=0007\r\n");
+  Write(SendFolder + u"\\R0502\\S2\\0007\\LJ0001.xml");
+  Write(W + u"\\ELSend\\Held.xml");
+  {
+    TFileStream held(W + u"\\ELSend\\Held.xml", fmOpenRead | fmShareExclusive);
+    TDataBranch branch(&context);
+    branch.MakeBackUpForEL();
+  }
+  EXPECT_TRUE(FileExists(W + u"\\ELSend\\LJ0001.xml"));
+  EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 1);
+  EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ELRIREKI where ID = 1"), u"");
+  EXPECT_EQ(ETRow(u"CAN_DELETE"), u"9");
+}
+
+// Without the year's program folder there is no town table to take: no backup is begun.
+TEST_F(DataBranchBackUpTest, WithoutTheYearsProgramNoBackUpIsBegun) {
+  TSuiteInstallation::WriteWMenu({{u"RIVEV", {{u"ExeNameXP", HostProgram}}}});
+  OpenAttempts(1, 0);
+  Write(W + u"\\ETSend\\JPHS0051.xtx");
+  TDataBranch branch(&context);
+  EXPECT_NO_THROW(branch.MakeBackUpForShomen());
+  EXPECT_FALSE(DirectoryExists(W + u"\\ET"));
+  EXPECT_TRUE(FileExists(W + u"\\ETSend\\JPHS0051.xtx"));
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"");
 }
 
 TEST_F(DataBranchBackUpTest, AnEmptyHistoryIsLeftAlone) {
@@ -468,6 +520,14 @@ TEST_F(DataBranchResetTest, EachResetNeedsTheClientDatabase) {
       EXPECT_EQ(e.Message().rfind(text + u" (BUILD\\COMMON\\Y40DataBranchCommon", 0), 0u) << StringToUtf8(e.Message());
     }
   }
+}
+
+// A client database without its client row resets nothing and says so.
+TEST_F(DataBranchResetTest, EachResetNeedsTheClientRow) {
+  Exec(u"delete from KANYO");
+  const std::function<void(const String&)> resets[] = {TDataBranch::ClearIsChangeXX, TDataBranch::ClearEtSkDvAndFstMrgDv,
+                                                      TDataBranch::DeleteReSendRecord};
+  for (const auto& reset : resets) EXPECT_THROW(reset(db.DataPath()), EAssertionFailed);
 }
 
 TEST_F(DataBranchResetTest, ClearIsChangeXXResetsTheClientsMarks) {

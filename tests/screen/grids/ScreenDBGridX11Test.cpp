@@ -136,6 +136,7 @@ class ScreenDBGridX11Test : public fixtures::TX11FormTest {
   TDataSource* Source = nullptr;
   TssVirtualDBGrid* Grid = nullptr;
   static constexpr Integer NameCol = 2;  // after the indicator and the key
+  static constexpr Integer TotalCol = 3;
 };
 
 TEST_F(ScreenDBGridX11Test, PageDownAndTheWheelScrollAndATypedNameIsWrittenToTheRowShown) {
@@ -171,6 +172,37 @@ TEST_F(ScreenDBGridX11Test, PageDownAndTheWheelScrollAndATypedNameIsWrittenToThe
   const Integer newInk = InkOf(Screenshot(*Form, "ScreenDBGridX11Test-posted.png").get(), target).Right;
   EXPECT_GT(newInk, oldInk + 30) << "the screenshot shows the longer text in the row's name cell";
   ExpectWritten(shown, u"Kyoto Nakagyo 26");
+}
+
+// The query with the read-only TOTAL as well: the editor opened on it drops what is typed;
+// moved to the name it writes the typed text into the row.
+TEST_F(ScreenDBGridX11Test, TheEditorOnAReadOnlyColumnDropsTypingAndTheNameNextToItTakesIt) {
+  Query->Close();
+  Query->SQL().SetText(u"select ID, NAME, TOTAL from T order by ID");
+  Query->Open();
+  // The total is computed by the table: the program marks it read-only.
+  Query->FieldByName(u"TOTAL").SetReadOnly(true);
+  Form->Show();
+  Pause(300);
+  ASSERT_EQ(Grid->ColCount(), 4);
+
+  const TRect total = Grid->CellRect(TotalCol, 2);
+  ASSERT_TRUE(ClickAt(Grid->ClientToScreen({total.Left + 10, total.Top + 8})));
+  ASSERT_TRUE(RunUntil([this] { return Grid->Focused() && Grid->Col() == TotalCol && Id() == 2; }));
+  ASSERT_TRUE(Xdotool({"key", "F2"}));
+  ASSERT_TRUE(RunUntil([this] { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); }));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "40", "77"}));
+  Pause(300);
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), u"20") << "the read-only editor kept the total";
+  EXPECT_EQ(Query->State(), TDataSetState::dsBrowse) << "typing on the total edited nothing";
+  Screenshot(*Form, "ScreenDBGridX11Test-readonly.png");
+
+  ASSERT_TRUE(ClickName(2));
+  ASSERT_TRUE(RunUntil([this] { return Grid->Col() == NameCol && Id() == 2; }));
+  ASSERT_NO_FATAL_FAILURE(TypeAndPost(u"Osaka Kita 27"));
+  Pause(300);
+  Screenshot(*Form, "ScreenDBGridX11Test-readonly-then-name.png");
+  ExpectWritten(2, u"Osaka Kita 27");
 }
 
 // The line-pen grid over the same query, fetching every record, so smooth: a red pen of 3

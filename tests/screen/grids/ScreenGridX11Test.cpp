@@ -1,7 +1,8 @@
 // The string grid on a form in a real window: a click through X picks a cell, typed keys
 // open the editor and Enter stores the text, and the wheel, Page Down, a click on the scroll
 // bar's track and a drag of its thumb scroll the rows; the grid's texts and screenshots of
-// the window (kept as PNGs beside the test program) show the result.
+// the window (kept as PNGs beside the test program) show the result. With the events over
+// fixed cells held back, a click on the heading row reaches no handler and one on a cell does.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,28 @@ TEST_F(ScreenGridX11Test, AClickTypedKeysAndEnterStoreATextAndTheWheelPageDownAn
   EXPECT_EQ(CellGround(top.get(), 1, 1), RowColour(1));
   EXPECT_EQ(ThumbTop(top.get()), GetWindowMetric(SM_CXVSCROLL) + 1);
   EXPECT_EQ(Grid->Cells(2, 3), u"Tokyo 13");
+}
+
+TEST_F(ScreenGridX11Test, AClickOverAFixedCellIsHeldBackAndOneOverAScrollingCellReachesTheEvent) {
+  Grid->SetDisableFixedCellEvent({dfeMouse});
+  std::vector<TPoint> presses;
+  Grid->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) { presses.push_back({X, Y}); };
+  Form->Show();
+  Pause(300);
+  ASSERT_NE(Form->Window(), nullptr);
+
+  const TRect heading = Grid->CellRect(2, 0);
+  ASSERT_TRUE(ClickAt(Grid->ClientToScreen({heading.Left + 20, heading.Top + 8})));
+  const TRect cell = Grid->CellRect(3, 4);
+  ASSERT_TRUE(ClickAt(Grid->ClientToScreen({cell.Left + 20, cell.Top + 8})));
+  ASSERT_TRUE(RunUntil([this] { return Grid->Col() == 3 && Grid->Row() == 4; }))
+      << "the click on (3, 4) made it the current cell";
+  Pause(200);
+  ASSERT_EQ(presses.size(), 1u) << "only the click over the scrolling cell reached OnMouseDown";
+  EXPECT_EQ(presses[0].X, cell.Left + 20);
+  EXPECT_EQ(presses[0].Y, cell.Top + 8);
+  TSurfacePtr shot = Screenshot(*Form, "ScreenGridX11Test-fixed-cell-event.png");
+  EXPECT_EQ(CellGround(shot.get(), 4, 4), RowColour(4)) << "the window shows the rows' own colours";
 }
 
 }  // namespace

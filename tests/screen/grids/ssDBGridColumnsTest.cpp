@@ -6,6 +6,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/Menus.h"
+#include "tests/platform/win/FileTestSupport.h"
 #include "tests/screen/ScreenTestSupport.h"
 
 namespace {
@@ -31,6 +32,14 @@ TEST_F(ColumnsTest, ColumnWithoutGridFollowsItsOwnDefaults) {
   EXPECT_EQ(column->Title()->Caption(), u"NAME");
   EXPECT_TRUE(column->AssignedValues().Empty());
   EXPECT_EQ(columns->State(), csCustomized);
+}
+
+TEST_F(ColumnsTest, ANewColumnTakesTheSessionsDefaultInputMethod) {
+  TEnvironmentOverride environment;
+  for (const char* name : {"GTK_IM_MODULE", "QT_IM_MODULE"}) environment.Set(name, std::nullopt);
+  environment.Set("XMODIFIERS", "@im=fcitx");
+  auto columns = NewColumns();
+  EXPECT_EQ(columns->Add()->ImeName(), u"fcitx");
 }
 
 TEST_F(ColumnsTest, AssignedValuesWinUntilRestored) {

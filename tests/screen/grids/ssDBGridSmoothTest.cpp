@@ -240,16 +240,24 @@ TEST_F(SmoothFirebirdTest, BrowsingKeepsRecordNumberTopRowAndScrollBar) {
 }
 
 TEST_F(SmoothFirebirdTest, RecordBeingInsertedHasAVirtualRowUntilCancelled) {
-  TFDQuery* query = Browse();
-  ReleaseThumb(500);
-  Key(VK_INSERT);
-  ASSERT_EQ(query->State(), TDataSetState::dsInsert);
-  EXPECT_EQ(Grid->VirtualRowCount(), 1002);
-  Key(VK_ESCAPE);
-  EXPECT_EQ(query->State(), TDataSetState::dsBrowse);
-  EXPECT_EQ(Grid->VirtualRowCount(), 1001);
-  EXPECT_EQ(ScrollInfo().nMax, 1000 + 21 - 1);
-  EXPECT_EQ(Grid->VirtualTopRow(), query->RecNo() - Active());
+  const struct {
+    const char* name;
+    std::function<void()> insert;
+  } ways[] = {
+      {"Insert in the middle", [&] { ReleaseThumb(500); Key(VK_INSERT); }},
+      {"Down past the last record appends", [&] { Key(VK_END, {VK_CONTROL}); Key(VK_DOWN); }},
+  };
+  for (const auto& way : ways) {
+    TFDQuery* query = Browse();
+    way.insert();
+    ASSERT_EQ(query->State(), TDataSetState::dsInsert) << way.name;
+    EXPECT_EQ(Grid->VirtualRowCount(), 1002) << way.name;
+    Key(VK_ESCAPE);
+    EXPECT_EQ(query->State(), TDataSetState::dsBrowse) << way.name;
+    EXPECT_EQ(Grid->VirtualRowCount(), 1001) << way.name;
+    EXPECT_EQ(ScrollInfo().nMax, 1000 + 21 - 1) << way.name;
+    EXPECT_EQ(Grid->VirtualTopRow(), query->RecNo() - Active()) << way.name;
+  }
 }
 
 TEST_F(SmoothFirebirdTest, ReleasedThumbGoesToItsRecord) {

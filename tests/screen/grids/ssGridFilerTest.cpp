@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "screen/grids/ssDrawGrid.h"
 #include "tests/screen/grids/GridTestSupport.h"
 
 namespace {
@@ -211,6 +215,54 @@ TEST_F(GridFilerTest, AShortWidthListFailsTheLoading) {
   Write(stream, grid);
   TStoredGrid* wider = NewGrid(4, 3);
   EXPECT_THROW(Read(stream, wider), EReadError) << "three widths for four columns";
+}
+
+// The stream of a draw grid whose count property Name holds Count: written from a grid with
+// a small count, its value then replaced.
+std::vector<Byte> GridStreamWithCount(TssDrawGrid* grid, const char* name, Integer count) {
+  TMemoryStream written;
+  TWriter(written).WriteRootComponent(grid);
+  const std::vector<Byte> bytes = Bytes(written);
+  const std::string key = std::string(1, static_cast<char>(std::strlen(name))) + name;
+  const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) + key.size();
+  EXPECT_EQ(*at, vaInt8);
+  TMemoryStream value;
+  TWriter(value).WriteInteger(count);
+  std::vector<Byte> patched(bytes.begin(), at);
+  patched.insert(patched.end(), value.Memory(), value.Memory() + value.Size());
+  patched.insert(patched.end(), at + 2, bytes.end());
+  return patched;
+}
+
+TEST_F(GridFilerTest, AStreamedCountBeyondAFormsGridIsRefusedAndChangesNothing) {
+  TForm* form = NewForm(Bounds(0, 0, 400, 300));
+  auto* source = NewComponent<TssDrawGrid>(form);
+  source->SetColCount(6);
+  source->SetRowCount(7);
+  struct Case {
+    const char* name;
+    Integer count;
+  };
+  const std::vector<Case> cases = {{"RowCount", 10000000}, {"RowCount", 134217725}, {"ColCount", 1 << 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.count));
+    const std::vector<Byte> bytes = GridStreamWithCount(source, c.name, c.count);
+    TMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<Integer>(bytes.size()));
+    stream.SetPosition(0);
+    auto* grid = NewComponent<TssDrawGrid>(NewForm(Bounds(0, 0, 400, 300)));
+    grid->SetCellColor(4, 4, clRed);
+    EXPECT_THROW(TReader(stream).ReadRootComponent(grid), EReadError);
+    EXPECT_LE(static_cast<Int64>(grid->ColCount()) * grid->RowCount(), 6 * 7);
+    EXPECT_EQ(grid->GetCellColor(4, 4), clRed);
+  }
+  const std::vector<Byte> bytes = GridStreamWithCount(source, "RowCount", 1000);
+  TMemoryStream stream;
+  stream.Write(bytes.data(), static_cast<Integer>(bytes.size()));
+  stream.SetPosition(0);
+  auto* grid = NewComponent<TssDrawGrid>(NewForm(Bounds(0, 0, 400, 300)));
+  TReader(stream).ReadRootComponent(grid);
+  EXPECT_EQ(grid->RowCount(), 1000) << "a count a form's grid can have is read";
 }
 
 }  // namespace

@@ -314,6 +314,36 @@ TEST_F(GridTest, KeysMoveTheCurrentCell) {
   }
 }
 
+TEST_F(GridTest, TabWithoutAnyTabStopEndsAfterOneRound) {
+  for (Integer col = 0; col < Grid->ColCount(); ++col) Grid->SetTabStops(col, false);
+  Grid->SetOptions(Grid->Options() + TGridOptions{goTabs});
+  ShowAndFocus();
+  struct Case {
+    const char* name;
+    TGridCoord from;
+    TGridCoord to;
+  };
+  const std::vector<Case> cases = {
+      {"from a scrolling column: the same column of the next row", {2, 1}, {2, 2}},
+      {"from the fixed column: the last column it passed", {0, 1}, {4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid->SetSelection({c.from.X, c.from.Y, c.from.X, c.from.Y});
+    Key(VK_TAB);
+    EXPECT_EQ((TGridCoord{Grid->Col(), Grid->Row()}), c.to);
+  }
+}
+
+TEST_F(GridTest, F2OpensTheEditorAndCtrlF2DoesNot) {
+  Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+  ShowAndFocus();
+  Key(VK_F2, {VK_CONTROL});
+  EXPECT_FALSE(Grid->EditorMode());
+  Key(VK_F2);
+  EXPECT_TRUE(Grid->EditorMode());
+}
+
 TEST_F(GridTest, ShiftClickAndDraggingMoveTheCurrentCellAndKeepTheAnchor) {
   ShowAndFocus();
   Press({70, 30});
@@ -414,6 +444,34 @@ TEST_F(GridTest, TheWheelWithoutScrollBarMovesTheRowButNotIntoTheFixedRows) {
   Grid->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, at);
   Grid->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, at);
   EXPECT_EQ(Grid->Row(), 1);
+}
+
+TEST_F(GridTest, AWheelHandlerThatAnswersHandledTakesTheStep) {
+  ShowAndFocus();
+  bool take = true;
+  Integer downs = 0;
+  Integer ups = 0;
+  Grid->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled) {
+    ++downs;
+    Handled = take;
+  };
+  Grid->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool& Handled) {
+    ++ups;
+    Handled = take;
+  };
+  const LPARAM at = MakeLParam(50, 50);
+  const WPARAM down = static_cast<WPARAM>(static_cast<Word>(-120)) << 16;
+  const WPARAM up = static_cast<WPARAM>(120) << 16;
+  Grid->Perform(WM_MOUSEWHEEL, down, at);
+  EXPECT_EQ(Grid->Row(), 1) << "the handler took the step down";
+  take = false;
+  Grid->Perform(WM_MOUSEWHEEL, down, at);
+  EXPECT_EQ(Grid->Row(), 2) << "a handler that leaves it lets the grid step";
+  take = true;
+  Grid->Perform(WM_MOUSEWHEEL, up, at);
+  EXPECT_EQ(Grid->Row(), 2) << "the handler took the step up";
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(ups, 1);
 }
 
 // ---- Attributes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ TEST(SparsePointerArrayTest, SectionsAreMadeOnlyWhereItemsAreStored) {
   EXPECT_EQ(list.Get(1000), nullptr);
   EXPECT_EQ(list.Array().SectionCount(), 0) << "reading allocates nothing";
   list.Put(1000, P(1));
-  EXPECT_EQ(list.Array().SlotsInDir(), 63u);
+  EXPECT_EQ(list.Array().SlotsInDir(), 1u) << "the directory holds the one section";
   EXPECT_EQ(list.Array().SectionCount(), 1);
   EXPECT_EQ(list.Array().SectionSize(), 16);
   EXPECT_EQ(list.Count(), 1001);
@@ -62,6 +63,32 @@ TEST(SparsePointerArrayTest, LargeIndexesKeepTheirOwnSlots) {
   }
 }
 
+TEST(SparsePointerArrayTest, AFarIndexCostsOneSectionAlsoFromAStream) {
+  constexpr Integer far = std::numeric_limits<Integer>::max() - 1;
+  for (const TSPAQuantum quantum : {SPASmall, SPALarge}) {
+    TSparseList list(quantum);
+    list.Put(far, P(1));
+    EXPECT_EQ(list.Array().SlotsInDir(), 1u) << quantum;
+    EXPECT_EQ(list.Array().SectionCount(), 1);
+    EXPECT_EQ(list.Get(far), P(1));
+    EXPECT_EQ(list.Count(), far + 1);
+
+    TMemoryStream stream;
+    {
+      TWriter writer(stream);
+      writer.WriteInteger(1);
+      writer.WriteInteger(far);
+      writer.WriteString(u"x");
+    }
+    stream.SetPosition(0);
+    TStringSparseList strings(quantum);
+    TReader reader(stream);
+    strings.ReadData(reader);
+    EXPECT_EQ(strings.Get(far), u"x");
+    EXPECT_EQ(strings.List().Array().SlotsInDir(), 1u) << "one record read at a far index";
+  }
+}
+
 TEST(SparsePointerArrayTest, NegativeIndexesAreRefused) {
   TSparseList list(SPASmall);
   EXPECT_THROW(list.Get(-1), EListError);
@@ -76,6 +103,11 @@ TEST(SparsePointerArrayTest, NegativeIndexesAreRefused) {
   EXPECT_THROW(array.PutAt(-1, P(1)), EListError);
   EXPECT_EQ(array.GetAt(-1), nullptr);
   EXPECT_EQ(array.GetAt(-256), nullptr) << "a negative index is beyond every directory";
+  // A store empties the one-entry cache; -1 still answers nothing afterwards.
+  array.PutAt(18, P(1));
+  EXPECT_EQ(array.GetAt(18), P(1));
+  array.PutAt(17, P(2));
+  EXPECT_EQ(array.GetAt(-1), nullptr);
   list.Delete(-1);
   EXPECT_EQ(list.Count(), 0);
 }

@@ -251,6 +251,18 @@ TEST_F(StringGridTest, EventsOverFixedCellsAreHeldBackWhileTheGridStillSizes) {
   EXPECT_EQ(downs, 2);
 }
 
+TEST_F(StringGridTest, NewColumnsPaintedOnTheWayOfTheirCountHaveTheirRecords) {
+  Grid->SetRowCount(100);
+  ShowAndFocus();
+  Grid->SetSelection({1, 1, 2, 2});
+  Grid->SetTopRow(50);
+  // Moving the anchor back to the current cell scrolls and paints at once, the new columns
+  // (whose texts ask for their alignment records) among the rest.
+  EXPECT_NO_THROW(Grid->SetColCount(10));
+  EXPECT_EQ(Grid->ColCount(), 10);
+  EXPECT_EQ(Grid->GetColAlignment(9), taLeftJustify);
+}
+
 TEST_F(StringGridTest, DoubleBufferingIsOnlyASetting) {
   EXPECT_FALSE(Grid->DoubleBufferAllDraw());
   SetPropValue(Grid, u"DoubleBufferAllDraw", u"True");

@@ -11,6 +11,7 @@
 #include "platform/vcl/Filer.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
+#include "tests/platform/win/FileTestSupport.h"
 #include "tests/screen/grids/DBGridTestSupport.h"
 #include "tests/screen/grids/GridTestSupport.h"
 
@@ -222,6 +223,43 @@ TEST_F(DBGridTest, TheFormStreamCarriesCustomisedColumnsOnly) {
   EXPECT_EQ(other->Columns()->Items(0)->Title()->Caption(), u"名前");
 }
 
+TEST_F(DBGridTest, TheFormStreamKeepsThePublishedProperties) {
+  Source->SetName(u"Source1");
+  Grid->SetDataSource(Source);
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgIndicator} + TDBGridOptions{dgMultiSelect});
+  Grid->SetReadOnly(true);
+  Grid->TitleFont()->SetHeight(-19);
+  Grid->SetFixedColor(clAqua);
+  Grid->SetDefaultDrawing(false);
+  Grid->SetImeMode(imOpen);
+  TMemoryStream stream;
+  TWriter(stream).WriteRootComponent(Grid);
+  stream.SetPosition(0);
+  // The reader finds the source by its name among the root's components.
+  auto* other = NewComponent<TssVirtualDBGrid>(Form);
+  auto* otherSource = NewComponent<TDataSource>(other);
+  otherSource->SetName(u"Source1");
+  TReader(stream).ReadRootComponent(other);
+  EXPECT_EQ(other->DataSource(), otherSource);
+  EXPECT_EQ(other->Options(), Grid->Options());
+  EXPECT_TRUE(other->ReadOnly());
+  EXPECT_EQ(other->TitleFont()->Height(), -19);
+  EXPECT_EQ(other->FixedColor(), clAqua);
+  EXPECT_FALSE(other->DefaultDrawing());
+  EXPECT_EQ(other->ImeMode(), imOpen);
+}
+
+TEST_F(DBGridTest, LosingTheFocusGivesTheSessionsDefaultInputMethod) {
+  TEnvironmentOverride environment;
+  for (const char* name : {"GTK_IM_MODULE", "QT_IM_MODULE"}) environment.Set(name, std::nullopt);
+  environment.Set("XMODIFIERS", "@im=fcitx");
+  Grid->SetImeName(u"other");
+  Grid->SetImeMode(imOpen);
+  Grid->Perform(WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(Grid->ImeMode(), imDontCare);
+  EXPECT_EQ(Grid->ImeName(), u"fcitx");
+}
+
 TEST_F(DBGridTest, RowSelectDropsEditing) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowEditor});
   EXPECT_TRUE(Grid->Options().Contains(dgRowSelect));
@@ -248,6 +286,19 @@ TEST_F(DBGridTest, LayoutRequestsInsideALayoutOrUnderTheUpdateLock) {
   EXPECT_EQ(Grid->Rebuilds, 1);
   Application()->ProcessMessages();
   EXPECT_EQ(Grid->Rebuilds, 2);
+}
+
+TEST_F(DBGridTest, AColumnFreedWhileTheLayoutWaitsIsNoLongerShown) {
+  Attach(3);
+  for (const char16_t* name : {u"ID", u"NAME", u"TOTAL"}) Grid->Columns()->Add()->SetFieldName(name);
+  ASSERT_EQ(Grid->RawColumn(3), Grid->Columns()->Items(2));
+  Grid->BeginUpdate();
+  Grid->Columns()->Delete(2);
+  EXPECT_EQ(Grid->RawColumn(3), nullptr);
+  EXPECT_EQ(Grid->RawColumn(2), Grid->Columns()->Items(1));
+  Grid->EndUpdate();
+  Application()->ProcessMessages();
+  EXPECT_EQ(Grid->ColCount(), 3);
 }
 
 TEST_F(DBGridTest, KeysAndWheelBrowseTheRecords) {
@@ -317,6 +368,47 @@ TEST_F(DBGridTest, EditingACellPostsItsText) {
   EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
   Table->First();
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
+}
+
+TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
+  Attach(3);
+  ShowAndFocus();
+  // TOTAL is read-only: its editor drops the typing and the record stays unedited.
+  Key(VK_END);
+  Key(VK_F2);
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->ReadOnly());
+  Grid->InplaceEditor()->Perform(WM_CHAR, u'7', 0);
+  EXPECT_EQ(Table->State(), TDataSetState::dsBrowse);
+  // The same editor on NAME takes what is typed.
+  Key(VK_LEFT);
+  Grid->Perform(WM_CHAR, u'x', 0);
+  Application()->ProcessMessages();
+  EXPECT_FALSE(Grid->InplaceEditor()->ReadOnly());
+  Grid->InplaceEditor()->Perform(WM_CHAR, u'y', 0);
+  Key(VK_DOWN);
+  Table->First();
+  EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
+}
+
+TEST_F(DBGridTest, ClicksBesideTheShownEditorReachTheEventsAndOnesInsideItDoNot) {
+  Attach(3);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+  ShowAndFocus();
+  std::vector<String> clicks;
+  Grid->OnTitleClick = [&](TssColumn* Column) { clicks.push_back(u"title " + Column->FieldName()); };
+  Grid->OnCellClick = [&](TssColumn* Column) { clicks.push_back(u"cell " + Column->FieldName()); };
+  ASSERT_TRUE(Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible());
+  const TPoint title = Center(Grid->CellRect(2, 0));
+  Press(title);
+  Release(title);
+  const TPoint inEditor = Center(Grid->InplaceEditor()->BoundsRect());
+  Press(inEditor);
+  Release(inEditor);
+  // A press on the editor's cell released over the next row's.
+  Press(inEditor);
+  Release(Center(Grid->CellRect(2, 2)));
+  EXPECT_EQ(clicks, (std::vector<String>{u"title NAME", u"cell NAME"}));
 }
 
 TEST_F(DBGridTest, DownFromTheLastRecordAppendsAndUpCancelsTheUntouchedRecord) {

@@ -264,6 +264,39 @@ TYPED_TEST(FudoGroupTest, DeletingAnyPageRemovesTheWholeGroup) {
   EXPECT_EQ(this->Rows(this->Table()), 0);
 }
 
+// An older database may hold one page index of a group twice: the page is found, written and
+// restored all the same.
+TYPED_TEST(FudoGroupTest, AGroupWithOnePageIndexTwiceIsReadAndWritten) {
+  using Record = typename TypeParam::Record;
+  typename TypeParam::Ctrl ctrl(&this->kanyo);
+  const Integer id = this->WriteFirstPage(ctrl);
+  ctrl.SetPageCount(ctrl.IdFind(id), 2);
+  const String table = this->Table();
+  this->Exec(u"insert into " + table + u" (ID, PARENTID, PAGEINDEX) values (90, " +
+             IntToStr(id) + u", 1)");
+
+  Record* page = ctrl.PageIndexFind(id, 1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->PageIndex(), 1);
+  EXPECT_EQ(page->PageCount(), 3);
+  const Integer pageId = page->Id().AsInteger();
+  page->SetPay(0, Yen(500));
+  ctrl.Write(page);
+  EXPECT_EQ(this->Number(u"select cast(PAY_1 as integer) from " + table + u" where ID = " +
+                         IntToStr(pageId)),
+            500);
+
+  TY40ArrayEx kept;
+  kept.SetIsOwner(true);
+  for (Integer k = 0; k < 2; ++k) {
+    auto copy = std::make_unique<Record>(&this->kanyo);
+    copy->Assign(ctrl.PageIndexFind(id, k));
+    kept.Add(copy.release());
+  }
+  EXPECT_NO_THROW(ctrl.RestoreGroup(kept));
+  EXPECT_EQ(ctrl.PageIndexFind(id, 1)->eTaxShinkokuDiv(), etsSame);
+}
+
 // ---- Mended faults --------------------------------------------------------------------------
 
 // A changed record that the controller itself returned is written from that record.

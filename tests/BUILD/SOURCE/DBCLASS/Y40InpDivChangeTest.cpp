@@ -34,9 +34,9 @@ struct TPay {
 };
 
 // Client 1 of 2015 with employees 1 .. 3 in department 10 (staff numbers 1 .. 3).
-class InpDivChangeTest : public ::testing::Test {
- protected:
-  InpDivChangeTest() {
+class TClientData {
+ public:
+  TClientData() {
     Exec(u"insert into KANYO (CD, MAKEYEAR, NENINPDIV, PAYINPDIV, SHAHOINPDIV) values (1, 2015, '1', '1', '1')");
     Exec(u"insert into BUKA (BUKACD) values (10)");
     for (Integer id = 1; id <= 3; ++id) Slip(id);
@@ -100,6 +100,8 @@ class InpDivChangeTest : public ::testing::Test {
 
   fixtures::TTestDatabase db;
 };
+
+class InpDivChangeTest : public ::testing::Test, public TClientData {};
 
 // --- CanChgInpDiv ---------------------------------------------------------------------
 
@@ -274,8 +276,8 @@ TEST_F(InpDivChangeTest, ToTotalsTheSlipsSumThePaymentsAndThePaymentsGo) {
   EXPECT_EQ(Slot(u"SUPDATE1"), u"NULL");
 }
 
-// A slip that cannot be written keeps every payment: they are cleared only once every total
-// is written, and the client row is not posted.
+// A slip that cannot be written undoes the totals already written and keeps every payment;
+// the client row is not posted.
 TEST_F(InpDivChangeTest, AFailedTotalKeepsThePayments) {
   Payments({{1, bdSalary, u"2015-01-25"}, {2, bdSalary, u"2015-01-25"}});
   Exec(u"create exception SLIP_LOCKED 'locked'");
@@ -283,7 +285,7 @@ TEST_F(InpDivChangeTest, AFailedTotalKeepsThePayments) {
        u"exception SLIP_LOCKED; end");
   EXPECT_THROW(WriteNen(nidTotal), EFDDBEngineException);
   EXPECT_EQ(PayCount(), 2);
-  EXPECT_EQ(SlipColumn(1, u"cast(SATOTALPAY as integer)"), u"1000");
+  EXPECT_EQ(SlipColumn(1, u"SATOTALPAY"), u"NULL");
   EXPECT_EQ(SlipColumn(2, u"SATOTALPAY"), u"NULL");
   EXPECT_EQ(Text(u"select NENINPDIV from KANYO"), u"1");
 }
@@ -341,6 +343,111 @@ TEST_F(InpDivChangeTest, TheSocialInsuranceFormMovesTheAmounts) {
   EXPECT_EQ(Pay(1, u"cast(SHAKAIHOSUM as integer)"), u"300");
   EXPECT_EQ(Pay(1, u"coalesce(KENPO, KOUSEI, KOYOUHO)"), u"NULL");
   EXPECT_EQ(Pay(2, u"cast(SHAKAIHOSUM as integer)"), u"999");
+}
+
+// --- A conversion that fails half way --------------------------------------------------------
+
+// Every row of the select, its columns as text joined by "|", the rows by ";".
+String Rows(const String& database, const String& sql) {
+  TFDConnection connection;
+  fixtures::PointConnection(connection, database);
+  TFDQuery query;
+  query.SetConnection(&connection);
+  query.Open(sql);
+  String rows;
+  for (; !query.Eof(); query.Next()) {
+    for (Integer i = 0; i < query.FieldCount(); ++i) rows += fixtures::FieldText(query.Fields(i)) + u"|";
+    rows += u";";
+  }
+  return rows;
+}
+
+// The client's data that a conversion may change.
+String Converted(const TClientData& data) {
+  const String& db = data.db.Path();
+  return Rows(db, u"select PAYDATAID, MEMID, TRANSMITDIV, ZENGETUCOPY, TAXSUP, SHAKAIHOSUM, GENSEN, "
+                  u"KENPO, KOUSEI, KOYOUHO from PAYDATA order by PAYDATAID") +
+         Rows(db, u"select ID, SATOTALPAY, SATOTALSHAHO, SATOTALGENSEN, BOTOTALPAY, BOTOTALSHAHO, "
+                  u"BOTOTALGENSEN, INPNOTAXAMOUNT, NOTAXMEMO1 from SAGENSEN order by ID") +
+         Rows(db, u"select NENINPDIV, SHAHOINPDIV, SUPM1, SUPDATE1, SUPM7, SUPDATE7, SUPM25, "
+                  u"SUPDATE25 from KANYO");
+}
+
+// The n-th row that a statement inserts, updates or deletes in PAYDATA, SAGENSEN or KANYO
+// fails (none with 0); the sequence WRITES counts them.
+void FailAtWrite(TClientData& data, Integer n) {
+  data.Exec(u"create sequence WRITES");
+  data.Exec(u"create exception WRITE_FAILED 'failed'");
+  for (const String table : {u"PAYDATA", u"SAGENSEN", u"KANYO"}) {
+    data.Exec(u"create trigger FAIL_" + table + u" for " + table +
+              u" before insert or update or delete as begin if (gen_id(WRITES, 1) = " +
+              IntToStr(n) + u") then exception WRITE_FAILED; end");
+  }
+}
+
+struct TConversionCase {
+  const char* Name;
+  String Setup;
+  TNenInpDiv Nen;
+  TShahoInpDiv Shaho;
+};
+
+// The payments and slips that every conversion below has work with: payments of one month to
+// merge (the first transmitted), bonuses, social-insurance amounts in both forms, totals.
+void FillClient(TClientData& data, const TConversionCase& c) {
+  data.Payments({{1, bdSalary, u"2015-04-05", kidInit, tmdFinTran},
+                 {1, bdSalary, u"2015-04-15"},
+                 {1, bdSalary, u"2015-04-25"},
+                 {2, bdSalary, u"2015-04-25"},
+                 {1, bdBonus, u"2015-07-10"},
+                 {2, bdBonus, u"2015-07-10"}});
+  data.Exec(u"update PAYDATA set KENPO = 100, KOUSEI = 200 where PAYDATAID in (1, 4)");
+  data.Exec(u"update SAGENSEN set INPNOTAXAMOUNT = 50, NOTAXMEMO1 = 'a', SATOTALPAY = 7, "
+            u"BOTOTALPAY = 8 where ID <> 3");
+  data.Exec(u"update KANYO set SUPM1 = '2015-01-01', SUPDATE1 = '2015-01-25'");
+  if (!c.Setup.empty()) data.Exec(c.Setup);
+}
+
+// A write of new forms that fails at any of its rows changes nothing, and the same write
+// repeated then gives what a write that never failed gives.
+TEST(InpDivChangeFailureTest, AFailedConversionIsUndoneAndRepeatsWhole) {
+  const std::vector<TConversionCase> cases = {
+      {"book to ledgers", u"", nidDaicho, shdTotal},
+      {"book to totals", u"", nidTotal, shdTotal},
+      {"ledgers to totals", u"update KANYO set NENINPDIV = '2'", nidTotal, shdTotal},
+      {"totals to book", u"update KANYO set NENINPDIV = '3'", nidBo, shdTotal},
+      {"social insurance in detail", u"", nidBo, shdDetail},
+      {"social insurance as a total", u"update KANYO set SHAHOINPDIV = '2'", nidBo, shdTotal},
+      {"book to ledgers, social insurance in detail", u"", nidDaicho, shdDetail},
+  };
+  for (const TConversionCase& c : cases) {
+    String expected;
+    Integer writes = 0;
+    {
+      TClientData data;
+      FillClient(data, c);
+      FailAtWrite(data, 0);
+      data.WriteForms(c.Nen, pdTotal, c.Shaho);
+      expected = Converted(data);
+      writes = data.Number(u"select gen_id(WRITES, 0) from RDB$DATABASE");
+    }
+    ASSERT_GT(writes, 1) << c.Name;
+    for (Integer n = 1; n <= writes; ++n) {
+      TClientData data;
+      FillClient(data, c);
+      const String before = Converted(data);
+      FailAtWrite(data, n);
+      std::unique_ptr<TKanyo> kanyo = data.Client();
+      kanyo->SetNenInpDiv(c.Nen);
+      kanyo->SetShahoInpDiv(c.Shaho);
+      TKanyoDBCtrl ctrl;
+      ctrl.SetPath(data.db.DataPath());
+      EXPECT_THROW(ctrl.Write(kanyo.get()), EFDDBEngineException) << c.Name << ", row " << n;
+      EXPECT_EQ(StringToUtf8(Converted(data)), StringToUtf8(before)) << c.Name << ", row " << n;
+      ctrl.Write(kanyo.get());
+      EXPECT_EQ(StringToUtf8(Converted(data)), StringToUtf8(expected)) << c.Name << ", row " << n;
+    }
+  }
 }
 
 // --- The previous year ---------------------------------------------------------------------

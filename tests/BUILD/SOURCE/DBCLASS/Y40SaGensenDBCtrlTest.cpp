@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -960,6 +961,29 @@ TEST_F(TSaGensenBulkTest, ChgBukaCdOfAnUntransmittedEmployeeOnlyMovesHim) {
   EXPECT_EQ(RowCount(u"select count(*) from PAYDATA where TRANSMITDIV = '0'"), 1);
 }
 
+// The controller's own record as the argument stays valid and current, also when its row went
+// meanwhile; freed memory is filled with a pattern, so a freed record would read otherwise.
+TEST_F(TSaGensenBulkTest, ChgBukaCdKeepsTheControllersOwnRecordValid) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0:glibc.malloc.perturb=165", 1);
+  const auto check = [&](bool deleted) {
+    InsertSlip(1, 1, 7);
+    TSaGensenDBCtrl ctrl(&kanyo, true);
+    TSaGensen* value = ctrl.IdFind(1);
+    value->SetBukaCd(Int(2));
+    if (deleted) {
+      TSaGensenDBCtrl other(&kanyo, true);
+      other.Delete(other.IdFind(1));
+    }
+    ctrl.ChgBukaCd(value);
+    const bool valid = value->Id().AsInteger() == 1 && value->BukaCd().AsInteger() == 2;
+    std::exit(valid ? 0 : 1);
+  };
+  EXPECT_EXIT(check(false), ::testing::ExitedWithCode(0), "") << "moved";
+  EXPECT_EXIT(check(true), ::testing::ExitedWithCode(0), "") << "row deleted meanwhile";
+  unsetenv("GLIBC_TUNABLES");
+}
+
 TEST_F(TSaGensenBulkTest, ChgBukaCdToTheSameDepartmentOrOfAnAbsentRowChangesNothing) {
   InsertSlip(1, 1, 7, {{u"NENTRANSMITDIV", Text(u"1")}});
   TSaGensenDBCtrl ctrl(&kanyo, true);
@@ -1252,6 +1276,18 @@ TEST_F(TSaGensenNextYearTest, ConvertToH24SumsTheOldInputsAndClearKojoKeepsTheOt
   EXPECT_TRUE(cleared.InpOtherSocialIns().IsNull());
   EXPECT_EQ(cleared.InpDecSocialIns2().AsCurrency().Raw, Currency::FromInteger(2).Raw);
   EXPECT_EQ(cleared.InpDecSocialIns3().AsCurrency().Raw, Currency::FromInteger(3).Raw);
+}
+
+// A sum beyond the currency's range is refused, not wrapped round into a negative amount.
+TEST_F(TSaGensenNextYearTest, ConvertToH24RefusesASumBeyondTheCurrencyRange) {
+  TSaGensen record(&kanyo);
+  TQvNum huge;
+  huge.SetAsCurrency(Currency::MaxValue());
+  record.SetInpPayLifeIns1(huge);
+  record.SetInpPayLifeIns2(Yen(1));
+  record.SetInpOldIppanIns(Yen(7));
+  EXPECT_THROW(record.ConvertToH24(false), EIntOverflow);
+  EXPECT_EQ(record.InpOldIppanIns().AsCurrency().Raw, Currency::FromInteger(7).Raw);
 }
 
 }  // namespace
