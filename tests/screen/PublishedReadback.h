@@ -33,7 +33,9 @@
 #include "screen/ssAnimat.h"
 #include "screen/ssBtnD3.h"
 #include "screen/ssButton.h"
+#include "screen/ssCombo.h"
 #include "screen/ssDlgBase.h"
+#include "screen/ssDrvCbBox.h"
 #include "screen/ssLabel.h"
 #include "screen/ssMainBase.h"
 #include "screen/ssMsgDlg.h"
@@ -91,7 +93,7 @@ inline std::vector<TMaker> ScreenMakers() {
       Component<TssMessageDialog>(), Component<TssMessageLabel>(),  Component<TssOrgBitButton>(),
       Component<TssPanel>(),         Component<TssSystemMenu>(),    OfControl<TssRect>(),
       OfControl<TssAutoZoomFont>(),  Form<TssFormFmBase>(),         Form<TssDlgFmBase>(),
-      Form<TssMainFmBase>(),
+      Form<TssMainFmBase>(),         Component<TssComboBox>(),      Component<TssDriveComboBox>(),
   };
 }
 
