@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <typeinfo>
+#include <vector>
 
 #include "environment/aaCDMDRV.h"
 #include "environment/aaCDMFolder.h"
@@ -20,7 +22,9 @@
 #include "foundation/ssStream.h"
 #include "foundation/ssUtils.h"
 #include "foundation/sslha32.h"
+#include "platform/libs/LhaCommand.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessagePump.h"
@@ -42,6 +46,15 @@ const String kNormal = u"_Normal";
 const String kLockSideExt = u"._@#";
 const String kTimeFormat = u"yyyy/mm/dd hh:nn:ss";
 const String kSystem0Keys[] = {u"01", u"02", u"03", u"04", u"05"};
+const String kWorkBase = u"\\CDMTemp";
+// The guard of a work folder "<folder>" is the lock of "<folder>.lck", held on the side file
+// "<folder>._@#" beside the folder; CDMTemp itself is guarded the same way by "CDMTemp.lck".
+const String kGuardExt = u".lck";
+const String kWorkBaseGuard = u"\\CDMTemp.lck";
+// Characters that no Windows file name holds (besides the control characters).
+const String kRefusedNameChars = u"\\/:*?\"<>|";
+// The most names an error about unstorable names lists.
+constexpr std::size_t kListedNames = 5;
 
 Int64 RoundUp512(Int64 size) { return (size + 511) / 512 * 512; }
 
@@ -76,18 +89,179 @@ String GroupedMegabytes(Int64 bytes) {
   return grouped;
 }
 
+// The folder below root that path names, from its "\" on; empty for root itself.
+String RelativeBelow(const String& root, const String& path) {
+  return path.size() > root.size() ? path.substr(root.size()) : String();
+}
+
+bool HasDriveLetter(const String& path) { return path.size() >= 2 && path[1] == u':'; }
+
 // The files of Src itself, but for the side file of a held control-file lock, which no
-// other process can read and which belongs to the lock, not to the data.
+// other process can read and which belongs to the lock, not to the data. The drives are
+// checked once for the pass, as the one wildcard copy of the Part checks them, and not again
+// for every file.
 bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst) {
   std::vector<String> names;
   for (TssFileSearch search(Src + u"\\*.*", faReadOnly | faHidden | faSysFile); search.Found(); search.Next()) {
     if (!IsFolderEntry(search.Rec()) && !EndsText(kLockSideExt, search.Rec().Name)) names.push_back(search.Rec().Name);
   }
+  if (names.empty()) return true;
+  const bool checking = control.EnableDrvCheck();
+  if (checking) {
+    if (HasDriveLetter(Src) && !control.DrvCheck(Src[0], 0)) return false;
+    if (HasDriveLetter(Dst) && !control.DrvCheck(Dst[0], 1)) return false;
+  }
+  control.SetEnableDrvCheck(false);
+  const auto restore = ScopeExit([&] { control.SetEnableDrvCheck(checking); });
   for (const String& name : names) {
     if (!control.ssCopyFile(Src + u"\\" + name, Dst + u"\\" + name)) return false;
   }
   return true;
 }
+
+// Whether an archive member can carry the name as it is and an extraction write it back: the
+// name has a code-page-932 form that reads back as the same name, and none of the characters
+// that no Windows file name holds.
+bool IsStorableName(const String& name) {
+  for (const char16_t c : name) {
+    if (c < 0x20 || kRefusedNameChars.find(c) != String::npos) return false;
+  }
+  return AnsiToString(StringToAnsi(name)) == name;
+}
+
+// The paths (relative to root) of the files and folders below folder whose names cannot be
+// stored; the inside of a folder with such a name is not searched. "_Normal" directly below
+// root is copied file by file, not archived, and is left out.
+void CollectUnstorableNames(const String& root, const String& folder, std::vector<String>& names) {
+  std::vector<String> subFolders;
+  for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name)) continue;
+    const String path = folder + u"\\" + rec.Name;
+    if (IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal)) continue;
+    if (!IsStorableName(rec.Name)) {
+      names.push_back(RelativeBelow(root, path).substr(1));
+    } else if (IsFolderEntry(rec)) {
+      subFolders.push_back(path);
+    }
+  }
+  for (const String& sub : subFolders) CollectUnstorableNames(root, sub, names);
+}
+
+// The class name and the message of an exception, for the text of the error that replaces it.
+String DescribeError(const std::exception& error);
+
+// The archive's member names, through the library's search of the archive.
+class TArchiveMembers : public TssLHA32 {
+ public:
+  explicit TArchiveMembers(const String& archive) : TssLHA32(nullptr) { SetArcFileName(archive); }
+  std::vector<String> Names() {
+    std::vector<String> names;
+    const Integer count = FileCount();
+    for (Integer i = 0; i < count; ++i) names.push_back(GetFileName(i));
+    return names;
+  }
+};
+
+// The archiver's codes of a member that cannot be written where it belongs; the archive itself
+// is readable and the other members can be.
+bool IsMemberFailure(Integer code) {
+  return code == LHA_ERROR_CANNOT_WRITE || code == LHA_ERROR_MAKEDIRECTORY || code == LHA_ERROR_NOT_SAFE_PATH;
+}
+
+// Work folders of check-ins ("wki") and check-outs ("wko") in CDMTemp, and their guards.
+bool IsWorkFolderName(const String& name) { return StartsText(u"wki", name) || StartsText(u"wko", name); }
+
+// The work folder an entry of CDMTemp belongs to: its name up to ".tmp" (a folder being
+// removed is renamed "<name>.000" first; its guard's side file is "<name>._@#").
+String WorkFolderOwner(const String& name) {
+  const std::size_t at = UpperCase(name).find(u".TMP");
+  return at == String::npos ? name : name.substr(0, at + 4);
+}
+
+// Removes the work folders of CDMTemp whose guard no process holds: their process ended (was
+// killed) before it could remove them. Runs under CDMTemp's own lock, under which a folder
+// is made and its guard taken, so that a folder without a held guard is never a new one.
+void RemoveStaleWorkFolders(const String& base) {
+  struct TLeft {
+    std::vector<String> Folders;
+    std::vector<String> Files;
+  };
+  std::map<String, TLeft> owners;
+  for (TssFileSearch search(base + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name) || !IsWorkFolderName(rec.Name)) continue;
+    TLeft& left = owners[WorkFolderOwner(rec.Name)];
+    if (IsFolderEntry(rec)) {
+      left.Folders.push_back(base + u"\\" + rec.Name);
+    } else if (!EndsText(kLockSideExt, rec.Name)) {
+      // The temporary file of a folder that was never made.
+      left.Files.push_back(base + u"\\" + rec.Name);
+    }
+  }
+  for (const auto& [owner, left] : owners) {
+    TssFileLock guard(base + u"\\" + owner + kGuardExt, 1, 0);
+    if (!guard.Lock()) continue;
+    for (const String& folder : left.Folders) RemoveFolder(folder);
+    for (const String& file : left.Files) DeleteFile(file);
+    guard.UnLock();
+  }
+}
+
+// Removes, under CDMTemp's lock, the work folders that killed processes left on the drive.
+// Without that lock (held elsewhere for long) nothing is cleaned. Errors are ignored.
+void CleanWorkFolders(const String& Drive) {
+  try {
+    const String base = CompanyRootOnDrive(Drive) + kWorkBase;
+    if (!DirectoryExists(base)) return;
+    TssFileLock making(base + kWorkBaseGuard);
+    if (making.Lock()) RemoveStaleWorkFolders(base);
+  } catch (...) {
+  }
+}
+
+// A work folder of this process (MakeWorkFolder), guarded while it lives and removed when it
+// goes, also when an error ends the operation; folders that killed processes left are
+// removed before a new one is made.
+class TWorkFolder {
+ public:
+  TWorkFolder(const String& Drive, const String& Prefix) {
+    const String base = CompanyRootOnDrive(Drive) + kWorkBase;
+    if (!DirectoryExists(base)) ForceDirectories(base);
+    TssFileLock making(base + kWorkBaseGuard);
+    // Without CDMTemp's lock (held elsewhere for long) nothing is cleaned, and the new folder
+    // is made all the same.
+    if (DirectoryExists(base) && making.Lock()) RemoveStaleWorkFolders(base);
+    FPath = MakeWorkFolder(Drive, Prefix);
+    FGuard = std::make_unique<TssFileLock>(FPath + kGuardExt, 1, 0);
+    if (!FGuard->Lock()) {
+      RemoveFolder(FPath);
+      FPath.clear();
+      throw ECDMError(cdmWorkFolderNotMade);
+    }
+  }
+  ~TWorkFolder() {
+    try {
+      Remove();
+    } catch (...) {
+    }
+  }
+  TWorkFolder(const TWorkFolder&) = delete;
+  TWorkFolder& operator=(const TWorkFolder&) = delete;
+
+  const String& Path() const { return FPath; }
+  // Errors of the removal are ignored, as the Part's removals of the work folder ignore them.
+  void Remove() {
+    if (FPath.empty()) return;
+    RemoveFolder(FPath);
+    FGuard->UnLock();
+    FPath.clear();
+  }
+
+ private:
+  String FPath;
+  std::unique_ptr<TssFileLock> FGuard;
+};
 
 // The class name of an exception, as the platform's ClassName gives it.
 String ClassNameOf(const std::exception& error) {
@@ -104,10 +278,14 @@ bool HasAnyEntry(const String& folder) {
   return false;
 }
 
-// The folder below root that path names, from its "\" on; empty for root itself.
-String RelativeBelow(const String& root, const String& path) {
-  return path.size() > root.size() ? path.substr(root.size()) : String();
+// Whether the folder itself holds a file other than the check-out marker.
+bool HasDataFiles(const String& folder) {
+  for (TssFileSearch search(folder + u"\\*.*", faReadOnly | faHidden | faSysFile); search.Found(); search.Next()) {
+    if (!IsFolderEntry(search.Rec()) && !SameText(search.Rec().Name, kMarker)) return true;
+  }
+  return false;
 }
+
 
 String CodesPath(const String& Drive, const TKakunouCodes& c) {
   return GetClientDataRoot(Drive) + u"\\" + c.JimsyoCD + c.KanyoCD + u"\\" + c.KojinCD + u"\\" + c.SystemID + u"\\" +
@@ -117,6 +295,11 @@ String CodesPath(const String& Drive, const TKakunouCodes& c) {
 void ReadSection(TssIniFile& ini, const String& section, TStringList& list) {
   list.Clear();
   ini.ReadSectionValues(section, list);
+}
+
+String DescribeError(const std::exception& error) {
+  const auto* base = dynamic_cast<const Exception*>(&error);
+  return u"（" + ClassNameOf(error) + u"：" + (base != nullptr ? base->Message() : Utf8ToString(error.what())) + u"）";
 }
 
 }  // namespace
@@ -146,7 +329,8 @@ void TaaCDMData::Initialize() {
 // --- codes and folders ------------------------------------------------------------------
 
 bool TaaCDMData::SetsCode(String& Field, const String& Value) {
-  if (FMyLocked) return false;
+  // The lock of a library procedure is the flag alone; it holds the codes all the same.
+  if (FMyLocked || FDllLock) return false;
   Field = Value;
   return true;
 }
@@ -205,16 +389,18 @@ bool TaaCDMData::ForceDirectoriesWithAce(const String& Path) {
 
 // --- the control file -------------------------------------------------------------------
 
-// Runs work on the control file of Folder: through the held lock's object when it is that
-// file, else through one of its own. Any failure is the control-file error.
+// Runs work on the control file of Folder through an object of its own, which reads the file
+// as it is now and writes what work changed when work ends without an error. The lock's
+// object (CTRLIni) only holds the lock: it never carries a model of the file, so that neither
+// the control data of another folder nor a model older than the client information manager's
+// direct writes can reach the file. Any failure is the control-file error.
 template <typename Work>
 auto TaaCDMData::WithControlFile(const String& Folder, Work work) {
   try {
-    const String path = Folder + kCtrlName;
-    if (CTRLIni && SameFileName(ExpandFileName(path), ExpandFileName(KakunouDir() + kCtrlName))) return work(*CTRLIni);
-    TssIniFile ini(path);
-    const auto closing = ScopeExit([&] { ini.Close(); });
-    return work(ini);
+    TssIniFile ini(Folder + kCtrlName);
+    auto result = work(ini);
+    ini.Close();
+    return result;
   } catch (const ECDMError&) {
     throw;
   } catch (const std::exception&) {
@@ -292,18 +478,25 @@ bool TaaCDMData::IsGoodCTRL(const String& CTRLPath) {
 
 // --- the lock ---------------------------------------------------------------------------
 
+// The lock's object belongs to the control file it was made for: a lock already held on this
+// folder's file is kept, and a refused lock leaves no object behind, so that a later Lock
+// under other codes locks the folder of those codes.
 bool TaaCDMData::Lock() {
   if (FInDllProc) return FDllLock = true;
   const String path = KakunouDir() + kCtrlName;
-  if (!FileExists(path)) return FMyLocked = false;
+  if (FMyLocked && CTRLIni && SameFileName(CTRLIni->FileName(), path)) return true;
+  CTRLIni.reset();
+  FMyLocked = false;
+  // Incomplete codes name no control file to lock.
+  if (!IsGoodCodes() || !FileExists(path)) return false;
   try {
-    if (!CTRLIni && IsGoodCodes()) CTRLIni = std::make_unique<TssIniFile>(path);
-    // Incomplete codes name no control file to lock.
-    FMyLocked = CTRLIni && CTRLIni->Lock();
+    auto ini = std::make_unique<TssIniFile>(path);
+    if (!ini->Lock()) return false;
+    CTRLIni = std::move(ini);
   } catch (const std::exception&) {
     throw ECDMError(cdmIniError);
   }
-  return FMyLocked;
+  return FMyLocked = true;
 }
 
 bool TaaCDMData::UnLock() {
@@ -312,7 +505,7 @@ bool TaaCDMData::UnLock() {
     return true;
   }
   try {
-    if (CTRLIni && FileExists(KakunouDir() + kCtrlName)) CTRLIni->Unlock();
+    if (CTRLIni && FileExists(CTRLIni->FileName())) CTRLIni->Unlock();
   } catch (const std::exception&) {
     CTRLIni.reset();
     throw ECDMError(cdmIniError);
@@ -337,7 +530,7 @@ bool TaaCDMData::IsLocked() {
   const String path = KakunouDir() + kCtrlName;
   if (!FileExists(path)) return false;
   try {
-    if (CTRLIni) return CTRLIni->IsLocked();
+    if (CTRLIni && SameFileName(CTRLIni->FileName(), path)) return CTRLIni->IsLocked();
     TssIniFile ini(path);
     return ini.IsLocked();
   } catch (const std::exception&) {
@@ -345,11 +538,13 @@ bool TaaCDMData::IsLocked() {
   }
 }
 
-void TaaCDMData::WaitWhileLocked(Integer Code) {
+// Waits, with this object's RetryCount and WaitingTime, while Target (this object or another)
+// is locked by another holder.
+void TaaCDMData::WaitWhileLocked(TaaCDMData& Target, Integer Code) {
   Integer tries = 0;
   const Cardinal start = GetTickCount();
   const Cardinal limit = static_cast<Cardinal>(FRetryCount) * static_cast<Cardinal>(FWaitingTime);
-  while (IsLocked()) {
+  while (Target.IsLocked()) {
     if (++tries > FRetryCount || GetTickCount() - start > limit) throw ECDMError(Code);
     WaitWithMessages(FWaitingTime);
   }
@@ -360,10 +555,10 @@ void TaaCDMData::WaitWhileLocked(Integer Code) {
 Integer TaaCDMData::DllProcEnter() {
   ProcessMessages();
   FInDllProc = true;
-  CheckCodes(1000);
+  CheckCodes(cdmCheckOutCodes);
   FCTRLData->Clear();
   if (!IsGoodCTRL(KakunouDir())) WriteCtrlSystem0(KakunouDir());
-  WaitWhileLocked(1200);
+  WaitWhileLocked(*this, cdmLockedElsewhere);
   Lock();
   ReadCtrlFile(KakunouDir());
   WriteCDMStartDataDir();
@@ -372,12 +567,12 @@ Integer TaaCDMData::DllProcEnter() {
 
 Integer TaaCDMData::DllProcExit() {
   ProcessMessages();
-  if (!FDllLock) throw ECDMError(2000);
-  CheckCodes(2000);
-  if (!DirectoryExists(DataDir())) throw ECDMError(2010);
-  if (!DirectoryExists(KakunouDir() + u"\\Org")) throw ECDMError(2011);
+  if (!FDllLock) throw ECDMError(cdmNotCheckedOut);
+  CheckCodes(cdmCheckInCodes);
+  if (!DirectoryExists(DataDir())) throw ECDMError(cdmNoDataDir);
+  if (!DirectoryExists(KakunouDir() + u"\\Org")) throw ECDMError(cdmNoOrg);
   WriteCtrlFile(KakunouDir(), *FCTRLData);
-  if (!UnLock()) throw ECDMError(2033);
+  if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   FInDllProc = false;
   return 0;
 }
@@ -419,15 +614,26 @@ void TaaCDMData::LogCDMError(const String& Process, const std::exception& Error,
   log.Close();
 }
 
-void TaaCDMData::RunLogged(const String& Process, const std::function<void()>& Work) {
-  if (FInDllProc) throw ECDMError(9999);
+// Every error that leaves a check-out or a check-in is an ECDMError (other errors, such as a
+// failing allocation of the archiver or a failing write of a marker, become one with the
+// operation's own code and their class and message in the text); it is logged and raised.
+void TaaCDMData::RunLogged(const String& Process, Integer FailureCode, const std::function<void()>& Work) {
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
   try {
-    Work();
-  } catch (const std::exception& error) {
+    try {
+      Work();
+    } catch (const ECDMError&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw ECDMError(FailureCode, CDMErrorText(FailureCode) + DescribeError(error));
+    } catch (...) {
+      throw ECDMError(FailureCode);
+    }
+  } catch (const ECDMError& error) {
     const Cardinal lastError = GetLastError();
     try {
       LogCDMError(Process, error, lastError);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     throw;
   }
@@ -437,29 +643,35 @@ void TaaCDMData::RunLogged(const String& Process, const std::function<void()>& W
 
 Integer TaaCDMData::CheckOut() {
   Integer result = 0;
-  RunLogged(u"CheckOut", [&] { result = DoCheckOut(); });
+  RunLogged(u"CheckOut", cdmCheckOutFailed, [&] { result = DoCheckOut(); });
   return result;
 }
 
 Integer TaaCDMData::DoCheckOut() {
   ProcessMessages();
-  CheckCodes(1000);
+  CheckCodes(cdmCheckOutCodes);
   FCTRLData->Clear();
   const String folder = KakunouDir();
   if (!IsGoodCTRL(folder)) WriteCtrlSystem0(folder);
   RemoveFolder(folder + u"\\WrkIn");
   RemoveFolder(folder + u"\\WrkOut");
+  // Work folders that interrupted check-ins and check-outs left go, also when nothing is
+  // unpacked now.
+  CleanWorkFolders(FDrive);
   const bool keep = CheckUnfinishedCheckOut(folder, FSystemID) == 2;
-  WaitWhileLocked(1200);
+  WaitWhileLocked(*this, cdmLockedElsewhere);
   // A lock that cannot be taken belongs to another holder, whose work must not be overwritten.
-  if (!Lock()) throw ECDMError(1200);
+  if (!Lock()) throw ECDMError(cdmLockedElsewhere);
   if (!keep) Unpack();
   WriteMarker(DataDir());
   ReadCtrlFile(folder);
   WriteCDMStartDataDir();
-  if (!IsGoodCheckOutFiles(folder)) {
+  // Kept working data are the data of the work, whatever the stored data hold (the work may
+  // have emptied a folder that Org has an archive of); they keep their marker until a
+  // check-in has stored them. Only unpacked data are judged against Org.
+  if (!keep && !IsGoodCheckOutFiles(folder)) {
     DeleteFile(DataDir() + u"\\" + kMarker);
-    throw ECDMError(1206);
+    throw ECDMError(cdmNothingUnpacked);
   }
   return keep ? 1 : 0;
 }
@@ -472,93 +684,181 @@ void TaaCDMData::RemoveTrn() {
   }
 }
 
+// Extracts the archive into Folder. When a member cannot be written (the file system refuses
+// its name), the members are extracted one by one, so that the others still arrive; the
+// names that could not be written are added to Skipped. Other codes of the archiver are
+// returned.
+Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
+  TssLHA32 lha(nullptr);
+  lha.SetArcFileName(Archive);
+  lha.SetExtractFolder(IncludeTrailingPathDelimiter(Folder));
+  lha.SetExtractMode(LhaReplace);
+  const Integer code = lha.Extract(u"*.*");
+  if (!IsMemberFailure(code)) return code;
+  TArchiveMembers members(Archive);
+  for (const String& name : members.Names()) {
+    // A name with a wildcard would stand for other members, one with a quote is refused.
+    const bool single = name.find_first_of(u"*?\"") == String::npos;
+    const Integer one = single ? lha.Extract(name) : LHA_ERROR_CANNOT_WRITE;
+    if (one != 0 && !IsMemberFailure(one)) return one;
+    if (one != 0 || !FileExists(IncludeTrailingPathDelimiter(Folder) + name)) Skipped.push_back(name);
+  }
+  return 0;
+}
+
 void TaaCDMData::Unpack() {
   const String org = KakunouDir() + u"\\Org";
-  const String work = MakeWorkFolder(FDrive, u"wko");
-  const String marker = DataDir() + u"\\" + kMarker;
-  if (FileExists(marker) && !DeleteFile(marker)) throw ECDMError(1201);
-  RemoveTrn();
-  if (DirectoryExists(org)) {
-    TssDirWalk folders(nullptr);
-    folders.SetTargetDirectory(org);
-    folders.SetisDoProcessMessages(false);
-    folders.OnEnterDirectory = [&](TssDirectory* dir) { ForceDirectories(work + RelativeBelow(org, dir->DirName())); };
-    folders.Execute();
-    TssDirWalk archives(nullptr);
-    archives.SetTargetDirectory(org);
-    archives.SetTargetFile(kArchive);
-    archives.SetisDoProcessMessages(false);
-    archives.SetAttribute({dwaSysFile, dwaHidden});
-    archives.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
-      TssLHA32 lha(nullptr);
-      lha.SetArcFileName(dir->DirName() + u"\\" + rec.Name);
-      lha.SetExtractFolder(IncludeTrailingPathDelimiter(work + RelativeBelow(org, dir->DirName())));
-      lha.SetExtractMode(LhaReplace);
-      const Integer code = lha.Extract(u"*.*");
-      if (code == 0) return;
-      RemoveFolder(work);
-      throw ECDMError(code, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
-    };
-    archives.Execute();
-  }
+  // No stored data: the check-out fails before the working data are touched.
+  if (!DirectoryExists(org)) throw ECDMError(cdmCheckOutNoOrg);
+  TWorkFolder work(FDrive, u"wko");
+  const String w = work.Path();
+  TssDirWalk folders(nullptr);
+  folders.SetTargetDirectory(org);
+  folders.SetisDoProcessMessages(false);
+  folders.OnEnterDirectory = [&](TssDirectory* dir) { ForceDirectories(w + RelativeBelow(org, dir->DirName())); };
+  folders.Execute();
+  TssDirWalk archives(nullptr);
+  archives.SetTargetDirectory(org);
+  archives.SetTargetFile(kArchive);
+  archives.SetisDoProcessMessages(false);
+  archives.SetAttribute({dwaSysFile, dwaHidden});
+  archives.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
+    const String archive = dir->DirName() + u"\\" + rec.Name;
+    std::vector<String> skipped;
+    const Integer code = ExtractArchive(archive, w + RelativeBelow(org, dir->DirName()), skipped);
+    if (code != 0) throw ECDMError(code, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
+    if (!skipped.empty()) LogSkippedMembers(archive, skipped);
+  };
+  archives.Execute();
   if (DirectoryExists(org + u"\\" + kNormal)) {
-    RemoveFolder(work + u"\\" + kNormal);
-    CopyFolderTree(org + u"\\" + kNormal, work + u"\\" + kNormal);
+    RemoveFolder(w + u"\\" + kNormal);
+    CopyFolderTree(org + u"\\" + kNormal, w + u"\\" + kNormal);
   }
+  // Only with the stored data unpacked whole do the working data go: a failing unpack leaves
+  // Trn and its marker as they were.
+  const String marker = DataDir() + u"\\" + kMarker;
+  if (FileExists(marker) && !DeleteFile(marker)) throw ECDMError(cdmTrnMarkerNotDeleted);
+  RemoveTrn();
   bool copied = false;
   try {
-    copied = CopyFolderTree(work, DataDir());
+    copied = CopyFolderTree(w, DataDir());
   } catch (const ECDMError&) {
   }
   if (!copied) {
     RemoveTrn();
-    throw ECDMError(1207);
+    throw ECDMError(cdmCheckOutCopyFailed);
   }
-  RemoveFolder(work);
+  work.Remove();
+}
+
+// A member that the check-out could not write is recorded in the error log, with the
+// archiver's code and the names; the check-out goes on with the others.
+void TaaCDMData::LogSkippedMembers(const String& Archive, const std::vector<String>& Names) {
+  String names;
+  for (const String& name : Names) names += (names.empty() ? u"" : u"、") + name;
+  const ECDMError skipped(LHA_ERROR_CANNOT_WRITE,
+                          u"圧縮ファイルの解凍処理中にエラーが発生しました。" + Archive + u"：" + names);
+  try {
+    LogCDMError(u"CheckOut", skipped, skipped.ValueOfGetLastError);
+  } catch (...) {
+  }
 }
 
 // --- check-in ---------------------------------------------------------------------------
 
 Integer TaaCDMData::CheckIn() {
-  RunLogged(u"CheckIn", [&] { DoCheckIn(); });
+  RunLogged(u"CheckIn", cdmCheckInFailed, [&] { DoCheckIn(); });
   return 0;
 }
 
+// Trn is checked in only when every name in it can be stored as it is; otherwise nothing
+// changes and the names are reported.
+void TaaCDMData::CheckStorableNames() {
+  std::vector<String> names;
+  CollectUnstorableNames(DataDir(), DataDir(), names);
+  if (names.empty()) return;
+  String listed;
+  for (std::size_t i = 0; i < names.size() && i < kListedNames; ++i) listed += (i == 0 ? u"" : u"、") + names[i];
+  if (names.size() > kListedNames) listed += u"、…";
+  throw ECDMError(cdmUnstorableName, CDMErrorText(cdmUnstorableName) + u"（" + listed + u"）");
+}
+
+// The working data stay whole, with their marker, until Org holds the new data whole: Org is
+// replaced under its own marker, written before the first file of Org goes, so that a
+// check-out after a failure or a crash at any moment either finds the old Org whole (and
+// may offer it) or keeps the working data without asking.
 void TaaCDMData::DoCheckIn() {
   ProcessMessages();
   const String folder = KakunouDir();
   const String org = folder + u"\\Org";
   if (!DirectoryExists(org)) ForceDirectoriesWithAce(org);
-  if (!FMyLocked) throw ECDMError(2000);
-  CheckCodes(2000);
-  if (!DirectoryExists(DataDir())) throw ECDMError(2010);
-  if (!DirectoryExists(org)) throw ECDMError(2011);
+  if (!FMyLocked) throw ECDMError(cdmNotCheckedOut);
+  CheckCodes(cdmCheckInCodes);
+  if (!DirectoryExists(DataDir())) throw ECDMError(cdmNoDataDir);
+  if (!DirectoryExists(org)) throw ECDMError(cdmNoOrg);
+  CheckStorableNames();
   const String trnMarker = DataDir() + u"\\" + kMarker;
-  if (!FDelayAbortFile) DeleteFile(trnMarker);
+  const String orgMarker = org + u"\\" + kMarker;
   // The packed size is that of this check-in alone.
   FZelDTSize = 0;
-  const String work = MakeWorkFolder(FDrive, u"wki");
-  PackTree(DataDir(), work);
-  if (!ClearDir(org, NT_OS && FDoDelDirWhenNT)) throw ECDMError(2035);
+  TWorkFolder work(FDrive, u"wki");
+  PackTree(DataDir(), work.Path());
+  // The packed data are whole in the work folder: Org's marker goes in before the first file
+  // of Org goes out, and stays through the emptying and the copy.
   WriteMarker(org);
+  if (!ClearOrg(org, NT_OS && FDoDelDirWhenNT)) throw ECDMError(cdmOrgNotCleared);
   bool copied = false;
   try {
-    copied = CopyFolderTree(work, org);
+    copied = CopyFolderTree(work.Path(), org);
   } catch (const ECDMError&) {
   }
-  if (!copied) throw ECDMError(2036);
-  DeleteFile(org + u"\\" + kMarker);
-  if (FDelayAbortFile) DeleteFile(trnMarker);
-  RemoveFolder(work);
+  if (!copied) throw ECDMError(cdmOrgCopyFailed);
+  // A marker left in Org would make a later check-out keep its working data without asking.
+  if (!DeleteFile(orgMarker)) throw ECDMError(cdmOrgNotCleared);
+  // Org holds the data: the working copy loses its marker first, then goes.
+  if (FileExists(trnMarker) && !DeleteFile(trnMarker)) throw ECDMError(cdmTrnNotRemoved);
+  work.Remove();
   RemoveFolder(DataDir() + u"\\" + kNormal);
   RemoveTrn();
   WriteCtrlFile(folder, *FCTRLData);
-  if (!UnLock()) throw ECDMError(2033);
+  if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   TaaCDMFileExists left;
   if (left.OnlyFileChk(DataDir())) {
     DeleteFile(trnMarker);
-    throw ECDMError(2031);
+    throw ECDMError(cdmTrnNotRemoved);
   }
+}
+
+// Empties Org but for its marker: every file (read-only, hidden and system ones too) and,
+// with the flag or DoDelSubDirWhenNT, every sub-folder; without them the sub-folders stay,
+// emptied of their files (ClearDir's rules). The first failing deletion of a file answers
+// False.
+bool TaaCDMData::ClearOrg(const String& Org, bool ForceDeleteSubfolder) {
+  std::vector<String> files;
+  std::vector<String> subFolders;
+  for (TssFileSearch search(Org + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name)) continue;
+    if (IsFolderEntry(rec)) {
+      subFolders.push_back(Org + u"\\" + rec.Name);
+    } else if (!SameText(rec.Name, kMarker)) {
+      files.push_back(Org + u"\\" + rec.Name);
+    }
+  }
+  TssFileControl control(nullptr);
+  control.SetEnableDrvCheck(false);
+  for (const String& file : files) {
+    if (!control.ssDeleteFile(file)) return false;
+  }
+  for (const String& sub : subFolders) {
+    TaaCDMDeleteFiles inside;
+    if (!inside.OnlyFilesDelete(sub)) return false;
+  }
+  if (FDoDelSubDirWhenNT || ForceDeleteSubfolder) {
+    control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
+    for (const String& sub : subFolders) control.ssDeleteFile(sub + u"\\");
+  }
+  return true;
 }
 
 void TaaCDMData::PackTree(const String& Trn, const String& Work) {
@@ -569,7 +869,10 @@ void TaaCDMData::PackTree(const String& Trn, const String& Work) {
       CopyFolderTree(normal, Work + u"\\" + kNormal);
       FZelDTSize += PackedFolderSize(normal);
     }
-    CompressFolder(Trn, Work, Work);
+    // A top folder without files of its own but the marker gets no archive, as no other
+    // folder without files does: an archive left empty by dropping the marker would fail
+    // every later check-out (nothing unpacked where Org has an archive).
+    if (HasDataFiles(Trn)) CompressFolder(Trn, Work, Work);
   }
   PackSubFolders(Trn, Trn, Work);
 }
@@ -594,20 +897,19 @@ void TaaCDMData::PackSubFolders(const String& Trn, const String& Folder, const S
   }
 }
 
+// The work folder goes with its owner (TWorkFolder) when an error ends the check-in.
 void TaaCDMData::CompressFolder(const String& Source, const String& Target, const String& Work) {
-  if (!ForceDirectories(Target)) throw ECDMError(2020);
+  if (!ForceDirectories(Target)) throw ECDMError(cdmPackFolderNotMade);
   const String archive = Target + u"\\" + kArchive;
   TssLHA32 lha(nullptr);
   lha.SetArcFileName(archive);
   lha.SetCompressMode(LhaReplace);
   lha.SetFullLzhCheck(FFullLzhCheck);
   Integer code = lha.Compress(Source + u"\\*.*");
-  if (code != 0) {
-    RemoveFolder(Work);
-    throw ECDMError(code, u"データファイルの圧縮処理中にエラーが発生しました。");
-  }
-  // The check-out marker never goes into the top archive.
-  if (FDelayAbortFile && SameText(Target, Work) && FileExists(Source + u"\\" + kMarker)) {
+  if (code != 0) throw ECDMError(code, u"データファイルの圧縮処理中にエラーが発生しました。");
+  // The check-out marker never goes into the top archive: it stays in Trn until the data are
+  // stored, whatever DelayAbortFile says.
+  if (SameText(Target, Work) && FileExists(Source + u"\\" + kMarker)) {
     code = lha.Delete(kMarker);
     if (code != 0) throw ECDMError(code, u"データファイルからssAbort.iniの削除処理中にエラーが発生しました。");
   }
@@ -622,7 +924,7 @@ bool TaaCDMData::CopyFolderTree(const String& Src, const String& Dst) {
   TssFileControl control(nullptr);
   if (!CopyTopFiles(control, Src, Dst)) {
     if (FInAssignDataProc) return false;
-    throw ECDMError(2037);
+    throw ECDMError(cdmTopFilesCopyFailed);
   }
   TssDirWalk walk(nullptr);
   walk.SetTargetDirectory(Src);
@@ -632,14 +934,14 @@ bool TaaCDMData::CopyFolderTree(const String& Src, const String& Dst) {
     const String relative = RelativeBelow(Src, dir->DirName());
     if (relative.empty() || FileExists(Dst + relative + u"\\" + rec.Name)) return;
     ForceDirectories(Dst + relative);
-    if (!control.ssCopyFile(dir->DirName() + u"\\*.*", Dst + relative + u"\\*.*")) throw ECDMError(2034);
+    if (!control.ssCopyFile(dir->DirName() + u"\\*.*", Dst + relative + u"\\*.*")) throw ECDMError(cdmSubFolderCopyFailed);
   };
   walk.Execute();
   return true;
 }
 
 bool TaaCDMData::ClearDir(const String& Path, bool ForceDeleteSubfolder) {
-  if (FInDllProc) throw ECDMError(9999);
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
   TaaCDMDeleteFiles files;
   const bool result = files.OnlyFilesDelete(Path);
   if (result && (FDoDelSubDirWhenNT || ForceDeleteSubfolder)) {
@@ -661,7 +963,12 @@ bool TaaCDMData::IsGoodCheckOutFiles(const String& AKakunouDir) {
     walk.SetTargetFile(kArchive);
     walk.SetisDoProcessMessages(false);
     walk.SetAttribute({dwaSysFile, dwaHidden});
-    walk.OnFoundFile = [&](TssDirectory* dir, const TSearchRec&) {
+    walk.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
+      // An archive without members (as earlier check-ins of a Trn holding only its marker
+      // made) unpacks nothing, rightly.
+      TssLHA32 archive(nullptr);
+      archive.SetArcFileName(dir->DirName() + u"\\" + rec.Name);
+      if (archive.FileCount() == 0) return;
       // The Trn counterpart lies at the same place below Trn as the folder below Org.
       const String counterpart = trn + RelativeBelow(org, dir->DirName());
       bool unpacked = false;
@@ -724,13 +1031,17 @@ bool TaaCDMData::TakeAppendDrive(const String& Drive) {
 }
 
 bool TaaCDMData::Append(const String& ADrive, Integer AFreeSize) {
-  if (FInDllProc) throw ECDMError(9999);
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
+  // The codes of a locked object stay those of the folder it locked: no drive or sequence
+  // number of a new folder can be taken, so no new folder is made.
+  if (FMyLocked) throw ECDMError(cdmAppendFailed);
+  FToDrvList.Clear();
   FDrive.clear();
   FSeqNo.clear();
   FFreeSize = AFreeSize;
   const String* codes[] = {&FJimsyoCD, &FKanyoCD, &FKojinCD, &FSystemID};
   for (Integer i = 0; i < 4; ++i) {
-    if (codes[i]->empty()) throw ECDMError(3002 + i);
+    if (codes[i]->empty()) throw ECDMError(cdmAppendCodes + 2 + i);
   }
   const String folderName = u"\\" + FJimsyoCD + FKanyoCD;
   if (!ADrive.empty() && !SameText(ADrive, u"HD")) {
@@ -751,7 +1062,6 @@ bool TaaCDMData::Append(const String& ADrive, Integer AFreeSize) {
       }
     }
   } else {
-    TStringList candidates;
     std::vector<String> letters;
     bool found = false;
     TssDriveWalk walk(nullptr);
@@ -764,20 +1074,20 @@ bool TaaCDMData::Append(const String& ADrive, Integer AFreeSize) {
         return;
       }
       letters.push_back(letter);
-      candidates.Add(u" " + letter.substr(0, 1) + u" ﾄﾞﾗｲﾌﾞ (空き:" +
+      FToDrvList.Add(u" " + letter.substr(0, 1) + u" ﾄﾞﾗｲﾌﾞ (空き:" +
                      GroupedMegabytes(drive->FreeSpace()) + u"MB)");
     });
     try {
       walk.Execute();
       if (!found && !letters.empty()) {
-        const Integer chosen = letters.size() == 1 ? 0 : SelectAppendDrive(candidates);
+        const Integer chosen = letters.size() == 1 ? 0 : SelectAppendDrive(FToDrvList);
         if (chosen >= 0 && chosen < static_cast<Integer>(letters.size())) TakeAppendDrive(letters[chosen]);
       }
     } catch (const std::exception&) {
       FDrive.clear();
     }
   }
-  if (FDrive.empty()) throw ECDMError(3101);
+  if (FDrive.empty()) throw ECDMError(cdmAppendFailed);
   CreateStorageFolder();
   return true;
 }
@@ -785,10 +1095,10 @@ bool TaaCDMData::Append(const String& ADrive, Integer AFreeSize) {
 void TaaCDMData::CreateStorageFolder() {
   const String folder = KakunouDir();
   ForceDirectoriesWithAce(folder + u"\\Org");
-  if (!DirectoryExists(folder + u"\\Org")) throw ECDMError(3201);
+  if (!DirectoryExists(folder + u"\\Org")) throw ECDMError(cdmOrgNotCreated);
   RemoveFolder(DataDir());
   ForceDirectories(DataDir());
-  if (!DirectoryExists(DataDir())) throw ECDMError(3202);
+  if (!DirectoryExists(DataDir())) throw ECDMError(cdmTrnNotCreated);
   TKakunouCodes codes;
   ParseKakunouDir(folder, codes);
   const String parsed[] = {codes.JimsyoCD, codes.KanyoCD, codes.KojinCD, codes.SystemID, codes.SeqNo};
@@ -801,26 +1111,24 @@ void TaaCDMData::CreateStorageFolder() {
 }
 
 bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
-  if (FInDllProc) throw ECDMError(9999);
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
   FInAssignDataProc = true;
   const auto leave = ScopeExit([this] { FInAssignDataProc = false; });
   if (ACDMData == nullptr) return false;
-  if (!ACDMData->IsGoodCodes()) throw ECDMError(4001);
-  if (!IsGoodCodes()) throw ECDMError(4002);
-  ACDMData->SetRetryCount(FRetryCount);
-  ACDMData->SetWaitingTime(FWaitingTime);
-  ACDMData->WaitWhileLocked(4003);
-  WaitWhileLocked(4004);
-  if (!ACDMData->Lock()) throw ECDMError(4005);
+  if (!ACDMData->IsGoodCodes()) throw ECDMError(cdmAssignSourceCodes);
+  if (!IsGoodCodes()) throw ECDMError(cdmAssignTargetCodes);
+  WaitWhileLocked(*ACDMData, cdmAssignSourceLocked);
+  WaitWhileLocked(*this, cdmAssignTargetLocked);
+  if (!ACDMData->Lock()) throw ECDMError(cdmAssignSourceNotLocked);
   if (!Lock()) {
     ACDMData->UnLock();
-    throw ECDMError(4006);
+    throw ECDMError(cdmAssignTargetNotLocked);
   }
   const String folder = KakunouDir();
   if (DirectoryExists(folder)) {
     if (!UnLock()) {
       ACDMData->UnLock();
-      throw ECDMError(4009);
+      throw ECDMError(cdmAssignTargetNotRemoved);
     }
     RemoveFolder(folder);
   }
@@ -832,7 +1140,7 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   if (!copied) {
     RemoveFolder(folder);
     ACDMData->UnLock();
-    throw ECDMError(4007);
+    throw ECDMError(cdmAssignCopyFailed);
   }
   // The copy's packed size is the source's.
   WithControlFile(folder, [&](TssIniFile& ini) {
@@ -847,21 +1155,21 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
 }
 
 bool TaaCDMData::Delete() {
-  if (FInDllProc) throw ECDMError(9999);
-  CheckCodes(5000);
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
+  CheckCodes(cdmDeleteCodes);
   const String folder = KakunouDir();
-  if (!DirectoryExists(folder)) throw ECDMError(5007);
-  if (IsLocked()) throw ECDMError(5100);
-  if (!Lock()) throw ECDMError(5101);
+  if (!DirectoryExists(folder)) throw ECDMError(cdmDeleteNoFolder);
+  if (IsLocked()) throw ECDMError(cdmDeleteLocked);
+  if (!Lock()) throw ECDMError(cdmDeleteNotLocked);
   const String wrkIn = folder + u"\\WrkIn";
   if (DirectoryExists(wrkIn)) {
     RemoveFolder(wrkIn);
   } else if (FileExists(wrkIn) && !DeleteFile(wrkIn)) {
-    throw ECDMError(5009);
+    throw ECDMError(cdmDeleteWrkInNotDeleted);
   }
   RemoveFolder(folder + u"\\WrkOut");
   RemoveFolder(folder + u"\\Org");
-  if (!UnLock()) throw ECDMError(5102);
+  if (!UnLock()) throw ECDMError(cdmDeleteUnlockFailed);
   RemoveFolder(folder);
   const auto hasSubFolder = [](const String& path) {
     for (TssFileSearch search(path + u"\\*.*", faDirectory | faHidden | faSysFile); search.Found(); search.Next()) {
@@ -883,27 +1191,27 @@ bool TaaCDMData::Delete() {
 
 bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const String& AKojinCD,
                         const String& ASystemID) {
-  if (FInDllProc) throw ECDMError(9999);
-  if (IsLocked()) throw ECDMError(6100);
-  CheckCodes(6000);
+  if (FInDllProc) throw ECDMError(cdmInDllProc);
+  if (IsLocked()) throw ECDMError(cdmRenameLocked);
+  CheckCodes(cdmRenameCodes);
   const String source = KakunouDir();
-  if (!DirectoryExists(source)) throw ECDMError(6007);
+  if (!DirectoryExists(source)) throw ECDMError(cdmRenameNoFolder);
   const auto either = [](const String& given, const String& current) { return given.empty() ? current : given; };
   const String base = GetClientDataRoot(FDrive) + u"\\" + either(AJimsyoCD, FJimsyoCD) + either(AKanyoCD, FKanyoCD) +
                       u"\\" + either(AKojinCD, FKojinCD) + u"\\" + either(ASystemID, FSystemID);
   String seq;
   if (FSeqNo != u"0000") {
     seq = FindFreeSeqNo(base);
-    if (seq.empty()) throw ECDMError(6008, u"変更先のフォルダ内に、空きシーケンスＮｏがありません。");
+    if (seq.empty()) throw ECDMError(cdmRenameNoSequence, u"変更先のフォルダ内に、空きシーケンスＮｏがありません。");
   } else {
     TaaCDMFileExists files;
     if (files.OnlyFileChk(base + u"\\0000")) {
-      throw ECDMError(6008, u"変更先のフォルダ内（ｼｰｹﾝｽ0000内）に、既にデータが存在します。");
+      throw ECDMError(cdmRenameNoSequence, u"変更先のフォルダ内（ｼｰｹﾝｽ0000内）に、既にデータが存在します。");
     }
     seq = u"0000";
   }
   const String target = base + u"\\" + seq;
-  if (!Lock()) throw ECDMError(6009);
+  if (!Lock()) throw ECDMError(cdmRenameNotLocked);
   bool copied = false;
   try {
     copied = CopyFolderTree(source, target);
@@ -911,9 +1219,9 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   }
   if (!copied) {
     RemoveFolder(target);
-    throw ECDMError(6010);
+    throw ECDMError(cdmRenameCopyFailed);
   }
-  if (!UnLock()) throw ECDMError(6011);
+  if (!UnLock()) throw ECDMError(cdmRenameUnlockFailed);
   Delete();
   WriteCtrlSystem0(target);
   if (!AJimsyoCD.empty()) SetJimsyoCD(AJimsyoCD);

@@ -5,11 +5,14 @@
 // (and in Org) tell a later check-out that the last one was never checked in, so that the
 // user can choose which data to go on with.
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "environment/aaCDMCtrl.h"
 #include "environment/aaCDMError.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
 
 class TssIniFile;
@@ -30,18 +33,27 @@ class TaaCDMData : public TObject {
   // access entry, when Path lies below it.
   virtual bool ForceDirectoriesWithAce(const String& Path);
   // 0: unpacked from Org; 1: the working data of an interrupted check-out were kept. The
-  // object stays locked. Every failure is logged and raised as ECDMError.
+  // object stays locked. Every failure is logged and raised as ECDMError (cdmCheckOutFailed
+  // for an error without a code of its own). Without Org (and no working data to keep) it
+  // fails with cdmCheckOutNoOrg. A member of an archive that cannot be written is left out
+  // and recorded in the error log; the other members are unpacked.
   virtual Integer CheckOut();
-  // Packs Trn into Org, writes the control file and unlocks.
+  // Packs Trn into Org, writes the control file and unlocks. Every failure is logged and raised
+  // as ECDMError (cdmCheckInFailed for an error without a code of its own); a name in Trn
+  // that an archive cannot hold as it is refuses the check-in with cdmUnstorableName before
+  // anything changes. Trn keeps its marker until Org holds the new data whole, so that a
+  // check-out after any failure finds either the old or the new data whole.
   virtual Integer CheckIn();
   virtual Integer DllProcEnter();
   virtual Integer DllProcExit();
   // Deletes every file below Path; with the flag or DoDelSubDirWhenNT its sub-folders too.
   virtual bool ClearDir(const String& Path, bool ForceDeleteSubfolder);
   // A new storage folder (the next free sequence number) on ADrive, or on a fixed drive found
-  // when ADrive is "HD" or empty; AFreeSize in KB.
+  // when ADrive is "HD" or empty; AFreeSize in KB. A locked object keeps its codes and makes
+  // no folder (cdmAppendFailed).
   virtual bool Append(const String& ADrive, Integer AFreeSize);
-  // Replaces this storage folder by a copy of ACDMData's.
+  // Replaces this storage folder by a copy of ACDMData's. The waits for either lock use this
+  // object's RetryCount and WaitingTime; ACDMData's settings stay as they were.
   virtual bool AssignData(TaaCDMData* ACDMData);
   // Deletes the storage folder and the parents it leaves empty.
   virtual bool Delete();
@@ -52,8 +64,11 @@ class TaaCDMData : public TObject {
   virtual bool IsGoodCodes();
   // The control file's SYSTEM0 names this very folder.
   virtual bool IsGoodCTRL(const String& CTRLPath);
-  // Every folder of Org with an archive has unpacked files in its Trn counterpart.
+  // Every folder of Org with an archive (that holds any member) has unpacked files in its Trn
+  // counterpart.
   virtual bool IsGoodCheckOutFiles(const String& AKakunouDir);
+  // The lock's object belongs to the folder of the codes it was taken under; a refused lock
+  // leaves none behind.
   virtual bool Lock();
   virtual bool UnLock();
   virtual bool IsLocked();
@@ -65,7 +80,8 @@ class TaaCDMData : public TObject {
 
   TaaDriveType DriveType() const { return FDriveType; }
   void SetDriveType(TaaDriveType Value) { FDriveType = Value; }
-  // Writing a code is ignored while this object holds the lock.
+  // Writing a code is ignored while this object holds the lock (or, inside a library
+  // procedure, the flag lock).
   const String& Drive() const { return FDrive; }
   void SetDrive(const String& Value);
   const String& JimsyoCD() const { return FJimsyoCD; }
@@ -97,6 +113,9 @@ class TaaCDMData : public TObject {
   void SetLargeCaption(bool Value) { FLargeCaption = Value; }
   bool FullLzhCheck() const { return FFullLzhCheck; }
   void SetFullLzhCheck(bool Value) { FFullLzhCheck = Value; }
+  // Kept for its callers; it changes nothing: the check-out marker always stays in Trn until
+  // a check-in has stored the data (a marker deleted before would let the next check-out
+  // unpack Org over unstored work), and it never goes into the top archive.
   bool DelayAbortFile() const { return FDelayAbortFile; }
   void SetDelayAbortFile(bool Value) { FDelayAbortFile = Value; }
 
@@ -107,6 +126,9 @@ class TaaCDMData : public TObject {
   void WriteCtrlSystem0(const String& Folder);
 
   Integer CmbBoxDrv_idx = 0;
+  // The candidate drives of the last Append on "HD" or an empty drive, as the drive-selection
+  // form lists them (" X ﾄﾞﾗｲﾌﾞ (空き:n,nnnMB)").
+  TStringList FToDrvList;
 
  protected:
   // The candidate chosen among several drives for Append (" X ﾄﾞﾗｲﾌﾞ (空き:n,nnnMB)" each) in the
@@ -120,11 +142,15 @@ class TaaCDMData : public TObject {
   void Initialize();
   bool SetsCode(String& Field, const String& Value);
   void CheckCodes(Integer Base);
-  void WaitWhileLocked(Integer Code);
-  void RunLogged(const String& Process, const std::function<void()>& Work);
+  void WaitWhileLocked(TaaCDMData& Target, Integer Code);
+  void RunLogged(const String& Process, Integer FailureCode, const std::function<void()>& Work);
   Integer DoCheckOut();
   void DoCheckIn();
   void Unpack();
+  Integer ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped);
+  void LogSkippedMembers(const String& Archive, const std::vector<String>& Names);
+  void CheckStorableNames();
+  bool ClearOrg(const String& Org, bool ForceDeleteSubfolder);
   void RemoveTrn();
   void PackTree(const String& Trn, const String& Work);
   void PackSubFolders(const String& Trn, const String& Folder, const String& Work);

@@ -20,4 +20,59 @@ class ECDMError : public Exception {
 // The text of one of the manager's codes; empty for a code of the archiver or the system.
 String CDMErrorText(Integer Code);
 
+// The codes of the manager, by operation. The code checks of an operation are its base + 1
+// (drive) to + 6 (sequence number); CheckOut and DllProcEnter use cdmCheckOutCodes, CheckIn and
+// DllProcExit cdmCheckInCodes.
+inline constexpr Integer cdmCheckOutCodes = 1000;
+inline constexpr Integer cdmCheckOutNoOrg = 1011;
+inline constexpr Integer cdmLockedElsewhere = 1200;
+inline constexpr Integer cdmTrnMarkerNotDeleted = 1201;
+inline constexpr Integer cdmNothingUnpacked = 1206;
+inline constexpr Integer cdmCheckOutCopyFailed = 1207;
+// Any failure of a check-out that has no code of its own (the original error in the text).
+inline constexpr Integer cdmCheckOutFailed = 1900;
+inline constexpr Integer cdmCheckInCodes = 2000;
+inline constexpr Integer cdmNotCheckedOut = 2000;
+inline constexpr Integer cdmNoDataDir = 2010;
+inline constexpr Integer cdmNoOrg = 2011;
+// A name in Trn that an archive cannot hold as it is (no code-page-932 form, or a character
+// that no Windows file name has).
+inline constexpr Integer cdmUnstorableName = 2012;
+inline constexpr Integer cdmPackFolderNotMade = 2020;
+inline constexpr Integer cdmTrnNotRemoved = 2031;
+inline constexpr Integer cdmUnlockFailed = 2033;
+inline constexpr Integer cdmSubFolderCopyFailed = 2034;
+inline constexpr Integer cdmOrgNotCleared = 2035;
+inline constexpr Integer cdmOrgCopyFailed = 2036;
+inline constexpr Integer cdmTopFilesCopyFailed = 2037;
+// Any failure of a check-in that has no code of its own (the original error in the text).
+inline constexpr Integer cdmCheckInFailed = 2900;
+inline constexpr Integer cdmAppendCodes = 3000;
+inline constexpr Integer cdmAppendFailed = 3101;
+inline constexpr Integer cdmOrgNotCreated = 3201;
+inline constexpr Integer cdmTrnNotCreated = 3202;
+inline constexpr Integer cdmAssignSourceCodes = 4001;
+inline constexpr Integer cdmAssignTargetCodes = 4002;
+inline constexpr Integer cdmAssignSourceLocked = 4003;
+inline constexpr Integer cdmAssignTargetLocked = 4004;
+inline constexpr Integer cdmAssignSourceNotLocked = 4005;
+inline constexpr Integer cdmAssignTargetNotLocked = 4006;
+inline constexpr Integer cdmAssignCopyFailed = 4007;
+inline constexpr Integer cdmAssignTargetNotRemoved = 4009;
+inline constexpr Integer cdmDeleteCodes = 5000;
+inline constexpr Integer cdmDeleteNoFolder = 5007;
+inline constexpr Integer cdmDeleteWrkInNotDeleted = 5009;
+inline constexpr Integer cdmDeleteLocked = 5100;
+inline constexpr Integer cdmDeleteNotLocked = 5101;
+inline constexpr Integer cdmDeleteUnlockFailed = 5102;
+inline constexpr Integer cdmRenameCodes = 6000;
+inline constexpr Integer cdmRenameNoFolder = 6007;
+inline constexpr Integer cdmRenameNoSequence = 6008;
+inline constexpr Integer cdmRenameNotLocked = 6009;
+inline constexpr Integer cdmRenameCopyFailed = 6010;
+inline constexpr Integer cdmRenameUnlockFailed = 6011;
+inline constexpr Integer cdmRenameLocked = 6100;
+// The work folder could not be made (MakeWorkFolder gives 7000 to 7004).
+inline constexpr Integer cdmWorkFolderNotMade = 7004;
 inline constexpr Integer cdmIniError = 9000;
+inline constexpr Integer cdmInDllProc = 9999;

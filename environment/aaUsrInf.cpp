@@ -13,6 +13,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileAttributes.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -194,8 +195,9 @@ bool TaaZelusrInf::Write(bool Force256) {
     if (!control.DrvCheck(FOutputDir[0], 1)) return false;
   }
   if (!DirectoryExists(FOutputDir) && !ForceDirectories(FOutputDir)) return false;
+  // A missing file is made by the rewrite itself: an empty file made first would stay behind,
+  // unreadable, when the rewrite fails.
   const String path = IncludeTrailingPathDelimiter(FOutputDir) + aaOfficeFileName;
-  if (!FileExists(path)) CreateFile(path, GENERIC_WRITE, 0, CREATE_NEW);
   auto& first = bufusr2.Bytes;
   first.fill(' ');
   PutNumber(first, fJimsyoCode, FJimsyoCode);
@@ -216,23 +218,24 @@ bool TaaZelusrInf::Write(bool Force256) {
   return WriteOfficeFile(path, both);
 }
 
-// The attributes come back also when the rewrite fails.
+// The file is replaced whole (ReplaceFileContents), so that at every moment it holds its old or
+// its new records, as every other file the system rewrites; the attributes come back also
+// when the rewrite fails.
 bool TaaZelusrInf::WriteOfficeFile(const String& FileName, bool Both) {
+  std::string bytes(reinterpret_cast<const char*>(bufusr2.Bytes.data()), kRecord);
+  if (Both) bytes.append(reinterpret_cast<const char*>(bufusr2_2.Bytes.data()), kRecord);
+  if (!FileExists(FileName)) {
+    const Cardinal error = ReplaceFileContents(FileName, bytes);
+    if (error != ERROR_SUCCESS) throw CreateIoError(static_cast<Integer>(error));
+    return true;
+  }
   TssFileInfo info(nullptr);
   info.SetFileName(FileName);
   if (!info.IsOK()) return false;
   const Integer attributes = info.Attribute();
   info.AttributeMinus(faReadOnly | faHidden);
   const auto restore = ScopeExit([&] { FileSetAttr(FileName, attributes); });
-  std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, 0, TRUNCATE_EXISTING);
-  if (!file) throw CreateIoError(static_cast<Integer>(GetLastError()));
-  Cardinal done = 0;
-  if (!file->WriteFile(bufusr2.Bytes.data(), kRecord, done) || done != kRecord) {
-    throw CreateIoError(static_cast<Integer>(GetLastError()));
-  }
-  if (Both && (!file->WriteFile(bufusr2_2.Bytes.data(), kRecord, done) || done != kRecord)) {
-    throw CreateIoError(static_cast<Integer>(GetLastError()));
-  }
-  if (!file->Close()) throw CreateIoError(static_cast<Integer>(GetLastError()));
+  const Cardinal error = ReplaceFileContents(FileName, bytes);
+  if (error != ERROR_SUCCESS) throw CreateIoError(static_cast<Integer>(error));
   return true;
 }

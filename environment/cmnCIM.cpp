@@ -197,9 +197,11 @@ void TCIManager::ApplyLog(TssIniFile& Log, bool SkipPersonRange, TDateTime RunTi
 
 bool TCIManager::CLDTCNTLUpDate(TAccessMode AccessMode) {
   try {
+    // RunTime is 0 only when RUN is absent: a RUN that does not read as a date and time is an
+    // error, which must not let every logged value, older ones too, overwrite COMMON.
     TDateTime runTime = 0;
     const String run = FCDMData->CTRLData()->CONTROL.Values(u"RUN");
-    if (!run.empty() && !TryStrToDateTime(run, runTime)) runTime = 0;
+    if (!run.empty() && !TryStrToDateTime(run, runTime)) return false;
     bool result = true;
     // Either log that cannot be held makes the whole take-over fail.
     const auto takeOver = [&](const String& logName, bool apply, bool skipPersonRange) {

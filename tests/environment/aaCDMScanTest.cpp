@@ -106,6 +106,10 @@ TEST_F(aaCDMScanTest, ANewClientGoesToTheDriveChosenInTheDriveForm) {
   ASSERT_TRUE(data.Append(u"HD", 0));
   EXPECT_EQ(Utf8(data.Drive()), "D:");
   EXPECT_EQ(data.CmbBoxDrv_idx, 1);
+  // The candidates the form offered are the object's public list.
+  ASSERT_EQ(data.FToDrvList.Count(), 2);
+  EXPECT_EQ(Utf8(data.FToDrvList.Strings(0)).substr(0, 30), " C ﾄﾞﾗｲﾌﾞ (空き:");
+  EXPECT_EQ(Utf8(data.FToDrvList.Strings(1)).substr(0, 30), " D ﾄﾞﾗｲﾌﾞ (空き:");
   ASSERT_EQ(answers.Shown.size(), 1u);
   EXPECT_NE(Utf8(answers.Shown[0]).find("ドライブの選択"), std::string::npos);
 }

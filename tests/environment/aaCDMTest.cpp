@@ -15,6 +15,7 @@
 #include "foundation/aaComFolder.h"
 #include "foundation/ssDateUty.h"
 #include "foundation/ssIniFil.h"
+#include "platform/libs/LhaArchive.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
@@ -419,6 +420,124 @@ TEST_F(aaCDMTest, RecoveryTextsOfTheControlFile) {
   EXPECT_EQ(Utf8(CDMYearText(u"", u"年分")), "平成　　年分");
   EXPECT_EQ(Utf8(CDMYearText(u"2015", u"年分")), "平成２７年分");
   EXPECT_EQ(Utf8(CDMYearText(u"H27", u"年")), "H27");
+}
+
+// A refused lock leaves no object behind: under other codes the next Lock locks the folder of
+// those codes, and neither its control data nor an unlock reach the first folder.
+TEST_F(aaCDMTest, ARefusedLockLeavesNothingBoundToItsFolder) {
+  auto first = NewClient(u"D:");
+  auto second = NewClient(u"D:");
+  const String firstFolder = first->KakunouDir();
+  const String secondFolder = second->KakunouDir();
+  first.reset();
+  second.reset();
+  const std::string firstControl = ReadText(firstFolder + u"\\CLDTCTRL");
+  TaaCDMData data(firstFolder);
+  {
+    fixtures::TChildProcess holder([&]() -> std::shared_ptr<void> {
+      auto session = std::make_shared<TaaCDMData>(firstFolder);
+      return session->Lock() ? session : nullptr;
+    });
+    ASSERT_TRUE(holder.Ready());
+    EXPECT_FALSE(data.Lock());
+  }
+  data.SetKakunouDir(secondFolder);
+  ASSERT_TRUE(data.Lock());
+  const auto lockedElsewhere = [](const String& folder) {
+    fixtures::TChildProcess probe([&]() -> std::shared_ptr<void> {
+      TaaCDMData other(folder);
+      return other.IsLocked() ? std::make_shared<int>(1) : nullptr;
+    });
+    return probe.Ready();
+  };
+  EXPECT_TRUE(lockedElsewhere(secondFolder));
+  EXPECT_FALSE(lockedElsewhere(firstFolder));
+  data.ReadCtrlFile(data.KakunouDir());
+  EXPECT_EQ(Utf8(data.CTRLData()->SYSTEM0.Values(u"05")), "0002");
+  data.CTRLData()->COMMON.Add(u"000300=\"second\"");
+  data.FlashCldtcntrl();
+  EXPECT_TRUE(data.UnLock());
+  EXPECT_EQ(ReadText(firstFolder + u"\\CLDTCTRL"), firstControl);
+  EXPECT_EQ(Utf8(IniValue(secondFolder + u"\\CLDTCTRL", u"COMMON", u"000300")), "second");
+}
+
+// Append on a locked object cannot take a drive and sequence number of its own: the codes
+// stay those of the locked folder and no folder is made.
+TEST_F(aaCDMTest, AppendOnALockedObjectKeepsItsCodes) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  const String folder = data->KakunouDir();
+  const std::string control = ReadText(folder + u"\\CLDTCTRL");
+  try {
+    data->Append(u"D:", 0);
+    FAIL() << "appended while locked";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmAppendFailed);
+  }
+  EXPECT_EQ(Utf8(data->KakunouDir()), Utf8(folder));
+  EXPECT_FALSE(DirectoryExists(ExtractFileDir(folder) + u"\\0002"));
+  EXPECT_EQ(ReadText(folder + u"\\CLDTCTRL"), control);
+  EXPECT_TRUE(data->IsLocked());
+  EXPECT_EQ(data->CheckIn(), 0);
+}
+
+// Without Org and without working data to keep, the check-out fails with its code and leaves
+// Trn as it was, instead of giving an empty working folder.
+TEST_F(aaCDMTest, ACheckOutWithoutOrgFails) {
+  auto data = NewClient(u"D:");
+  ASSERT_TRUE(RemoveDir(data->KakunouDir() + u"\\Org"));
+  Put(data->DataDir() + u"\\left.txt", "left");
+  try {
+    data->CheckOut();
+    FAIL() << "checked out without stored data";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmCheckOutNoOrg);
+    EXPECT_EQ(Utf8(e.Message()).find("\\Orgのフォルダが存在しません。"), 0u) << Utf8(e.Message());
+  }
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\left.txt"), "left");
+}
+
+TEST_F(aaCDMTest, AssignDataLeavesTheSourcesRetrySettings) {
+  auto source = NewClient(u"C:");
+  source->SetRetryCount(7);
+  source->SetWaitingTime(33);
+  auto target = NewClient(u"D:");
+  EXPECT_TRUE(target->AssignData(source.get()));
+  EXPECT_EQ(source->RetryCount(), 7);
+  EXPECT_EQ(source->WaitingTime(), 33);
+}
+
+// The top files of a folder are copied under one drive check per pass, not one per file: twenty
+// more files at the top of the source cost no more drive probes.
+TEST_F(aaCDMTest, TopFilesAreCopiedWithoutADriveCheckPerFile) {
+  const auto probes = [&](int extraFiles) {
+    auto source = NewClient(u"C:");
+    for (int i = 0; i < extraFiles; ++i) Put(source->KakunouDir() + u"\\top" + IntToStr(i) + u".txt", "t");
+    auto target = NewClient(u"D:");
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    EXPECT_TRUE(target->AssignData(source.get()));
+    const int made = FileSystemFaults::Instance().Count(TFileOperation::foMkDir);
+    EXPECT_TRUE(source->Delete());
+    EXPECT_TRUE(target->Delete());
+    return made;
+  };
+  EXPECT_EQ(probes(20), probes(0));
+}
+
+// A working folder that holds nothing but its marker is checked in without an archive at the
+// top (an archive emptied of the marker would fail every later check-out with 1206), and an
+// empty archive that earlier check-ins left unpacks to nothing without failing.
+TEST_F(aaCDMTest, AnEmptyWorkingFolderLeavesTheClientUsable) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  ASSERT_EQ(data->CheckIn(), 0);
+  EXPECT_FALSE(FileExists(data->KakunouDir() + u"\\Org\\ZELDT.lzh"));
+  EXPECT_EQ(data->CheckOut(), 0);
+  ASSERT_EQ(data->CheckIn(), 0);
+  ASSERT_TRUE(WriteLhaArchive(data->KakunouDir() + u"\\Org\\ZELDT.lzh", {}));
+  EXPECT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(FileExists(data->DataDir() + u"\\ssAbort.ini"));
 }
 
 }  // namespace

@@ -171,4 +171,65 @@ TEST_F(aaUsrInfTest, TheServiceSwitchKeepsTheOfficeFileOnce) {
   EXPECT_EQ(sys.JimsyoCode(), 123);
 }
 
+// The office file is replaced whole: whichever operation of the rewrite fails, the old records
+// stay as they were (the long name too), and no temporary file is left beside them.
+TEST_F(aaUsrInfTest, AFailingRewriteKeepsTheOldRecordsWhole) {
+  TaaZelusrInf info(u"C:\\ZEL\\Data");
+  const auto fill = [&info](Cardinal code, const String& name) {
+    info.SetJimsyoCode(code);
+    info.SetJimsyoName30(name);
+  };
+  fill(123, u"三十文字の長い事務所名");
+  ASSERT_TRUE(info.Write(true));
+  const AnsiString before = ReadBytes(kOfficeFile);
+  ASSERT_EQ(before.size(), 256u);
+  TFaultScope faults;
+  fill(456, u"別の名前");
+  FileSystemFaults::Instance().ResetCounts();
+  ASSERT_TRUE(info.Write(true));
+  const int operations = FileSystemFaults::Instance().Count();
+  ASSERT_GT(operations, 0);
+  for (int n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("operation " + std::to_string(n));
+    fill(123, u"三十文字の長い事務所名");
+    ASSERT_TRUE(info.Write(true));
+    ASSERT_EQ(ReadBytes(kOfficeFile), before);
+    fill(456, u"別の名前");
+    // A failing drive probe asks whether to retry: Cancel.
+    environment_test::TModalAnswers answers({environment_test::TModalAnswers::Press(dbkCancel)});
+    FileSystemFaults::Instance().FailNth(n, ERROR_DISK_FULL);
+    bool written = false;
+    try {
+      written = info.Write(true);
+    } catch (const EInOutError&) {
+    }
+    FileSystemFaults::Instance().Clear();
+    const TaaZelusrInf read(u"C:\\ZEL\\Data");
+    if (written) {
+      EXPECT_EQ(read.JimsyoCode(), 456u);
+    } else {
+      EXPECT_EQ(ReadBytes(kOfficeFile), before) << "a torn or emptied file";
+      EXPECT_EQ(read.JimsyoCode(), 123u);
+    }
+    TSearchRec rec;
+    for (Integer found = FindFirst(u"C:\\ZEL\\Data\\*.*", faAnyFile, rec); found == 0; found = FindNext(rec)) {
+      EXPECT_EQ(Utf8(rec.Name).find(".tmp"), std::string::npos) << Utf8(rec.Name);
+    }
+    FindClose(rec);
+  }
+}
+
+// A missing office file whose first write fails is not left behind empty (an empty file
+// would make every later read fail as a broken file).
+TEST_F(aaUsrInfTest, AFirstWriteThatFailsLeavesNoEmptyFile) {
+  TaaZelusrInf info(u"C:\\ZEL\\Office");
+  info.SetJimsyoCode(7);
+  TFaultScope faults;
+  FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite);
+  EXPECT_THROW(info.Write(false), EInOutError);
+  FileSystemFaults::Instance().Clear();
+  EXPECT_FALSE(FileExists(u"C:\\ZEL\\Office\\ZELUSR2.INF"));
+  EXPECT_EQ(TaaZelusrInf(u"C:\\ZEL\\Office").JimsyoCode(), 0u);
+}
+
 }  // namespace

@@ -170,4 +170,42 @@ TEST_F(cmnCIMTest, AChangedFiscalYearStartClearsTheCompanyLog) {
   EXPECT_EQ(RawValue(CompanyLog(), u"COMMON", u"000500"), "<none>");
 }
 
+// RUN that does not read as a date and time is an error ("any error gives False"): it must not
+// count as 0, which would let every logged value, older ones too, overwrite COMMON.
+TEST_F(cmnCIMTest, AnUnreadableRunTimeFailsTheTakeOverAndKeepsCommon) {
+  MakeClient();
+  TaaCDMCTRLData& data = *Manager->CDMData()->CTRLData();
+  data.CONTROL.SetValue(u"RUN", u"not a time");
+  data.COMMON.SetValue(u"000401", u"\"newest\"");
+  {
+    TssIniFile company(CompanyLog());
+    company.WriteString(u"COMMON", u"000401", u"20000101000000,\"older\"");
+    company.Close();
+  }
+  EXPECT_FALSE(Manager->CLDTCNTLUpDate(AMHoujin));
+  EXPECT_EQ(Utf8(data.COMMON.Values(u"000401")), "\"newest\"");
+  EXPECT_EQ(RawValue(Ctrl(), u"COMMON", u"000401"), "<none>") << "nothing written";
+  data.CONTROL.SetValue(u"RUN", u"2001/01/01 00:00:00");
+  EXPECT_TRUE(Manager->CLDTCNTLUpDate(AMHoujin));
+  EXPECT_EQ(Utf8(data.COMMON.Values(u"000401")), "\"newest\"") << "older than RUN";
+}
+
+// With NonReWriteInI a check-in writes only CONTROL: what the manager wrote straight into the
+// control file during the work stays.
+TEST_F(cmnCIMTest, ACheckInWithoutRewritingKeepsTheManagersWrites) {
+  MakeClient();
+  TaaCDMData& data = *Manager->CDMData();
+  ASSERT_EQ(data.CheckOut(), 0);
+  Variant name = String(u"新商号");
+  ASSERT_TRUE(Manager->PutCIData(300, name, AMHoujin));
+  Variant amount = Currency::FromInteger(5);
+  ASSERT_TRUE(Manager->PutCIData(1000, amount, AMHoujin));
+  EXPECT_EQ(RawValue(Ctrl(), u"SYSTEM2", u"000300"), "\"新商号\"");
+  data.SetNonReWriteInI(true);
+  ASSERT_EQ(data.CheckIn(), 0);
+  EXPECT_EQ(RawValue(Ctrl(), u"SYSTEM2", u"000300"), "\"新商号\"");
+  EXPECT_EQ(RawValue(Ctrl(), u"COMMON", u"001000"), "\"+0000000000005\"");
+  EXPECT_NE(RawValue(Ctrl(), u"CONTROL", u"DATASIZE"), "<none>");
+}
+
 }  // namespace

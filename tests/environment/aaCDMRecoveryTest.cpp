@@ -1,0 +1,639 @@
+// The client data manager against interruptions: a session killed during its work, a check-in
+// killed or failing at its file operations, names that an archive cannot carry, an archiver
+// that runs out of memory, and the work folders that interrupted runs leave in CDMTemp. After
+// each, the next check-out must give the working data or the stored data whole, never a mix,
+// and never report a failure as success.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "environment/aaCDM.h"
+#include "environment/aaCDMFolder.h"
+#include "platform/libs/LhaArchive.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/win/FileFaults.h"
+#include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
+#include "tests/environment/EnvironmentTest.h"
+#include "tests/fixtures/TestDatabase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using environment_test::EnvironmentTest;
+using environment_test::ReadText;
+using environment_test::TModalAnswers;
+using environment_test::Utf8;
+
+// The working data of a folder: every file below it but the check-out marker at its top, with
+// its bytes.
+using TContents = std::map<std::string, std::string>;
+
+fs::path LinuxOf(const String& windows) { return MapWindowsPath(windows).Path; }
+
+std::string LinuxBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TContents Contents(const String& folder) {
+  TContents contents;
+  const fs::path root = LinuxOf(folder);
+  if (!fs::exists(root)) return contents;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = fs::relative(entry.path(), root).generic_string();
+    if (name != "ssAbort.ini") contents[name] = LinuxBytes(entry.path());
+  }
+  return contents;
+}
+
+// The names of contents, for messages.
+std::string Names(const TContents& contents) {
+  std::string names;
+  for (const auto& [name, bytes] : contents) names += name + "(" + std::to_string(bytes.size()) + ") ";
+  return names;
+}
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  if (!fs::exists(from)) return;
+  fs::create_directories(to.parent_path());
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// The entries of CDMTemp that belong to work folders (the folders, their guards and folders
+// renamed aside for removal).
+std::vector<std::string> WorkEntries(const String& base) {
+  std::vector<std::string> entries;
+  const fs::path root = LinuxOf(base);
+  if (!fs::exists(root)) return entries;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.starts_with("wki") || lower.starts_with("wko")) entries.push_back(name);
+  }
+  return entries;
+}
+
+void WriteWindowsFile(const String& path, const std::string& bytes) { fixtures::TSuiteInstallation::WriteFile(path, bytes); }
+
+// Runs work in a child process killed (SIGKILL) by a thread of its own as soon as the file
+// operations it announces (of one kind, or of any kind) reach count; the count starts when
+// setUp is done. Whether the kill came before work ended (the kill lands at that operation or
+// a few after it). The child exits with 0 when work ended, 1 when it raised.
+bool KilledAt(const std::function<void()>& setUp, const std::function<void()>& work, std::optional<TFileOperation> kind,
+              int count) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    FileSystemFaults& faults = FileSystemFaults::Instance();
+    faults.Clear();
+    setUp();
+    faults.ResetCounts();
+    std::thread([&faults, kind, count] {
+      while ((kind ? faults.Count(*kind) : faults.Count()) < count) asm volatile("" ::: "memory");
+      ::kill(::getpid(), SIGKILL);
+    }).detach();
+    try {
+      work();
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+const char* KindName(TFileOperation kind) {
+  static const char* const names[] = {"create", "open",   "read",   "write",      "flush", "truncate",
+                                      "rename", "delete", "mkdir",  "rmdir",      "attributes", "copy"};
+  return names[static_cast<int>(kind)];
+}
+constexpr int kKinds = static_cast<int>(TFileOperation::foCopy) + 1;
+
+// The session of a child process that checks in.
+TaaCDMData* Session = nullptr;
+
+class aaCDMRecoveryTest : public EnvironmentTest {
+ protected:
+  void SetUp() override {
+    EnvironmentTest::SetUp();
+    Snapshots = Suite.Prefix().MakeFolder("snapshots");
+  }
+
+  // Client 12345/678 of sequence 0001 on D:.
+  static std::unique_ptr<TaaCDMData> NewClient() {
+    auto data = std::make_unique<TaaCDMData>();
+    data->SetAllCodes(String(), u"12345", u"678", u"00", u"MDR4000W", String());
+    EXPECT_TRUE(data->Append(u"D:", 0));
+    data->SetRetryCount(3);
+    data->SetWaitingTime(10);
+    return data;
+  }
+
+  // The storage folder and CDMTemp of drive D:, saved and put back under a name.
+  void Save(const std::string& name) {
+    CopyTree(LinuxOf(Folder), Snapshots / name / "storage");
+    CopyTree(LinuxOf(WorkBase()), Snapshots / name / "temp");
+  }
+  void Restore(const std::string& name) {
+    CopyTree(Snapshots / name / "storage", LinuxOf(Folder));
+    CopyTree(Snapshots / name / "temp", LinuxOf(WorkBase()));
+  }
+  static String WorkBase() { return u"D:\\ZEL\\CDMTemp"; }
+
+  // A check-out after an interruption, with each answer to the recovery question (the same
+  // state before each): with はい the working data, with いいえ the stored data or, when the
+  // check-in had stored them, the working data; never anything else, and no work folder of
+  // an interrupted run stays in CDMTemp.
+  void ExpectRecoveredWhole(const TContents& stored, const TContents& work, bool storedTheWork) {
+    Save("interrupted");
+    for (const TssMDialogBtnKind answer : {dbkYes, dbkNo}) {
+      SCOPED_TRACE(answer == dbkYes ? "answer はい" : "answer いいえ");
+      Restore("interrupted");
+      TModalAnswers answers({TModalAnswers::Press(answer)});
+      TaaCDMData next(Folder);
+      next.SetRetryCount(3);
+      next.SetWaitingTime(10);
+      try {
+        next.CheckOut();
+      } catch (const ECDMError& e) {
+        ADD_FAILURE() << "the recovery failed: " << Utf8(e.Message());
+        continue;
+      }
+      const TContents got = Contents(next.DataDir());
+      if (answer == dbkYes || storedTheWork) {
+        EXPECT_TRUE(got == work) << "got " << Names(got);
+      } else {
+        EXPECT_TRUE(got == work || got == stored) << "a mix: " << Names(got);
+      }
+      if (storedTheWork) {
+        EXPECT_TRUE(answers.Shown.empty()) << "a check-in that succeeded left a question";
+      }
+      ExpectSoundDatabases(next.DataDir());
+      EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+    }
+  }
+
+  // gfix -v -full on the databases of the working data; contents already found sound are not
+  // checked again (the same bytes give the same answer).
+  void ExpectSoundDatabases(const String& trn) {
+    for (const String& database : {trn + u"\\Y40DATA.KFB", trn + u"\\Rireki\\RIREKI.KFB"}) ExpectSoundDatabase(database);
+  }
+  // The engine's check writes to the file it checks (its header): the bytes are taken before.
+  void ExpectSoundDatabase(const String& database) {
+    const std::optional<fs::path> file = ExistingLinuxPath(database);
+    if (!file) return;
+    const std::string bytes = LinuxBytes(*file);
+    if (SoundDatabases.contains(bytes)) return;
+    const auto [exitCode, output] = fixtures::ValidateDatabaseFile(database);
+    EXPECT_EQ(exitCode, 0) << Utf8(database) << ": " << output;
+    EXPECT_EQ(output.find("rror"), std::string::npos) << Utf8(database) << ": " << output;
+    if (exitCode == 0) SoundDatabases.insert(bytes);
+  }
+
+  fs::path Snapshots;
+  String Folder;
+  std::set<std::string> SoundDatabases;
+};
+
+// --- a session killed during its work ----------------------------------------------------
+
+// One killed session per row, each answer: はい gives exactly the data at the break, いいえ
+// exactly the stored data, and the data chosen are what the next check-in stores.
+TEST_F(aaCDMRecoveryTest, AKilledSessionIsRecoveredWithEitherAnswer) {
+  struct Row {
+    const char* Name;
+    std::function<void(const String& trn)> Change;
+  };
+  const Row rows[] = {
+      {"the database changed", [](const String& trn) { WriteWindowsFile(trn + u"\\Y40DATA.KFB", "database at the break"); }},
+      {"a file added", [](const String& trn) { WriteWindowsFile(trn + u"\\A\\B\\added.txt", "added"); }},
+      {"the only file of an archived folder deleted", [](const String& trn) { DeleteFile(trn + u"\\Rireki\\hist.bin"); }},
+      {"a whole folder emptied",
+       [](const String& trn) {
+         DeleteFile(trn + u"\\A\\B\\deep.txt");
+         DeleteFile(trn + u"\\A\\B\\deeper.txt");
+       }},
+  };
+  for (const Row& row : rows) {
+    for (const TssMDialogBtnKind answer : {dbkYes, dbkNo}) {
+      SCOPED_TRACE(std::string(row.Name) + (answer == dbkYes ? ", はい" : ", いいえ"));
+      auto data = NewClient();
+      Folder = data->KakunouDir();
+      ASSERT_EQ(data->CheckOut(), 0);
+      WriteWindowsFile(data->DataDir() + u"\\Y40DATA.KFB", "database stored");
+      WriteWindowsFile(data->DataDir() + u"\\A\\B\\deep.txt", "deep");
+      WriteWindowsFile(data->DataDir() + u"\\A\\B\\deeper.txt", "deeper");
+      WriteWindowsFile(data->DataDir() + u"\\Rireki\\hist.bin", "history");
+      WriteWindowsFile(data->DataDir() + u"\\_Normal\\plain.dat", "plain");
+      const TContents stored = Contents(data->DataDir());
+      ASSERT_EQ(data->CheckIn(), 0);
+      data.reset();
+      const bool killed = KilledAt(
+          [] {},
+          [&] {
+            TaaCDMData session(Folder);
+            if (session.CheckOut() != 0) ::_exit(2);
+            row.Change(session.DataDir());
+            ::kill(::getpid(), SIGKILL);
+          },
+          std::nullopt, 1 << 30);
+      ASSERT_TRUE(killed);
+      const TContents work = Contents(Folder + u"\\Trn");
+      ASSERT_NE(work, stored);
+      TModalAnswers answers({TModalAnswers::Press(answer)});
+      TaaCDMData next(Folder);
+      next.SetRetryCount(3);
+      next.SetWaitingTime(10);
+      Integer result = -1;
+      try {
+        result = next.CheckOut();
+      } catch (const ECDMError& e) {
+        ADD_FAILURE() << Utf8(e.Message());
+        EXPECT_TRUE(FileExists(next.DataDir() + u"\\ssAbort.ini")) << "a failed recovery keeps the marker";
+        continue;
+      }
+      EXPECT_EQ(answers.Shown.size(), 1u);
+      EXPECT_EQ(result, answer == dbkYes ? 1 : 0);
+      const TContents expected = answer == dbkYes ? work : stored;
+      EXPECT_EQ(Contents(next.DataDir()), expected) << Names(Contents(next.DataDir()));
+      ASSERT_EQ(next.CheckIn(), 0);
+      TModalAnswers none({});
+      TaaCDMData again(Folder);
+      EXPECT_EQ(again.CheckOut(), 0);
+      EXPECT_TRUE(none.Shown.empty());
+      EXPECT_EQ(Contents(again.DataDir()), expected) << Names(Contents(again.DataDir()));
+      again.UnLock();
+      ASSERT_TRUE(again.Delete());
+    }
+  }
+}
+
+// --- a check-in interrupted at its file operations ---------------------------------------
+
+// The stored data A: the year database, files at the top, in A\B and in _Normal, and the
+// filing-history database alone in Rireki. The work B: another database, a changed and an
+// added file, Rireki emptied (the folder Org holds an archive of), a changed _Normal file.
+class aaCDMInterruptedCheckInTest : public aaCDMRecoveryTest {
+ protected:
+  void SetUp() override {
+    aaCDMRecoveryTest::SetUp();
+    fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\YEAR.KFB", "Y40DATA.sql");
+    fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\RIREKI.KFB", "RIREKI.sql");
+    fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\OTHER.KFB", "GridTable.sql");
+    auto data = NewClient();
+    Folder = data->KakunouDir();
+    ASSERT_EQ(data->CheckOut(), 0);
+    const String trn = data->DataDir();
+    const auto put = [&](const String& relative, const fs::path& from) {
+      fs::create_directories(LinuxOf(trn) / fs::path(StringToUtf8(relative)).parent_path());
+      fs::copy_file(from, LinuxOf(trn) / StringToUtf8(relative), fs::copy_options::overwrite_existing);
+    };
+    put(u"Y40DATA.KFB", LinuxOf(u"C:\\Fixtures\\YEAR.KFB"));
+    put(u"Rireki/RIREKI.KFB", LinuxOf(u"C:\\Fixtures\\RIREKI.KFB"));
+    WriteWindowsFile(trn + u"\\QBugLog1", "log A");
+    WriteWindowsFile(trn + u"\\A\\B\\deep.txt", "deep A");
+    WriteWindowsFile(trn + u"\\_Normal\\plain.dat", "plain A");
+    Stored = Contents(trn);
+    ASSERT_EQ(data->CheckIn(), 0);
+    ASSERT_EQ(data->CheckOut(), 0);
+    ASSERT_EQ(Contents(trn), Stored);
+    put(u"Y40DATA.KFB", LinuxOf(u"C:\\Fixtures\\OTHER.KFB"));
+    ASSERT_TRUE(DeleteFile(trn + u"\\Rireki\\RIREKI.KFB"));
+    WriteWindowsFile(trn + u"\\QBugLog1", "log B, longer");
+    WriteWindowsFile(trn + u"\\A\\B\\added.txt", "added B");
+    WriteWindowsFile(trn + u"\\_Normal\\plain.dat", "plain B");
+    Work = Contents(trn);
+    // The session's object ends without a check-in: its lock goes, Trn and its marker stay.
+    data.reset();
+    for (const char16_t* fixture : {u"C:\\Fixtures\\YEAR.KFB", u"C:\\Fixtures\\RIREKI.KFB", u"C:\\Fixtures\\OTHER.KFB"}) {
+      ExpectSoundDatabase(fixture);
+    }
+    Save("ready");
+  }
+
+  // The session that checks in: the same object state as after a check-out.
+  void OpenSession(TaaCDMData& session) {
+    ASSERT_TRUE(session.Lock());
+    session.ReadCtrlFile(Folder);
+  }
+
+  // The operations of an uninterrupted check-in, by kind.
+  std::array<int, kKinds> CountOperations() {
+    Restore("ready");
+    std::array<int, kKinds> counts{};
+    TaaCDMData session(Folder);
+    OpenSession(session);
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    EXPECT_EQ(session.CheckIn(), 0);
+    for (int k = 0; k < kKinds; ++k) counts[k] = FileSystemFaults::Instance().Count(static_cast<TFileOperation>(k));
+    return counts;
+  }
+
+  // CDM_FULL_SWEEP=1 interrupts every operation of the check-in in turn (minutes); by default
+  // the first, a middle and the last operation of each kind, and for the kills every eighth
+  // of the whole run.
+  static bool FullSweep() { return std::getenv("CDM_FULL_SWEEP") != nullptr; }
+
+  // The first, a middle and the last operation of each kind.
+  static std::vector<std::pair<TFileOperation, int>> Samples(const std::array<int, kKinds>& counts) {
+    std::vector<std::pair<TFileOperation, int>> samples;
+    for (int k = 0; k < kKinds; ++k) {
+      std::set<int> points;
+      if (counts[k] == 0) continue;
+      for (const int n : {1, (counts[k] + 1) / 2, counts[k]}) points.insert(n);
+      for (const int n : points) samples.emplace_back(static_cast<TFileOperation>(k), n);
+    }
+    return samples;
+  }
+
+  TContents Stored;
+  TContents Work;
+};
+
+TEST_F(aaCDMInterruptedCheckInTest, AKillAtAnyFileOperationLeavesTheOldOrTheNewDataWhole) {
+  const std::array<int, kKinds> counts = CountOperations();
+  int total = 0;
+  for (const int count : counts) total += count;
+  ASSERT_GT(total, 20);
+  std::vector<std::pair<std::optional<TFileOperation>, int>> points;
+  for (const auto& [kind, n] : Samples(counts)) points.emplace_back(kind, n);
+  for (int n = 1; n <= total; n += FullSweep() ? 1 : std::max(1, total / 8)) points.emplace_back(std::nullopt, n);
+  for (const auto& [kind, n] : points) {
+    SCOPED_TRACE(std::string("killed at ") + (kind ? KindName(*kind) : "operation") + " " + std::to_string(n));
+    Restore("ready");
+    const bool killed = KilledAt(
+        [&] {
+          TaaCDMData* session = new TaaCDMData(Folder);
+          if (!session->Lock()) ::_exit(3);
+          session->ReadCtrlFile(Folder);
+          Session = session;
+        },
+        [&] { Session->CheckIn(); }, kind, n);
+    ExpectRecoveredWhole(Stored, Work, !killed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A check-out killed at its file operations leaves the stored data as they were and no work
+// folder for good: the next check-out gives them whole with either answer.
+TEST_F(aaCDMInterruptedCheckInTest, AKilledCheckOutLeavesTheStoredDataAndNoWorkFolder) {
+  Restore("ready");
+  {
+    TaaCDMData session(Folder);
+    OpenSession(session);
+    ASSERT_EQ(session.CheckIn(), 0);
+  }
+  Save("stored");
+  std::array<int, kKinds> counts{};
+  {
+    TaaCDMData session(Folder);
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    ASSERT_EQ(session.CheckOut(), 0);
+    for (int k = 0; k < kKinds; ++k) counts[k] = FileSystemFaults::Instance().Count(static_cast<TFileOperation>(k));
+  }
+  // The middle operation of each kind: check-outs never touch Org, and were found sound; what
+  // is checked here is mainly the work folder.
+  for (int k = 0; k < kKinds; ++k) {
+    if (counts[k] == 0) continue;
+    const TFileOperation kind = static_cast<TFileOperation>(k);
+    const int n = (counts[k] + 1) / 2;
+    SCOPED_TRACE(std::string("check-out killed at ") + KindName(kind) + " " + std::to_string(n));
+    Restore("stored");
+    KilledAt([] {}, [&] { TaaCDMData(Folder).CheckOut(); }, kind, n);
+    ExpectRecoveredWhole(Work, Work, false);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeavesTheDataWhole) {
+  const std::array<int, kKinds> counts = CountOperations();
+  std::vector<std::pair<std::optional<TFileOperation>, int>> points;
+  for (const auto& [kind, n] : Samples(counts)) points.emplace_back(kind, n);
+  int total = 0;
+  for (const int count : counts) total += count;
+  if (FullSweep()) {
+    for (int n = 1; n <= total; ++n) points.emplace_back(std::nullopt, n);
+  }
+  for (const auto& [kind, n] : points) {
+    SCOPED_TRACE(std::string("failing ") + (kind ? KindName(*kind) : "operation") + " " + std::to_string(n));
+    Restore("ready");
+    bool checkedIn = false;
+    {
+      TaaCDMData session(Folder);
+      OpenSession(session);
+      // A failing drive probe asks whether to retry; the question is closed.
+      TModalAnswers dialogs({});
+      TFaultScope faults;
+      FileSystemFaults::Instance().FailNth(n, ERROR_DISK_FULL, kind);
+      try {
+        checkedIn = session.CheckIn() == 0;
+      } catch (const ECDMError&) {
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "not an ECDMError: " << e.what();
+      }
+    }
+    ExpectRecoveredWhole(Stored, Work, checkedIn);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// --- names that an archive cannot carry --------------------------------------------------
+
+// A working file or folder whose name has no code-page-932 form (or holds a character no
+// Windows name has) would be stored under another name ("?" for what has no form): the
+// check-in refuses with its code and changes nothing; without those names it goes through.
+TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
+  auto data = NewClient();
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  const String trn = data->DataDir();
+  WriteWindowsFile(trn + u"\\keep.txt", "keep");
+  ASSERT_EQ(data->CheckIn(), 0);
+  const std::string storedArchive = LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh"));
+  ASSERT_EQ(data->CheckOut(), 0);
+  WriteWindowsFile(trn + u"\\keep.txt", "keep, changed");
+  WriteWindowsFile(trn + u"\\한국.txt", "korean");
+  WriteWindowsFile(trn + u"\\emoji😀.txt", "emoji");
+  WriteWindowsFile(trn + u"\\ü-umlaut.txt", "umlaut");
+  WriteWindowsFile(trn + u"\\Sub\\폴더\\inner.txt", "inner");
+  WriteWindowsFile(trn + u"\\_Normal\\자료.dat", "copied file by file, not archived");
+  const TContents work = Contents(trn);
+  try {
+    data->CheckIn();
+    FAIL() << "checked in names that come back as others";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
+    const String message = e.Message();
+    for (const String& name : {String(u"한국.txt"), String(u"emoji😀.txt"), String(u"ü-umlaut.txt"), String(u"Sub\\폴더")}) {
+      EXPECT_NE(message.find(name), String::npos) << Utf8(message);
+    }
+    EXPECT_EQ(message.find(u"자료"), String::npos) << Utf8(message);
+  }
+  EXPECT_EQ(Contents(trn), work);
+  EXPECT_TRUE(FileExists(trn + u"\\ssAbort.ini"));
+  EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), storedArchive);
+  EXPECT_FALSE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+  EXPECT_TRUE(data->IsLocked()) << "still checked out";
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty());
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find("Process=CheckIn\r\nException=ECDMError\r\nPath=" + Utf8(Folder) + "\r\nCode=2012\r\n"), std::string::npos)
+      << log;
+
+  for (const String& name : {u"\\한국.txt", u"\\emoji😀.txt", u"\\ü-umlaut.txt", u"\\Sub\\폴더\\inner.txt"}) {
+    ASSERT_TRUE(DeleteFile(trn + name));
+  }
+  ASSERT_TRUE(RemoveDir(trn + u"\\Sub\\폴더"));
+  const TContents storable = Contents(trn);
+  ASSERT_EQ(data->CheckIn(), 0);
+  TaaCDMData again(Folder);
+  ASSERT_EQ(again.CheckOut(), 0);
+  EXPECT_EQ(Contents(again.DataDir()), storable);
+}
+
+// An archive that holds a member the file system refuses (here "??.txt", as earlier check-ins
+// stored names without a code-page-932 form) no longer stops the check-out: every other member,
+// before and after it, is unpacked, and the member left out is recorded in the error log.
+TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthers) {
+  auto data = NewClient();
+  Folder = data->KakunouDir();
+  const auto member = [](const std::string& name, const std::string& text) {
+    return PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000);
+  };
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh",
+                              {member("before.txt", "before"), member("??.txt", "lost name"), member("after.txt", "after")}));
+  ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {member("a|b.txt", "bar"), member("inner.txt", "inner")}));
+  TModalAnswers none({});
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(none.Shown.empty());
+  EXPECT_EQ(Contents(data->DataDir()),
+            (TContents{{"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}}));
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\nPath=" + Utf8(Folder) + "\r\nCode=32787\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find(StringToAnsi(Folder + u"\\Org\\ZELDT.lzh：??.txt")), std::string::npos);
+  EXPECT_NE(log.find("a|b.txt"), std::string::npos) << log;
+  // The next check-in stores what the check-out gave; the client stays usable.
+  ASSERT_EQ(data->CheckIn(), 0);
+  TaaCDMData again(Folder);
+  EXPECT_EQ(again.CheckOut(), 0);
+}
+
+// --- an archiver that runs out of memory -------------------------------------------------
+
+// A 45-byte level-0 archive whose member claims 4 GiB: under an address-space limit the
+// archiver's allocation fails, and the check-out still raises only ECDMError, logs it, and
+// leaves no work folder behind.
+TEST_F(aaCDMRecoveryTest, AFailingAllocationOfTheArchiverIsAnECDMError) {
+  auto data = NewClient();
+  Folder = data->KakunouDir();
+  const unsigned char liar[] = {0x21, 0xea, 0x2d, 0x6c, 0x68, 0x30, 0x2d, 0x09, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff,
+                                0x00, 0x00, 0x00, 0x5a, 0x20, 0x00, 0x0b, 0x59, 0x34, 0x30, 0x44, 0x41, 0x54, 0x41, 0x2e,
+                                0x4b, 0x46, 0x42, 0x3c, 0xee, 0x74, 0x69, 0x6e, 0x79, 0x20, 0x64, 0x61, 0x74, 0x61, 0x00};
+  WriteWindowsFile(Folder + u"\\Org\\ZELDT.lzh", std::string(reinterpret_cast<const char*>(liar), sizeof liar));
+  WriteWindowsFile(data->DataDir() + u"\\left.txt", "left");
+  data.reset();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Room for what the process holds now and 1 GiB more, not for 4 GiB.
+    std::ifstream statm("/proc/self/statm");
+    unsigned long pages = 0;
+    statm >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1ul << 30);
+    const rlimit ceiling{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &ceiling) != 0) ::_exit(5);
+    TaaCDMData session(Folder);
+    try {
+      session.CheckOut();
+      ::_exit(2);
+    } catch (const ECDMError& e) {
+      const bool named = e.ErrorCode != cdmCheckOutFailed || e.Message().find(u"bad_alloc") != String::npos;
+      ::_exit(named ? 0 : 3);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another exception, 2: checked out, 3: the original error not named";
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Exception=std::bad_alloc"), std::string::npos) << log;
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+  EXPECT_EQ(ReadText(Folder + u"\\Trn\\left.txt"), "left") << "a failing unpack leaves Trn";
+}
+
+// --- work folders in CDMTemp -------------------------------------------------------------
+
+// The work folder of a check-in that is still running in another process stays; once that
+// process is killed, the next check-out removes it.
+TEST_F(aaCDMRecoveryTest, OnlyTheWorkFoldersOfEndedProcessesAreRemoved) {
+  auto other = NewClient();
+  const String otherFolder = other->KakunouDir();
+  ASSERT_EQ(other->CheckOut(), 0);
+  WriteWindowsFile(other->DataDir() + u"\\Y40DATA.KFB", std::string(1 << 20, 'x'));
+  other.reset();
+  auto data = std::make_unique<TaaCDMData>();
+  data->SetAllCodes(String(), u"12345", u"679", u"00", u"MDR4000W", String());
+  ASSERT_TRUE(data->Append(u"D:", 0));
+  Folder = data->KakunouDir();
+  // A child stops itself (SIGSTOP) in the middle of the other client's check-in.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TaaCDMData session(otherFolder);
+    if (!session.Lock()) ::_exit(3);
+    FileSystemFaults& faults = FileSystemFaults::Instance();
+    faults.Clear();
+    std::thread([&faults] {
+      while (faults.Count(TFileOperation::foWrite) < 1) asm volatile("" ::: "memory");
+      ::raise(SIGSTOP);
+    }).detach();
+    session.CheckIn();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  std::vector<std::string> running = WorkEntries(WorkBase());
+  std::sort(running.begin(), running.end());
+  ASSERT_FALSE(running.empty());
+  ASSERT_EQ(data->CheckOut(), 0);
+  WriteWindowsFile(data->DataDir() + u"\\work.txt", "work");
+  std::vector<std::string> after = WorkEntries(WorkBase());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, running) << "a living process's work folder was removed";
+  ASSERT_EQ(data->CheckIn(), 0);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+}
+
+}  // namespace
