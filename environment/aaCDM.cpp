@@ -98,7 +98,7 @@ bool HasDriveLetter(const String& path) { return path.size() >= 2 && path[1] == 
 
 // The files of Src itself, but for the side file of a held control-file lock, which no
 // other process can read and which belongs to the lock, not to the data. The drives are
-// checked once for the pass, as the one wildcard copy of the Part checks them, and not again
+// checked once for the pass, as one wildcard copy would check them, and not again
 // for every file.
 bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst) {
   std::vector<String> names;
@@ -250,7 +250,7 @@ class TWorkFolder {
   TWorkFolder& operator=(const TWorkFolder&) = delete;
 
   const String& Path() const { return FPath; }
-  // Errors of the removal are ignored, as the Part's removals of the work folder ignore them.
+  // Errors of the removal are ignored, as every other removal of the work folder ignores them.
   void Remove() {
     if (FPath.empty()) return;
     RemoveFolder(FPath);
