@@ -52,7 +52,7 @@ const TPublishedProperties fileControlProperties(
                                   {u"cfAllFiles", u"cfExistFiles", u"cfNotExistFiles", u"cfRestFilesDelete"},
                                   &TssFileControl::CopyFiles, &TssFileControl::SetCopyFiles),
      SetProperty<TssFileControl, TssFileAttr>(u"Attribute", u"TssFileType", &TssFileControl::Attribute,
-                                              &TssFileControl::SetAttribute),
+                                              &TssFileControl::SetAttribute, atDirectory),
      BoolProperty<TssFileControl>(u"EnabledDialog", &TssFileControl::EnabledDialog, &TssFileControl::SetEnabledDialog),
      ObjectProperty<TssFileControl, TssFCDialog>(u"Dialog", u"TssFCDialog", &TssFileControl::Dialog,
                                                  &TssFileControl::SetDialog),

@@ -48,7 +48,7 @@ std::uintptr_t AskShell(char16_t Letter, bool quiet, SHFILEINFOW& info, Cardinal
 TPropInfo VisibleDriveTypeProperty() {
   TPropInfo info = SetProperty<TssDriveComboBox, TssVisibleDriveType>(
       u"VisibleDriveType", u"TssVisibleDriveTypes", &TssDriveComboBox::VisibleDriveType,
-      &TssDriveComboBox::SetVisibleDriveType);
+      &TssDriveComboBox::SetVisibleDriveType, dcvDRIVE_CDROM);
   info.EnumNames = {u"dcvDRIVE_REMOVABLE", u"dcvDRIVE_FIXED", u"dcvDRIVE_REMOTE", u"dcvDRIVE_CDROM"};
   return info;
 }

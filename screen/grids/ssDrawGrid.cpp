@@ -33,7 +33,7 @@ const TPublishedProperties registered(
      PublishedControlProperty(u"Font"),
      IntegerProperty<TssCustomGrid>(u"GridLineWidth", &TssCustomGrid::GridLineWidth, &TssCustomGrid::SetGridLineWidth),
      SetProperty<TssCustomGrid, TGridOption>(u"Options", u"TGridOptions", &TssCustomGrid::Options,
-                                             &TssCustomGrid::SetOptions),
+                                             &TssCustomGrid::SetOptions, goCanReverse),
      PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
      PublishedControlProperty(u"ParentShowHint"),
      EnumProperty<TssCustomGrid>(u"ScrollBars", u"TScrollStyle", {u"ssNone", u"ssHorizontal", u"ssVertical", u"ssBoth"},

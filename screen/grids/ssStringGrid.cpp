@@ -22,7 +22,7 @@ const TPublishedProperties registered(
     TssStringGrid::StaticClass(),
     {SetProperty<TssStringGrid, TssDisableEvent>(u"DisableFixedCellEvent", u"TssDisableFixedCellEvent",
                                                  &TssStringGrid::DisableFixedCellEvent,
-                                                 &TssStringGrid::SetDisableFixedCellEvent),
+                                                 &TssStringGrid::SetDisableFixedCellEvent, dfeMouse),
      BoolProperty<TssStringGrid>(u"DoubleBufferAllDraw", &TssStringGrid::DoubleBufferAllDraw,
                                  &TssStringGrid::SetDoubleBufferAllDraw),
      EventProperty(u"OnEnterCell", u"TssOnEnterCellEvent"), EventProperty(u"OnExitCell", u"TssOnExitCellEvent")});

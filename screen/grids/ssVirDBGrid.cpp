@@ -67,7 +67,7 @@ bool KoreanLocale() { return SysLocale().PriLangID == LANG_KOREAN; }
 // Options, streamed by the options' names.
 TPropInfo OptionsProperty() {
   TPropInfo info = SetProperty<TssCustomDBGrid, TDBGridOption>(u"Options", u"TDBGridOptions", &TssCustomDBGrid::Options,
-                                                               &TssCustomDBGrid::SetOptions);
+                                                               &TssCustomDBGrid::SetOptions, dgMultiSelect);
   info.EnumNames = {u"dgEditing",    u"dgAlwaysShowEditor", u"dgTitles",   u"dgIndicator",
                     u"dgColumnResize", u"dgColLines",       u"dgRowLines", u"dgTabs",
                     u"dgRowSelect",  u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",

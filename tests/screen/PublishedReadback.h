@@ -137,7 +137,11 @@ inline void ExpectReadsBack(TObject& object, const TPropInfo& info, const std::s
   const Int64 old = info.GetOrd(&object);
   // Down rather than up: a position such as TabOrder cannot pass the last one.
   Int64 other = old > 0 ? old - 1 : old + 1;
-  if (info.Kind == tkSet) other = old ^ 1;
+  if (info.Kind == tkSet) {
+    // Without its element count a stream could give the set elements its type lacks.
+    EXPECT_GT(info.SetElements, 0) << name << " does not say how many elements its set holds";
+    other = old ^ 1;
+  }
   if (info.Kind == tkEnumeration) {
     other = (old + 1) % std::max<Int64>(2, static_cast<Int64>(info.EnumNames.size()));
   }
