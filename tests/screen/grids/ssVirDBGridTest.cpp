@@ -391,6 +391,26 @@ TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
 }
 
+TEST_F(DBGridTest, TheEditorTakesEachColumnsFont) {
+  Attach(3);
+  Grid->Columns()->Items(0)->Font()->SetHeight(-20);
+  Grid->Columns()->Items(1)->Font()->SetHeight(-11);
+  Grid->Columns()->Items(0)->SetWidth(300);
+  TDBGridOptions options = Grid->Options();
+  options.Include(dgAlwaysShowEditor);
+  Grid->SetOptions(options);
+  ShowAndFocus();
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -20);
+  // The next column scrolls the grid: the editor takes that column's font, and keeps it when
+  // the grid scrolls back under it.
+  Key(VK_RIGHT);
+  ASSERT_GT(Grid->LeftCol(), Grid->IndicatorOffset());
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
+  Grid->SetLeftCol(Grid->IndicatorOffset());
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
+}
+
 TEST_F(DBGridTest, ClicksBesideTheShownEditorReachTheEventsAndOnesInsideItDoNot) {
   Attach(3);
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
