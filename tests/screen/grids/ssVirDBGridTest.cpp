@@ -584,6 +584,38 @@ class DBGridPaintTest : public DBGridTest {
   }
 };
 
+TEST_F(DBGridPaintTest, SelectedRowsStayHighlightedWhileAnotherRecordChanges) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataSet&)> Start;
+    std::vector<bool> Highlighted;  // grid rows 1, 2, ...
+  };
+  const std::vector<TCase> cases = {
+      {"edit", [](TDataSet& d) { d.Edit(); }, {true, false, true}},
+      {"insert", [](TDataSet& d) { d.Insert(); }, {true, false, false, true}},
+  };
+  Attach(3);
+  TDBGridOptions options = Grid->Options();
+  options.Include(dgMultiSelect);
+  Grid->SetOptions(options);
+  for (Integer recNo : {1, 3}) {
+    Table->SetRecNo(recNo);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Table->SetRecNo(2);
+    c.Start(*Table);
+    Form->PaintWindowNow();
+    for (size_t i = 0; i < c.Highlighted.size(); ++i) {
+      const TRect cell = Grid->CellRect(2, static_cast<Integer>(i) + 1);
+      const bool highlighted = ClientPixel(Form, {cell.Right - 3, cell.Top + 2}) == ColorToRGB(clHighlight);
+      EXPECT_EQ(highlighted, c.Highlighted[i]) << "row " << i + 1;
+    }
+    Table->Cancel();
+  }
+}
+
 TEST_F(DBGridPaintTest, TitlesAndTheIndicatorOfTheActiveRecord) {
   Attach(3);
   Table->Next();
