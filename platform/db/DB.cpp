@@ -261,9 +261,21 @@ void TDataSet::UpdateRecord() {
 }
 
 TBookmark TDataSet::Bookmark() {
-  if (!Active() || FState == TDataSetState::dsInsert) return {};
+  if (!Active()) return {};
+  if (IsEditState(FState)) return ChangeWindowBookmark();
   UpdateCursorPos();
   if (!InternalHasRecord()) return {};
+  return InternalBookmark();
+}
+
+TBookmark TDataSet::ChangeWindowBookmark() {
+  if (FState == TDataSetState::dsInsert && FActiveRecord == FNewBuffer) return {};
+  if (FActiveRecord == FCursorBuffer) return InternalHasRecord() ? InternalBookmark() : TBookmark();
+  // The change belongs to the cursor's record: the cursor visits the row and comes back.
+  const Integer cursor = InternalRecNo();
+  const Integer recNo = RecNoOfBuffer(FActiveRecord);
+  if (recNo <= 0 || !InternalGotoRecNo(recNo)) return {};
+  const auto back = ScopeExit([this, cursor] { InternalGotoRecNo(cursor); });
   return InternalBookmark();
 }
 

@@ -159,7 +159,9 @@ class TDataSet : public TComponent {
   void UpdateRecord();
 
   // ---- Bookmarks.
-  // The current record's bookmark; empty on an empty or closed dataset.
+  // The current record's bookmark; empty on an empty or closed dataset and for a record
+  // being inserted. During a change another row of the window (ActiveRecord) answers its own
+  // bookmark while the cursor stays on the changed record.
   TBookmark Bookmark();
   void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
   // Raises EDatabaseError when the record is not in the dataset any more.
@@ -298,6 +300,8 @@ class TDataSet : public TComponent {
   void RebuildWindow(Integer place);
   void WindowAfterJump();
   Integer RecNoOfBuffer(Integer index) const;
+  // Bookmark in edit or insert state.
+  TBookmark ChangeWindowBookmark();
   void PlaceWindow(Integer recNo, Integer place);
   void PlaceInsertWindow(Integer place);
   Integer ShiftWindow(Integer moved);

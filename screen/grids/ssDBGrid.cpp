@@ -150,7 +150,10 @@ void TssDBGrid::ActiveLinkChanged(bool Value) {
     const auto clear = ScopeExit([this] { bIsActiveChanged = false; });
     TssVirtualDBGrid::ActiveLinkChanged(Value);
   }
-  FDefaultRowHeights = Canvas()->TextHeight(u"Wg") + 3 + (Options().Contains(dgRowLines) ? 1 : 0);
+  // Inside a paint the canvas keeps the last font the layout measured with, a title's.
+  TCanvas* canvas = Canvas();
+  canvas->SetFont(Font());
+  FDefaultRowHeights = canvas->TextHeight(u"Wg") + 3 + (Options().Contains(dgRowLines) ? 1 : 0);
   UpdateOffsets();
   FRecordNumber = 1;
   FTopRow = FTitleOffset;

@@ -251,6 +251,8 @@ class TssCustomGrid : public TCustomControl {
 
   virtual TssInplaceEdit* NewInplaceEdit();
   virtual bool CanShowInplaceEdit();
+  // The font the editor shows the current cell in.
+  virtual const TFont* InplaceEditFont() const;
   virtual void PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) = 0;
   virtual bool AllowCellSelect(Integer ACol, Integer ARow);
   virtual bool IsCellLineSetting();

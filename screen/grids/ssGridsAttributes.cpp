@@ -493,6 +493,8 @@ bool TssCustomGrid::CanShowInplaceEdit() {
 
 TssInplaceEdit* TssCustomGrid::NewInplaceEdit() { return NewComponent<TssInplaceEdit>(this); }
 
+const TFont* TssCustomGrid::InplaceEditFont() const { return EffectiveCellFont(Col(), Row()); }
+
 void TssCustomGrid::OpenEditor() {
   FEditorMode = true;
   SyncInplaceEdit();
@@ -549,7 +551,7 @@ void TssCustomGrid::SyncInplaceEdit() {
   if (!CanShowInplaceEdit()) return;
   const TColor back = EditorBackColor();
   FssInplaceEdit->SetColor(back);
-  FssInplaceEdit->SetFont(EffectiveCellFont(Col(), Row()));
+  FssInplaceEdit->SetFont(InplaceEditFont());
   FillCellColor(CellRect(Col(), Row()), back);
   FssInplaceEdit->Move(CellRect(Col(), Row()));
 }
@@ -578,7 +580,7 @@ void TssCustomGrid::DoTopLeftChanged() {
     if (FisCellLineSetting) Repaint();
     const TColor back = EditorBackColor();
     FssInplaceEdit->SetColor(back);
-    FssInplaceEdit->SetFont(EffectiveCellFont(Col(), Row()));
+    FssInplaceEdit->SetFont(InplaceEditFont());
     FillCellColor(CellRect(Col(), Row()), back);
     FssInplaceEdit->UpdateLoc(CellRect(Col(), Row()));
     return;

@@ -123,7 +123,6 @@ void TDBGridInplaceEdit::LoadCellContents() {
   auto* grid = static_cast<TssCustomDBGrid*>(Grid());
   TssColumn* column = grid->SelectedColumn();
   SetReadOnly(column != nullptr && column->ReadOnly());
-  if (column != nullptr) Font()->Assign(column->Font());
 }
 
 // ---- TssCustomDBGrid: creation
@@ -972,6 +971,11 @@ void TssCustomDBGrid::DoColWidthsChanged() {
 bool TssCustomDBGrid::CanShowInplaceEdit() { return FLayoutLock == 0 && TssCustomGrid::CanShowInplaceEdit(); }
 
 TssInplaceEdit* TssCustomDBGrid::NewInplaceEdit() { return NewComponent<TDBGridInplaceEdit>(this); }
+
+const TFont* TssCustomDBGrid::InplaceEditFont() const {
+  const TssColumn* column = SelectedColumn();
+  return column != nullptr ? column->Font() : TssCustomGrid::InplaceEditFont();
+}
 
 String TssCustomDBGrid::QueryEditText(Integer ACol, Integer) {
   String result;

@@ -73,8 +73,9 @@ using TDrawColumnCellEvent = std::function<void(TObject* Sender, const TRect& Re
 using TDBGridClickEvent = std::function<void(TssColumn* Column)>;
 
 // The in-place editor of the data-aware grid: it takes the selected column's read-only
-// flag, font and IME whenever its contents are refreshed. Every cell has the plain edit
-// style, so the lookup list is never shown.
+// flag whenever its contents are refreshed, and the grid gives it the column's font
+// (InplaceEditFont) and IME. Every cell has the plain edit style, so the lookup list is
+// never shown.
 class TDBGridInplaceEdit : public TssInplaceEdit {
   CLASS_INFO(TDBGridInplaceEdit, TssInplaceEdit)
 
@@ -233,6 +234,8 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void CreateParams(TCreateParams& Params) override;
   TssInplaceEdit* NewInplaceEdit() override;
   bool CanShowInplaceEdit() override;
+  // The selected column's font.
+  const TFont* InplaceEditFont() const override;
   void PaintCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) override;
   bool EditorAcceptsKey(char16_t Key) override;
   bool EditorCanModify() override;

@@ -174,6 +174,47 @@ TEST_F(DataSetModelTest, BookmarksFindTheirRecordsAfterOtherRecordsGo) {
   EXPECT_EQ(FTable.RecNo(), 4);
 }
 
+TEST_F(DataSetModelTest, DuringAChangeEachRowOfTheWindowAnswersItsOwnBookmark) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataSet&)> Start;
+    Integer ChangedRecNo;  // where the posted record stands
+  };
+  const std::vector<TCase> cases = {
+      {"edit", [](TDataSet& d) { d.Edit(); }, 3},
+      {"insert", [](TDataSet& d) { d.Insert(); }, 3},
+      {"append", [](TDataSet& d) { d.Append(); }, 21},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TBookmark> byId(21);
+    for (Integer id = 1; id <= 20; ++id) {
+      FTable.SetRecNo(id);
+      byId[id] = FTable.Bookmark();
+    }
+    FTable.SetRecNo(3);
+    c.Start(FTable);
+    const bool inserting = FTable.State() == TDataSetState::dsInsert;
+    const Integer changed = FLink.ActiveRecord();
+    for (Integer row = 0; row < FLink.RecordCount(); ++row) {
+      FLink.SetActiveRecord(row);
+      if (inserting && row == changed) {
+        EXPECT_TRUE(FTable.Bookmark().empty()) << "a new record has no bookmark yet";
+        continue;
+      }
+      EXPECT_EQ(FTable.Bookmark(), byId[FTable.FieldByName(u"ID").AsInteger()]) << "row " << row;
+    }
+    // The change still belongs to its record.
+    FLink.SetActiveRecord(changed);
+    FTable.FieldByName(u"ID").SetAsInteger(99);
+    FTable.Post();
+    FTable.SetRecNo(c.ChangedRecNo);
+    EXPECT_EQ(FTable.FieldByName(u"ID").AsInteger(), 99);
+    FTable.EmptyDataSet();
+    for (Integer id = 1; id <= 20; ++id) FTable.AppendRecord({Int64{id}, String(u"name ") + IntToStr(id)});
+  }
+}
+
 TEST_F(DataSetModelTest, TheFilterHandlerHidesRecordsAndIsComparable) {
   struct TOdd {
     void Filter(TDataSet* dataSet, bool& accept) {

@@ -1,6 +1,6 @@
 // The dataset model over a real Firebird table: the record window's rules in each way a
-// query reads its rows, bookmarks, and a change made through a link's window posted to the
-// row it shows.
+// query reads its rows, bookmarks (also of the window's other rows during an edit), and a
+// change made through a link's window posted to the row it shows.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,39 @@ TEST_F(FirebirdWindowTest, AnEditThroughTheWindowPostsTheRowItShows) {
   EXPECT_EQ(SelectValue(FConnection, u"select count(*) from ITEMS where ID = 21"), TFieldValue(Int64{1}));
   EXPECT_EQ(link.WindowIds(), (std::vector<Integer>{17, 18, 19, 20, 21}));
   link.SetDataSource(nullptr);
+}
+
+TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePostFindsItsRow) {
+  for (const char16_t* keyFields : {u"", u"ID"}) {
+    SCOPED_TRACE(keyFields[0] == 0 ? "fetched" : "by key");
+    auto items = Items();
+    items->UpdateOptions().SetKeyFields(keyFields);
+    items->Open();
+    std::vector<TBookmark> byId(6);
+    for (Integer id = 1; id <= 5; ++id) {
+      items->SetRecNo(id);
+      byId[id] = items->Bookmark();
+    }
+    items->First();
+    TDataSource source;
+    source.SetDataSet(items.get());
+    TRecordingLink link;
+    link.SetBufferCount(5);
+    link.SetDataSource(&source);
+
+    link.SetActiveRecord(3);
+    ASSERT_TRUE(link.Edit());
+    for (Integer row = 0; row < 5; ++row) {
+      link.SetActiveRecord(row);
+      EXPECT_EQ(items->Bookmark(), byId[row + 1]) << "row " << row;
+    }
+    link.SetActiveRecord(3);
+    const String edited = u"edited " + String(keyFields);
+    items->FieldByName(u"NAME").SetAsString(edited);
+    items->Post();
+    EXPECT_EQ(SelectValue(FConnection, u"select NAME from ITEMS where ID = 4"), TFieldValue(edited));
+    link.SetDataSource(nullptr);
+  }
 }
 
 TEST_F(FirebirdWindowTest, ClosingTellsWhoAskedThatTheResultsFieldsGo) {

@@ -118,6 +118,29 @@ TEST_F(ssDBGridTest, RowPenRaisesTheRowHeightByItsWidthBeyondOne) {
   EXPECT_EQ(Grid->DefaultRowHeight(), height + 1);
 }
 
+TEST_F(ssDBGridTest, DataRowsTakeTheirHeightFromTheGridsFontWhateverTheTitleFont) {
+  Grid->TitleFont()->SetHeight(-24);
+  Attach();
+  ASSERT_TRUE(Grid->SmoothScroll());
+  TCanvas* canvas = Grid->Canvas();
+  canvas->SetFont(Grid->Font());
+  const Integer height = canvas->TextHeight(u"Wg") + 3 + Grid->GridLineWidth();
+  EXPECT_EQ(Grid->DefaultRowHeight(), height);
+  // The paint's canvas keeps the fonts a layout measures with: a dataset reopened while a
+  // cell is drawn lays out there.
+  bool reopened = false;
+  Grid->OnDrawColumnCell = [this, &reopened](TObject*, const TRect&, Integer, TssColumn*, TGridDrawState) {
+    if (reopened) return;
+    reopened = true;
+    Table->Close();
+    Table->Open();
+    throw EAbort(u"reopened");
+  };
+  EXPECT_THROW(Form->PaintWindowNow(), EAbort);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(Grid->DefaultRowHeight(), height);
+}
+
 TEST_F(ssDBGridTest, LinePensAreIgnoredWithoutSmoothScrolling) {
   Source->SetDataSet(NewTable<TOwnMemTable>());
   Attach();

@@ -391,6 +391,26 @@ TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
 }
 
+TEST_F(DBGridTest, TheEditorTakesEachColumnsFont) {
+  Attach(3);
+  Grid->Columns()->Items(0)->Font()->SetHeight(-20);
+  Grid->Columns()->Items(1)->Font()->SetHeight(-11);
+  Grid->Columns()->Items(0)->SetWidth(300);
+  TDBGridOptions options = Grid->Options();
+  options.Include(dgAlwaysShowEditor);
+  Grid->SetOptions(options);
+  ShowAndFocus();
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -20);
+  // The next column scrolls the grid: the editor takes that column's font, and keeps it when
+  // the grid scrolls back under it.
+  Key(VK_RIGHT);
+  ASSERT_GT(Grid->LeftCol(), Grid->IndicatorOffset());
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
+  Grid->SetLeftCol(Grid->IndicatorOffset());
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
+}
+
 TEST_F(DBGridTest, ClicksBesideTheShownEditorReachTheEventsAndOnesInsideItDoNot) {
   Attach(3);
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
@@ -563,6 +583,38 @@ class DBGridPaintTest : public DBGridTest {
     return r;
   }
 };
+
+TEST_F(DBGridPaintTest, SelectedRowsStayHighlightedWhileAnotherRecordChanges) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataSet&)> Start;
+    std::vector<bool> Highlighted;  // grid rows 1, 2, ...
+  };
+  const std::vector<TCase> cases = {
+      {"edit", [](TDataSet& d) { d.Edit(); }, {true, false, true}},
+      {"insert", [](TDataSet& d) { d.Insert(); }, {true, false, false, true}},
+  };
+  Attach(3);
+  TDBGridOptions options = Grid->Options();
+  options.Include(dgMultiSelect);
+  Grid->SetOptions(options);
+  for (Integer recNo : {1, 3}) {
+    Table->SetRecNo(recNo);
+    Grid->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Table->SetRecNo(2);
+    c.Start(*Table);
+    Form->PaintWindowNow();
+    for (size_t i = 0; i < c.Highlighted.size(); ++i) {
+      const TRect cell = Grid->CellRect(2, static_cast<Integer>(i) + 1);
+      const bool highlighted = ClientPixel(Form, {cell.Right - 3, cell.Top + 2}) == ColorToRGB(clHighlight);
+      EXPECT_EQ(highlighted, c.Highlighted[i]) << "row " << i + 1;
+    }
+    Table->Cancel();
+  }
+}
 
 TEST_F(DBGridPaintTest, TitlesAndTheIndicatorOfTheActiveRecord) {
   Attach(3);
