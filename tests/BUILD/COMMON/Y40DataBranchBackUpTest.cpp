@@ -104,6 +104,16 @@ void OpenAttempts(Integer et, Integer el) {
   elCtrl.Close();
 }
 
+// A sent eLTAX filing without a reception number (sequence 0007, one file), an attempt in
+// progress in both histories, and the e-Tax row marked to be kept.
+void OpenELTaxSending() {
+  OpenAttempts(1, 1);
+  ExecSql(RirekiDb, u"update ETRIREKI set CAN_DELETE = '9'");
+  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini",
+        "[01]\r\nSendStatus=3\r\nUketukeDate=20160131090000\r\nJushinDate=20160131091000\r\nSendSeq=0007\r\n");
+  Write(SendFolder + u"\\R0502\\S2\\0007\\LJ0001.xml");
+}
+
 class DataBranchBackUpTest : public ::testing::Test {
  protected:
   DataBranchBackUpTest() : context(false) {
@@ -308,11 +318,7 @@ TEST_F(DataBranchBackUpTest, AFailedBackUpOrSentCopyIsNotReportedAsDone) {
 // An eLTAX sending that cannot be moved into its backup stays the attempt's own: no backup
 // path, no next attempt, the e-Tax row untouched.
 TEST_F(DataBranchBackUpTest, AFailedELTaxMoveKeepsTheAttempt) {
-  OpenAttempts(1, 1);
-  ExecSql(RirekiDb, u"update ETRIREKI set CAN_DELETE = '9'");
-  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini",
-        "[01]\r\nSendStatus=3\r\nUketukeDate=20160131090000\r\nJushinDate=20160131091000\r\nSendSeq=0007\r\n");
-  Write(SendFolder + u"\\R0502\\S2\\0007\\LJ0001.xml");
+  OpenELTaxSending();
   Write(W + u"\\ELSend\\Held.xml");
   {
     TFileStream held(W + u"\\ELSend\\Held.xml", fmOpenRead | fmShareExclusive);
@@ -351,12 +357,7 @@ TEST_F(DataBranchBackUpTest, AnEmptyHistoryIsLeftAlone) {
 }
 
 TEST_F(DataBranchBackUpTest, AnELTaxBackUpOpensTheNextAttempt) {
-  OpenAttempts(1, 1);
-  ExecSql(RirekiDb, u"update ETRIREKI set CAN_DELETE = '9'");
-  // The eLTAX file has no reception number.
-  Write(SendFolder + u"\\_Normal\\Y40ELSnd.ini",
-        "[01]\r\nSendStatus=3\r\nUketukeDate=20160131090000\r\nJushinDate=20160131091000\r\nSendSeq=0007\r\n");
-  Write(SendFolder + u"\\R0502\\S2\\0007\\LJ0001.xml");
+  OpenELTaxSending();
   Write(SendFolder + u"\\R0502\\S2\\0007\\QRP\\Q.pdf");
   Write(W + u"\\_NORMAL\\N.txt");
   Write(W + u"\\Other.dat");

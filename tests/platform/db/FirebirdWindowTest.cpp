@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -81,11 +80,8 @@ TEST_F(FirebirdWindowTest, AnEditThroughTheWindowPostsTheRowItShows) {
   auto items = Items();
   items->FetchOptions().SetMode(TFDFetchMode::fmAll);
   items->Open();
-  TDataSource source;
-  source.SetDataSet(items.get());
-  TRecordingLink link;
-  link.SetBufferCount(5);
-  link.SetDataSource(&source);
+  TFiveRowWindow window(*items);
+  TRecordingLink& link = window.Link;
 
   link.SetActiveRecord(3);
   ASSERT_TRUE(link.Edit());
@@ -104,7 +100,6 @@ TEST_F(FirebirdWindowTest, AnEditThroughTheWindowPostsTheRowItShows) {
   items->Post();
   EXPECT_EQ(SelectValue(FConnection, u"select count(*) from ITEMS where ID = 21"), TFieldValue(Int64{1}));
   EXPECT_EQ(link.WindowIds(), (std::vector<Integer>{17, 18, 19, 20, 21}));
-  link.SetDataSource(nullptr);
 }
 
 TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePostFindsItsRow) {
@@ -119,11 +114,8 @@ TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePos
       byId[id] = items->Bookmark();
     }
     items->First();
-    TDataSource source;
-    source.SetDataSet(items.get());
-    TRecordingLink link;
-    link.SetBufferCount(5);
-    link.SetDataSource(&source);
+    TFiveRowWindow window(*items);
+    TRecordingLink& link = window.Link;
 
     link.SetActiveRecord(3);
     ASSERT_TRUE(link.Edit());
@@ -136,7 +128,6 @@ TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePos
     items->FieldByName(u"NAME").SetAsString(edited);
     items->Post();
     EXPECT_EQ(SelectValue(FConnection, u"select NAME from ITEMS where ID = 4"), TFieldValue(edited));
-    link.SetDataSource(nullptr);
   }
 }
 

@@ -97,13 +97,26 @@ inline std::vector<TWindowCase> WindowCases() {
   };
 }
 
+// A recording link with a window of five rows over a dataset, through a data source of its
+// own; the link lets the source go when the scope ends.
+struct TFiveRowWindow {
+  explicit TFiveRowWindow(TDataSet& dataSet) {
+    Source.SetDataSet(&dataSet);
+    Link.SetBufferCount(5);
+    Link.SetDataSource(&Source);
+  }
+  ~TFiveRowWindow() { Link.SetDataSource(nullptr); }
+  TFiveRowWindow(const TFiveRowWindow&) = delete;
+  TFiveRowWindow& operator=(const TFiveRowWindow&) = delete;
+
+  TDataSource Source;
+  TRecordingLink Link;
+};
+
 // Runs every case from the first record; open makes the dataset open with its 20 records.
 inline void ExpectWindowCases(TDataSet& dataSet) {
-  TDataSource source;
-  source.SetDataSet(&dataSet);
-  TRecordingLink link;
-  link.SetBufferCount(5);
-  link.SetDataSource(&source);
+  TFiveRowWindow window(dataSet);
+  TRecordingLink& link = window.Link;
   for (const TWindowCase& c : WindowCases()) {
     SCOPED_TRACE(c.Name);
     dataSet.First();
@@ -122,5 +135,4 @@ inline void ExpectWindowCases(TDataSet& dataSet) {
     EXPECT_EQ(link.WindowIds(), expected) << "the window holds the records around the current one";
     EXPECT_EQ(dataSet.FieldByName(u"ID").AsInteger(), c.RecNo) << "fields read the current record";
   }
-  link.SetDataSource(nullptr);
 }
