@@ -42,13 +42,6 @@ constexpr TField fAccessPointTel_ASYNC{109, 17};
 constexpr TField fAccessPointCode{126, 2};
 constexpr TField fJimsyoName30{0, 60};
 
-// The process-wide common-folder object exists while the office file is used. It goes with
-// its holder at the end of the program: freeing it from a destructor of this unit's own would
-// reach that holder after it may already be gone.
-void EnsureCommonFolder() {
-  if (!IsCommonFolderInstalled()) TaaCommonFolder::CreateObject();
-}
-
 void Scramble(std::span<Byte> bytes) {
   for (Byte& b : bytes) b ^= kScramble;
 }
@@ -102,14 +95,17 @@ String PadToSixtyBytes(const String& Name) {
   return AnsiToString(AnsiString(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
+// The process-wide common-folder object exists while the office file is used (made only when
+// none is installed yet). It goes with its holder at the end of the program: freeing it from a
+// destructor of this unit's own would reach that holder after it may already be gone.
 TaaZelusrInf::TaaZelusrInf(const String& FileDir) {
-  EnsureCommonFolder();
+  TaaCommonFolder::CreateObject();
   SetOutputDir(FileDir);
   ReadOfficeFileAt(FOutputDir);
 }
 
 TaaZelusrInf TaaZelusrInf::CreateFileName(const String& FileName) {
-  EnsureCommonFolder();
+  TaaCommonFolder::CreateObject();
   TaaZelusrInf info;
   info.SetOutputDir(ExtractFileDir(FileName));
   info.ReadOfficeFile(FileName);
