@@ -505,7 +505,7 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   EXPECT_NE(log.find("Process=CheckIn\r\nException=ECDMError\r\nPath=" + Utf8(Folder) + "\r\nCode=2012\r\n"), std::string::npos)
       << log;
 
-  for (const String& name : {u"\\한국.txt", u"\\emoji😀.txt", u"\\ü-umlaut.txt", u"\\Sub\\폴더\\inner.txt"}) {
+  for (const char16_t* name : {u"\\한국.txt", u"\\emoji😀.txt", u"\\ü-umlaut.txt", u"\\Sub\\폴더\\inner.txt"}) {
     ASSERT_TRUE(DeleteFile(trn + name));
   }
   ASSERT_TRUE(RemoveDir(trn + u"\\Sub\\폴더"));
