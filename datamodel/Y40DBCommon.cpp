@@ -10,6 +10,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
 
@@ -21,24 +22,6 @@ constexpr std::array<std::u16string_view, 25> kHjnSoshikiCodes = {
 static_assert(kHjnSoshikiCodes.size() == static_cast<std::size_t>(hsdKojin) + 1);
 
 bool IsNullOrEmpty(const TField& Field) { return Field.IsNull() || Field.AsString().empty(); }
-
-// Runs Body, then Final also when Body throws (the platform's try .. finally).
-template <class Body, class Final>
-auto WithFinally(Body&& body, Final&& final) {
-  try {
-    if constexpr (std::is_void_v<decltype(body())>) {
-      body();
-      final();
-    } else {
-      auto result = body();
-      final();
-      return result;
-    }
-  } catch (...) {
-    final();
-    throw;
-  }
-}
 
 String WithoutCrLf(const String& Text) {
   String result;
@@ -442,28 +425,25 @@ Integer CountRecords(TFDQuery& Query) {
   const bool paranoic = Query.FetchOptions().LiveWindowParanoic();
   Query.FetchOptions().SetLiveWindowParanoic(true);
   // The layer counts the rows itself, without moving the cursor.
-  return WithFinally([&] { return Query.RecordCount(); },
-                     [&] {
-                       Query.FetchOptions().SetLiveWindowParanoic(paranoic);
-                       if (!wasOpen) Query.Close();
-                     });
+  const auto restore = ScopeExit([&] {
+    Query.FetchOptions().SetLiveWindowParanoic(paranoic);
+    if (!wasOpen) Query.Close();
+  });
+  return Query.RecordCount();
 }
 
 void GotoRecNo(TFDQuery& Query, Integer RecNo) {
   const bool paranoic = Query.FetchOptions().LiveWindowParanoic();
   Query.FetchOptions().SetLiveWindowParanoic(true);
-  WithFinally([&] { Query.SetRecNo(RecNo); },
-              [&] { Query.FetchOptions().SetLiveWindowParanoic(paranoic); });
+  const auto restore = ScopeExit([&] { Query.FetchOptions().SetLiveWindowParanoic(paranoic); });
+  Query.SetRecNo(RecNo);
 }
 
 bool IsTableEmpty(TFDTable& Table) {
   const bool wasActive = Table.Active();
-  return WithFinally(
-      [&] {
-        if (!wasActive) Table.Open();
-        return Table.IsEmpty();
-      },
-      [&] { Table.SetActive(wasActive); });
+  const auto restore = ScopeExit([&] { Table.SetActive(wasActive); });
+  if (!wasActive) Table.Open();
+  return Table.IsEmpty();
 }
 
 void CopyTownTable(const String& CommonDir, const String& YearDir, Byte Mode) {

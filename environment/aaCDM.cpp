@@ -930,6 +930,9 @@ bool TaaCDMData::CopyFolderTree(const String& Src, const String& Dst) {
   walk.SetTargetDirectory(Src);
   walk.SetisDoProcessMessages(false);
   walk.SetAttribute({dwaSysFile, dwaHidden});
+  // Every folder is made, also one without files, so that an empty folder of the working data
+  // survives a check-in and a check-out.
+  walk.OnEnterDirectory = [&](TssDirectory* dir) { ForceDirectories(Dst + RelativeBelow(Src, dir->DirName())); };
   walk.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
     const String relative = RelativeBelow(Src, dir->DirName());
     if (relative.empty() || FileExists(Dst + relative + u"\\" + rec.Name)) return;

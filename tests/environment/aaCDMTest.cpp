@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -35,13 +37,15 @@ using environment_test::TModalAnswers;
 using environment_test::Utf8;
 
 // The member names that lha of the Debian package lists, one a line.
+// The member listing of lhasa, in lower case: it shows an MS-DOS archive's names so.
 std::string LhaMembers(const String& archive) {
-  const std::string command = "lha lq '" + ExistingLinuxPath(archive)->string() + "' 2>&1";
+  const std::string command = "lhasa lq '" + ExistingLinuxPath(archive)->string() + "' 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[512];
   while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
   if (pipe != nullptr) ::pclose(pipe);
+  std::transform(output.begin(), output.end(), output.begin(), [](unsigned char c) { return std::tolower(c); });
   return output;
 }
 
@@ -164,7 +168,7 @@ TEST_F(aaCDMTest, TheControlFileGetsOnlyTheKeysOfTheLists) {
   EXPECT_EQ(Utf8(IniValue(file, u"SYSTEM1", u"000500")), "20150401");
 }
 
-// Clients on two drives: check-out, work in Trn, check-in, the packed tree read by lha, and a
+// Clients on two drives: check-out, work in Trn, check-in, the packed tree read by lhasa, and a
 // second check-out that brings the work back.
 TEST_F(aaCDMTest, CheckOutWorkAndCheckInOnTwoDrives) {
   for (const String& drive : {String(u"C:"), String(u"D:")}) {
@@ -181,8 +185,8 @@ TEST_F(aaCDMTest, CheckOutWorkAndCheckInOnTwoDrives) {
     EXPECT_EQ(FilesBelow(org), (std::set<std::string>{"A/B/ZELDT.lzh", "ZELDT.lzh", "_Normal/plain.dat"}));
     EXPECT_TRUE(DirectoryExists(org + u"\\A"));
     const std::string top = LhaMembers(org + u"\\ZELDT.lzh");
-    EXPECT_NE(top.find("Y40DATA.KFB"), std::string::npos) << top;
-    EXPECT_EQ(top.find("ssAbort.ini"), std::string::npos) << top;
+    EXPECT_NE(top.find("y40data.kfb"), std::string::npos) << top;
+    EXPECT_EQ(top.find("ssabort.ini"), std::string::npos) << top;
     EXPECT_NE(LhaMembers(org + u"\\A\\B\\ZELDT.lzh").find("deep.txt"), std::string::npos);
     const Int64 size = StrToInt64Def(IniValue(folder + u"\\CLDTCTRL", u"CONTROL", u"DATASIZE"), -1);
     EXPECT_GT(size, 0);
@@ -538,6 +542,20 @@ TEST_F(aaCDMTest, AnEmptyWorkingFolderLeavesTheClientUsable) {
   ASSERT_TRUE(WriteLhaArchive(data->KakunouDir() + u"\\Org\\ZELDT.lzh", {}));
   EXPECT_EQ(data->CheckOut(), 0);
   EXPECT_TRUE(FileExists(data->DataDir() + u"\\ssAbort.ini"));
+}
+
+// Folders without files, at the top and below another one, come back from the stored data.
+TEST_F(aaCDMTest, EmptyFoldersOfTheWorkSurviveACheckInAndACheckOut) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "empty folders");
+  ASSERT_TRUE(ForceDirectories(data->DataDir() + u"\\Empty"));
+  ASSERT_TRUE(ForceDirectories(data->DataDir() + u"\\Outer\\Inner"));
+  ASSERT_EQ(data->CheckIn(), 0);
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(DirectoryExists(data->DataDir() + u"\\Empty"));
+  EXPECT_TRUE(DirectoryExists(data->DataDir() + u"\\Outer\\Inner"));
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\A\\B\\deep.txt"), "deep empty folders");
 }
 
 }  // namespace
