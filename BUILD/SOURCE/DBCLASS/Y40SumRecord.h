@@ -33,13 +33,26 @@ struct TY40SumItem {
 
 // The named accessors of a record's grids: Name(i, j) and SetName(i, j, Value) for a grid
 // of lines, Name(j) and SetName(j, Value) for an item without lines, over the layout's item
-// named Item; a name the layout lacks fails the data model's assertion.
-#define Y40_SUM_GRID(Name, Item)                                                      \
-  const TQvNum* Name(Integer i, Integer j) const { return Cell(ItemOf(Item), i, j); } \
-  void Set##Name(Integer i, Integer j, const TQvNum& Value) { SetCell(ItemOf(Item), i, j, Value); }
-#define Y40_SUM_CELLS(Name, Item)                                          \
-  const TQvNum* Name(Integer j) const { return Cell(ItemOf(Item), 0, j); } \
-  void Set##Name(Integer j, const TQvNum& Value) { SetCell(ItemOf(Item), 0, j, Value); }
+// named Item. Each accessor finds the item's place once, since a record class has one layout;
+// a name the layout lacks fails the data model's assertion at the first call.
+#define Y40_SUM_GRID(Name, Item)                                    \
+  const TQvNum* Name(Integer i, Integer j) const {                  \
+    static const Integer item = ItemOf(Item);                       \
+    return Cell(item, i, j);                                        \
+  }                                                                 \
+  void Set##Name(Integer i, Integer j, const TQvNum& Value) {       \
+    static const Integer item = ItemOf(Item);                       \
+    SetCell(item, i, j, Value);                                     \
+  }
+#define Y40_SUM_CELLS(Name, Item)                                   \
+  const TQvNum* Name(Integer j) const {                             \
+    static const Integer item = ItemOf(Item);                       \
+    return Cell(item, 0, j);                                        \
+  }                                                                 \
+  void Set##Name(Integer j, const TQvNum& Value) {                  \
+    static const Integer item = ItemOf(Item);                       \
+    SetCell(item, 0, j, Value);                                     \
+  }
 // The text and the two kinds under the record's own names (Pfx Sa: SaSummary, SetSaSummary,
 // SaETaxShinkokuDiv, ...).
 #define Y40_SUM_TEXT_AND_KINDS(Pfx)                                                     \
