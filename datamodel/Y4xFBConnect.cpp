@@ -46,7 +46,7 @@ std::unique_ptr<TFDQuery> ZOZConnectDataModule::CreateTmpQuery() {
 
 std::unique_ptr<TStringList> ZOZConnectDataModule::CreateTableList() {
   auto list = std::make_unique<TStringList>();
-  FConnection->GetTableNames(u"", u"", u"", *list, {TFDPhysObjectScope::osMy},
-                                    {TFDPhysTableKind::tkTable}, true);
+  FConnection->GetTableNames(u"", u"", u"", *list, {TFDPhysObjectScope::osMy}, {TFDPhysTableKind::tkTable},
+                             true);
   return list;
 }

@@ -3,7 +3,6 @@
 // read again; only the manager's ECDMError may answer. After its SYSTEM0 codes are written
 // from the folder's path, the file must name that very folder.
 
-#include <filesystem>
 #include <string>
 
 #include "environment/aaCDM.h"
@@ -15,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzPrefix();
   // A storage folder where the suite keeps them on drive C:.
   static const String StorageFolder = GetClientDataRoot(u"C:") + u"\\12345678\\00\\MDR4000W\\0001";
-  std::filesystem::create_directories(MapWindowsPath(StorageFolder).Path);
   WriteWindowsFile(StorageFolder + u"\\CLDTCTRL", std::string(reinterpret_cast<const char*>(bytes), size));
   TaaCDMData cdm(StorageFolder);
   Ignoring<ECDMError>([&] {

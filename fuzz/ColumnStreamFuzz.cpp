@@ -19,13 +19,7 @@ std::unique_ptr<TssDBGridColumns> Loaded(const std::string& bytes) {
   FillStream(stream, bytes);
   auto columns = std::make_unique<TssDBGridColumns>(
       nullptr, [](TssDBGridColumns* owner) { return std::make_unique<TssColumn>(owner); });
-  try {
-    columns->LoadFromStream(stream);
-  } catch (const EReadError&) {
-    return nullptr;
-  } catch (const EComponentError&) {
-    return nullptr;
-  }
+  if (!Accepted<EReadError, EComponentError>([&] { columns->LoadFromStream(stream); })) return nullptr;
   return columns;
 }
 

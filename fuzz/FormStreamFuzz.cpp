@@ -35,13 +35,7 @@ TFormPtr Read(const std::string& bytes) {
   auto* label = NewComponent<TLabel>(form.get());
   label->SetName(u"Label1");
   label->SetParent(form.get());
-  try {
-    TReader(stream).ReadRootComponent(form.get());
-  } catch (const EReadError&) {
-    return nullptr;
-  } catch (const EComponentError&) {
-    return nullptr;
-  }
+  if (!Accepted<EReadError, EComponentError>([&] { TReader(stream).ReadRootComponent(form.get()); })) return nullptr;
   return form;
 }
 

@@ -33,10 +33,11 @@ inline const TTemporaryPrefix& FuzzPrefix() {
 
 // Replaces the file of a Windows name in the prefix by bytes, through a new file renamed over
 // it, so that every input is a new state of the file even when it keeps the size and the
-// clock's tick.
+// clock's tick. Its folder is made when missing.
 inline String WriteWindowsFile(const String& windowsName, const std::string& bytes) {
   FuzzPrefix();
   const std::filesystem::path file = MapWindowsPath(windowsName).Path;
+  std::filesystem::create_directories(file.parent_path());
   std::filesystem::path fresh = file;
   fresh += ".new";
   std::ofstream(fresh, std::ios::binary | std::ios::trunc) << bytes;
@@ -72,6 +73,17 @@ void Ignoring(Work&& work) {
     Ignoring<More...>(work);
   } catch (const Error&) {
   }
+}
+
+// Whether work ran to its end, not stopped by one of the errors named.
+template <class... Errors, class Work>
+bool Accepted(Work&& work) {
+  bool done = false;
+  Ignoring<Errors...>([&] {
+    work();
+    done = true;
+  });
+  return done;
 }
 
 // What the input did, shown when an invariant fails.

@@ -26,8 +26,6 @@ std::vector<String> Fields(const TaaZelusrInf& office) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string file(reinterpret_cast<const char*>(bytes), size);
-  FuzzPrefix();
-  std::filesystem::create_directories(MapWindowsPath(OfficeFolder).Path);
   const String name = WriteWindowsFile(String(OfficeFolder) + u"\\" + aaOfficeFileName, file);
   // A file shorter than one record is broken, and says so.
   try {

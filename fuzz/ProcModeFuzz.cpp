@@ -52,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (items.ProcessDiv > rpdResend || items.ETaxSendStatus > essCompleted) {
     InvariantFailed("an accepted entry holds a value outside its enumeration");
   }
-  bool written = false;
-  Ignoring<EssIniError>([&] {
-    TDataBranch::WriteProcMode(Key, Year, &items);
-    written = true;
-  });
-  if (!written) return 0;
+  if (!Accepted<EssIniError>([&] { TDataBranch::WriteProcMode(Key, Year, &items); })) return 0;
   TProcModeItems again;
   if (!TDataBranch::ReadProcMode(Key, Year, &again) || !SameItems(items, again)) {
     InvariantFailed("a written entry reads otherwise");

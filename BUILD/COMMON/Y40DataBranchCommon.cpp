@@ -151,6 +151,8 @@ String Below(const String& base, const String& tail) { return base.empty() ? Str
 // Office, client and personal codes become folder names: digits only.
 bool IsCode(const String& s) { return !s.empty() && IsNumericStr(s); }
 bool HasClientCodes(const TMyCommonObj& c) { return IsCode(c.JimuCD()) && IsCode(c.KanyoCD()); }
+// The codes that the data-control library is asked with: only codes of digits reach it.
+bool HasServerCodes(const TMyCommonObj& c) { return HasClientCodes(c) && IsCode(c.KojinCD()); }
 
 // A folder of the client below the statutory system's data folder: root\office+client + tail.
 String StatutoryClientFolder(const TMyCommonObj& c, const String& tail) {
@@ -412,7 +414,7 @@ void TDataBranch::GetETAX40WDtPath() {
 
 String TDataBranch::GetETAX40WDtPathFromDll() {
   if (!IsRqsStart() || !IsLanStart()) return String();
-  if (!HasClientCodes(*FCommonData) || !IsCode(FCommonData->KojinCD())) return String();
+  if (!HasServerCodes(*FCommonData)) return String();
   const AnsiString code = StringToAnsi(FCommonData->JimuCD() + FCommonData->KanyoCD());
   const Integer kojin = StrToInt(FCommonData->KojinCD());
   String p;
@@ -505,8 +507,7 @@ bool TDataBranch::IsPrevHistoryUnreceived(TMyCommonObj* commonObj, const String&
 
 Integer TDataBranch::CheckDataOnServer(TMyCommonObj* commonObj) {
   if (!IsRqsStart() || !IsLanStart()) return -1;
-  // Only codes of digits reach the library, as for the data folder.
-  if (!HasClientCodes(*commonObj) || !IsCode(commonObj->KojinCD())) return -1;
+  if (!HasServerCodes(*commonObj)) return -1;
   const TDataControlLibrary library;
   if (library.CheckDataOnSV() == nullptr) return -1;
   const AnsiString code = StringToAnsi(commonObj->JimuCD() + commonObj->KanyoCD());
@@ -681,8 +682,7 @@ void DeleteTreeOf(const String& Folder) {
 // Moves the tree of Source into Target. Source is deleted only once the whole copy succeeded,
 // so that a failed copy (a full disk) never loses the sent data; the part that was copied is
 // taken out again, so that no completion marker stands in a backup that lacks the rest and
-// the next backup does it anew.
-// False when the copy failed.
+// the next backup does it anew. False when the copy failed.
 bool MoveSentTree(const String& Source, const String& Target) {
   if (!DirectoryExists(Source)) return true;
   TssFileControl control(nullptr);

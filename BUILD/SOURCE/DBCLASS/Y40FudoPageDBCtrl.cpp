@@ -8,7 +8,6 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/SourceLine.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ String SqlLines(const std::vector<String>& Lines) {
     text += line;
   }
   return text;
-}
-
-// Fails an assertion of the page table's own unit, naming that unit and the line it failed at.
-[[noreturn]] void FailAssertion(const String& Message, const char16_t* Unit, TSourceLine Where = TSourceLine()) {
-  throw EAssertionFailed(Format(u"%s (%s, 行 %d)", Message, String(Unit),
-                                static_cast<Integer>(Where.Line())));
 }
 
 // A page is located by its group and index, the first in the view's order; the view itself
@@ -252,8 +245,8 @@ void TY40FudoPageDBCtrl::ResizeGroup(TY40FudoPage* Detail, Integer cnt) {
   if (Detail == nullptr) return;
   if (cnt < 0) cnt = 0;
   if (Detail->FParentID < 0) {
-    if (cnt == Detail->FPageCount) return;
-    FailAssertion(u"新規登録で、ページ数の変更はできません。", FLayout.Unit);
+    Y40Assert(cnt == Detail->FPageCount, u"新規登録で、ページ数の変更はできません。", FLayout.Unit);
+    return;
   }
   const Integer parentId = Detail->FParentID;
   // The database decides, not a count read earlier: pages added since stay counted.
