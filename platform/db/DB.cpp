@@ -262,15 +262,14 @@ void TDataSet::UpdateRecord() {
 
 TBookmark TDataSet::Bookmark() {
   if (!Active()) return {};
-  if (IsEditState(FState)) return ChangeWindowBookmark();
+  if (FState == TDataSetState::dsInsert && FActiveRecord == FNewBuffer) return {};
+  if (IsEditState(FState) && FActiveRecord != FCursorBuffer) return ChangeWindowBookmark();
   UpdateCursorPos();
   if (!InternalHasRecord()) return {};
   return InternalBookmark();
 }
 
 TBookmark TDataSet::ChangeWindowBookmark() {
-  if (FState == TDataSetState::dsInsert && FActiveRecord == FNewBuffer) return {};
-  if (FActiveRecord == FCursorBuffer) return InternalHasRecord() ? InternalBookmark() : TBookmark();
   // The change belongs to the cursor's record: the cursor visits the row and comes back.
   const Integer cursor = InternalRecNo();
   const Integer recNo = RecNoOfBuffer(FActiveRecord);

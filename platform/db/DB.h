@@ -300,7 +300,7 @@ class TDataSet : public TComponent {
   void RebuildWindow(Integer place);
   void WindowAfterJump();
   Integer RecNoOfBuffer(Integer index) const;
-  // Bookmark in edit or insert state.
+  // Bookmark of a row of the window other than the changed record's.
   TBookmark ChangeWindowBookmark();
   void PlaceWindow(Integer recNo, Integer place);
   void PlaceInsertWindow(Integer place);

@@ -48,6 +48,9 @@ class TFbStatement {
   std::vector<TRowValues> Fetch(Firebird::IAttachment* attachment,
                                 Firebird::ITransaction* transaction,
                                 std::span<const TFieldValue> parameters, bool trimFixedText);
+  // A row of its result in its own layout (a cursor opened without output), decoded.
+  TRowValues ReadRow(const unsigned char* row, Firebird::IAttachment* attachment,
+                     Firebird::ITransaction* transaction, bool trimFixedText) const;
 
  private:
   void Prepare(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction);
@@ -55,8 +58,6 @@ class TFbStatement {
   template <class Work>
   decltype(auto) Retrying(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                           Work&& work);
-  TRowValues ReadRow(const unsigned char* row, Firebird::IAttachment* attachment,
-                     Firebird::ITransaction* transaction, bool trimFixedText) const;
 
   std::string FSql;
   TFbStatementHandle FHandle;

@@ -251,13 +251,11 @@ std::vector<TFbRow> TFbRowSource::ReadRange(Integer first, Integer last) {
     values = PassOver(known, values, first - known - 1);
     if (!values) return {};
   }
-  std::vector<TFieldValue> parameters = FParameters;
-  const std::optional<std::string> where = PastCondition(values, parameters);
-  if (!where) return {};
-  parameters.push_back(static_cast<Int64>(last - first + 1));
-  std::vector<TFbRow> rows =
-      WithStatement("select q.*" + FFrom + *where + FOrder->OrderBy() + " rows ?",
-                    [&](TFbStatement& statement) { return ReadRows(statement, parameters); });
+  std::vector<TFieldValue> parameters;
+  const std::optional<std::string> sql = SeekSql("q.*", values, last - first + 1, parameters);
+  if (!sql) return {};
+  std::vector<TFbRow> rows = WithStatement(
+      *sql, [&](TFbStatement& statement) { return ReadRows(statement, parameters); });
   CheckNoTies(rows);
   Integer recNo = first;
   for (TFbRow& row : rows) {
@@ -282,24 +280,17 @@ std::pair<Integer, std::optional<std::vector<TFieldValue>>> TFbRowSource::KnownB
 
 std::optional<std::vector<TFieldValue>> TFbRowSource::PassOver(
     Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count) {
-  std::vector<TFieldValue> parameters = FParameters;
-  const std::optional<std::string> where = PastCondition(values, parameters);
-  if (!where) return std::nullopt;
-  parameters.push_back(static_cast<Int64>(count));
-  const std::string sql =
-      "select " + FOrder->SelectList() + FFrom + *where + FOrder->OrderBy() + " rows ?";
-  return WithStatement(sql, [&](TFbStatement& statement) {
+  std::vector<TFieldValue> parameters;
+  const std::optional<std::string> sql = SeekSql(FOrder->SelectList(), values, count, parameters);
+  if (!sql) return std::nullopt;
+  return WithStatement(*sql, [&](TFbStatement& statement) {
     TFbResultSet cursor = statement.OpenCursor(FConnection.Attachment(), Transaction(), parameters);
-    const std::vector<TColumnDesc>& columns = statement.Columns();
     std::vector<unsigned char> buffer(statement.OutputLength());
     std::optional<std::vector<TFieldValue>> last;
     Integer passed = 0;
     while (FetchNext(cursor.get(), buffer.data())) {
-      std::vector<TFieldValue> row;
-      for (const TColumnDesc& column : columns) {
-        row.push_back(
-            ReadColumn(column, buffer.data(), FConnection.Attachment(), Transaction(), FTrim));
-      }
+      TRowValues row =
+          statement.ReadRow(buffer.data(), FConnection.Attachment(), Transaction(), FTrim);
       Note(recNo + ++passed, row);
       last = std::move(row);
     }
@@ -314,13 +305,18 @@ void TFbRowSource::Note(Integer recNo, const std::vector<TFieldValue>& values) {
   if (recNo % FNoteStep == 0) FNoted.insert_or_assign(recNo, values);
 }
 
-std::optional<std::string> TFbRowSource::PastCondition(
-    const std::optional<std::vector<TFieldValue>>& values,
+std::optional<std::string> TFbRowSource::SeekSql(
+    const std::string& list, const std::optional<std::vector<TFieldValue>>& after, Integer count,
     std::vector<TFieldValue>& parameters) const {
-  if (!values) return std::string();
-  const std::string past = FOrder->Past(*values, false, parameters);
-  if (past.empty()) return std::nullopt;
-  return " where " + past;
+  parameters = FParameters;
+  std::string where;
+  if (after) {
+    const std::string past = FOrder->Past(*after, false, parameters);
+    if (past.empty()) return std::nullopt;
+    where = " where " + past;
+  }
+  parameters.push_back(static_cast<Int64>(count));
+  return "select " + list + FFrom + where + FOrder->OrderBy() + " rows ?";
 }
 
 void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {

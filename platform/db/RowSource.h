@@ -134,10 +134,12 @@ class TFbRowSource {
   void CheckNoTies(std::vector<TFbRow>& rows);
   // The row's values of the order's columns as the snapshot holds them (its message).
   std::vector<TFieldValue> SeekValues(const TFbRow& row) const;
-  // " where ..." for the rows after a known row, its values added to parameters; empty after
-  // none (every row), nothing when no row can come after it.
-  std::optional<std::string> PastCondition(const std::optional<std::vector<TFieldValue>>& values,
-                                           std::vector<TFieldValue>& parameters) const;
+  // The select of list for the first count rows in the order after a known row (from the
+  // result's start after none), its parameters put into parameters; nothing when no row can
+  // come after it.
+  std::optional<std::string> SeekSql(const std::string& list,
+                                     const std::optional<std::vector<TFieldValue>>& after,
+                                     Integer count, std::vector<TFieldValue>& parameters) const;
   std::string KeyText(TFbRow& row);
   void ApplyChanged(TFbRow& row);
   std::vector<TFieldValue> WithParameters(std::span<const TFieldValue> extra) const;

@@ -62,11 +62,6 @@ bool IsIsqlCommand(const String& statement) {
   });
 }
 
-bool IsNameChar(char16_t ch) {
-  return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') ||
-         ch == u'_' || ch == u'$';
-}
-
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; }
 
 // Calls visit(start, end) for each word at depth 0 of sql from at on.
@@ -82,12 +77,12 @@ void ForEachTopLevelWord(const String& sql, std::size_t at, Visit visit) {
     const char16_t ch = sql[i];
     if (ch == u'(') ++depth;
     if (ch == u')') --depth;
-    if (!IsNameChar(ch)) {
+    if (!IsNamePart(ch)) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < sql.size() && IsNameChar(sql[end])) ++end;
+    while (end < sql.size() && IsNamePart(sql[end])) ++end;
     if (depth == 0) visit(i, end);
     i = end;
   }
@@ -101,7 +96,7 @@ std::size_t ClosingOrderBy(const String& sql) {
     std::size_t next = end;
     while (next < sql.size() && IsBlank(sql[next])) ++next;
     if (next + 2 <= sql.size() && SameText(sql.substr(next, 2), u"BY") &&
-        (next + 2 == sql.size() || !IsNameChar(sql[next + 2]))) {
+        (next + 2 == sql.size() || !IsNamePart(sql[next + 2]))) {
       found = start;
     }
   });

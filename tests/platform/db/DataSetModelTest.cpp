@@ -15,12 +15,17 @@
 
 namespace {
 
-void FillTable(TFDMemTable& table, Integer records) {
-  table.AddField(u"ID", TFieldType::ftInteger);
-  table.AddField(u"NAME", TFieldType::ftWideString, 12);
+// Records 1 to records: ID, and NAME "name <ID>".
+void AppendRecords(TFDMemTable& table, Integer records) {
   for (Integer id = 1; id <= records; ++id) {
     table.AppendRecord({Int64{id}, String(u"name ") + IntToStr(id)});
   }
+}
+
+void FillTable(TFDMemTable& table, Integer records) {
+  table.AddField(u"ID", TFieldType::ftInteger);
+  table.AddField(u"NAME", TFieldType::ftWideString, 12);
+  AppendRecords(table, records);
   table.Open();
 }
 
@@ -211,7 +216,7 @@ TEST_F(DataSetModelTest, DuringAChangeEachRowOfTheWindowAnswersItsOwnBookmark) {
     FTable.SetRecNo(c.ChangedRecNo);
     EXPECT_EQ(FTable.FieldByName(u"ID").AsInteger(), 99);
     FTable.EmptyDataSet();
-    for (Integer id = 1; id <= 20; ++id) FTable.AppendRecord({Int64{id}, String(u"name ") + IntToStr(id)});
+    AppendRecords(FTable, 20);
   }
 }
 

@@ -25,7 +25,22 @@ class FirebirdWindowTest : public TDatabaseTest {
   }
 
   std::unique_ptr<TFDQuery> Items() { return Query(u"select ID, NAME, DOUBLED from ITEMS order by ID"); }
+
+  // The items opened as fetched on demand, reading by key where key fields are named.
+  std::unique_ptr<TFDQuery> OpenItems(const char16_t* keyFields) {
+    auto items = Items();
+    items->UpdateOptions().SetKeyFields(keyFields);
+    items->Open();
+    return items;
+  }
 };
+
+// The two ways a bookmark names its row: by its place among the fetched rows, and by key.
+struct TBookmarkReading {
+  const char* Name;
+  const char16_t* KeyFields;
+};
+constexpr TBookmarkReading kBookmarkReadings[] = {{"fetched", u""}, {"by key", u"ID"}};
 
 TEST_F(FirebirdWindowTest, TheWindowFollowsItsRulesHoweverTheRowsAreRead) {
   struct TMode {
@@ -50,11 +65,9 @@ TEST_F(FirebirdWindowTest, TheWindowFollowsItsRulesHoweverTheRowsAreRead) {
 }
 
 TEST_F(FirebirdWindowTest, BookmarksFindTheirRowsAfterOthersAreDeleted) {
-  for (const char16_t* keyFields : {u"", u"ID"}) {
-    SCOPED_TRACE(keyFields[0] == 0 ? "fetched" : "by key");
-    auto items = Items();
-    items->UpdateOptions().SetKeyFields(keyFields);
-    items->Open();
+  for (const TBookmarkReading& reading : kBookmarkReadings) {
+    SCOPED_TRACE(reading.Name);
+    auto items = OpenItems(reading.KeyFields);
     items->SetRecNo(7);
     const TBookmark seventh = items->Bookmark();
     items->SetRecNo(3);
@@ -103,11 +116,9 @@ TEST_F(FirebirdWindowTest, AnEditThroughTheWindowPostsTheRowItShows) {
 }
 
 TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePostFindsItsRow) {
-  for (const char16_t* keyFields : {u"", u"ID"}) {
-    SCOPED_TRACE(keyFields[0] == 0 ? "fetched" : "by key");
-    auto items = Items();
-    items->UpdateOptions().SetKeyFields(keyFields);
-    items->Open();
+  for (const TBookmarkReading& reading : kBookmarkReadings) {
+    SCOPED_TRACE(reading.Name);
+    auto items = OpenItems(reading.KeyFields);
     std::vector<TBookmark> byId(6);
     for (Integer id = 1; id <= 5; ++id) {
       items->SetRecNo(id);
@@ -124,7 +135,7 @@ TEST_F(FirebirdWindowTest, DuringAnEditTheOtherRowsAnswerTheirBookmarksAndThePos
       EXPECT_EQ(items->Bookmark(), byId[row + 1]) << "row " << row;
     }
     link.SetActiveRecord(3);
-    const String edited = u"edited " + String(keyFields);
+    const String edited = u"edited " + String(reading.KeyFields);
     items->FieldByName(u"NAME").SetAsString(edited);
     items->Post();
     EXPECT_EQ(SelectValue(FConnection, u"select NAME from ITEMS where ID = 4"), TFieldValue(edited));
