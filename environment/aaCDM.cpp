@@ -17,6 +17,7 @@
 #include "foundation/ssDateUty.h"
 #include "foundation/ssDir.h"
 #include "foundation/ssDrive.h"
+#include "foundation/ssFilePattern.h"
 #include "foundation/ssIniFil.h"
 #include "foundation/ssOSVer.h"
 #include "foundation/ssStream.h"
@@ -34,6 +35,7 @@
 #include "platform/win/PathMap.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/WinError.h"
+#include "platform/win/WinPath.h"
 #include "screen/ssCombo.h"
 #include "screen/ssMsgDlg.h"
 
@@ -46,13 +48,10 @@ const String kNormal = u"_Normal";
 const String kLockSideExt = u"._@#";
 const String kTimeFormat = u"yyyy/mm/dd hh:nn:ss";
 const String kSystem0Keys[] = {u"01", u"02", u"03", u"04", u"05"};
-const String kWorkBase = u"\\CDMTemp";
 // The guard of a work folder "<folder>" is the lock of "<folder>.lck", held on the side file
 // "<folder>._@#" beside the folder; CDMTemp itself is guarded the same way by "CDMTemp.lck".
 const String kGuardExt = u".lck";
 const String kWorkBaseGuard = u"\\CDMTemp.lck";
-// Characters that no Windows file name holds (besides the control characters).
-const String kRefusedNameChars = u"\\/:*?\"<>|";
 // The most names an error about unstorable names lists.
 constexpr std::size_t kListedNames = 5;
 
@@ -94,8 +93,6 @@ String RelativeBelow(const String& root, const String& path) {
   return path.size() > root.size() ? path.substr(root.size()) : String();
 }
 
-bool HasDriveLetter(const String& path) { return path.size() >= 2 && path[1] == u':'; }
-
 // The files of Src itself, but for the side file of a held control-file lock, which no
 // other process can read and which belongs to the lock, not to the data. The drives are
 // checked once for the pass, as one wildcard copy would check them, and not again
@@ -120,14 +117,9 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
 }
 
 // Whether an archive member can carry the name as it is and an extraction write it back: the
-// name has a code-page-932 form that reads back as the same name, and none of the characters
-// that no Windows file name holds.
-bool IsStorableName(const String& name) {
-  for (const char16_t c : name) {
-    if (c < 0x20 || kRefusedNameChars.find(c) != String::npos) return false;
-  }
-  return AnsiToString(StringToAnsi(name)) == name;
-}
+// name is one that Windows takes, and it has a code-page-932 form that reads back as the same
+// name.
+bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiToString(StringToAnsi(name)) == name; }
 
 // The paths (relative to root) of the files and folders below folder whose names cannot be
 // stored; the inside of a folder with such a name is not searched. "_Normal" directly below
@@ -147,9 +139,6 @@ void CollectUnstorableNames(const String& root, const String& folder, std::vecto
   }
   for (const String& sub : subFolders) CollectUnstorableNames(root, sub, names);
 }
-
-// The class name and the message of an exception, for the text of the error that replaces it.
-String DescribeError(const std::exception& error);
 
 // The archive's member names, through the library's search of the archive.
 class TArchiveMembers : public TssLHA32 {
@@ -212,7 +201,7 @@ void RemoveStaleWorkFolders(const String& base) {
 // Without that lock (held elsewhere for long) nothing is cleaned. Errors are ignored.
 void CleanWorkFolders(const String& Drive) {
   try {
-    const String base = CompanyRootOnDrive(Drive) + kWorkBase;
+    const String base = WorkFolderBase(Drive);
     if (!DirectoryExists(base)) return;
     TssFileLock making(base + kWorkBaseGuard);
     if (making.Lock()) RemoveStaleWorkFolders(base);
@@ -226,12 +215,11 @@ void CleanWorkFolders(const String& Drive) {
 class TWorkFolder {
  public:
   TWorkFolder(const String& Drive, const String& Prefix) {
-    const String base = CompanyRootOnDrive(Drive) + kWorkBase;
-    if (!DirectoryExists(base)) ForceDirectories(base);
+    const String base = WorkFolderBase(Drive);
     TssFileLock making(base + kWorkBaseGuard);
     // Without CDMTemp's lock (held elsewhere for long) nothing is cleaned, and the new folder
     // is made all the same.
-    if (DirectoryExists(base) && making.Lock()) RemoveStaleWorkFolders(base);
+    if (ForceDirectories(base) && making.Lock()) RemoveStaleWorkFolders(base);
     FPath = MakeWorkFolder(Drive, Prefix);
     FGuard = std::make_unique<TssFileLock>(FPath + kGuardExt, 1, 0);
     if (!FGuard->Lock()) {
@@ -271,6 +259,15 @@ String ClassNameOf(const std::exception& error) {
   return Utf8ToString(status == 0 && name ? name.get() : typeid(error).name());
 }
 
+// The message of an exception: the platform's Message, else what().
+String MessageOf(const std::exception& error) {
+  const auto* base = dynamic_cast<const Exception*>(&error);
+  return base != nullptr ? base->Message() : Utf8ToString(error.what());
+}
+
+// The class name and the message of an exception, for the text of the error that replaces it.
+String DescribeError(const std::exception& error) { return u"（" + ClassNameOf(error) + u"：" + MessageOf(error) + u"）"; }
+
 bool HasAnyEntry(const String& folder) {
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     if (!IsDotsName(search.Rec().Name)) return true;
@@ -286,7 +283,6 @@ bool HasDataFiles(const String& folder) {
   return false;
 }
 
-
 String CodesPath(const String& Drive, const TKakunouCodes& c) {
   return GetClientDataRoot(Drive) + u"\\" + c.JimsyoCD + c.KanyoCD + u"\\" + c.KojinCD + u"\\" + c.SystemID + u"\\" +
          c.SeqNo;
@@ -295,11 +291,6 @@ String CodesPath(const String& Drive, const TKakunouCodes& c) {
 void ReadSection(TssIniFile& ini, const String& section, TStringList& list) {
   list.Clear();
   ini.ReadSectionValues(section, list);
-}
-
-String DescribeError(const std::exception& error) {
-  const auto* base = dynamic_cast<const Exception*>(&error);
-  return u"（" + ClassNameOf(error) + u"：" + (base != nullptr ? base->Message() : Utf8ToString(error.what())) + u"）";
 }
 
 }  // namespace
@@ -601,7 +592,6 @@ void TaaCDMData::LogCDMError(const String& Process, const std::exception& Error,
   log.PutLine(u"[" + FormatDateTime(kTimeFormat, Now()) + u"]");
   log.PutLine(u"Process=" + Process);
   const auto* cdm = dynamic_cast<const ECDMError*>(&Error);
-  const auto* base = dynamic_cast<const Exception*>(&Error);
   log.PutLine(u"Exception=" + ClassNameOf(Error));
   log.PutLine(u"Path=" + KakunouDir());
   if (cdm != nullptr) {
@@ -610,7 +600,7 @@ void TaaCDMData::LogCDMError(const String& Process, const std::exception& Error,
   } else {
     log.PutLine(Format(u"ValueOfGetLastError=%d", {static_cast<Integer>(LastError)}));
   }
-  log.PutLine(u"Message=" + (base != nullptr ? base->Message() : Utf8ToString(Error.what())));
+  log.PutLine(u"Message=" + MessageOf(Error));
   log.Close();
 }
 
@@ -973,12 +963,7 @@ bool TaaCDMData::IsGoodCheckOutFiles(const String& AKakunouDir) {
       archive.SetArcFileName(dir->DirName() + u"\\" + rec.Name);
       if (archive.FileCount() == 0) return;
       // The Trn counterpart lies at the same place below Trn as the folder below Org.
-      const String counterpart = trn + RelativeBelow(org, dir->DirName());
-      bool unpacked = false;
-      for (TssFileSearch search(counterpart + u"\\*.*", faAnyFile & ~faDirectory); search.Found(); search.Next()) {
-        if (!IsFolderEntry(search.Rec()) && !SameText(search.Rec().Name, kMarker)) unpacked = true;
-      }
-      if (unpacked) return;
+      if (HasDataFiles(trn + RelativeBelow(org, dir->DirName()))) return;
       good = false;
       walk.Stop();
     };

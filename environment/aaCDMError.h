@@ -72,7 +72,13 @@ inline constexpr Integer cdmRenameNotLocked = 6009;
 inline constexpr Integer cdmRenameCopyFailed = 6010;
 inline constexpr Integer cdmRenameUnlockFailed = 6011;
 inline constexpr Integer cdmRenameLocked = 6100;
-// The work folder could not be made (MakeWorkFolder gives 7000 to 7004).
+// The failing steps of MakeWorkFolder: a prefix longer than three characters, CDMTemp not made,
+// no unique name, its temporary file not deleted, the folder not made (also a new work folder
+// whose guard cannot be taken).
+inline constexpr Integer cdmWorkPrefixTooLong = 7000;
+inline constexpr Integer cdmWorkBaseNotMade = 7001;
+inline constexpr Integer cdmWorkNameNotTaken = 7002;
+inline constexpr Integer cdmWorkNameNotFreed = 7003;
 inline constexpr Integer cdmWorkFolderNotMade = 7004;
 inline constexpr Integer cdmIniError = 9000;
 inline constexpr Integer cdmInDllProc = 9999;

@@ -124,14 +124,16 @@ bool ReplaceFolder(const String& Src, const String& Dst, const std::function<voi
   return true;
 }
 
+String WorkFolderBase(const String& Drive) { return CompanyRootOnDrive(Drive) + u"\\CDMTemp"; }
+
 String MakeWorkFolder(const String& Drive, const String& Prefix) {
-  if (Prefix.size() > 3) throw ECDMError(7000);
-  const String base = CompanyRootOnDrive(Drive) + u"\\CDMTemp";
-  if (!ForceDirectories(base)) throw ECDMError(7001);
+  if (Prefix.size() > 3) throw ECDMError(cdmWorkPrefixTooLong);
+  const String base = WorkFolderBase(Drive);
+  if (!ForceDirectories(base)) throw ECDMError(cdmWorkBaseNotMade);
   String name;
-  if (GetTempFileName(base, Prefix, 0, name) == 0) throw ECDMError(7002);
-  if (!DeleteFile(name)) throw ECDMError(7003);
-  if (!CreateDir(name)) throw ECDMError(7004);
+  if (GetTempFileName(base, Prefix, 0, name) == 0) throw ECDMError(cdmWorkNameNotTaken);
+  if (!DeleteFile(name)) throw ECDMError(cdmWorkNameNotFreed);
+  if (!CreateDir(name)) throw ECDMError(cdmWorkFolderNotMade);
   return name;
 }
 

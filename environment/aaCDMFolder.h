@@ -35,7 +35,9 @@ void RemoveFolder(const String& Folder);
 // Removes Dst (RemoveFolder) and has CopyTree copy Src there, whose failures are its own;
 // False, touching nothing, when Src is missing.
 bool ReplaceFolder(const String& Src, const String& Dst, const std::function<void(const String&, const String&)>& CopyTree);
-// A new empty folder below the company root of the drive + "\CDMTemp"; ECDMError 7000 to 7004.
+// The company root of the drive + "\CDMTemp", where the work folders lie.
+String WorkFolderBase(const String& Drive);
+// A new empty folder in WorkFolderBase; ECDMError cdmWorkPrefixTooLong to cdmWorkFolderNotMade.
 String MakeWorkFolder(const String& Drive, const String& Prefix);
 
 // Whether any file lies below a folder.

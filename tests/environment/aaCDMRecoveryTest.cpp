@@ -33,6 +33,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/environment/CDMClient.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -40,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using environment_test::EnvironmentTest;
+using environment_test::NewClient;
 using environment_test::ReadText;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
@@ -96,8 +98,6 @@ std::vector<std::string> WorkEntries(const String& base) {
   return entries;
 }
 
-void WriteWindowsFile(const String& path, const std::string& bytes) { fixtures::TSuiteInstallation::WriteFile(path, bytes); }
-
 // Runs work in a child process killed (SIGKILL) by a thread of its own as soon as the file
 // operations it announces (of one kind, or of any kind) reach count; the count starts when
 // setUp is done. Whether the kill came before work ended (the kill lands at that operation or
@@ -141,16 +141,6 @@ class aaCDMRecoveryTest : public EnvironmentTest {
   void SetUp() override {
     EnvironmentTest::SetUp();
     Snapshots = Suite.Prefix().MakeFolder("snapshots");
-  }
-
-  // Client 12345/678 of sequence 0001 on D:.
-  static std::unique_ptr<TaaCDMData> NewClient() {
-    auto data = std::make_unique<TaaCDMData>();
-    data->SetAllCodes(String(), u"12345", u"678", u"00", u"MDR4000W", String());
-    EXPECT_TRUE(data->Append(u"D:", 0));
-    data->SetRetryCount(3);
-    data->SetWaitingTime(10);
-    return data;
   }
 
   // The storage folder and CDMTemp of drive D:, saved and put back under a name.
@@ -229,8 +219,8 @@ TEST_F(aaCDMRecoveryTest, AKilledSessionIsRecoveredWithEitherAnswer) {
     std::function<void(const String& trn)> Change;
   };
   const Row rows[] = {
-      {"the database changed", [](const String& trn) { WriteWindowsFile(trn + u"\\Y40DATA.KFB", "database at the break"); }},
-      {"a file added", [](const String& trn) { WriteWindowsFile(trn + u"\\A\\B\\added.txt", "added"); }},
+      {"the database changed", [](const String& trn) { Put(trn + u"\\Y40DATA.KFB", "database at the break"); }},
+      {"a file added", [](const String& trn) { Put(trn + u"\\A\\B\\added.txt", "added"); }},
       {"the only file of an archived folder deleted", [](const String& trn) { DeleteFile(trn + u"\\Rireki\\hist.bin"); }},
       {"a whole folder emptied",
        [](const String& trn) {
@@ -241,14 +231,14 @@ TEST_F(aaCDMRecoveryTest, AKilledSessionIsRecoveredWithEitherAnswer) {
   for (const Row& row : rows) {
     for (const TssMDialogBtnKind answer : {dbkYes, dbkNo}) {
       SCOPED_TRACE(std::string(row.Name) + (answer == dbkYes ? ", はい" : ", いいえ"));
-      auto data = NewClient();
+      auto data = NewClient(u"D:");
       Folder = data->KakunouDir();
       ASSERT_EQ(data->CheckOut(), 0);
-      WriteWindowsFile(data->DataDir() + u"\\Y40DATA.KFB", "database stored");
-      WriteWindowsFile(data->DataDir() + u"\\A\\B\\deep.txt", "deep");
-      WriteWindowsFile(data->DataDir() + u"\\A\\B\\deeper.txt", "deeper");
-      WriteWindowsFile(data->DataDir() + u"\\Rireki\\hist.bin", "history");
-      WriteWindowsFile(data->DataDir() + u"\\_Normal\\plain.dat", "plain");
+      Put(data->DataDir() + u"\\Y40DATA.KFB", "database stored");
+      Put(data->DataDir() + u"\\A\\B\\deep.txt", "deep");
+      Put(data->DataDir() + u"\\A\\B\\deeper.txt", "deeper");
+      Put(data->DataDir() + u"\\Rireki\\hist.bin", "history");
+      Put(data->DataDir() + u"\\_Normal\\plain.dat", "plain");
       const TContents stored = Contents(data->DataDir());
       ASSERT_EQ(data->CheckIn(), 0);
       data.reset();
@@ -304,7 +294,7 @@ class aaCDMInterruptedCheckInTest : public aaCDMRecoveryTest {
     fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\YEAR.KFB", "Y40DATA.sql");
     fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\RIREKI.KFB", "RIREKI.sql");
     fixtures::CreateFixtureDatabase(u"C:\\Fixtures\\OTHER.KFB", "GridTable.sql");
-    auto data = NewClient();
+    auto data = NewClient(u"D:");
     Folder = data->KakunouDir();
     ASSERT_EQ(data->CheckOut(), 0);
     const String trn = data->DataDir();
@@ -314,18 +304,18 @@ class aaCDMInterruptedCheckInTest : public aaCDMRecoveryTest {
     };
     put(u"Y40DATA.KFB", LinuxOf(u"C:\\Fixtures\\YEAR.KFB"));
     put(u"Rireki/RIREKI.KFB", LinuxOf(u"C:\\Fixtures\\RIREKI.KFB"));
-    WriteWindowsFile(trn + u"\\QBugLog1", "log A");
-    WriteWindowsFile(trn + u"\\A\\B\\deep.txt", "deep A");
-    WriteWindowsFile(trn + u"\\_Normal\\plain.dat", "plain A");
+    Put(trn + u"\\QBugLog1", "log A");
+    Put(trn + u"\\A\\B\\deep.txt", "deep A");
+    Put(trn + u"\\_Normal\\plain.dat", "plain A");
     Stored = Contents(trn);
     ASSERT_EQ(data->CheckIn(), 0);
     ASSERT_EQ(data->CheckOut(), 0);
     ASSERT_EQ(Contents(trn), Stored);
     put(u"Y40DATA.KFB", LinuxOf(u"C:\\Fixtures\\OTHER.KFB"));
     ASSERT_TRUE(DeleteFile(trn + u"\\Rireki\\RIREKI.KFB"));
-    WriteWindowsFile(trn + u"\\QBugLog1", "log B, longer");
-    WriteWindowsFile(trn + u"\\A\\B\\added.txt", "added B");
-    WriteWindowsFile(trn + u"\\_Normal\\plain.dat", "plain B");
+    Put(trn + u"\\QBugLog1", "log B, longer");
+    Put(trn + u"\\A\\B\\added.txt", "added B");
+    Put(trn + u"\\_Normal\\plain.dat", "plain B");
     Work = Contents(trn);
     // The session's object ends without a check-in: its lock goes, Trn and its marker stay.
     data.reset();
@@ -469,20 +459,20 @@ TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeave
 // Windows name has) would be stored under another name ("?" for what has no form): the
 // check-in refuses with its code and changes nothing; without those names it goes through.
 TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
-  auto data = NewClient();
+  auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   ASSERT_EQ(data->CheckOut(), 0);
   const String trn = data->DataDir();
-  WriteWindowsFile(trn + u"\\keep.txt", "keep");
+  Put(trn + u"\\keep.txt", "keep");
   ASSERT_EQ(data->CheckIn(), 0);
   const std::string storedArchive = LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh"));
   ASSERT_EQ(data->CheckOut(), 0);
-  WriteWindowsFile(trn + u"\\keep.txt", "keep, changed");
-  WriteWindowsFile(trn + u"\\한국.txt", "korean");
-  WriteWindowsFile(trn + u"\\emoji😀.txt", "emoji");
-  WriteWindowsFile(trn + u"\\ü-umlaut.txt", "umlaut");
-  WriteWindowsFile(trn + u"\\Sub\\폴더\\inner.txt", "inner");
-  WriteWindowsFile(trn + u"\\_Normal\\자료.dat", "copied file by file, not archived");
+  Put(trn + u"\\keep.txt", "keep, changed");
+  Put(trn + u"\\한국.txt", "korean");
+  Put(trn + u"\\emoji😀.txt", "emoji");
+  Put(trn + u"\\ü-umlaut.txt", "umlaut");
+  Put(trn + u"\\Sub\\폴더\\inner.txt", "inner");
+  Put(trn + u"\\_Normal\\자료.dat", "copied file by file, not archived");
   const TContents work = Contents(trn);
   try {
     data->CheckIn();
@@ -520,7 +510,7 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
 // stored names without a code-page-932 form) no longer stops the check-out: every other member,
 // before and after it, is unpacked, and the member left out is recorded in the error log.
 TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthers) {
-  auto data = NewClient();
+  auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   const auto member = [](const std::string& name, const std::string& text) {
     return PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000);
@@ -551,13 +541,13 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthers) {
 // archiver's allocation fails, and the check-out still raises only ECDMError, logs it, and
 // leaves no work folder behind.
 TEST_F(aaCDMRecoveryTest, AFailingAllocationOfTheArchiverIsAnECDMError) {
-  auto data = NewClient();
+  auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   const unsigned char liar[] = {0x21, 0xea, 0x2d, 0x6c, 0x68, 0x30, 0x2d, 0x09, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff,
                                 0x00, 0x00, 0x00, 0x5a, 0x20, 0x00, 0x0b, 0x59, 0x34, 0x30, 0x44, 0x41, 0x54, 0x41, 0x2e,
                                 0x4b, 0x46, 0x42, 0x3c, 0xee, 0x74, 0x69, 0x6e, 0x79, 0x20, 0x64, 0x61, 0x74, 0x61, 0x00};
-  WriteWindowsFile(Folder + u"\\Org\\ZELDT.lzh", std::string(reinterpret_cast<const char*>(liar), sizeof liar));
-  WriteWindowsFile(data->DataDir() + u"\\left.txt", "left");
+  Put(Folder + u"\\Org\\ZELDT.lzh", std::string(reinterpret_cast<const char*>(liar), sizeof liar));
+  Put(data->DataDir() + u"\\left.txt", "left");
   data.reset();
   const pid_t child = ::fork();
   if (child == 0) {
@@ -595,10 +585,10 @@ TEST_F(aaCDMRecoveryTest, AFailingAllocationOfTheArchiverIsAnECDMError) {
 // The work folder of a check-in that is still running in another process stays; once that
 // process is killed, the next check-out removes it.
 TEST_F(aaCDMRecoveryTest, OnlyTheWorkFoldersOfEndedProcessesAreRemoved) {
-  auto other = NewClient();
+  auto other = NewClient(u"D:");
   const String otherFolder = other->KakunouDir();
   ASSERT_EQ(other->CheckOut(), 0);
-  WriteWindowsFile(other->DataDir() + u"\\Y40DATA.KFB", std::string(1 << 20, 'x'));
+  Put(other->DataDir() + u"\\Y40DATA.KFB", std::string(1 << 20, 'x'));
   other.reset();
   auto data = std::make_unique<TaaCDMData>();
   data->SetAllCodes(String(), u"12345", u"679", u"00", u"MDR4000W", String());
@@ -625,7 +615,7 @@ TEST_F(aaCDMRecoveryTest, OnlyTheWorkFoldersOfEndedProcessesAreRemoved) {
   std::sort(running.begin(), running.end());
   ASSERT_FALSE(running.empty());
   ASSERT_EQ(data->CheckOut(), 0);
-  WriteWindowsFile(data->DataDir() + u"\\work.txt", "work");
+  Put(data->DataDir() + u"\\work.txt", "work");
   std::vector<std::string> after = WorkEntries(WorkBase());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, running) << "a living process's work folder was removed";

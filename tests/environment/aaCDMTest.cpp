@@ -25,6 +25,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/environment/CDMClient.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/ChildProcess.h"
 
@@ -32,11 +33,11 @@ namespace {
 
 using environment_test::EnvironmentTest;
 using environment_test::FilesBelow;
+using environment_test::NewClient;
 using environment_test::ReadText;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
 
-// The member names that lha of the Debian package lists, one a line.
 // The member listing of lhasa, in lower case: it shows an MS-DOS archive's names so.
 std::string LhaMembers(const String& archive) {
   const std::string command = "lhasa lq '" + ExistingLinuxPath(archive)->string() + "' 2>&1";
@@ -56,16 +57,6 @@ String IniValue(const String& file, const String& section, const String& key) {
 
 class aaCDMTest : public EnvironmentTest {
  protected:
-  // A new storage folder of client 12345/678 on the drive, with sequence 0001.
-  static std::unique_ptr<TaaCDMData> NewClient(const String& drive, const String& system = u"MDR4000W") {
-    auto data = std::make_unique<TaaCDMData>();
-    data->SetAllCodes(String(), u"12345", u"678", u"00", system, String());
-    EXPECT_TRUE(data->Append(drive, 0));
-    data->SetRetryCount(3);
-    data->SetWaitingTime(10);
-    return data;
-  }
-
   // The work of a session in Trn: files at the top, in A\B (none in A) and in _Normal.
   static void Work(const TaaCDMData& data, const std::string& mark) {
     Put(data.DataDir() + u"\\Y40DATA.KFB", "database " + mark);
