@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr Integer kIniErrorCode = 9000;
 const String kSideFileExt = u"._@#";
 
 // Whether names holds name, trimmed, without regard to case.
@@ -37,11 +36,11 @@ bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::
 // A name that the file would read back as another key, a comment or another section.
 void RefuseUnwritableNames(const String& Section, const String& Ident) {
   if (HasLineBreak(Section) || Section.find(u']') != String::npos) {
-    throw EssIniError(u"設定ファイルに書けないセクション名です: " + Section, kIniErrorCode);
+    throw EssIniError(u"設定ファイルに書けないセクション名です: " + Section, ssIniErrorCode);
   }
   const String key = Trim(Ident);
   if (HasLineBreak(Ident) || key.find(u'=') != String::npos || key.starts_with(u';') || key.starts_with(u'[')) {
-    throw EssIniError(u"設定ファイルに書けないキー名です: " + Ident, kIniErrorCode);
+    throw EssIniError(u"設定ファイルに書けないキー名です: " + Ident, ssIniErrorCode);
   }
 }
 
@@ -263,7 +262,7 @@ TssIniFile::TssIniFile(const String& IniFileName, bool OldStyle, Integer RetryCo
       FOldStyle(OldStyle),
       Ini_Lock(std::make_unique<TssFileLock>(FileName(), RetryCount, WaitingTime)) {
   FSectionList.SetIsOwner(true);
-  if (Ini_Lock->isOccupied()) throw EssIniError(u"他のプロセスで利用されています", kIniErrorCode);
+  if (Ini_Lock->isOccupied()) throw EssIniError(u"他のプロセスで利用されています", ssIniErrorCode);
 }
 
 TssIniFile::~TssIniFile() = default;
@@ -288,7 +287,7 @@ void TssIniFile::LoadIfNeeded() {
   } catch (...) {
     // A partial model must never be written back.
     FSectionList.Clear();
-    throw EssIniError(u"設定ファイルの読み込み中に例外発生", kIniErrorCode);
+    throw EssIniError(u"設定ファイルの読み込み中に例外発生", ssIniErrorCode);
   }
   ShouldRead = false;
   stream.Close();

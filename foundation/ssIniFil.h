@@ -26,7 +26,8 @@
 #include "platform/rtl/Types.h"
 #include "platform/win/WinFile.h"
 
-// Both errors of this unit carry ErrorCode 9000.
+// Every error of this unit carries this ErrorCode.
+inline constexpr Integer ssIniErrorCode = 9000;
 RTL_EXCEPTION(EssIniError, ECodedException);
 
 class TssFileLock : public TObject {

@@ -141,8 +141,6 @@ constexpr char16_t HistoryArchive[] = u"ZelDt.lzh";
 constexpr Integer ForeignIniRetry = 10;
 constexpr Integer ForeignIniWait = 10;
 constexpr Integer ProcModeItemCount = 8;
-// A refused write of "ProcMode.Ini" carries the ini engine's own error code.
-constexpr Integer ProcModeErrorCode = 9000;
 
 // base + tail, or empty for an empty base: a path never starts at the root of whatever drive
 // is current.
@@ -254,7 +252,7 @@ std::unique_ptr<TssIniFile> OpenProcModeIni() {
 // The same for a write: one that cannot reach the file is refused, not dropped.
 std::unique_ptr<TssIniFile> OpenProcModeIniToWrite() {
   std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
-  if (!ini) throw EssIniError(u"ProcMode.Ini: the host program's folder is unknown", ProcModeErrorCode);
+  if (!ini) throw EssIniError(u"ProcMode.Ini: the host program's folder is unknown", ssIniErrorCode);
   return ini;
 }
 
