@@ -55,7 +55,7 @@ Int64 EnumValueOf(const TPropInfo& info, const String& value) {
 bool TPropInfo::HoldsOrdinal(Int64 value) const {
   switch (Kind) {
     case tkEnumeration: return value >= 0 && value < static_cast<Int64>(EnumNames.size());
-    case tkSet: return value >= 0 && (static_cast<UInt64>(value) >> (SetElements > 0 ? SetElements : 32)) == 0;
+    case tkSet: return value >= 0 && (static_cast<UInt64>(value) >> SetElements) == 0;
     default: return true;
   }
 }

@@ -37,8 +37,7 @@ struct TPropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   // Value names of an enumeration, by ordinal; "False", "True" for Boolean.
   std::vector<String> EnumNames;
-  // How many values a set's element type has; 0 when its registration does not say, which
-  // allows the 32 elements a set can hold.
+  // How many values a set's element type has (SetProperty's last + 1); 0 for other kinds.
   Integer SetElements = 0;
   // Whether the writer stores the value (the platform's "stored" directive); always without.
   std::function<bool(const TObject*)> IsStored;
@@ -167,10 +166,12 @@ TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<S
   return info;
 }
 
-// A set held as bits: the getter returns a TSet<E> and the setter takes one.
+// A set held as bits: the getter returns a TSet<E> and the setter takes one. Its element type
+// runs from its first value to last: the form-stream reader refuses the elements beyond it.
 template <class C, class E, class Getter, class Setter>
-TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter) {
+TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last) {
   TPropInfo info = NewPropInfo(name, tkSet, typeName);
+  info.SetElements = static_cast<Integer>(last) + 1;
   info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)().Bits()); };
   if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
     info.SetOrd = [setter](TObject* o, Int64 v) {
@@ -181,15 +182,6 @@ TPropInfo SetProperty(const String& name, const String& typeName, Getter getter,
       (typinfo_detail::Self<C>(o).*setter)(value);
     };
   }
-  return info;
-}
-
-// The same for an element type that runs from its first value to last: the form-stream
-// reader refuses the elements beyond it.
-template <class C, class E, class Getter, class Setter>
-TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last) {
-  TPropInfo info = SetProperty<C, E>(name, typeName, getter, setter);
-  info.SetElements = static_cast<Integer>(last) + 1;
   return info;
 }
 

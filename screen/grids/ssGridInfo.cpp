@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "screen/grids/ssGridsShared.h"
 
-const char16_t* const IndexOutOfRange = u"グリッドインデックス が範囲を超えています";
-const char16_t* const TooManyDeleted = u"削除する行または列が多すぎます";
-const char16_t* const GridTooLarge = u"グリッドが大きすぎます";
+namespace {
 
 // Edges inclusive, as the selection's symmetric difference needs.
 bool IncludedIn(const TRect& r, TPoint p) { return r.Left <= p.X && p.X <= r.Right && r.Top <= p.Y && p.Y <= r.Bottom; }

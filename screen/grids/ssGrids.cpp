@@ -9,9 +9,6 @@
 
 namespace {
 
-const char16_t* const TooManyDeleted = u"削除する行または列が多すぎます";
-const char16_t* const GridTooLarge = u"グリッドが大きすぎます";
-
 Integer ReadExtent(const TExtents& extents, Integer index, Integer count, Integer fallback) {
   if (extents.empty() || index < 0 || index >= count) return fallback;
   return extents[index + 1];

@@ -338,6 +338,8 @@ class TssCustomGrid : public TCustomControl {
   void ResetEditorCell();
   void HideInplaceEdit();
   void SyncInplaceEdit();
+  // The editor's colour and font for the current cell, and the cell filled with that colour.
+  void DressInplaceEdit();
   void FlushEditorText();
 
   bool HasInputFocus() const;

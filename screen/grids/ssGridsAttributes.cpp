@@ -549,11 +549,15 @@ void TssCustomGrid::SyncInplaceEdit() {
     load();
   }
   if (!CanShowInplaceEdit()) return;
+  DressInplaceEdit();
+  FssInplaceEdit->Move(CellRect(Col(), Row()));
+}
+
+void TssCustomGrid::DressInplaceEdit() {
   const TColor back = EditorBackColor();
   FssInplaceEdit->SetColor(back);
   FssInplaceEdit->SetFont(InplaceEditFont());
   FillCellColor(CellRect(Col(), Row()), back);
-  FssInplaceEdit->Move(CellRect(Col(), Row()));
 }
 
 TColor TssCustomGrid::EditorBackColor() {
@@ -578,10 +582,7 @@ void TssCustomGrid::FillCellColor(const TRect& Rect, TColor Color) {
 void TssCustomGrid::DoTopLeftChanged() {
   if (FEditorMode && FssInplaceEdit != nullptr) {
     if (FisCellLineSetting) Repaint();
-    const TColor back = EditorBackColor();
-    FssInplaceEdit->SetColor(back);
-    FssInplaceEdit->SetFont(InplaceEditFont());
-    FillCellColor(CellRect(Col(), Row()), back);
+    DressInplaceEdit();
     FssInplaceEdit->UpdateLoc(CellRect(Col(), Row()));
     return;
   }

@@ -150,16 +150,13 @@ inline void ExpectReadsBack(TObject& object, const TPropInfo& info, const std::s
   info.SetOrd(&object, old);
 }
 
-inline void ExpectObjectReadsBack(TObject& object, const std::string& where,
-                                  std::set<const TObject*>& seen,
-                                  std::vector<const TClass*>& checked) {
+inline void ExpectObjectReadsBack(TObject& object, const std::string& where, std::set<const TObject*>& seen) {
   if (!seen.insert(&object).second) return;
-  checked.push_back(object.ClassType());
   const std::string prefix = where + object.ClassType()->Name + ".";
   for (const TPropInfo* info : GetPropList(object.ClassType())) {
     if (info->Kind == tkClass) {
       if (TObject* part = info->GetObj(&object)) {
-        ExpectObjectReadsBack(*part, prefix + StringToUtf8(info->Name) + ": ", seen, checked);
+        ExpectObjectReadsBack(*part, prefix + StringToUtf8(info->Name) + ": ", seen);
       }
       continue;
     }
@@ -176,17 +173,10 @@ inline void ExpectEveryWritablePropertyReadsBack(const std::vector<TMaker>& make
   std::vector<TInstance> instances;
   for (const TMaker& make : makers) instances.push_back(make(*host));
   std::set<const TObject*> seen;
-  std::vector<const TClass*> checked;
-  for (const TInstance& instance : instances) {
-    detail::ExpectObjectReadsBack(*instance.Object, "", seen, checked);
-  }
+  for (const TInstance& instance : instances) detail::ExpectObjectReadsBack(*instance.Object, "", seen);
   for (const TClass* cls : GetPublishedClasses()) {
-    const bool covered = std::any_of(checked.begin(), checked.end(), [cls](const TClass* c) {
-      for (; c != nullptr; c = c->Parent) {
-        if (c == cls) return true;
-      }
-      return false;
-    });
+    const bool covered =
+        std::any_of(seen.begin(), seen.end(), [cls](const TObject* object) { return object->InheritsFrom(cls); });
     EXPECT_TRUE(covered) << cls->Name << " has no instance to check";
   }
 }
