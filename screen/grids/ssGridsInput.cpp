@@ -626,7 +626,7 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       if (FssInplaceEdit != nullptr) FssInplaceEdit->WndProc(Message);
       break;
     case CM_FONTCHANGED:
-      if (FssInplaceEdit != nullptr) FssInplaceEdit->SetFont(Font());
+      if (FssInplaceEdit != nullptr) FssInplaceEdit->SetFont(InplaceEditFont());
       break;
     case CM_CTL3DCHANGED:
       TCustomControl::WndProc(Message);

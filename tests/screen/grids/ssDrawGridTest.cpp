@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Stream.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Filer.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssInplaceEdit.h"
@@ -45,6 +48,20 @@ TEST_F(DrawGridTest, PublishesTheGridsPropertiesWithTheirDefaults) {
   SetPropValue(Grid, u"ColCount", u"8");
   EXPECT_EQ(Grid->ColCount(), 8);
   EXPECT_FALSE(GetPropInfo(Grid, u"VisibleColCount")->IsWritable());
+}
+
+// The options go into a form stream by their names, as every named set does, and come back.
+TEST_F(DrawGridTest, TheOptionsAreStreamedByTheirNames) {
+  Grid->SetOptions(TGridOptions{goEditing, goThumbTracking});
+  TMemoryStream stream;
+  TWriter(stream).WriteRootComponent(Grid);
+  const std::string bytes(reinterpret_cast<const char*>(stream.Memory()), static_cast<std::size_t>(stream.Size()));
+  EXPECT_NE(bytes.find("goEditing"), std::string::npos);
+  EXPECT_NE(bytes.find("goThumbTracking"), std::string::npos);
+  auto* other = NewComponent<TTestDrawGrid>(Form);
+  stream.SetPosition(0);
+  TReader(stream).ReadRootComponent(other);
+  EXPECT_EQ(other->Options(), Grid->Options());
 }
 
 TEST_F(DrawGridTest, DrawCellIsAskedForEachShownCellWithItsRectangleAndState) {

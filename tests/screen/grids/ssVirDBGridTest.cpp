@@ -409,6 +409,9 @@ TEST_F(DBGridTest, TheEditorTakesEachColumnsFont) {
   EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
   Grid->SetLeftCol(Grid->IndicatorOffset());
   EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
+  // A change of the grid's own font leaves the editor on the column's.
+  Grid->Font()->SetHeight(-15);
+  EXPECT_EQ(Grid->InplaceEditor()->Font()->Height(), -11);
 }
 
 TEST_F(DBGridTest, ClicksBesideTheShownEditorReachTheEventsAndOnesInsideItDoNot) {
