@@ -9,6 +9,7 @@
 #include "platform/db/RowSource.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/TypInfo.h"
@@ -23,7 +24,7 @@ TFieldType FieldTypeOf(const TColumnDesc& column) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-      if (column.Scale < -4) return TFieldType::ftFMTBcd;
+      if (column.Scale < -Currency::Decimals) return TFieldType::ftFMTBcd;
       if (column.Scale < 0) return TFieldType::ftBCD;
       if (column.Type == SQL_SHORT) return TFieldType::ftSmallint;
       return column.Type == SQL_LONG ? TFieldType::ftInteger : TFieldType::ftLargeint;

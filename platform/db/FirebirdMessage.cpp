@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
 
 namespace {
@@ -75,9 +76,9 @@ TDateTime TimeStampFromEngine(const ISC_TIMESTAMP& stamp) {
 TFieldValue ScaledFromEngine(Int64 raw, int scale) {
   if (scale == 0) return raw;
   const int decimals = -scale;
-  if (decimals <= 4) {
+  if (decimals <= Currency::Decimals) {
     Int64 amount;
-    if (!__builtin_mul_overflow(raw, kPowersOfTen[4 - decimals], &amount)) {
+    if (!__builtin_mul_overflow(raw, kPowersOfTen[Currency::Decimals - decimals], &amount)) {
       return Currency::FromRaw(amount);
     }
   }

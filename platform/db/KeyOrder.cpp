@@ -4,6 +4,7 @@
 
 #include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/Currency.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ bool ComparesExactly(const TColumnDesc& column) {
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-      return column.Scale >= -4;
+      return column.Scale >= -Currency::Decimals;
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_TYPE_DATE:

@@ -11,6 +11,7 @@ struct Currency {
   // The amount times 10000.
   Int64 Raw = 0;
 
+  static constexpr int Decimals = 4;
   static constexpr Int64 Scale = 10000;
 
   constexpr Currency() = default;
