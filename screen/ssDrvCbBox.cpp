@@ -45,19 +45,14 @@ std::uintptr_t AskShell(char16_t Letter, bool quiet, SHFILEINFOW& info, Cardinal
   return answer;
 }
 
-TPropInfo VisibleDriveTypeProperty() {
-  TPropInfo info = SetProperty<TssDriveComboBox, TssVisibleDriveType>(
-      u"VisibleDriveType", u"TssVisibleDriveTypes", &TssDriveComboBox::VisibleDriveType,
-      &TssDriveComboBox::SetVisibleDriveType, dcvDRIVE_CDROM);
-  info.EnumNames = {u"dcvDRIVE_REMOVABLE", u"dcvDRIVE_FIXED", u"dcvDRIVE_REMOTE", u"dcvDRIVE_CDROM"};
-  return info;
-}
-
 const TPublishedProperties registered(
     TssDriveComboBox::StaticClass(),
     {ObjectProperty<TssDriveComboBox, TssDirectoryListBox>(u"DirList", u"TssDirectoryListBox",
                                                            &TssDriveComboBox::DirList, &TssDriveComboBox::SetDirList),
-     VisibleDriveTypeProperty(),
+     SetProperty<TssDriveComboBox, TssVisibleDriveType>(
+         u"VisibleDriveType", u"TssVisibleDriveTypes", &TssDriveComboBox::VisibleDriveType,
+         &TssDriveComboBox::SetVisibleDriveType, dcvDRIVE_CDROM,
+         {u"dcvDRIVE_REMOVABLE", u"dcvDRIVE_FIXED", u"dcvDRIVE_REMOTE", u"dcvDRIVE_CDROM"}),
      IntegerProperty<TssDriveComboBox>(u"DropDownWidth", &TssDriveComboBox::DropDownWidth,
                                        &TssDriveComboBox::SetDropDownWidth),
      PublishedControlProperty(u"Anchors"), PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"),

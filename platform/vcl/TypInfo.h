@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Exception.h"
@@ -168,10 +169,14 @@ TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<S
 
 // A set held as bits: the getter returns a TSet<E> and the setter takes one. Its element type
 // runs from its first value to last: the form-stream reader refuses the elements beyond it.
+// names lists the elements' names by ordinal, which a form stream then holds; without them it
+// holds the ordinals.
 template <class C, class E, class Getter, class Setter>
-TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last) {
+TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last,
+                      std::vector<String> names = {}) {
   TPropInfo info = NewPropInfo(name, tkSet, typeName);
   info.SetElements = static_cast<Integer>(last) + 1;
+  info.EnumNames = std::move(names);
   info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)().Bits()); };
   if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
     info.SetOrd = [setter](TObject* o, Int64 v) {

@@ -7,17 +7,6 @@
 
 namespace {
 
-// Options, streamed by the options' names.
-TPropInfo OptionsProperty() {
-  TPropInfo info = SetProperty<TssCustomGrid, TGridOption>(u"Options", u"TGridOptions", &TssCustomGrid::Options,
-                                                           &TssCustomGrid::SetOptions, goCanReverse);
-  info.EnumNames = {u"goFixedVertLine", u"goFixedHorzLine",    u"goVertLine",      u"goHorzLine",
-                    u"goRangeSelect",   u"goDrawFocusSelected", u"goRowSizing",     u"goColSizing",
-                    u"goRowMoving",     u"goColMoving",         u"goEditing",       u"goTabs",
-                    u"goRowSelect",     u"goAlwaysShowEditor",  u"goThumbTracking", u"goCanReverse"};
-  return info;
-}
-
 const TPublishedProperties registered(
     TssDrawGrid::StaticClass(),
     {PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
@@ -38,7 +27,11 @@ const TPublishedProperties registered(
      IntegerProperty<TssCustomGrid>(u"FixedRows", &TssCustomGrid::FixedRows, &TssCustomGrid::SetFixedRows),
      PublishedControlProperty(u"Font"),
      IntegerProperty<TssCustomGrid>(u"GridLineWidth", &TssCustomGrid::GridLineWidth, &TssCustomGrid::SetGridLineWidth),
-     OptionsProperty(),
+     SetProperty<TssCustomGrid, TGridOption>(
+         u"Options", u"TGridOptions", &TssCustomGrid::Options, &TssCustomGrid::SetOptions, goCanReverse,
+         {u"goFixedVertLine", u"goFixedHorzLine", u"goVertLine", u"goHorzLine", u"goRangeSelect",
+          u"goDrawFocusSelected", u"goRowSizing", u"goColSizing", u"goRowMoving", u"goColMoving", u"goEditing",
+          u"goTabs", u"goRowSelect", u"goAlwaysShowEditor", u"goThumbTracking", u"goCanReverse"}),
      PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
      PublishedControlProperty(u"ParentShowHint"),
      EnumProperty<TssCustomGrid>(u"ScrollBars", u"TScrollStyle", {u"ssNone", u"ssHorizontal", u"ssVertical", u"ssBoth"},

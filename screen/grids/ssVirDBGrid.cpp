@@ -64,17 +64,6 @@ bool ReadOnlyField(TField* Field) {
 
 bool KoreanLocale() { return SysLocale().PriLangID == LANG_KOREAN; }
 
-// Options, streamed by the options' names.
-TPropInfo OptionsProperty() {
-  TPropInfo info = SetProperty<TssCustomDBGrid, TDBGridOption>(u"Options", u"TDBGridOptions", &TssCustomDBGrid::Options,
-                                                               &TssCustomDBGrid::SetOptions, dgMultiSelect);
-  info.EnumNames = {u"dgEditing",    u"dgAlwaysShowEditor", u"dgTitles",   u"dgIndicator",
-                    u"dgColumnResize", u"dgColLines",       u"dgRowLines", u"dgTabs",
-                    u"dgRowSelect",  u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",
-                    u"dgMultiSelect"};
-  return info;
-}
-
 using G = TssCustomDBGrid;
 
 const TPublishedProperties registered(
@@ -92,7 +81,12 @@ const TPublishedProperties registered(
      IntegerProperty<TssCustomGrid>(u"FixedColor", &TssCustomGrid::FixedColor, &TssCustomGrid::SetFixedColor),
      PublishedControlProperty(u"Font"),
      EnumProperty<G>(u"ImeMode", u"TImeMode", ImeModeNames(), &G::ImeMode, &G::SetImeMode),
-     StringProperty<G>(u"ImeName", &G::ImeName, &G::SetImeName), OptionsProperty(),
+     StringProperty<G>(u"ImeName", &G::ImeName, &G::SetImeName),
+     SetProperty<G, TDBGridOption>(u"Options", u"TDBGridOptions", &G::Options, &G::SetOptions, dgMultiSelect,
+                                   {u"dgEditing", u"dgAlwaysShowEditor", u"dgTitles", u"dgIndicator",
+                                    u"dgColumnResize", u"dgColLines", u"dgRowLines", u"dgTabs", u"dgRowSelect",
+                                    u"dgAlwaysShowSelection", u"dgConfirmDelete", u"dgCancelOnExit",
+                                    u"dgMultiSelect"}),
      PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"ParentFont"),
      PublishedControlProperty(u"ParentShowHint"), BoolProperty<G>(u"ReadOnly", &G::ReadOnly, &G::SetReadOnly),
      PublishedControlProperty(u"ShowHint"), PublishedControlProperty(u"TabOrder"), PublishedControlProperty(u"TabStop"),
