@@ -384,9 +384,6 @@ class TssCustomGrid : public TCustomControl {
   void SendScrollCode(Integer Bar, Word Code, Integer Pos);
   void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
-  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
-  // stop, row by row.
-  TGridCoord TabTarget(bool Backward) const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
   void MarkDesignerModified() {}
   void ProxyFontChanged(int Kind);
@@ -394,6 +391,54 @@ class TssCustomGrid : public TCustomControl {
   TssCellLine* CellLineProxy(Integer ACol, Integer ARow, bool Outer);
   void FillDefaultSides(TssCellLine* Line, Integer ACol, Integer ARow);
   void ScaleFont(TFont* Font, Integer M, Integer D);
+
+  // ---- Keys.
+  // Where a key takes the current cell (Cur) and the top-left cell (TopLeft); Delta is -1
+  // backward and 1 forward.
+  // Up and Down: a row; with Ctrl the view scrolls by a row instead.
+  void StepLine(Integer Delta, bool Ctrl, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Left and Right: a column (a row with goRowSelect); with Ctrl a page of columns, current
+  // cell and view together (nothing with goRowSelect).
+  void StepAcross(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Page Up and Page Down: a page of rows, current cell and view together; with Ctrl the
+  // current cell goes to the top or the last visible row.
+  void StepPage(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Home and End (ToEnd): the first or last column (row with goRowSelect); with Ctrl the
+  // grid's first or last cell.
+  TGridCoord EdgeTarget(bool ToEnd, bool Ctrl) const;
+  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
+  // stop, row by row.
+  TGridCoord TabTarget(bool Backward) const;
+  // Scrolls to TopLeft and moves to Cur, each held within the grid.
+  void MoveToKeyTarget(TGridCoord Cur, TGridCoord TopLeft, const TGridMetrics& Info, bool MoveAnchor);
+
+  // ---- Messages.
+  // One handler per message; a handler passes the message on to TCustomControl itself where
+  // the control's own handling applies too.
+  // The editor's window, 0 while it has none.
+  HWND EditorHandle() const;
+  // A character opens the editor with it when the grid is editable.
+  void WMChar(TMessage& Message);
+  // The editor's text changes reach the cell.
+  void WMCommand(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press on a scroll bar scrolls.
+  void WMLButtonDown(TMessage& Message);
+  // WM_MOUSEMOVE and WM_LBUTTONUP while a scroll bar's thumb is dragged.
+  void WMThumbDrag(TMessage& Message);
+  // WM_HSCROLL and WM_VSCROLL.
+  void WMScroll(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  // The sizing cursors over the lines that can be dragged.
+  void WMSetCursor(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  void CMDesignHitTest(TMessage& Message);
+  void CMCancelMode(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMCtl3DChanged(TMessage& Message);
+  // Enter stays with an editable grid.
+  void CMWantSpecialKey(TMessage& Message);
 
   TBorderStyle FBorderStyle = bsSingle;
   bool FCanEditModify = true;
