@@ -1057,74 +1057,64 @@ void TssCustomDBGrid::DeleteRecords() {
   dataSet->Delete();
 }
 
+void TssCustomDBGrid::NextRow(bool Select, bool Extend) {
+  TDataSet* dataSet = FDataLink->DataSet();
+  if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() && !FDataLink->IsModified()) {
+    if (dataSet->Eof()) return;
+    dataSet->Cancel();
+  } else {
+    MoveRowsTo(1, Select, Extend);
+  }
+  if (dataSet->Eof() && dataSet->CanModify() && !FReadOnly && FOptions.Contains(dgEditing)) dataSet->Append();
+}
+
+void TssCustomDBGrid::PriorRow(bool Select, bool Extend) {
+  TDataSet* dataSet = FDataLink->DataSet();
+  if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() && dataSet->Eof() &&
+      !FDataLink->IsModified()) {
+    dataSet->Cancel();
+    return;
+  }
+  MoveRowsTo(-1, Select, Extend);
+}
+
+void TssCustomDBGrid::TabToNextStop(bool Forward) {
+  Integer col = Col();
+  const Integer original = col;
+  BeginUpdate();
+  const auto end = ScopeExit([this] { EndUpdate(); });
+  for (;;) {
+    col += Forward ? 1 : -1;
+    if (col >= ColCount()) {
+      NextRow(false, false);
+      col = FIndicatorOffset;
+    } else if (col < FIndicatorOffset) {
+      PriorRow(false, false);
+      col = ColCount() - 1;
+    }
+    if (col == original) return;
+    if (GetTabStops(col)) {
+      MoveCol(col, 0);
+      return;
+    }
+  }
+}
+
 void TssCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
   if (!FDataLink->Active() || !GridAcceptsKey(Key, Shift)) return;
+  if (Shift.Contains(ssCtrl)) return CtrlKeyDown(Key);
   TDataSet* dataSet = FDataLink->DataSet();
-  const auto nextRow = [&](bool select) {
-    if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() && !FDataLink->IsModified()) {
-      if (dataSet->Eof()) return;
-      dataSet->Cancel();
-    } else {
-      MoveRowsTo(1, select, Shift.Contains(ssShift));
-    }
-    if (dataSet->Eof() && dataSet->CanModify() && !FReadOnly && FOptions.Contains(dgEditing)) dataSet->Append();
-  };
-  const auto priorRow = [&](bool select) {
-    if (dataSet->State() == TDataSetState::dsInsert && !dataSet->Modified() && dataSet->Eof() &&
-        !FDataLink->IsModified()) {
-      dataSet->Cancel();
-      return;
-    }
-    MoveRowsTo(-1, select, Shift.Contains(ssShift));
-  };
-  const auto tab = [&](bool forward) {
-    Integer col = Col();
-    const Integer original = col;
-    BeginUpdate();
-    const auto end = ScopeExit([this] { EndUpdate(); });
-    for (;;) {
-      col += forward ? 1 : -1;
-      if (col >= ColCount()) {
-        nextRow(false);
-        col = FIndicatorOffset;
-      } else if (col < FIndicatorOffset) {
-        priorRow(false);
-        col = ColCount() - 1;
-      }
-      if (col == original) return;
-      if (GetTabStops(col)) {
-        MoveCol(col, 0);
-        return;
-      }
-    }
-  };
+  const bool extend = Shift.Contains(ssShift);
   const bool singleColumn = ColCount() == FIndicatorOffset + 1 || FOptions.Contains(dgRowSelect);
-  if (Shift.Contains(ssCtrl)) {
-    if (Key == VK_UP || Key == VK_PRIOR || Key == VK_DOWN || Key == VK_NEXT || Key == VK_HOME || Key == VK_END) {
-      ClearSelection();
-    }
-    switch (Key) {
-      case VK_UP:
-      case VK_PRIOR: dataSet->MoveBy(-FDataLink->ActiveRecord()); return;
-      case VK_DOWN:
-      case VK_NEXT: dataSet->MoveBy(FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1); return;
-      case VK_LEFT: MoveCol(FIndicatorOffset, 1); return;
-      case VK_RIGHT: MoveCol(ColCount() - 1, -1); return;
-      case VK_HOME: dataSet->First(); return;
-      case VK_END: dataSet->Last(); return;
-      case VK_DELETE: DeleteRecords(); return;
-      default: return;
-    }
-  }
   switch (Key) {
-    case VK_UP: priorRow(true); return;
-    case VK_DOWN: nextRow(true); return;
+    case VK_UP: return PriorRow(true, extend);
+    case VK_DOWN: return NextRow(true, extend);
     case VK_LEFT:
-      if (FOptions.Contains(dgRowSelect)) return priorRow(false);
+      if (FOptions.Contains(dgRowSelect)) return PriorRow(false, extend);
       return MoveCol(Col() - 1, -1);
     case VK_RIGHT:
-      if (FOptions.Contains(dgRowSelect)) return nextRow(false);
+      if (FOptions.Contains(dgRowSelect)) return NextRow(false, extend);
       return MoveCol(Col() + 1, 1);
     case VK_HOME:
       if (!singleColumn) return MoveCol(FIndicatorOffset, 1);
@@ -1148,7 +1138,7 @@ void TssCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
       dataSet->Insert();
       return;
     case VK_TAB:
-      if (!Shift.Contains(ssAlt)) tab(!Shift.Contains(ssShift));
+      if (!Shift.Contains(ssAlt)) TabToNextStop(!Shift.Contains(ssShift));
       return;
     case VK_ESCAPE:
       if (KoreanLocale()) FIsESCKey = true;
@@ -1157,6 +1147,25 @@ void TssCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
       if (!FOptions.Contains(dgAlwaysShowEditor)) CloseEditor();
       return;
     case VK_F2: SetEditorMode(true); return;
+    default: return;
+  }
+}
+
+void TssCustomDBGrid::CtrlKeyDown(Word Key) {
+  TDataSet* dataSet = FDataLink->DataSet();
+  if (Key == VK_UP || Key == VK_PRIOR || Key == VK_DOWN || Key == VK_NEXT || Key == VK_HOME || Key == VK_END) {
+    ClearSelection();
+  }
+  switch (Key) {
+    case VK_UP:
+    case VK_PRIOR: dataSet->MoveBy(-FDataLink->ActiveRecord()); return;
+    case VK_DOWN:
+    case VK_NEXT: dataSet->MoveBy(FDataLink->BufferCount() - FDataLink->ActiveRecord() - 1); return;
+    case VK_LEFT: MoveCol(FIndicatorOffset, 1); return;
+    case VK_RIGHT: MoveCol(ColCount() - 1, -1); return;
+    case VK_HOME: dataSet->First(); return;
+    case VK_END: dataSet->Last(); return;
+    case VK_DELETE: DeleteRecords(); return;
     default: return;
   }
 }

@@ -299,7 +299,19 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void SetRowHeightsFromFonts();
   void CancelLayout();
   void DeferLayout();
+  // Moves Distance records; with dgMultiSelect, Select with Extend (Shift held) takes the rows
+  // passed into the selection from its anchor, and anything else clears the selection.
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
+  // The keys. The next record (past the last an appended one when the grid edits) and the
+  // prior record; an inserted record left untouched is cancelled instead.
+  void NextRow(bool Select, bool Extend);
+  void PriorRow(bool Select, bool Extend);
+  // Tab (Shift+Tab backward): the next column with a tab stop, over the record's end onto the
+  // next (prior) record.
+  void TabToNextStop(bool Forward);
+  // A key with Ctrl: the first or last buffered record, the first or last column, the first
+  // or last record, Delete deletes the selected records.
+  void CtrlKeyDown(Word Key);
   void DeleteRecords();
   void UpdateActive();
   void InvalidateEditor();
