@@ -118,7 +118,7 @@ class TssCustomGrid : public TCustomControl {
   explicit TssCustomGrid(TComponent* AOwner);
   ~TssCustomGrid() override;
 
-  // ---- Counts and layout.
+  // ---- Counts and layout
   Integer ColCount() const { return FColCount; }
   // Below 1 becomes 1; validated first (while the grid is read from a stream, more than
   // MaxStreamedGridCells cells raise EReadError), the stores grow before and shrink after.
@@ -166,7 +166,7 @@ class TssCustomGrid : public TCustomControl {
   TGridCoord MouseCoord(Integer X, Integer Y) const;
   TRect CellRect(Integer ACol, Integer ARow) const;
 
-  // ---- Current cell, selection and scrolling.
+  // ---- Current cell, selection and scrolling
   Integer Col() const { return FCurrent.X; }
   void SetCol(Integer Value);
   Integer Row() const { return FCurrent.Y; }
@@ -180,7 +180,7 @@ class TssCustomGrid : public TCustomControl {
   Integer ColOffset() const { return FColOffset; }
   TGridState GridState() const { return FGridState; }
 
-  // ---- Attributes.
+  // ---- Attributes
   TAlignment GetColAlignment(Integer Index) const;
   void SetColAlignment(Integer Index, TAlignment Value);
   TAlignment GetFixedColAlignment(Integer Index) const;
@@ -224,7 +224,7 @@ class TssCustomGrid : public TCustomControl {
   const TPen* EffectiveColLine(Integer ACol) const;
   const TPen* EffectiveRowLine(Integer ARow) const;
 
-  // ---- Editor.
+  // ---- Editor
   TssInplaceEdit* InplaceEditor() const { return FssInplaceEdit; }
   virtual bool EditorAcceptsKey(char16_t Key);
   virtual bool GridAcceptsKey(Word Key, TShiftState Shift);
@@ -292,7 +292,7 @@ class TssCustomGrid : public TCustomControl {
   void Resize() override;
   void CreateWnd() override;
 
-  // ---- Layout.
+  // ---- Layout
   void ComputeDrawInfo(TGridMetrics& DrawInfo) const;
   void ComputeDrawInfoFor(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight) const;
   void ComputeFixedInfo(TGridMetrics& DrawInfo) const;
@@ -311,7 +311,7 @@ class TssCustomGrid : public TCustomControl {
   void ShiftRow(Integer FromIndex, Integer ToIndex);
   void ResetCoordinates();
 
-  // ---- Moving and repainting.
+  // ---- Moving and repainting
   void SetCurrentCell(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void SetAnchorCell(TGridCoord Coord);
   void FocusToCell(Integer ACol, Integer ARow, bool MoveAnchor);
@@ -322,7 +322,7 @@ class TssCustomGrid : public TCustomControl {
   virtual void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo);
   bool IsSizingAt(Integer X, Integer Y);
 
-  // ---- Scrolling.
+  // ---- Scrolling
   void SetTopLeftCell(Integer ALeft, Integer ATop);
   void AfterTopLeftMove(TGridCoord OldTopLeft);
   void ScrollClientArea(Integer DX, Integer DY);
@@ -331,7 +331,7 @@ class TssCustomGrid : public TCustomControl {
   void RecalcScrollRanges();
   void RecalcScrollPos();
 
-  // ---- Editor.
+  // ---- Editor
   void OpenEditor();
   void CloseEditor();
   void OpenEditorWithChar(char16_t Ch);
@@ -392,7 +392,7 @@ class TssCustomGrid : public TCustomControl {
   void FillDefaultSides(TssCellLine* Line, Integer ACol, Integer ARow);
   void ScaleFont(TFont* Font, Integer M, Integer D);
 
-  // ---- Keys.
+  // ---- Keys
   // Where a key takes the current cell (Cur) and the top-left cell (TopLeft); Delta is -1
   // backward and 1 forward.
   // Up and Down: a row; with Ctrl the view scrolls by a row instead.
@@ -412,7 +412,7 @@ class TssCustomGrid : public TCustomControl {
   // Scrolls to TopLeft and moves to Cur, each held within the grid.
   void MoveToKeyTarget(TGridCoord Cur, TGridCoord TopLeft, const TGridMetrics& Info, bool MoveAnchor);
 
-  // ---- Messages.
+  // ---- Messages
   // One handler per message; a handler passes the message on to TCustomControl itself where
   // the control's own handling applies too.
   // The editor's window, 0 while it has none.

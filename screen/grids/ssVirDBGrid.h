@@ -130,7 +130,7 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   Integer IndicatorOffset() const { return FIndicatorOffset; }
   TCustomImageList* Indicators() const { return FIndicators.get(); }
 
-  // ---- Layout.
+  // ---- Layout
   void BeginLayout();
   void EndLayout();
   void BeginUpdate();
@@ -154,7 +154,7 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void InvalidateCol(Integer ACol);
   void InvalidateRow(Integer ARow);
 
-  // ---- What the data link and the columns call.
+  // ---- What the data link and the columns call
   virtual void ActiveLinkChanged(bool Value);
   virtual void RecordsChanged();
   virtual void ScrollRecords(Integer Distance);
@@ -210,9 +210,10 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   virtual void SyncScrollBar();
   virtual void RebuildLayout();
 
-  // ---- Titles. A title belongs to the master column of its title row (the column, or its
-  // ancestor at that row's depth): it spans the master's showing child columns and, for a
-  // column without children, the title rows from its depth down.
+  // ---- Titles
+  // A title belongs to the master column of its title row (the column, or its ancestor at
+  // that row's depth): it spans the master's showing child columns and, for a column without
+  // children, the title rows from its depth down.
   // The master column's title rectangle in client pixels, for grid cell (ACol, ARow) whose
   // rectangle is ACellRect; MasterCol is nullptr (and the rectangle ACellRect) when the
   // cell shows no title.
