@@ -13,7 +13,8 @@
 // The class's source files: ssGrids.cpp (creation, extent arrays, metrics, counts, insertion
 // and moves), ssGridsScroll.cpp (scrolling, the current cell and the selection),
 // ssGridsInput.cpp (keyboard, focus, mouse and the window's messages), ssGridsAttributes.cpp
-// (property writers, attributes and the in-place editor).
+// (property writers, attributes and the in-place editor); ssGridsShared.h holds the texts of
+// the errors that they and the stores raise.
 
 #include <functional>
 #include <memory>

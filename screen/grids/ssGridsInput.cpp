@@ -1,3 +1,4 @@
+// TssCustomGrid: keyboard, focus, mouse and the window's messages.
 #include "screen/grids/ssGrids.h"
 
 #include <algorithm>

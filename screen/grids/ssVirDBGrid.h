@@ -17,6 +17,11 @@
 //
 // Errors of the link, the selected rows and the dataset pass through as exceptions; the
 // grid gives back the active record, its locks and its editor state whatever happens.
+//
+// The class's source files: ssVirDBGrid.cpp (creation, the popup editor, properties, layout
+// and the link's notices), ssVirDBGridInput.cpp (the window's messages, moving columns, keys
+// and mouse), ssVirDBGridCells.cpp (the in-place editor, editing, the cell and column events
+// and painting); ssVirDBGridShared.h holds what they share.
 
 #include <functional>
 #include <limits>
