@@ -69,7 +69,7 @@ bool IsObjectType(TFieldType Type) { return Type == TFieldType::ftADT || Type ==
 [[noreturn]] void RefuseStream() { throw EReadError(u"Invalid stream format"); }
 
 void CheckText(const String& Text) {
-  if (static_cast<Integer>(Text.size()) > kMaxStreamText) RefuseStream();
+  if (static_cast<Integer>(Text.size()) > MaxStreamText) RefuseStream();
 }
 
 }  // namespace
@@ -480,7 +480,7 @@ void TssColumn::DefineProperties(TFiler* Filer) {
         TStrings* list = PickList();
         list->Clear();
         while (!reader.EndOfList()) {
-          if (list->Count() >= kMaxStreamColumns) RefuseStream();
+          if (list->Count() >= MaxStreamColumns) RefuseStream();
           const String item = reader.ReadString();
           CheckText(item);
           list->Add(item);
@@ -598,7 +598,7 @@ void TssDBGridColumns::ReadColumns(TReader& Reader) {
   const auto end = ScopeExit([this] { EndUpdate(); });
   Clear();
   while (!Reader.EndOfList()) {
-    if (Count() >= kMaxStreamColumns) RefuseStream();
+    if (Count() >= MaxStreamColumns) RefuseStream();
     Reader.ReadListBegin();
     TssColumn* column = Add();
     while (!Reader.EndOfList()) Reader.ReadProperty(column);

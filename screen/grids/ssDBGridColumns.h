@@ -6,7 +6,7 @@
 // the component stream of a TColumnsWrapper.
 //
 // A column stream is read as data, never as a recipe: it must hold a TColumnsWrapper and
-// nothing else, at most kMaxStreamColumns columns whose texts are at most kMaxStreamText
+// nothing else, at most MaxStreamColumns columns whose texts are at most MaxStreamText
 // characters; the reader creates only the collection's own column class. Any other stream is
 // refused with EReadError.
 
@@ -54,8 +54,8 @@ enum TDBGridColumnsState { csDefault, csCustomized };
 // The class of the columns a collection makes.
 using TssColumnClass = std::function<std::unique_ptr<TssColumn>(TssDBGridColumns* Columns)>;
 
-constexpr Integer kMaxStreamColumns = 4096;
-constexpr Integer kMaxStreamText = 1024;
+constexpr Integer MaxStreamColumns = 4096;
+constexpr Integer MaxStreamText = 1024;
 
 // The stream names of TImeMode's values, by ordinal.
 const std::vector<String>& ImeModeNames();

@@ -40,8 +40,8 @@ TBitmap* TssDBGridTextBitmap::Bitmap() { return SharedBitmap.get(); }
 
 TssDBGridPainter::TssDBGridPainter(TssDBGrid& Grid) : FGrid(Grid), FCanvas(*Grid.Canvas()) {
   FGrid.ComputeVirtualDrawInfo(FInfo);
-  Ev = FInfo.ColAxis.LineWidth;
-  Eh = FInfo.RowAxis.LineWidth;
+  FEv = FInfo.ColAxis.LineWidth;
+  FEh = FInfo.RowAxis.LineWidth;
 }
 
 const TPen* TssDBGridPainter::ColPen(Integer Col) const {
@@ -66,7 +66,7 @@ void TssDBGridPainter::Paint() {
   const TColor fixed = FGrid.FixedColor();
   FLines.reserve(static_cast<std::size_t>(std::max(c.LastVisible - left, r.LastVisible - top) + 1 + 3));
   const TBounds titleArea{{c.FixedEnd, 0, c.CellsEnd, r.FixedEnd}};
-  const bool lined = Ev > 0 || Eh > 0;
+  const bool lined = FEv > 0 || FEh > 0;
   if (lined || colLines || rowLines) {
     PaintAreaLines(rowLines, colLines, left, top, {{c.FixedEnd, r.FixedEnd, c.CellsEnd, r.CellsEnd}}, lineColor,
                    FGrid.Color());
@@ -78,8 +78,8 @@ void TssDBGridPainter::Paint() {
   }
   FSelection = FGrid.Selection();
   const Cardinal none = 0;
-  Flags1 = (colLines ? Cardinal{BF_RIGHT} : none) | (rowLines ? Cardinal{BF_BOTTOM} : none);
-  Flags2 = (colLines ? Cardinal{BF_LEFT} : none) | (rowLines ? Cardinal{BF_TOP} : none);
+  FFlags1 = (colLines ? Cardinal{BF_RIGHT} : none) | (rowLines ? Cardinal{BF_BOTTOM} : none);
+  FFlags2 = (colLines ? Cardinal{BF_LEFT} : none) | (rowLines ? Cardinal{BF_TOP} : none);
   const Integer offset = FGrid.ColOffset();
   PaintCells(0, 0, 0, 0, c.FixedEnd, r.FixedEnd, fixed, {gdFixed});
   PaintCells(left, 0, c.FixedEnd - offset, 0, c.CellsEnd, r.FixedEnd, fixed, {gdFixed});
@@ -187,10 +187,10 @@ void TssDBGridPainter::PaintCells(Integer ACol, Integer ARow, Integer StartX, In
       const Integer width = FGrid.GetColWidths(col);
       const TRect where = Rect(left, top, left + width, top + height);
       TRect d = where;
-      if (rowPen != nullptr && height > 0 && rowPen->Width() != Ev) d.Bottom = where.Bottom + Ev - rowPen->Width();
+      if (rowPen != nullptr && height > 0 && rowPen->Width() != FEv) d.Bottom = where.Bottom + FEv - rowPen->Width();
       const TPen* colPen = options.Contains(dgColLines) ? ColPen(col) : nullptr;
-      if (colPen != nullptr && width > 0 && colPen->Width() != Eh) d.Right = where.Right + Eh - colPen->Width();
-      left = where.Right + (width > 0 ? Ev : 0);
+      if (colPen != nullptr && width > 0 && colPen->Width() != FEh) d.Right = where.Right + FEh - colPen->Width();
+      left = where.Right + (width > 0 ? FEv : 0);
       if (!RectVisible(FCanvas.Handle(), d)) continue;
       // A row below the link's window, shown in part at the bottom, has no record to show.
       if (row >= titles && gridRow - titles >= FGrid.DataLink()->RecordCount() && !IncludeState.Contains(gdFixed)) {
@@ -216,11 +216,11 @@ void TssDBGridPainter::PaintCells(Integer ACol, Integer ARow, Integer StartX, In
         FCanvas.FillRect(d);
       }
       FGrid.PaintCell(col, gridRow, d, state);
-      if (state.Contains(gdFixed) && (Flags1 | Flags2) != 0) {
-        TssGridPainter::PaintFixedEdges(FGrid, col, row, d, {Flags1, Flags2, Ev, Eh});
+      if (state.Contains(gdFixed) && (FFlags1 | FFlags2) != 0) {
+        TssGridPainter::PaintFixedEdges(FGrid, col, row, d, {FFlags1, FFlags2, FEv, FEh});
       }
     }
-    top += height + (height > 0 ? Eh : 0);
+    top += height + (height > 0 ? FEh : 0);
   }
 }
 

@@ -52,10 +52,12 @@ class TssDBGridPainter {
   TssDBGrid& FGrid;
   TCanvas& FCanvas;
   TGridMetrics FInfo;
-  Integer Ev = 0;  // the vertical lines' width in effect
-  Integer Eh = 0;  // the horizontal lines' width in effect
-  Cardinal Flags1 = 0;
-  Cardinal Flags2 = 0;
+  Integer FEv = 0;  // the vertical lines' width in effect
+  Integer FEh = 0;  // the horizontal lines' width in effect
+  // The sides of a fixed cell's raised edges, as BF_ flags by the grid's column and row
+  // lines: FFlags1 the right and bottom sides, FFlags2 the left and top.
+  Cardinal FFlags1 = 0;
+  Cardinal FFlags2 = 0;
   TGridRect FSelection;
   // The lines of one axis of one area, reserved once for the paint.
   std::vector<TLine> FLines;

@@ -1,3 +1,4 @@
+// TssCustomGrid: creation, the extent arrays, the metrics, counts, insertion and moves.
 #include "screen/grids/ssGrids.h"
 
 #include <algorithm>

@@ -13,7 +13,8 @@
 // The class's source files: ssGrids.cpp (creation, extent arrays, metrics, counts, insertion
 // and moves), ssGridsScroll.cpp (scrolling, the current cell and the selection),
 // ssGridsInput.cpp (keyboard, focus, mouse and the window's messages), ssGridsAttributes.cpp
-// (property writers, attributes and the in-place editor).
+// (property writers, attributes and the in-place editor); ssGridsShared.h holds the texts of
+// the errors that they and the stores raise.
 
 #include <functional>
 #include <memory>
@@ -118,7 +119,7 @@ class TssCustomGrid : public TCustomControl {
   explicit TssCustomGrid(TComponent* AOwner);
   ~TssCustomGrid() override;
 
-  // ---- Counts and layout.
+  // ---- Counts and layout
   Integer ColCount() const { return FColCount; }
   // Below 1 becomes 1; validated first (while the grid is read from a stream, more than
   // MaxStreamedGridCells cells raise EReadError), the stores grow before and shrink after.
@@ -166,7 +167,7 @@ class TssCustomGrid : public TCustomControl {
   TGridCoord MouseCoord(Integer X, Integer Y) const;
   TRect CellRect(Integer ACol, Integer ARow) const;
 
-  // ---- Current cell, selection and scrolling.
+  // ---- Current cell, selection and scrolling
   Integer Col() const { return FCurrent.X; }
   void SetCol(Integer Value);
   Integer Row() const { return FCurrent.Y; }
@@ -180,7 +181,7 @@ class TssCustomGrid : public TCustomControl {
   Integer ColOffset() const { return FColOffset; }
   TGridState GridState() const { return FGridState; }
 
-  // ---- Attributes.
+  // ---- Attributes
   TAlignment GetColAlignment(Integer Index) const;
   void SetColAlignment(Integer Index, TAlignment Value);
   TAlignment GetFixedColAlignment(Integer Index) const;
@@ -224,7 +225,7 @@ class TssCustomGrid : public TCustomControl {
   const TPen* EffectiveColLine(Integer ACol) const;
   const TPen* EffectiveRowLine(Integer ARow) const;
 
-  // ---- Editor.
+  // ---- Editor
   TssInplaceEdit* InplaceEditor() const { return FssInplaceEdit; }
   virtual bool EditorAcceptsKey(char16_t Key);
   virtual bool GridAcceptsKey(Word Key, TShiftState Shift);
@@ -292,7 +293,7 @@ class TssCustomGrid : public TCustomControl {
   void Resize() override;
   void CreateWnd() override;
 
-  // ---- Layout.
+  // ---- Layout
   void ComputeDrawInfo(TGridMetrics& DrawInfo) const;
   void ComputeDrawInfoFor(TGridMetrics& DrawInfo, Integer UseWidth, Integer UseHeight) const;
   void ComputeFixedInfo(TGridMetrics& DrawInfo) const;
@@ -311,7 +312,7 @@ class TssCustomGrid : public TCustomControl {
   void ShiftRow(Integer FromIndex, Integer ToIndex);
   void ResetCoordinates();
 
-  // ---- Moving and repainting.
+  // ---- Moving and repainting
   void SetCurrentCell(Integer ACol, Integer ARow, bool MoveAnchor, bool Show);
   void SetAnchorCell(TGridCoord Coord);
   void FocusToCell(Integer ACol, Integer ARow, bool MoveAnchor);
@@ -322,7 +323,7 @@ class TssCustomGrid : public TCustomControl {
   virtual void DetectSizingState(Integer X, Integer Y, TGridMetrics& DrawInfo);
   bool IsSizingAt(Integer X, Integer Y);
 
-  // ---- Scrolling.
+  // ---- Scrolling
   void SetTopLeftCell(Integer ALeft, Integer ATop);
   void AfterTopLeftMove(TGridCoord OldTopLeft);
   void ScrollClientArea(Integer DX, Integer DY);
@@ -331,7 +332,7 @@ class TssCustomGrid : public TCustomControl {
   void RecalcScrollRanges();
   void RecalcScrollPos();
 
-  // ---- Editor.
+  // ---- Editor
   void OpenEditor();
   void CloseEditor();
   void OpenEditorWithChar(char16_t Ch);
@@ -384,9 +385,6 @@ class TssCustomGrid : public TCustomControl {
   void SendScrollCode(Integer Bar, Word Code, Integer Pos);
   void DragThumb(bool Released, TPoint At);
   TGridCoord MaxTopLeft() const;
-  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
-  // stop, row by row.
-  TGridCoord TabTarget(bool Backward) const;
   void MoveCurrentAfterAdjust(Integer Index, Integer Amount, Integer& Current) const;
   void MarkDesignerModified() {}
   void ProxyFontChanged(int Kind);
@@ -394,6 +392,54 @@ class TssCustomGrid : public TCustomControl {
   TssCellLine* CellLineProxy(Integer ACol, Integer ARow, bool Outer);
   void FillDefaultSides(TssCellLine* Line, Integer ACol, Integer ARow);
   void ScaleFont(TFont* Font, Integer M, Integer D);
+
+  // ---- Keys
+  // Where a key takes the current cell (Cur) and the top-left cell (TopLeft); Delta is -1
+  // backward and 1 forward.
+  // Up and Down: a row; with Ctrl the view scrolls by a row instead.
+  void StepLine(Integer Delta, bool Ctrl, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Left and Right: a column (a row with goRowSelect); with Ctrl a page of columns, current
+  // cell and view together (nothing with goRowSelect).
+  void StepAcross(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Page Up and Page Down: a page of rows, current cell and view together; with Ctrl the
+  // current cell goes to the top or the last visible row.
+  void StepPage(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur, TGridCoord& TopLeft) const;
+  // Home and End (ToEnd): the first or last column (row with goRowSelect); with Ctrl the
+  // grid's first or last cell.
+  TGridCoord EdgeTarget(bool ToEnd, bool Ctrl) const;
+  // Where Tab (Shift+Tab when Backward) takes the current cell: the next column with a tab
+  // stop, row by row.
+  TGridCoord TabTarget(bool Backward) const;
+  // Scrolls to TopLeft and moves to Cur, each held within the grid.
+  void MoveToKeyTarget(TGridCoord Cur, TGridCoord TopLeft, const TGridMetrics& Info, bool MoveAnchor);
+
+  // ---- Messages
+  // One handler per message; a handler passes the message on to TCustomControl itself where
+  // the control's own handling applies too.
+  // The editor's window, 0 while it has none.
+  HWND EditorHandle() const;
+  // A character opens the editor with it when the grid is editable.
+  void WMChar(TMessage& Message);
+  // The editor's text changes reach the cell.
+  void WMCommand(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press on a scroll bar scrolls.
+  void WMLButtonDown(TMessage& Message);
+  // WM_MOUSEMOVE and WM_LBUTTONUP while a scroll bar's thumb is dragged.
+  void WMThumbDrag(TMessage& Message);
+  // WM_HSCROLL and WM_VSCROLL.
+  void WMScroll(TMessage& Message);
+  void WMTimer(TMessage& Message);
+  // The sizing cursors over the lines that can be dragged.
+  void WMSetCursor(TMessage& Message);
+  void WMNCHitTest(TMessage& Message);
+  void CMDesignHitTest(TMessage& Message);
+  void CMCancelMode(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
+  void CMCtl3DChanged(TMessage& Message);
+  // Enter stays with an editable grid.
+  void CMWantSpecialKey(TMessage& Message);
 
   TBorderStyle FBorderStyle = bsSingle;
   bool FCanEditModify = true;

@@ -1,3 +1,4 @@
+// TssCustomGrid: property writers, attributes and the in-place editor.
 #include "screen/grids/ssGrids.h"
 
 #include "platform/vcl/Canvas.h"

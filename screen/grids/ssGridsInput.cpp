@@ -1,3 +1,4 @@
+// TssCustomGrid: keyboard, focus, mouse and the window's messages.
 #include "screen/grids/ssGrids.h"
 
 #include <algorithm>
@@ -34,64 +35,17 @@ void TssCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
   ComputeDrawInfo(info);
   TGridCoord cur = FCurrent;
   TGridCoord topLeft = FTopLeft;
-  const Integer pageWidth = std::max(1, info.ColAxis.LastVisible - LeftCol());
-  const Integer pageHeight = std::max(1, info.RowAxis.LastVisible - TopRow());
   const bool ctrl = Shift.Contains(ssCtrl);
-  const bool rowSelect = FOptions.Contains(goRowSelect);
   bool tabbed = false;
   switch (Key) {
-    case VK_UP: ctrl ? --topLeft.Y : --cur.Y; break;
-    case VK_DOWN: ctrl ? ++topLeft.Y : ++cur.Y; break;
-    case VK_LEFT:
-      if (ctrl) {
-        if (!rowSelect) {
-          cur.X -= pageWidth;
-          topLeft.X -= pageWidth;
-        }
-      } else {
-        rowSelect ? --cur.Y : --cur.X;
-      }
-      break;
-    case VK_RIGHT:
-      if (ctrl) {
-        if (!rowSelect) {
-          cur.X += pageWidth;
-          topLeft.X += pageWidth;
-        }
-      } else {
-        rowSelect ? ++cur.Y : ++cur.X;
-      }
-      break;
-    case VK_PRIOR:
-      if (ctrl) {
-        cur.Y = TopRow();
-      } else {
-        cur.Y -= pageHeight;
-        topLeft.Y -= pageHeight;
-      }
-      break;
-    case VK_NEXT:
-      if (ctrl) {
-        cur.Y = info.RowAxis.LastVisible;
-      } else {
-        cur.Y += pageHeight;
-        topLeft.Y += pageHeight;
-      }
-      break;
-    case VK_HOME:
-      if (ctrl) {
-        cur = {FFixedCols, FFixedRows};
-      } else {
-        rowSelect ? cur.Y = FFixedRows : cur.X = FFixedCols;
-      }
-      break;
-    case VK_END:
-      if (ctrl) {
-        cur = {FColCount - 1, FRowCount - 1};
-      } else {
-        rowSelect ? cur.Y = FRowCount - 1 : cur.X = FColCount - 1;
-      }
-      break;
+    case VK_UP: StepLine(-1, ctrl, cur, topLeft); break;
+    case VK_DOWN: StepLine(1, ctrl, cur, topLeft); break;
+    case VK_LEFT: StepAcross(-1, ctrl, info, cur, topLeft); break;
+    case VK_RIGHT: StepAcross(1, ctrl, info, cur, topLeft); break;
+    case VK_PRIOR: StepPage(-1, ctrl, info, cur, topLeft); break;
+    case VK_NEXT: StepPage(1, ctrl, info, cur, topLeft); break;
+    case VK_HOME: cur = EdgeTarget(false, ctrl); break;
+    case VK_END: cur = EdgeTarget(true, ctrl); break;
     case VK_TAB:
       if (ctrl || Shift.Contains(ssAlt)) break;
       tabbed = true;
@@ -102,13 +56,60 @@ void TssCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
       break;
     default: break;
   }
-  const TGridCoord max = MaxTopLeftFor({FColCount - 1, FRowCount - 1}, info);
-  topLeft.X = std::clamp(topLeft.X, FFixedCols, std::max(FFixedCols, max.X));
-  topLeft.Y = std::clamp(topLeft.Y, FFixedRows, std::max(FFixedRows, max.Y));
-  if (!(topLeft == FTopLeft)) SetTopLeftCell(topLeft.X, topLeft.Y);
-  cur.X = std::clamp(cur.X, FFixedCols, FColCount - 1);
-  cur.Y = std::clamp(cur.Y, FFixedRows, FRowCount - 1);
-  if (!(cur == FCurrent)) FocusToCell(cur.X, cur.Y, !Shift.Contains(ssShift) || tabbed);
+  MoveToKeyTarget(cur, topLeft, info, !Shift.Contains(ssShift) || tabbed);
+}
+
+void TssCustomGrid::StepLine(Integer Delta, bool Ctrl, TGridCoord& Cur, TGridCoord& TopLeft) const {
+  if (Ctrl) {
+    TopLeft.Y += Delta;
+  } else {
+    Cur.Y += Delta;
+  }
+}
+
+void TssCustomGrid::StepAcross(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur,
+                               TGridCoord& TopLeft) const {
+  const bool rowSelect = FOptions.Contains(goRowSelect);
+  if (!Ctrl) {
+    rowSelect ? Cur.Y += Delta : Cur.X += Delta;
+    return;
+  }
+  if (rowSelect) return;
+  const Integer pageWidth = std::max(1, Info.ColAxis.LastVisible - LeftCol());
+  Cur.X += Delta * pageWidth;
+  TopLeft.X += Delta * pageWidth;
+}
+
+void TssCustomGrid::StepPage(Integer Delta, bool Ctrl, const TGridMetrics& Info, TGridCoord& Cur,
+                             TGridCoord& TopLeft) const {
+  if (Ctrl) {
+    Cur.Y = Delta < 0 ? TopRow() : Info.RowAxis.LastVisible;
+    return;
+  }
+  const Integer pageHeight = std::max(1, Info.RowAxis.LastVisible - TopRow());
+  Cur.Y += Delta * pageHeight;
+  TopLeft.Y += Delta * pageHeight;
+}
+
+TGridCoord TssCustomGrid::EdgeTarget(bool ToEnd, bool Ctrl) const {
+  if (Ctrl) return ToEnd ? TGridCoord{FColCount - 1, FRowCount - 1} : TGridCoord{FFixedCols, FFixedRows};
+  TGridCoord cur = FCurrent;
+  if (FOptions.Contains(goRowSelect)) {
+    cur.Y = ToEnd ? FRowCount - 1 : FFixedRows;
+  } else {
+    cur.X = ToEnd ? FColCount - 1 : FFixedCols;
+  }
+  return cur;
+}
+
+void TssCustomGrid::MoveToKeyTarget(TGridCoord Cur, TGridCoord TopLeft, const TGridMetrics& Info, bool MoveAnchor) {
+  const TGridCoord max = MaxTopLeftFor({FColCount - 1, FRowCount - 1}, Info);
+  TopLeft.X = std::clamp(TopLeft.X, FFixedCols, std::max(FFixedCols, max.X));
+  TopLeft.Y = std::clamp(TopLeft.Y, FFixedRows, std::max(FFixedRows, max.Y));
+  if (!(TopLeft == FTopLeft)) SetTopLeftCell(TopLeft.X, TopLeft.Y);
+  Cur.X = std::clamp(Cur.X, FFixedCols, FColCount - 1);
+  Cur.Y = std::clamp(Cur.Y, FFixedRows, FRowCount - 1);
+  if (!(Cur == FCurrent)) FocusToCell(Cur.X, Cur.Y, MoveAnchor);
 }
 
 TGridCoord TssCustomGrid::TabTarget(bool Backward) const {
@@ -538,107 +539,139 @@ bool TssCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // ---- Messages
 
 void TssCustomGrid::WndProc(TMessage& Message) {
-  const HWND editor = FssInplaceEdit != nullptr && FssInplaceEdit->HandleAllocated() ? FssInplaceEdit->HandleValue() : 0;
   switch (Message.Msg) {
-    case WM_CHAR: {
-      const auto ch = static_cast<char16_t>(Message.WParam);
-      if (FOptions.Contains(goEditing) && (ch == 8 || (ch >= 32 && ch <= 255))) return OpenEditorWithChar(ch);
-      break;
-    }
-    case WM_COMMAND:
-      if (editor != 0 && HiWord(Message.WParam) == EN_CHANGE && static_cast<HWND>(Message.LParam) == editor) {
-        FlushEditorText();
-      }
-      return;
-    case WM_KILLFOCUS:
-      TCustomControl::WndProc(Message);
-      RepaintGridRect(Selection());
-      if (FssInplaceEdit != nullptr && Message.WParam != editor) HideInplaceEdit();
-      return;
-    case WM_SETFOCUS:
-      TCustomControl::WndProc(Message);
-      if (editor != 0 && Message.WParam == editor) return;
-      RepaintGridRect(Selection());
-      SyncInplaceEdit();
-      return;
+    case WM_CHAR: return WMChar(Message);
+    case WM_COMMAND: return WMCommand(Message);
+    case WM_KILLFOCUS: return WMKillFocus(Message);
+    case WM_SETFOCUS: return WMSetFocus(Message);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      // A press on a scroll bar scrolls, as the platform's own bars do; the grid never sees it.
-      Integer bar = SB_VERT;
-      Word code = SB_ENDSCROLL;
-      const TPoint at = PointOf(Message.LParam);
-      if (ScrollBarHit(Handle(), at, bar, code)) return PressScrollBar(bar, code, at);
-      if (Message.Msg == WM_LBUTTONDBLCLK) break;
-      if (bFirstGridEnter) bFirstMouseDown = true;
-      TCustomControl::WndProc(Message);
-      if (FssInplaceEdit != nullptr) FssInplaceEdit->FClickTime = GetMessageTime();
-      return;
-    }
+    case WM_LBUTTONDBLCLK: return WMLButtonDown(Message);
     case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-      if (FThumbBar < 0) break;
-      return DragThumb(Message.Msg == WM_LBUTTONUP, PointOf(Message.LParam));
+    case WM_LBUTTONUP: return WMThumbDrag(Message);
     case WM_HSCROLL:
-    case WM_VSCROLL: {
-      const Integer bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
-      const Word code = LoWord(Message.WParam);
-      Integer pos = HiWord(Message.WParam);
-      // The thumb's position in full: the message's 16 bits would not reach every row.
-      if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
-        SCROLLINFO info;
-        info.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(Handle(), bar, info)) pos = info.nTrackPos;
-      }
-      return HandleScrollCode(bar, code, pos);
-    }
-    case WM_TIMER:
-      if (Message.WParam == ScrollTimer) TimerTick();
-      return;
-    case WM_SETCURSOR: {
-      if (LoWord(static_cast<std::uintptr_t>(Message.LParam)) == HTCLIENT) {
-        TGridState state = FGridState;
-        if (state == gsNormal) {
-          TGridMetrics info;
-          ComputeDrawInfo(info);
-          DetectSizingState(FHitTest.X, FHitTest.Y, info);
-          state = FGridState;
-          FGridState = gsNormal;
-        }
-        if (state == gsRowSizing || state == gsColSizing) {
-          ::SetCursor(state == gsRowSizing ? crVSplit : crHSplit);
-          Message.Result = 1;
-          return;
-        }
-      }
-      break;
-    }
-    case WM_NCHITTEST:
-      TCustomControl::WndProc(Message);
-      FHitTest = ScreenToClient(PointOf(Message.LParam));
-      if (Message.Result == 0) Message.Result = HTCLIENT;
-      return;
-    case CM_DESIGNHITTEST: {
-      const TPoint at = PointOf(Message.LParam);
-      Message.Result = IsSizingAt(at.X, at.Y);
-      return;
-    }
-    case CM_CANCELMODE:
-      if (FssInplaceEdit != nullptr) FssInplaceEdit->WndProc(Message);
-      break;
-    case CM_FONTCHANGED:
-      if (FssInplaceEdit != nullptr) FssInplaceEdit->SetFont(InplaceEditFont());
-      break;
-    case CM_CTL3DCHANGED:
-      TCustomControl::WndProc(Message);
-      RecreateWnd();
-      return;
-    case CM_WANTSPECIALKEY:
-      TCustomControl::WndProc(Message);
-      if (FOptions.Contains(goEditing) && Message.WParam == VK_RETURN) Message.Result = 1;
-      return;
-    default: break;
+    case WM_VSCROLL: return WMScroll(Message);
+    case WM_TIMER: return WMTimer(Message);
+    case WM_SETCURSOR: return WMSetCursor(Message);
+    case WM_NCHITTEST: return WMNCHitTest(Message);
+    case CM_DESIGNHITTEST: return CMDesignHitTest(Message);
+    case CM_CANCELMODE: return CMCancelMode(Message);
+    case CM_FONTCHANGED: return CMFontChanged(Message);
+    case CM_CTL3DCHANGED: return CMCtl3DChanged(Message);
+    case CM_WANTSPECIALKEY: return CMWantSpecialKey(Message);
+    default: TCustomControl::WndProc(Message);
   }
+}
+
+HWND TssCustomGrid::EditorHandle() const {
+  return FssInplaceEdit != nullptr && FssInplaceEdit->HandleAllocated() ? FssInplaceEdit->HandleValue() : 0;
+}
+
+void TssCustomGrid::WMChar(TMessage& Message) {
+  const auto ch = static_cast<char16_t>(Message.WParam);
+  if (FOptions.Contains(goEditing) && (ch == 8 || (ch >= 32 && ch <= 255))) return OpenEditorWithChar(ch);
   TCustomControl::WndProc(Message);
+}
+
+void TssCustomGrid::WMCommand(TMessage& Message) {
+  const HWND editor = EditorHandle();
+  if (editor != 0 && HiWord(Message.WParam) == EN_CHANGE && static_cast<HWND>(Message.LParam) == editor) {
+    FlushEditorText();
+  }
+}
+
+void TssCustomGrid::WMKillFocus(TMessage& Message) {
+  const HWND editor = EditorHandle();
+  TCustomControl::WndProc(Message);
+  RepaintGridRect(Selection());
+  if (FssInplaceEdit != nullptr && Message.WParam != editor) HideInplaceEdit();
+}
+
+void TssCustomGrid::WMSetFocus(TMessage& Message) {
+  const HWND editor = EditorHandle();
+  TCustomControl::WndProc(Message);
+  if (editor != 0 && Message.WParam == editor) return;
+  RepaintGridRect(Selection());
+  SyncInplaceEdit();
+}
+
+void TssCustomGrid::WMLButtonDown(TMessage& Message) {
+  // A press on a scroll bar scrolls, as the platform's own bars do; the grid never sees it.
+  Integer bar = SB_VERT;
+  Word code = SB_ENDSCROLL;
+  const TPoint at = PointOf(Message.LParam);
+  if (ScrollBarHit(Handle(), at, bar, code)) return PressScrollBar(bar, code, at);
+  if (Message.Msg == WM_LBUTTONDBLCLK) return TCustomControl::WndProc(Message);
+  if (bFirstGridEnter) bFirstMouseDown = true;
+  TCustomControl::WndProc(Message);
+  if (FssInplaceEdit != nullptr) FssInplaceEdit->FClickTime = GetMessageTime();
+}
+
+void TssCustomGrid::WMThumbDrag(TMessage& Message) {
+  if (FThumbBar < 0) return TCustomControl::WndProc(Message);
+  DragThumb(Message.Msg == WM_LBUTTONUP, PointOf(Message.LParam));
+}
+
+void TssCustomGrid::WMScroll(TMessage& Message) {
+  const Integer bar = Message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  const Word code = LoWord(Message.WParam);
+  Integer pos = HiWord(Message.WParam);
+  // The thumb's position in full: the message's 16 bits would not reach every row.
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    SCROLLINFO info;
+    info.fMask = SIF_TRACKPOS;
+    if (GetScrollInfo(Handle(), bar, info)) pos = info.nTrackPos;
+  }
+  HandleScrollCode(bar, code, pos);
+}
+
+void TssCustomGrid::WMTimer(TMessage& Message) {
+  if (Message.WParam == ScrollTimer) TimerTick();
+}
+
+void TssCustomGrid::WMSetCursor(TMessage& Message) {
+  if (LoWord(static_cast<std::uintptr_t>(Message.LParam)) != HTCLIENT) return TCustomControl::WndProc(Message);
+  TGridState state = FGridState;
+  if (state == gsNormal) {
+    TGridMetrics info;
+    ComputeDrawInfo(info);
+    DetectSizingState(FHitTest.X, FHitTest.Y, info);
+    state = FGridState;
+    FGridState = gsNormal;
+  }
+  if (state != gsRowSizing && state != gsColSizing) return TCustomControl::WndProc(Message);
+  ::SetCursor(state == gsRowSizing ? crVSplit : crHSplit);
+  Message.Result = 1;
+}
+
+void TssCustomGrid::WMNCHitTest(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  FHitTest = ScreenToClient(PointOf(Message.LParam));
+  if (Message.Result == 0) Message.Result = HTCLIENT;
+}
+
+void TssCustomGrid::CMDesignHitTest(TMessage& Message) {
+  const TPoint at = PointOf(Message.LParam);
+  Message.Result = IsSizingAt(at.X, at.Y);
+}
+
+void TssCustomGrid::CMCancelMode(TMessage& Message) {
+  if (FssInplaceEdit != nullptr) FssInplaceEdit->WndProc(Message);
+  TCustomControl::WndProc(Message);
+}
+
+void TssCustomGrid::CMFontChanged(TMessage& Message) {
+  if (FssInplaceEdit != nullptr) FssInplaceEdit->SetFont(InplaceEditFont());
+  TCustomControl::WndProc(Message);
+}
+
+void TssCustomGrid::CMCtl3DChanged(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  RecreateWnd();
+}
+
+void TssCustomGrid::CMWantSpecialKey(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  if (FOptions.Contains(goEditing) && Message.WParam == VK_RETURN) Message.Result = 1;
 }
 
 // The bar's requests go through the window's messages, so that the data-aware grids, which

@@ -1,3 +1,4 @@
+// TssCustomGrid: scrolling, the current cell and the selection.
 #include "screen/grids/ssGrids.h"
 
 #include <algorithm>

@@ -14,9 +14,9 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Classes.h"
 #include "screen/grids/ssDrawGrid.h"
-#include "screen/ssFmResize.h"
 #include "screen/grids/ssMultiLine.h"
 #include "screen/grids/ssSparseLists.h"
+#include "screen/ssFmResize.h"
 
 enum TssDisableEvent { dfeDblClick, dfeMouse };
 using TssDisableFixedCellEvent = TSet<TssDisableEvent>;
@@ -94,7 +94,7 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
   String QueryEditText(Integer ACol, Integer ARow) override;
   void StoreEditText(Integer ACol, Integer ARow, const String& Value) override;
 
-  // ---- What the form zoom reads and scales.
+  // ---- What the form zoom reads and scales
   Integer ZoomColCount() const override { return ColCount(); }
   Integer ZoomRowCount() const override { return RowCount(); }
   Integer ZoomColWidth(Integer col) const override { return GetColWidths(col); }
@@ -128,7 +128,8 @@ class TssStringGrid : public TssDrawGrid, public IssZoomStringGrid {
   void DrawMultiLineText(Integer ACol, Integer ARow, const TRect& ARect);
   TAlignment ColumnTextAlignment(Integer ACol, Integer ARow) const;
   bool OverFixedCell() const;
-  // Runs work with handler taken off while the member holds it back over a fixed cell.
+  // Runs work. When member is in DisableFixedCellEvent and the pointer is over a fixed cell,
+  // the event handler is taken off for that time and put back after.
   template <class Handler, class Work>
   void HoldingBack(Handler& handler, TssDisableEvent member, Work&& work);
 

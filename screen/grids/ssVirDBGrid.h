@@ -17,6 +17,11 @@
 //
 // Errors of the link, the selected rows and the dataset pass through as exceptions; the
 // grid gives back the active record, its locks and its editor state whatever happens.
+//
+// The class's source files: ssVirDBGrid.cpp (creation, the popup editor, properties, layout
+// and the link's notices), ssVirDBGridInput.cpp (the window's messages, moving columns, keys
+// and mouse), ssVirDBGridCells.cpp (the in-place editor, editing, the cell and column events
+// and painting); ssVirDBGridShared.h holds what they share.
 
 #include <functional>
 #include <limits>
@@ -130,7 +135,7 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   Integer IndicatorOffset() const { return FIndicatorOffset; }
   TCustomImageList* Indicators() const { return FIndicators.get(); }
 
-  // ---- Layout.
+  // ---- Layout
   void BeginLayout();
   void EndLayout();
   void BeginUpdate();
@@ -154,7 +159,7 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void InvalidateCol(Integer ACol);
   void InvalidateRow(Integer ARow);
 
-  // ---- What the data link and the columns call.
+  // ---- What the data link and the columns call
   virtual void ActiveLinkChanged(bool Value);
   virtual void RecordsChanged();
   virtual void ScrollRecords(Integer Distance);
@@ -210,9 +215,10 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   virtual void SyncScrollBar();
   virtual void RebuildLayout();
 
-  // ---- Titles. A title belongs to the master column of its title row (the column, or its
-  // ancestor at that row's depth): it spans the master's showing child columns and, for a
-  // column without children, the title rows from its depth down.
+  // ---- Titles
+  // A title belongs to the master column of its title row (the column, or its ancestor at
+  // that row's depth): it spans the master's showing child columns and, for a column without
+  // children, the title rows from its depth down.
   // The master column's title rectangle in client pixels, for grid cell (ACol, ARow) whose
   // rectangle is ACellRect; MasterCol is nullptr (and the rectangle ACellRect) when the
   // cell shows no title.
@@ -299,7 +305,19 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void SetRowHeightsFromFonts();
   void CancelLayout();
   void DeferLayout();
+  // Moves Distance records; with dgMultiSelect, Select with Extend (Shift held) takes the rows
+  // passed into the selection from its anchor, and anything else clears the selection.
   void MoveRowsTo(Integer Distance, bool Select, bool Extend);
+  // The keys. The next record (past the last an appended one when the grid edits) and the
+  // prior record; an inserted record left untouched is cancelled instead.
+  void NextRow(bool Select, bool Extend);
+  void PriorRow(bool Select, bool Extend);
+  // Tab (Shift+Tab backward): the next column with a tab stop, over the record's end onto the
+  // next (prior) record.
+  void TabToNextStop(bool Forward);
+  // A key with Ctrl: the first or last buffered record, the first or last column, the first
+  // or last record, Delete deletes the selected records.
+  void CtrlKeyDown(Word Key);
   void DeleteRecords();
   void UpdateActive();
   void InvalidateEditor();

@@ -161,7 +161,7 @@ TEST_F(ColumnsTest, StreamsThatAreNotJustColumnsAreRefused) {
          header(w, u"TColumnsWrapper");
          w.WriteStr(u"Columns");
          w.WriteValue(vaCollection);
-         for (Integer i = 0; i <= kMaxStreamColumns; ++i) columnWith(w, u"F");
+         for (Integer i = 0; i <= MaxStreamColumns; ++i) columnWith(w, u"F");
          w.WriteListEnd();
          w.WriteListEnd();
          w.WriteListEnd();
@@ -171,7 +171,7 @@ TEST_F(ColumnsTest, StreamsThatAreNotJustColumnsAreRefused) {
          header(w, u"TColumnsWrapper");
          w.WriteStr(u"Columns");
          w.WriteValue(vaCollection);
-         columnWith(w, String(kMaxStreamText + 1, u'x'));
+         columnWith(w, String(MaxStreamText + 1, u'x'));
          w.WriteListEnd();
          w.WriteListEnd();
          w.WriteListEnd();

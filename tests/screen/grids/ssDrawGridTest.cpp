@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Stream.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Filer.h"
@@ -62,6 +64,57 @@ TEST_F(DrawGridTest, TheOptionsAreStreamedByTheirNames) {
   stream.SetPosition(0);
   TReader(stream).ReadRootComponent(other);
   EXPECT_EQ(other->Options(), Grid->Options());
+}
+
+// A form stream of the older form holds the options' elements as their numbers: the stream
+// the grid writes, with each name replaced by its ordinal.
+std::vector<Byte> OptionsStreamWithNumbers(TssDrawGrid* grid) {
+  TMemoryStream written;
+  TWriter(written).WriteRootComponent(grid);
+  const std::vector<Byte> bytes(written.Memory(), written.Memory() + written.Size());
+  const std::string key = "\x07Options";
+  const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end()) + key.size();
+  EXPECT_EQ(*at, vaSet);
+  auto end = at + 1;
+  while (*end != 0) end += 1 + *end;
+  TMemoryStream numbers;
+  TWriter writer(numbers);
+  writer.WriteValue(vaSet);
+  for (Integer bit = 0; bit <= goCanReverse; ++bit) {
+    if (grid->Options().Contains(static_cast<TGridOption>(bit))) writer.WriteStr(IntToStr(bit));
+  }
+  writer.WriteStr(String());
+  std::vector<Byte> patched(bytes.begin(), at);
+  patched.insert(patched.end(), numbers.Memory(), numbers.Memory() + numbers.Size());
+  patched.insert(patched.end(), end + 1, bytes.end());
+  return patched;
+}
+
+TEST_F(DrawGridTest, OptionsStreamedAsNumbersReadBackToTheSameOptions) {
+  const TGridOptions cases[] = {
+      {},
+      {goFixedVertLine},
+      {goEditing, goThumbTracking},
+      {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
+       goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking,
+       goCanReverse},
+  };
+  for (const TGridOptions& options : cases) {
+    SCOPED_TRACE(options.Bits());
+    Grid->SetOptions(options);
+    const std::vector<Byte> bytes = OptionsStreamWithNumbers(Grid);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const String& name : GetPropInfo(Grid, u"Options")->EnumNames) {
+      ASSERT_EQ(text.find(StringToUtf8(name)), std::string::npos) << "no option goes by its name";
+    }
+    TMemoryStream stream;
+    stream.Write(bytes.data(), static_cast<Integer>(bytes.size()));
+    stream.SetPosition(0);
+    auto* other = NewComponent<TTestDrawGrid>(Form);
+    other->SetOptions({goRowSizing});
+    TReader(stream).ReadRootComponent(other);
+    EXPECT_EQ(other->Options(), Grid->Options());
+  }
 }
 
 TEST_F(DrawGridTest, DrawCellIsAskedForEachShownCellWithItsRectangleAndState) {
