@@ -3,7 +3,9 @@
 // shown ("Open"), the current record put at a depth ("Jump": record 10,000, 50,000 or 99,000,
 // the argument; 0 stays at the first), then Page Down pressed through the backend's input
 // twenty times, each page repainted (the iteration's time; "PerPage" is its share of a page).
-// Once with every row fetched at open, once fetching on demand by key.
+// Once with every row fetched at open, once fetching on demand by key. The query orders the
+// rows by BENCH_GRID_ORDER ("NAME", "ID desc"; by the key, "ID", when unset), which labels
+// every result.
 //
 // "PeakRSS" is the process's peak resident memory and "PeakGrowth" what the peak added to the
 // memory in use when the benchmark started. The peak of a process counts whatever it ever
@@ -14,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -53,6 +56,12 @@ benchmark::Counter Bytes(double Value) {
   return benchmark::Counter(Value, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
+// The text after "order by" of the grid's query.
+std::string GridOrder() {
+  const char* order = std::getenv("BENCH_GRID_ORDER");
+  return order != nullptr && *order != '\0' ? order : "ID";
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
@@ -72,7 +81,7 @@ class TDBGridScreen {
     FQuery->SetConnection(&FConnection);
     FQuery->FetchOptions().SetMode(Mode);
     FQuery->UpdateOptions().SetKeyFields(u"ID");
-    FQuery->SQL().SetText(u"select ID, NAME, TOTAL from T order by ID");
+    FQuery->SQL().SetText(u"select ID, NAME, TOTAL from T order by " + Utf8ToString(GridOrder()));
     FSource = NewComponent<TDataSource>(FForm);
     FSource->SetDataSet(FQuery);
     FGrid = NewComponent<TssDBGrid>(FForm);
@@ -153,6 +162,7 @@ void PageFromDepth(benchmark::State& state, TDBGridScreen& screen) {
   const auto depth = static_cast<Integer>(state.range(0));
   ResetPeakMemory();
   const double startRss = StatusBytes("VmRSS:");
+  state.SetLabel("order by " + GridOrder());
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     screen.Query().Open();
