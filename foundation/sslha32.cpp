@@ -2,6 +2,7 @@
 
 #include "foundation/ssDrive.h"
 #include "foundation/ssFileOpe.h"
+#include "foundation/ssFilePattern.h"
 #include "foundation/ssOSVer.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
@@ -162,8 +163,8 @@ bool TssLHA32::HoldsMember(const String& Mask) {
   return Library().FindFirst(_harc, StringToAnsi(Mask).c_str(), &info) == 0;
 }
 
-// The files of the mask in folder + relative, and with AddDirectory those of its sub-folders,
-// by their names relative to folder.
+// The files of the mask in folder + relative, and with AddDirectory those of its sub-folders
+// (not through folder links, which may lead back up), by their names relative to folder.
 void TssLHA32::FindFiles(const String& folder, const String& relative, const String& mask, std::vector<String>& files) {
   TSearchRec rec;
   for (Integer found = FindFirst(folder + relative + mask, faReadOnly | faHidden | faSysFile | faArchive, rec);
@@ -175,16 +176,18 @@ void TssLHA32::FindFiles(const String& folder, const String& relative, const Str
   std::vector<String> folders;
   for (Integer found = FindFirst(folder + relative + u"*.*", faDirectory | faHidden | faSysFile | faReadOnly, rec);
        found == 0; found = FindNext(rec)) {
-    if ((rec.Attr & faDirectory) != 0 && rec.Name != u"." && rec.Name != u"..") folders.push_back(rec.Name);
+    if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec) && !IsDotsName(rec.Name)) folders.push_back(rec.Name);
   }
   FindClose(rec);
   for (const String& name : folders) FindFiles(folder, relative + name + u"\\", mask, files);
 }
 
 // Adds, one by one, the files of the mask that the archive does not hold yet, each under its
-// name relative to the mask's folder.
+// name relative to the mask's folder (the current folder for a mask without one: an empty base
+// folder would name every file there).
 Integer TssLHA32::AddMissing(const String& filename) {
-  const String folder = ExtractFilePath(filename);
+  const String given = ExtractFilePath(filename);
+  const String folder = given.empty() ? IncludeTrailingPathDelimiter(GetCurrentDir()) : given;
   std::vector<String> files;
   FindFiles(folder, String(), ExtractFileName(filename), files);
   std::vector<String> missing;

@@ -1,14 +1,62 @@
 // The client-data manager's control file "CLDTCTRL": a fuzzed file of a storage folder is
 // read into the manager's control data, checked against the folder, written back whole and
-// read again; only the manager's ECDMError may answer. After its SYSTEM0 codes are written
-// from the folder's path, the file must name that very folder.
+// read again; only the manager's ECDMError may answer. The second read must give every value
+// of the first, but for the keys that each write sets anew; and after its SYSTEM0 codes are
+// written from the folder's path, the file must name that very folder.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "environment/aaCDM.h"
 #include "environment/aaCDMError.h"
 #include "environment/aaCDMFolder.h"
 #include "fuzz/FuzzFiles.h"
+#include "platform/rtl/StrUtils.h"
+
+namespace {
+
+using TEntries = std::vector<std::pair<String, String>>;
+
+// The five lists of the control data, in the order of their sections.
+std::vector<TEntries> Sections(const TaaCDMCTRLData& data) {
+  std::vector<TEntries> sections;
+  for (const TStringList* list : {&data.CONTROL, &data.SYSTEM0, &data.SYSTEM1, &data.SYSTEM2, &data.COMMON}) {
+    TEntries entries;
+    for (Integer i = 0; i < list->Count(); ++i) entries.emplace_back(list->Names(i), list->ValueFromIndex(i));
+    sections.push_back(std::move(entries));
+  }
+  return sections;
+}
+
+// The keys a write of the control file sets itself: the run time, the size and the mode, and
+// the five codes of the folder.
+bool SetByTheWrite(std::size_t section, const String& key) {
+  if (section == 0) return SameText(key, u"RUN") || SameText(key, u"DATASIZE") || SameText(key, u"OPMODE");
+  return section == 1 && (key == u"01" || key == u"02" || key == u"03" || key == u"04" || key == u"05");
+}
+
+// The values of the key in the entries.
+std::vector<String> ValuesOf(const TEntries& entries, const String& key) {
+  std::vector<String> values;
+  for (const auto& [name, value] : entries) {
+    if (SameText(name, key)) values.push_back(value);
+  }
+  return values;
+}
+
+// Each key that the first read holds once, and that the write does not set, has its value in
+// the second read.
+void CheckSameValues(const std::vector<TEntries>& first, const std::vector<TEntries>& second) {
+  for (std::size_t section = 0; section < first.size(); ++section) {
+    for (const auto& [key, value] : first[section]) {
+      if (SetByTheWrite(section, key) || ValuesOf(first[section], key).size() != 1) continue;
+      if (ValuesOf(second[section], key) != std::vector<String>{value}) InvariantFailed("a value changed on the rewrite");
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzPrefix();
@@ -18,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   TaaCDMData cdm(StorageFolder);
   Ignoring<ECDMError>([&] {
     cdm.ReadCtrlFile(StorageFolder);
+    const std::vector<TEntries> first = Sections(*cdm.CTRLData());
     cdm.IsGoodCTRL(StorageFolder);
     cdm.WriteCtrlFile(StorageFolder, *cdm.CTRLData());
     cdm.ReadCtrlFile(StorageFolder);
+    CheckSameValues(first, Sections(*cdm.CTRLData()));
     cdm.WriteCtrlSystem0(StorageFolder);
     if (!cdm.IsGoodCTRL(StorageFolder)) InvariantFailed("the control file does not name its folder");
   });

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/rtl/Cp932.h"
@@ -43,6 +44,12 @@ inline String WriteWindowsFile(const String& windowsName, const std::string& byt
   std::ofstream(fresh, std::ios::binary | std::ios::trunc) << bytes;
   std::filesystem::rename(fresh, file);
   return windowsName;
+}
+
+// The bytes of the file of a Windows name in the prefix; empty when there is none.
+inline std::string ReadWindowsFile(const String& windowsName) {
+  std::ifstream in(MapWindowsPath(windowsName).Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The same for C:\<name>.

@@ -1,8 +1,13 @@
 // The archiver on a fuzzed archive: the member list, the count, both checks and extraction
-// with and without folders. The answers must agree with each other, and nothing may appear
-// outside the extraction folder.
+// with and without folders. The answers must agree with each other, and no file outside the
+// two extraction folders may appear, change or go: neither the archive itself nor the baits
+// beside them and above them.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 #include "fuzz/FuzzFiles.h"
@@ -14,17 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every entry of drive C: but the extraction folder.
-std::size_t EntriesOutside(const fs::path& drive, const fs::path& folder) {
-  std::size_t count = 0;
+// Every file and link of the drive but those below the folders, with its bytes (a link: its
+// target).
+std::map<fs::path, std::string> FilesOutside(const fs::path& drive, const std::set<fs::path>& folders) {
+  std::map<fs::path, std::string> files;
   for (auto it = fs::recursive_directory_iterator(drive); it != fs::recursive_directory_iterator(); ++it) {
-    if (it->path() == folder) {
+    if (folders.contains(it->path())) {
       it.disable_recursion_pending();
-      continue;
+    } else if (it->is_symlink()) {
+      files[it->path()] = "->" + fs::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      files[it->path()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
-    ++count;
   }
-  return count;
+  return files;
 }
 
 }  // namespace
@@ -36,9 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static auto* const check = GetProcAddressAs<TUnlhaCheckArchive>(module, "UnlhaCheckArchive");
   static auto* const count = GetProcAddressAs<TUnlhaGetFileCount>(module, "UnlhaGetFileCount");
   const fs::path drive = MapWindowsPath(u"C:\\").Path;
-  const fs::path folder = drive / "x";
-  fs::remove_all(folder);
-  const std::size_t outside = EntriesOutside(drive, folder);
+  const std::set<fs::path> folders{drive / "x" / "in", drive / "x" / "flat"};
+  for (const fs::path& folder : folders) fs::remove_all(folder);
+  WriteFuzzFile("bait.txt", "bait");
+  WriteFuzzFile("x\\bait.txt", "bait");
+  const auto outside = FilesOutside(drive, folders);
 
   const auto members = ReadLhaMembers(archive);
   const int counted = count("C:\\fuzz.lzh");
@@ -46,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (check("C:\\fuzz.lzh", 1) != members.has_value()) InvariantFailed("check and member list differ");
   const bool whole = check("C:\\fuzz.lzh", 2);
   if (whole && !members) InvariantFailed("full check passes an unreadable archive");
-  const int folders = unlha(0, "x -c1 \"C:\\fuzz.lzh\" \"C:\\x\\in\\\"", nullptr, 0);
+  const int withFolders = unlha(0, "x -c1 \"C:\\fuzz.lzh\" \"C:\\x\\in\\\"", nullptr, 0);
   const int flat = unlha(0, "e -c1 \"C:\\fuzz.lzh\" \"C:\\x\\flat\\\" \"*.*\"", nullptr, 0);
-  if (!members && (folders == 0 || flat == 0)) InvariantFailed("an unreadable archive was extracted");
-  if (EntriesOutside(drive, folder) != outside) InvariantFailed("something was written outside the folder");
+  if (!members && (withFolders == 0 || flat == 0)) InvariantFailed("an unreadable archive was extracted");
+  if (FilesOutside(drive, folders) != outside) InvariantFailed("a file outside the folders was written");
   return 0;
 }

@@ -1,7 +1,9 @@
 // The office file "ZELUSR2.INF": fuzzed bytes are read through the office file's class, once
 // by its folder and once by its name. Both reads must give the same fields, and the second
-// record only when the file holds 256 bytes.
+// record only when the file holds 256 bytes. What is read is written back; the file written
+// must read back and be written again to the same bytes.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,30 @@ std::vector<String> Fields(const TaaZelusrInf& office) {
           office.Is256() ? u"256" : u"128"};
 }
 
+String OfficeFile(const std::string& bytes) {
+  return WriteWindowsFile(String(OfficeFolder) + u"\\" + aaOfficeFileName, bytes);
+}
+
+std::optional<TaaZelusrInf> Read(const std::string& bytes) {
+  OfficeFile(bytes);
+  try {
+    return TaaZelusrInf(OfficeFolder);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+}
+
+std::string Written(const TaaZelusrInf& office) {
+  TaaZelusrInf writer = office;
+  if (!writer.Write(false)) InvariantFailed("the office file is not written");
+  return ReadWindowsFile(String(OfficeFolder) + u"\\" + aaOfficeFileName);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string file(reinterpret_cast<const char*>(bytes), size);
-  const String name = WriteWindowsFile(String(OfficeFolder) + u"\\" + aaOfficeFileName, file);
+  const String name = OfficeFile(file);
   // A file shorter than one record is broken, and says so.
   try {
     const TaaZelusrInf byFolder(OfficeFolder);
@@ -36,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   } catch (const Exception&) {
     if (size >= 128) InvariantFailed("a whole record is refused");
   }
+  CheckWrittenReadsBack(file, Read, Written);
   return 0;
 }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "platform/libs/LhaCodec.h"
 #include "platform/rtl/Convert.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileOperations.h"
+#include "platform/win/Find.h"
 #include "platform/win/Process.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr std::uint8_t kFolderSeparator = 0xFF;
 constexpr std::size_t kLevel2BaseSize = 24;
+constexpr std::size_t kLevel3BaseSize = 28;
 
 bool IsLeadByte(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
@@ -36,7 +40,9 @@ std::size_t LastSeparator(const std::string& name) {
 }
 
 // liblhasa reads the archive through the Windows layer, so that share modes hold, in blocks
-// of its own size; the bytes consumed tell where a member's packed data begins.
+// of its own size; the bytes consumed tell where a member's packed data begins. No exception
+// may cross liblhasa's C frames: one met in a callback is kept, the callback answers as for a
+// read error, and the caller raises it again once liblhasa has returned (RaiseFailure).
 struct TArchiveStream {
   static constexpr std::size_t kBlock = 1 << 16;
 
@@ -44,36 +50,59 @@ struct TArchiveStream {
   std::uint64_t Consumed = 0;
   std::vector<std::uint8_t> Buffer;
   std::size_t Position = 0;  // in Buffer
+  std::exception_ptr Failure;
 
-  static int Read(void* handle, void* buffer, size_t length) {
+  static int Read(void* handle, void* buffer, size_t length) noexcept {
     auto* self = static_cast<TArchiveStream*>(handle);
-    auto* out = static_cast<std::uint8_t*>(buffer);
+    return self->Caught(-1, [&] { return self->ReadInto(static_cast<std::uint8_t*>(buffer), length); });
+  }
+  static int Skip(void* handle, size_t length) noexcept {
+    auto* self = static_cast<TArchiveStream*>(handle);
+    return self->Caught(0, [&] { return self->SkipOver(length); });
+  }
+  static void Close(void*) noexcept {}
+
+  void RaiseFailure() {
+    if (Failure) std::rethrow_exception(std::exchange(Failure, nullptr));
+  }
+
+ private:
+  template <class Work>
+  int Caught(int failure, Work&& work) noexcept {
+    try {
+      return work();
+    } catch (...) {
+      Failure = std::current_exception();
+      return failure;
+    }
+  }
+
+  int ReadInto(std::uint8_t* out, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-      if (self->Position == self->Buffer.size() && !self->Fill()) return done == 0 ? -1 : static_cast<int>(done);
-      if (self->Buffer.empty()) break;
-      const std::size_t part = std::min(length - done, self->Buffer.size() - self->Position);
-      std::memcpy(out + done, self->Buffer.data() + self->Position, part);
-      self->Position += part;
+      if (Position == Buffer.size() && !Fill()) return done == 0 ? -1 : static_cast<int>(done);
+      if (Buffer.empty()) break;
+      const std::size_t part = std::min(length - done, Buffer.size() - Position);
+      std::memcpy(out + done, Buffer.data() + Position, part);
+      Position += part;
       done += part;
     }
-    self->Consumed += done;
+    Consumed += done;
     return static_cast<int>(done);
   }
-  static int Skip(void* handle, size_t length) {
-    auto* self = static_cast<TArchiveStream*>(handle);
-    const std::size_t buffered = self->Buffer.size() - self->Position;
+
+  int SkipOver(std::size_t length) {
+    const std::size_t buffered = Buffer.size() - Position;
     if (length <= buffered) {
-      self->Position += length;
+      Position += length;
     } else {
-      if (self->File->Seek(static_cast<Int64>(length - buffered), FILE_CURRENT) < 0) return 0;
-      self->Buffer.clear();
-      self->Position = 0;
+      if (File->Seek(static_cast<Int64>(length - buffered), FILE_CURRENT) < 0) return 0;
+      Buffer.clear();
+      Position = 0;
     }
-    self->Consumed += length;
+    Consumed += length;
     return 1;
   }
-  static void Close(void*) {}
 
   // The next block; an empty one at the end of the file.
   bool Fill() {
@@ -105,9 +134,19 @@ class TArchiveReader {
   TArchiveReader& operator=(const TArchiveReader&) = delete;
 
   bool IsOpen() const { return FReader != nullptr; }
-  LHAFileHeader* Next() { return lha_reader_next_file(FReader); }
+  LHAFileHeader* Next() {
+    LHAFileHeader* header = lha_reader_next_file(FReader);
+    FStream.RaiseFailure();
+    return header;
+  }
+  // Decodes the data of the member that Next gave last.
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) {
+    const std::size_t got = lha_reader_read(FReader, buffer, size);
+    FStream.RaiseFailure();
+    return got;
+  }
   std::uint64_t Consumed() const { return FStream.Consumed; }
-  LHAReader* Reader() const { return FReader; }
+  TArchiveStream& Stream() { return FStream; }
   TWinFile& File() const { return *FStream.File; }
 
  private:
@@ -122,27 +161,34 @@ std::uint64_t Word32(const std::uint8_t* p) { return Word16(p) | (static_cast<st
 
 std::uint64_t Word64(const std::uint8_t* p) { return Word32(p) | (Word32(p + 4) << 32); }
 
-// The name, folder and DOS attribute of a header, from its raw bytes.
+// The name, folder and DOS attribute of a header, from its raw bytes, and the 64-bit sizes of
+// levels 1 to 3 where they go beyond 32 bits (liblhasa takes only the 32-bit fields).
 struct TRawNames {
   std::string FileName;
-  std::string Folder;  // with "\" between and after folders
+  std::string Folder;  // with "\\" between and after folders
   Cardinal Attributes = 0x20;
   bool Known = false;
-  bool BeyondLength = false;  // 64-bit sizes above LhaMaxLength
+  std::optional<std::uint64_t> PackedLength;
+  std::optional<std::uint64_t> Length;
 };
 
-void ReadExtendedHeaders(const std::uint8_t* raw, std::size_t length, std::size_t at, TRawNames& names) {
-  if (at + 2 > length) return;
-  std::size_t size = Word16(raw + at);
-  at += 2;
-  while (size >= 3 && at + size <= length) {
+// The extended headers from at, where the size of the first lies; each is its type, its data
+// and the size of the next, in words of 2 bytes (levels 1 and 2) or 4 (level 3).
+void ReadExtendedHeaders(const std::uint8_t* raw, std::size_t length, std::size_t at, std::size_t word,
+                         TRawNames& names) {
+  const auto wordAt = [&](std::size_t position) { return word == 2 ? Word16(raw + position) : Word32(raw + position); };
+  if (at + word > length) return;
+  std::uint64_t size = wordAt(at);
+  at += word;
+  while (size >= 1 + word && size <= length - at) {
     const std::uint8_t type = raw[at];
-    const std::string data(reinterpret_cast<const char*>(raw + at + 1), size - 3);
+    const std::string data(reinterpret_cast<const char*>(raw + at + 1), static_cast<std::size_t>(size) - 1 - word);
     if (type == 0x01) names.FileName = data;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     if (type == 0x40 && data.size() >= 2) names.Attributes = Word16(bytes);
-    if (type == 0x42 && data.size() >= 16) {
-      names.BeyondLength = Word64(bytes) > LhaMaxLength || Word64(bytes + 8) > LhaMaxLength;
+    if (type == 0x42 && data.size() >= 16 && (Word64(bytes) > LhaMaxLength || Word64(bytes + 8) > LhaMaxLength)) {
+      names.PackedLength = Word64(bytes);
+      names.Length = Word64(bytes + 8);
     }
     if (type == 0x02) {
       std::string folder = data;
@@ -152,8 +198,8 @@ void ReadExtendedHeaders(const std::uint8_t* raw, std::size_t length, std::size_
       if (!folder.empty() && folder.back() != '\\') folder += '\\';
       names.Folder = folder;
     }
-    const std::size_t next = Word16(raw + at + size - 2);
-    at += size;
+    const std::uint64_t next = wordAt(at + static_cast<std::size_t>(size) - word);
+    at += static_cast<std::size_t>(size);
     size = next;
   }
 }
@@ -174,10 +220,13 @@ TRawNames RawNames(const LHAFileHeader& header) {
     const std::size_t split = LastSeparator(name);
     names.FileName = split == std::string::npos ? name : name.substr(split + 1);
     names.Folder = split == std::string::npos ? std::string() : name.substr(0, split + 1);
-    if (header.header_level == 1) ReadExtendedHeaders(raw, length, 22 + nameLength + 3, names);
+    if (header.header_level == 1) ReadExtendedHeaders(raw, length, 22 + nameLength + 3, 2, names);
     names.Known = true;
   } else if (header.header_level == 2) {
-    ReadExtendedHeaders(raw, length, kLevel2BaseSize, names);
+    ReadExtendedHeaders(raw, length, kLevel2BaseSize, 2, names);
+    names.Known = true;
+  } else if (header.header_level == 3) {
+    ReadExtendedHeaders(raw, length, kLevel3BaseSize, 4, names);
     names.Known = true;
   }
   return names;
@@ -201,8 +250,8 @@ TLhaMember MemberOf(const LHAFileHeader& header, const TRawNames& names, std::ui
                 (member.Method == "-lhd-" && member.Name.find('|') != std::string::npos);
   if (member.Link) member.Name = member.Name.substr(0, member.Name.find('|'));
   if (member.IsFolder() && !member.Name.empty() && member.Name.back() == '\\') member.Name.pop_back();
-  member.Length = header.length;
-  member.PackedLength = header.compressed_length;
+  member.Length = names.Length.value_or(header.length);
+  member.PackedLength = names.PackedLength.value_or(header.compressed_length);
   member.PackedOffset = offset;
   member.Crc = header.crc;
   member.Attributes = names.Attributes;
@@ -234,6 +283,11 @@ void Put32(std::vector<std::uint8_t>& out, std::uint64_t value) {
   Put16(out, static_cast<unsigned>((value >> 16) & 0xFFFF));
 }
 
+void Put64(std::vector<std::uint8_t>& out, std::uint64_t value) {
+  Put32(out, value & 0xFFFFFFFFu);
+  Put32(out, value >> 32);
+}
+
 void PutExtended(std::vector<std::uint8_t>& out, std::uint8_t type, const std::string& data) {
   out.push_back(type);
   out.insert(out.end(), data.begin(), data.end());
@@ -262,6 +316,14 @@ std::vector<std::uint8_t> Level2Header(const TLhaMember& member) {
   std::vector<std::pair<std::uint8_t, std::string>> extended{{0x00, std::string(2, '\0')}, {0x01, fileName}};
   if (!folderField.empty()) extended.emplace_back(0x02, folderField);
   extended.emplace_back(0x40, std::string{static_cast<char>(member.Attributes & 0xFF), '\0'});
+  // Sizes beyond 32 bits (a member copied from another archive) in full; the base header keeps
+  // their low halves.
+  if (member.PackedLength > LhaMaxLength || member.Length > LhaMaxLength) {
+    std::vector<std::uint8_t> sizes;
+    Put64(sizes, member.PackedLength);
+    Put64(sizes, member.Length);
+    extended.emplace_back(0x42, std::string(sizes.begin(), sizes.end()));
+  }
 
   std::vector<std::uint8_t> out;
   Put16(out, 0);
@@ -326,8 +388,49 @@ std::optional<TLhaMember> Level0Entry(TWinFile& file, std::uint64_t at) {
   return member;
 }
 
+// The data of a member whose sizes go beyond 32 bits, which liblhasa's reader would cut to
+// their low halves: decoded by liblhasa's decoder of the method, told the member's length, from
+// the member's packed data alone.
+class TLongMemberDecoder {
+ public:
+  TLongMemberDecoder(TArchiveStream& stream, const TLhaMember& member) : FStream(stream), FLeft(member.PackedLength) {
+    std::string method = member.Method;
+    if (LHADecoderType* type = lha_decoder_for_name(method.data())) {
+      FDecoder = lha_decoder_new(type, Input, this, static_cast<size_t>(member.Length));
+    }
+    FStream.RaiseFailure();
+  }
+  ~TLongMemberDecoder() {
+    if (FDecoder != nullptr) lha_decoder_free(FDecoder);
+  }
+  TLongMemberDecoder(const TLongMemberDecoder&) = delete;
+  TLongMemberDecoder& operator=(const TLongMemberDecoder&) = delete;
+
+  std::size_t Read(std::uint8_t* buffer, std::size_t size) {
+    if (FDecoder == nullptr) return 0;
+    const std::size_t got = lha_decoder_read(FDecoder, buffer, size);
+    FStream.RaiseFailure();
+    return got;
+  }
+
+ private:
+  static size_t Input(void* buffer, size_t length, void* data) noexcept {
+    auto* self = static_cast<TLongMemberDecoder*>(data);
+    const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(length, self->FLeft));
+    const int got = part == 0 ? 0 : TArchiveStream::Read(&self->FStream, buffer, part);
+    if (got <= 0) return 0;
+    self->FLeft -= static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
+
+  TArchiveStream& FStream;
+  std::uint64_t FLeft;
+  LHADecoder* FDecoder = nullptr;
+};
+
 // The members of an archive in turn, read by liblhasa and, where it stops at a level-0
-// folder or link entry, by Level0Entry and then by liblhasa again after it.
+// folder or link entry, by Level0Entry and then by liblhasa again after it. After a member
+// whose sizes go beyond 32 bits liblhasa is started again after its data too.
 class TMemberWalk {
  public:
   explicit TMemberWalk(const String& archive) : FArchive(archive) { Reopen(0); }
@@ -337,14 +440,20 @@ class TMemberWalk {
   // The next member; none at the end, where Sound tells whether the archive ended soundly.
   std::optional<TLhaMember> Next() {
     FDecoding = false;
+    FLong.reset();
+    if (std::exchange(FReopen, false)) Reopen(FEnd);
     if (!IsOpen()) return std::nullopt;
     if (LHAFileHeader* header = FReader->Next()) {
       const TRawNames names = RawNames(*header);
-      if (names.BeyondLength) return std::nullopt;
-      FEnd = FReader->Consumed() + header->compressed_length;
+      TLhaMember member = MemberOf(*header, names, FReader->Consumed());
+      FEnd = member.PackedOffset + member.PackedLength;
+      if (names.PackedLength) {
+        FLong = std::make_unique<TLongMemberDecoder>(FReader->Stream(), member);
+        FReopen = true;
+      }
       FDecoding = true;
       ++FCount;
-      return MemberOf(*header, names, FReader->Consumed());
+      return member;
     }
     std::optional<TLhaMember> entry = Level0Entry(FReader->File(), FEnd);
     if (!entry) {
@@ -360,7 +469,8 @@ class TMemberWalk {
 
   // Decodes the data of the member that Next gave last.
   std::size_t Read(std::uint8_t* buffer, std::size_t size) {
-    return FDecoding ? lha_reader_read(FReader->Reader(), buffer, size) : 0;
+    if (!FDecoding) return 0;
+    return FLong ? FLong->Read(buffer, size) : FReader->Read(buffer, size);
   }
 
   bool Sound() const { return FSound; }
@@ -373,13 +483,16 @@ class TMemberWalk {
 
   String FArchive;
   std::unique_ptr<TArchiveReader> FReader;
+  std::unique_ptr<TLongMemberDecoder> FLong;  // reads from FReader's stream
   std::uint64_t FEnd = 0;  // where the last member's data ends
   std::size_t FCount = 0;
   bool FDecoding = false;
+  bool FReopen = false;
   bool FSound = false;
 };
 
 constexpr std::size_t kPiece = 1 << 16;
+constexpr char16_t kTemporaryEnd[] = u".tmp";
 
 }  // namespace
 
@@ -427,8 +540,38 @@ bool ForEachLhaMember(const String& archive,
 }
 
 TLhaOutputFile::TLhaOutputFile(const String& target)
-    : FTarget(target), FTemporary(target + u"." + UIntToStr(GetCurrentProcessId()) + u".tmp") {
+    : FTarget(target), FTemporary(target + u"." + UIntToStr(GetCurrentProcessId()) + kTemporaryEnd) {
   FFile = CreateFile(FTemporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+}
+
+namespace {
+
+// The process that wrote a temporary file of TLhaOutputFile, by its name.
+std::optional<Cardinal> TemporaryWriter(const String& name) {
+  const String end = kTemporaryEnd;
+  if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0) return std::nullopt;
+  const String stem = name.substr(0, name.size() - end.size());
+  const std::size_t dot = stem.rfind(u'.');
+  if (dot == String::npos || dot == 0) return std::nullopt;
+  const String digits = stem.substr(dot + 1);
+  if (digits.empty() || digits.size() > 10 || digits.find_first_not_of(u"0123456789") != String::npos) {
+    return std::nullopt;
+  }
+  Int64 id = 0;
+  if (!TryStrToInt64(digits, id) || id > 0xFFFFFFFF) return std::nullopt;
+  return static_cast<Cardinal>(id);
+}
+
+}  // namespace
+
+void TLhaOutputFile::RemoveStale(const String& folder) {
+  TWin32FindData data;
+  const std::unique_ptr<TFindHandle> found = FindFirstFile(folder + u"\\*" + kTemporaryEnd, data);
+  for (bool more = found != nullptr; more; more = FindNextFile(*found, data)) {
+    if ((data.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::optional<Cardinal> writer = TemporaryWriter(data.FileName);
+    if (writer && !ProcessEntry(*writer)) DeleteFile(folder + u"\\" + data.FileName);
+  }
 }
 
 TLhaOutputFile::~TLhaOutputFile() {

@@ -3,12 +3,13 @@
 // every method it decodes), in pieces: no buffer is ever sized by what a header claims.
 // Member names are taken from the raw header bytes, so that a code-page-932 name whose trail
 // byte is 0x5C ("\") stays one name; the level-0 folder and link entries that liblhasa does
-// not read (a name without a closing "/", or "name|target") are read here. A header whose
-// 64-bit sizes go beyond 32 bits makes the archive unreadable, since liblhasa would take the
-// sizes' low halves. Writing is ours: level-2 headers, OS id "M", methods -lh5- (or -lh0-
-// where packing does not pay) and -lhd- for folders, CRC-16 of data and header, names in code
-// page 932, members of at most 4 GiB - 1. An archive is written member by member to a
-// temporary file beside it, which replaces the archive only when everything was written.
+// not read (a name without a closing "/", or "name|target") are read here, and so are the
+// 64-bit sizes of levels 1 to 3 where they go beyond 32 bits (liblhasa would take their low
+// halves): such a member is decoded by its full length. Writing is ours: level-2 headers, OS
+// id "M", methods -lh5- (or -lh0- where packing does not pay) and -lhd- for folders, CRC-16 of
+// data and header, names in code page 932; files of at most 4 GiB - 1 are packed, larger
+// members are only carried over from another archive. An archive is written member by member
+// to a temporary file beside it, which replaces the archive only when everything was written.
 
 #include <cstdint>
 #include <functional>
@@ -73,11 +74,14 @@ class TLhaMemberData {
 bool ForEachLhaMember(const String& archive,
                       const std::function<bool(std::size_t, const TLhaMember&, TLhaMemberData&)>& visit);
 
-// A file written under a temporary name beside its target, which replaces the target only on
-// Commit; otherwise the temporary file is removed.
+// A file written under a temporary name beside its target ("<target>.<process id>.tmp"), which
+// replaces the target only on Commit; otherwise the temporary file is removed.
 class TLhaOutputFile {
  public:
   explicit TLhaOutputFile(const String& target);
+  // Removes from the folder the temporary files of processes that no longer run, left there
+  // when such a process was killed while it wrote.
+  static void RemoveStale(const String& folder);
   ~TLhaOutputFile();
   TLhaOutputFile(const TLhaOutputFile&) = delete;
   TLhaOutputFile& operator=(const TLhaOutputFile&) = delete;

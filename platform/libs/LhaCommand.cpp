@@ -114,7 +114,8 @@ int Extract(const TLhaCommand& command) {
   if (!ReadLhaMembers(archive)) return LHA_ERROR_HEADER_BROKEN;
   if (!DirectoryExists(base) && !ForceDirectories(base)) return LHA_ERROR_MAKEDIRECTORY;
   const String folder = IncludeTrailingPathDelimiter(base);
-  // A member refused is left out and the others are extracted; a failure ends the extraction.
+  // A member refused, by the path rules or by the file system (a name or folder it cannot make),
+  // is left out and the others are extracted; damaged data end the extraction.
   int refusal = 0;
   int failure = 0;
   const auto refuse = [&](int code) {
@@ -125,6 +126,7 @@ int Extract(const TLhaCommand& command) {
     failure = code;
     return false;
   };
+  std::set<String> cleaned;
   const bool visited = ForEachLhaMember(archive, [&](std::size_t, const TLhaMember& member, TLhaMemberData& data) {
     const String name = AnsiToString(member.Name);
     bool wanted = false;
@@ -134,8 +136,11 @@ int Extract(const TLhaCommand& command) {
     const std::optional<String> relative = SafeRelativePath(name, keepFolders);
     if (!relative) return refuse(LHA_ERROR_NOT_SAFE_PATH);
     const String target = folder + *relative;
-    if (member.IsFolder()) return !keepFolders || ForceDirectories(target) || fail(LHA_ERROR_MAKEDIRECTORY);
-    if (keepFolders && !ForceDirectories(ExtractFileDir(target))) return fail(LHA_ERROR_MAKEDIRECTORY);
+    if (member.IsFolder()) return !keepFolders || ForceDirectories(target) || refuse(LHA_ERROR_MAKEDIRECTORY);
+    const String targetFolder = ExtractFileDir(target);
+    if (keepFolders && !ForceDirectories(targetFolder)) return refuse(LHA_ERROR_MAKEDIRECTORY);
+    // What an extraction killed while it wrote here left goes first.
+    if (cleaned.insert(targetFolder).second) TLhaOutputFile::RemoveStale(targetFolder);
     if (!ShouldWrite(command, target, member)) return true;
     switch (WriteMemberFile(target, member, data)) {
       case TWritten::Done:
@@ -143,7 +148,7 @@ int Extract(const TLhaCommand& command) {
       case TWritten::Damaged:
         return fail(LHA_ERROR_FILE_CRC);
       case TWritten::Failed:
-        return fail(LHA_ERROR_CANNOT_WRITE);
+        return refuse(LHA_ERROR_CANNOT_WRITE);
     }
     return true;
   });

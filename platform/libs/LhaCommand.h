@@ -10,9 +10,12 @@
 //          writes a member only over an older file, -c1 always, -jn only where none exists.
 //          Times and attributes of members are restored. A name written with a root ("\dir\a",
 //          "/a", "C:a") lands below the base folder without it. A member that would climb out
-//          of the base folder, and a link, are left out, the others extracted, and the call
-//          answers the first refusal's code. A member's data is decoded into a file beside its
-//          target, which takes the target's place only when the data is whole.
+//          of the base folder, a link, and a member the file system refuses (a name or folder
+//          it cannot make) are left out, the others extracted, and the call answers the first
+//          refusal's code. A member's data is decoded into a file beside its target,
+//          "<target>.<process id>.tmp", which takes the target's place only when the data is
+//          whole; such files of processes that no longer run are removed from each folder the
+//          extraction writes into.
 //   a, u   add the files a path names (hidden ones too; with -d1 the sub-folders as well,
 //          under their relative names, each with a folder entry), replacing members of the
 //          same name; u only with files newer than their member. After a base folder, the
@@ -37,6 +40,7 @@ constexpr int LHA_ERROR_NOT_SAFE_PATH = 0x8020;
 constexpr int LHA_ERROR_COMMAND_NAME = 0x8021;
 constexpr int LHA_ERROR_LINK_MEMBER = 0x8022;
 constexpr int LHA_ERROR_ENOUGH_MEMORY = 0x8023;
+constexpr int LHA_ERROR_UNEXPECTED = 0x8024;  // any other exception inside the library
 
 struct TLhaCommand {
   char Letter = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/libs/LhaArchive.h"
@@ -30,18 +31,26 @@ std::map<HARC, TOpenArchive>& OpenArchives() {
 
 String Text(const char* ansi) { return ansi == nullptr ? String() : AnsiToString(ansi); }
 
-// A failed allocation never leaves the library: the entry answers as it does for a failure.
+// No exception leaves the library: the entry answers as it does for a failure; Unlha tells a
+// failed allocation from anything else by its code.
 template <class Result, class Work>
-Result Guarded(Result failure, Work&& work) {
+Result Guarded(Result failure, Result memoryFailure, Work&& work) {
   try {
     return work();
   } catch (const std::bad_alloc&) {
+    return memoryFailure;
+  } catch (...) {
     return failure;
   }
 }
 
+template <class Result, class Work>
+Result Guarded(Result failure, Work&& work) {
+  return Guarded(failure, failure, std::forward<Work>(work));
+}
+
 int Unlha(std::uintptr_t, const char* commandLine, char*, Cardinal) {
-  return Guarded(LHA_ERROR_ENOUGH_MEMORY, [&] {
+  return Guarded(LHA_ERROR_UNEXPECTED, LHA_ERROR_ENOUGH_MEMORY, [&] {
     TLhaCommand command;
     if (commandLine == nullptr || !ParseLhaCommand(commandLine, command)) return LHA_ERROR_COMMAND_NAME;
     return RunLhaCommand(command);
@@ -78,7 +87,9 @@ HARC UnlhaOpenArchive(std::uintptr_t, const char* fileName, Cardinal) {
   });
 }
 
-int UnlhaCloseArchive(HARC archive) { return OpenArchives().erase(archive) == 1 ? 0 : -1; }
+int UnlhaCloseArchive(HARC archive) {
+  return Guarded(-1, [&] { return OpenArchives().erase(archive) == 1 ? 0 : -1; });
+}
 
 void Fill(const TLhaMember& member, INDIVIDUALINFO& info) {
   info = INDIVIDUALINFO();
@@ -105,33 +116,41 @@ int FindFrom(TOpenArchive& open, INDIVIDUALINFO* info) {
 }
 
 int UnlhaFindFirst(HARC archive, const char* wildName, INDIVIDUALINFO* info) {
-  const auto found = OpenArchives().find(archive);
-  if (found == OpenArchives().end()) return -1;
-  found->second.Mask = wildName == nullptr || *wildName == '\0' ? String(u"*.*") : Text(wildName);
-  found->second.Next = 0;
-  return FindFrom(found->second, info);
+  return Guarded(-1, [&] {
+    const auto found = OpenArchives().find(archive);
+    if (found == OpenArchives().end()) return -1;
+    found->second.Mask = wildName == nullptr || *wildName == '\0' ? String(u"*.*") : Text(wildName);
+    found->second.Next = 0;
+    return FindFrom(found->second, info);
+  });
 }
 
 int UnlhaFindNext(HARC archive, INDIVIDUALINFO* info) {
-  const auto found = OpenArchives().find(archive);
-  return found == OpenArchives().end() ? -1 : FindFrom(found->second, info);
+  return Guarded(-1, [&] {
+    const auto found = OpenArchives().find(archive);
+    return found == OpenArchives().end() ? -1 : FindFrom(found->second, info);
+  });
 }
 
 int UnlhaGetArcFileName(HARC archive, char* buffer, int size) {
-  const auto found = OpenArchives().find(archive);
-  if (found == OpenArchives().end() || buffer == nullptr || size <= 0) return -1;
-  const AnsiString name = StringToAnsi(found->second.Path);
-  if (name.size() >= static_cast<std::size_t>(size)) return -1;
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
-  return 0;
+  return Guarded(-1, [&] {
+    const auto found = OpenArchives().find(archive);
+    if (found == OpenArchives().end() || buffer == nullptr || size <= 0) return -1;
+    const AnsiString name = StringToAnsi(found->second.Path);
+    if (name.size() >= static_cast<std::size_t>(size)) return -1;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return 0;
+  });
 }
 
 Cardinal UnlhaGetArcFileSize(HARC archive) {
-  const auto found = OpenArchives().find(archive);
-  if (found == OpenArchives().end()) return static_cast<Cardinal>(-1);
-  const std::unique_ptr<TWinFile> file =
-      CreateFile(found->second.Path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  return file ? static_cast<Cardinal>(file->Size()) : static_cast<Cardinal>(-1);
+  return Guarded(static_cast<Cardinal>(-1), [&] {
+    const auto found = OpenArchives().find(archive);
+    if (found == OpenArchives().end()) return static_cast<Cardinal>(-1);
+    const std::unique_ptr<TWinFile> file =
+        CreateFile(found->second.Path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    return file ? static_cast<Cardinal>(file->Size()) : static_cast<Cardinal>(-1);
+  });
 }
 
 Word UnlhaGetVersion() { return Unlha32Version; }

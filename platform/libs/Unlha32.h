@@ -6,8 +6,9 @@
 //   UnlhaCheckArchive     mode 1: every header sound; mode 2: every member also decodes to
 //                         its CRC. Non-zero when the archive passes.
 // Every entry holds a bounded amount of memory whatever the archive claims; should an
-// allocation fail all the same, the entry answers as for any failure (Unlha with
-// LHA_ERROR_ENOUGH_MEMORY), never with an exception.
+// allocation fail all the same, or anything else raise an exception, the entry answers as for
+// any failure (Unlha with LHA_ERROR_ENOUGH_MEMORY or LHA_ERROR_UNEXPECTED), never with an
+// exception.
 //   UnlhaGetFileCount     members, -1 for a file that is no sound archive
 //   UnlhaSetCursorMode    no effect (no cursor to show)
 //   UnlhaOpenArchive      a handle over the archive's member list, 0 when it cannot be read

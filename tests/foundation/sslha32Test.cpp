@@ -7,6 +7,7 @@
 
 #include "platform/libs/Unlha32.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
 #include "tests/platform/win/FileTestSupport.h"
 
@@ -229,6 +230,27 @@ TEST_F(sslha32Test, NewModeWithAMaskAddsOnlyTheMissingMembers) {
   EXPECT_EQ(ReadLinuxFile(OnC("out/sub/c.txt")), "c");
   EXPECT_EQ(ReadLinuxFile(OnC("out/sub/deep/d.txt")), "d");
   EXPECT_EQ(ReadLinuxFile(OnC("out/a.txt")), "first");
+}
+
+// A mask without a folder is one of the current folder: only its files are added. Sub-folders
+// are walked without following folder links, so that a link back up ends the walk.
+TEST_F(sslha32Test, NewModeWithAMaskOfTheCurrentFolderAddsOnlyItsFiles) {
+  WriteLinuxFile(OnC("src/a.txt"), "a");
+  WriteLinuxFile(OnC("src/other.dat"), "other");
+  WriteLinuxFile(OnC("src/sub/c.txt"), "c");
+  fs::create_directory_symlink(OnC("src"), OnC("src/sub/loop"));
+  WriteLinuxFile(OnC("first.txt"), "first");
+  auto lha = Lha();
+  ASSERT_EQ(lha->Compress(u"C:\\first.txt"), 0);
+  ASSERT_TRUE(SetCurrentDir(u"C:\\src"));
+  lha->SetCompressMode(LhaNew);
+  ASSERT_EQ(lha->Compress(u"*.txt"), 0);
+  ASSERT_EQ(lha->FileCount(), 2);
+  EXPECT_EQ(lha->GetFileName(1), u"a.txt");
+  lha->SetAddDirectory(true);
+  ASSERT_EQ(lha->Compress(u"*.txt"), 0);
+  ASSERT_EQ(lha->FileCount(), 3);
+  EXPECT_EQ(lha->GetFileName(2), u"sub\\c.txt");
 }
 
 TEST_F(sslha32Test, AMissingLibraryOrEntryIsReported) {

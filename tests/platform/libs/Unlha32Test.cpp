@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,11 +22,45 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/Library.h"
 #include "platform/win/WinError.h"
+#include "tests/platform/libs/LhaCrafted.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
 
+// The allocations of the test program (of one size, or of any) are counted while armed, and
+// the nth then fails. (The platform's operator delete frees what malloc gave.)
 namespace {
+
+struct TAllocationFaults {
+  bool Armed = false;
+  std::size_t Size = 0;  // 0: any size
+  long Count = 0;
+  long FailAt = 0;  // 0: none fails
+};
+
+TAllocationFaults& AllocationFaults() {
+  static TAllocationFaults faults;
+  return faults;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  TAllocationFaults& faults = AllocationFaults();
+  if (faults.Armed && (faults.Size == 0 || size == faults.Size) && ++faults.Count == faults.FailAt) {
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+namespace {
+
+using lha_test::Crafted;
+using lha_test::CraftedHeader;
+using lha_test::kEndMark;
+using lha_test::Level0Entry;
+using lha_test::StoredLevel0;
 
 class Unlha32Test : public TPrefixTest {
  protected:
@@ -155,33 +191,11 @@ TEST_F(Unlha32Test, AFailedWriteLeavesTheArchiveWhole) {
   }
 }
 
-// A level-0 header naming path, with its data stored.
-std::string StoredLevel0(const std::string& path, const std::string& data) {
-  TLhaMember member = PackLhaMember(path, std::vector<std::uint8_t>(data.begin(), data.end()), 0x20, 0);
-  std::string header;
-  header += "-lh0-";
-  const auto put32 = [&](std::size_t v) {
-    for (int i = 0; i < 4; ++i) header += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put32(data.size());
-  put32(data.size());
-  put32(0x00210000);
-  header += '\x20';
-  header += '\0';
-  header += static_cast<char>(path.size());
-  header += path;
-  header += static_cast<char>(member.Crc & 0xFF);
-  header += static_cast<char>(member.Crc >> 8);
-  unsigned sum = 0;
-  for (char c : header) sum += static_cast<unsigned char>(c);
-  return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum & 0xFF) + header + data;
-}
-
 TEST_F(Unlha32Test, RootedNamesLandInsideTheFolderAndClimbingOnesAreLeftOut) {
   WriteLinuxFile(OnC("evil.lzh"), StoredLevel0("..\\..\\escaped.txt", "bad") + StoredLevel0("\\sub\\rooted.txt", "r") +
                                       StoredLevel0("/slash.txt", "s") + StoredLevel0("C:drive.txt", "d") +
                                       StoredLevel0("C:\\abs.txt", "a") + StoredLevel0("x\\..\\..\\up.txt", "bad") +
-                                      StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
+                                      StoredLevel0("ok.txt", "good") + kEndMark);
   ASSERT_EQ(FCount("C:\\evil.lzh"), 7);
   EXPECT_EQ(Run(u"e -x1m1 -c1 \"C:\\evil.lzh\" \"C:\\in\\x\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
   const std::vector<std::pair<std::string, std::string>> written{
@@ -197,25 +211,15 @@ TEST_F(Unlha32Test, RootedNamesLandInsideTheFolderAndClimbingOnesAreLeftOut) {
   for (const char* name : {"escaped.txt", "rooted.txt", "slash.txt", "drive.txt", "abs.txt", "up.txt", "ok.txt"}) {
     EXPECT_TRUE(fs::exists(OnC(std::string("flat/") + name))) << name;
   }
-  WriteLinuxFile(OnC("dots.lzh"), StoredLevel0("x\\..", "bad") + StoredLevel0("ok.txt", "good") + std::string(1, '\0'));
+  WriteLinuxFile(OnC("dots.lzh"), StoredLevel0("x\\..", "bad") + StoredLevel0("ok.txt", "good") + kEndMark);
   EXPECT_EQ(Run(u"e -c1 \"C:\\dots.lzh\" \"C:\\flat2\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
   EXPECT_EQ(std::distance(fs::directory_iterator(OnC("flat2")), fs::directory_iterator()), 1);
-}
-
-// A level-0 folder or link entry as LHA programs for Unix write it.
-std::string Level0Entry(const std::string& name) {
-  std::string entry = StoredLevel0(name, "");
-  entry.replace(2, 5, "-lhd-");
-  unsigned sum = 0;
-  for (std::size_t i = 2; i < 2u + static_cast<unsigned char>(entry[0]); ++i) sum += static_cast<unsigned char>(entry[i]);
-  entry[1] = static_cast<char>(sum & 0xFF);
-  return entry;
 }
 
 TEST_F(Unlha32Test, LinksAreRefusedAndLevel0FolderEntriesAreRead) {
   WriteLinuxFile(OnC("unix.lzh"), Level0Entry("lnk|/etc") + Level0Entry("empty") + Level0Entry("dir/") +
                                       StoredLevel0("lnk\\in.txt", "in") + StoredLevel0("ok.txt", "good") +
-                                      std::string(1, '\0'));
+                                      kEndMark);
   EXPECT_TRUE(FCheck("C:\\unix.lzh", 2));
   EXPECT_EQ(FCount("C:\\unix.lzh"), 5);
   EXPECT_EQ(Run(u"x -c1 \"C:\\unix.lzh\" \"C:\\out\\\""), LHA_ERROR_LINK_MEMBER);
@@ -257,55 +261,171 @@ TEST_F(Unlha32Test, DamagedArchivesGiveErrorCodes) {
   }
 }
 
-// A level-2 header of a stored member whose 64-bit sizes claim more than 4 GiB, while its
-// 32-bit fields hold their low halves; the data is what the low halves describe.
-std::string StoredBeyond4GiB(const std::string& name, const std::string& data) {
-  const std::uint64_t claimed = (std::uint64_t{1} << 32) + data.size();
-  const std::uint16_t crc = PackLhaMember(name, std::vector<std::uint8_t>(data.begin(), data.end()), 0x20, 0).Crc;
-  std::string out;
-  const auto put = [&](std::uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  put(0, 2);
-  out += "-lh0-";
-  put(claimed, 4);
-  put(claimed, 4);
-  put(1450000000, 4);
-  out += '\x20';
-  out += '\x02';
-  put(crc, 2);
-  out += 'M';
-  put(5, 2);
-  out += '\0';
-  const std::size_t headerCrcAt = out.size();
-  put(0, 2);
-  put(3 + name.size(), 2);
-  out += '\x01';
-  out += name;
-  put(3 + 16, 2);
-  out += '\x42';
-  put(claimed, 8);
-  put(claimed, 8);
-  put(0, 2);
-  out[0] = static_cast<char>(out.size() & 0xFF);
-  out[1] = static_cast<char>(out.size() >> 8);
-  const std::uint16_t headerCrc = LhaCrc16(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
-  out[headerCrcAt] = static_cast<char>(headerCrc & 0xFF);
-  out[headerCrcAt + 1] = static_cast<char>(headerCrc >> 8);
-  return out + data;
+// The first refusal's code is answered; every other member is extracted.
+TEST_F(Unlha32Test, MembersTheFileSystemRefusesAreLeftOutAndTheOthersExtracted) {
+  const std::string refused[] = {"...\\", ".. \\x.txt", "*?|<>\".txt", "tab\there.txt"};
+  std::string archive = StoredLevel0("first.txt", "1");
+  for (const std::string& name : refused) archive += StoredLevel0(name, "refused");
+  archive += Crafted({.Name = std::string(300, 'n') + ".txt", .Data = "refused"});
+  WriteLinuxFile(OnC("names.lzh"), archive + StoredLevel0("last.txt", "2") + kEndMark);
+  const lha_test::TFiles harmless{{"first.txt", "1"}, {"last.txt", "2"}};
+  fs::remove_all(OnC("out"));
+  EXPECT_EQ(Run(u"x -c1 \"C:\\names.lzh\" \"C:\\out\\\""), LHA_ERROR_CANNOT_WRITE);
+  EXPECT_EQ(lha_test::FilesBelow(OnC("out")), harmless);
+  // Without folders the name part ".. \x.txt" gives is harmless, and "...\" has none.
+  fs::remove_all(OnC("out"));
+  EXPECT_EQ(Run(u"e -c1 \"C:\\names.lzh\" \"C:\\out\\\" \"*.*\""), LHA_ERROR_NOT_SAFE_PATH);
+  lha_test::TFiles flat = harmless;
+  flat["x.txt"] = "refused";
+  EXPECT_EQ(lha_test::FilesBelow(OnC("out")), flat);
 }
 
-TEST_F(Unlha32Test, AMemberBeyond4GiBIsRefusedNotCutShort) {
-  WriteLinuxFile(OnC("big.lzh"), StoredBeyond4GiB("big.bin", "low half") + std::string(1, '\0'));
-  EXPECT_FALSE(FCheck("C:\\big.lzh", 1));
-  EXPECT_EQ(FCount("C:\\big.lzh"), -1);
-  EXPECT_NE(Run(u"e -c1 \"C:\\big.lzh\" \"C:\\out\\\" \"*.*\""), 0);
-  EXPECT_FALSE(fs::exists(OnC("out/big.bin")));
+TEST_F(Unlha32Test, AnExtractionRemovesTheTemporariesThatEndedExtractionsLeft) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child);
+  const std::string running = std::to_string(getpid());
+  WriteLinuxFile(OnC("src/a.txt"), "a");
+  WriteLinuxFile(OnC("src/sub/b.txt"), "b");
+  ASSERT_EQ(Run(u"a -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  const std::vector<std::pair<std::string, bool>> files{
+      {"out/a.txt." + ended + ".tmp", false}, {"out/sub/b.txt." + ended + ".tmp", false},
+      {"out/x.lzh." + ended + ".tmp", false}, {"out/c.txt." + running + ".tmp", true},
+      {"out/notes." + ended + ".txt", true},  {"out/report.tmp", true},
+      {"out/a." + ended + "x.tmp", true}};
+  for (const auto& [name, kept] : files) WriteLinuxFile(OnC(name), "left");
+  ASSERT_EQ(Run(u"x -c1 \"C:\\a.lzh\" \"C:\\out\\\""), 0);
+  for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(OnC(name)), kept) << name;
+  EXPECT_EQ(ReadLinuxFile(OnC("out/sub/b.txt")), "b");
+}
+
+// A stored member of 4 GiB + 8 bytes, its data a hole of the file but for the last 8 bytes,
+// then a small member; of level 2 or 3.
+constexpr std::uint64_t kBeyond4GiB = (std::uint64_t{1} << 32) + 8;
+
+void WriteSparseArchive(const fs::path& file, int level) {
+  const std::string tail = "the tail";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << CraftedHeader({.Name = "big.bin", .Data = tail, .Level = level, .Length = kBeyond4GiB, .PackedLength = kBeyond4GiB});
+  out.seekp(static_cast<std::streamoff>(kBeyond4GiB - tail.size()), std::ios::cur);
+  out << tail << Crafted({.Name = "after.txt", .Data = "after", .Level = level}) << kEndMark;
+}
+
+TEST_F(Unlha32Test, AMemberBeyond4GiBIsReadByItsFullLength) {
+  for (const int level : {2, 3}) {
+    WriteSparseArchive(OnC("big.lzh"), level);
+    EXPECT_EQ(FCount("C:\\big.lzh"), 2) << level;
+    EXPECT_TRUE(FCheck("C:\\big.lzh", 1)) << level;
+    const auto members = ReadLhaMembers(u"C:\\big.lzh");
+    ASSERT_TRUE(members) << level;
+    EXPECT_EQ((*members)[0].Length, kBeyond4GiB) << level;
+    EXPECT_EQ(Run(u"e -c1 \"C:\\big.lzh\" \"C:\\out\\\" \"after.txt\""), 0) << level;
+    EXPECT_EQ(ReadLinuxFile(OnC("out/after.txt")), "after") << level;
+    fs::remove_all(OnC("out"));
+  }
+  // The data matches its CRC only when the 4 GiB of zeros and the tail are decoded, which takes
+  // a minute.
+  if (std::getenv("LHA_FULL_SIZE") != nullptr) {
+    EXPECT_TRUE(FCheck("C:\\big.lzh", 2));
+  }
+  // An archive written again carries such a member with its full sizes.
+  WriteLinuxFile(OnC("claims.lzh"), Crafted({.Name = "claims.bin", .Data = "8 bytes!", .Length = kBeyond4GiB,
+                                             .Method = "-lh5-"}) +
+                                        StoredLevel0("ok.txt", "ok") + kEndMark);
+  ASSERT_EQ(Run(u"d -y \"C:\\claims.lzh\" \"ok.txt\""), 0);
+  const auto kept = ReadLhaMembers(u"C:\\claims.lzh");
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 1u);
+  EXPECT_EQ((*kept)[0].Length, kBeyond4GiB);
+  EXPECT_EQ((*kept)[0].PackedLength, 8u);
   // A file of 4 GiB or more is refused before anything is read (sparse: nothing is written).
   WriteLinuxFile(OnC("src/huge.bin"), "");
   fs::resize_file(OnC("src/huge.bin"), (std::uint64_t{1} << 32) + 1);
   EXPECT_EQ(Run(u"a -y \"C:\\huge.lzh\" \"C:\\src\\huge.bin\""), LHA_ERROR_TOO_LARGE);
   EXPECT_FALSE(fs::exists(OnC("huge.lzh")));
+}
+
+// Each case extracted with folders and without into C:\in\x: the files there are the harmless
+// ones, and no file of the drive outside the folder (a bait in C:\ and in C:\in) is new or changed.
+TEST_F(Unlha32Test, NothingLandsOutsideTheFolderAndTheHarmlessMembersArrive) {
+  WriteLinuxFile(OnC("bait.txt"), "bait");
+  WriteLinuxFile(OnC("in/bait.txt"), "bait");
+  for (const lha_test::TPathCase& c : lha_test::PathCases()) {
+    WriteLinuxFile(OnC("a.lzh"), c.Archive());
+    const lha_test::TFiles outside = lha_test::FilesBelow(FPrefix.DriveC(), OnC("in/x"));
+    const std::pair<String, std::pair<int, lha_test::TFiles>> runs[] = {
+        {u"x -c1 \"C:\\a.lzh\" \"C:\\in\\x\\\"", {c.FoldersCode, c.Folders}},
+        {u"e -c1 \"C:\\a.lzh\" \"C:\\in\\x\\\" \"*.*\"", {c.FlatCode, c.Flat}}};
+    for (const auto& [command, expected] : runs) {
+      fs::remove_all(OnC("in/x"));
+      EXPECT_EQ(Run(command), expected.first) << c.Label << ": " << StringToUtf8(command);
+      lha_test::TFiles inside = expected.second;
+      inside["ok.txt"] = "ok";
+      EXPECT_EQ(lha_test::FilesBelow(OnC("in/x")), inside) << c.Label << ": " << StringToUtf8(command);
+      EXPECT_EQ(lha_test::FilesBelow(FPrefix.DriveC(), OnC("in/x")), outside) << c.Label << ": " << StringToUtf8(command);
+    }
+  }
+}
+
+// Runs work with the allocations of the size (0: any) counted and the nth (from 1; 0: none)
+// failing; whether an exception left it, and how many such allocations it made.
+template <class Work>
+std::pair<bool, long> WithFailingAllocation(std::size_t size, long nth, Work&& work) {
+  TAllocationFaults& faults = AllocationFaults();
+  faults = TAllocationFaults{true, size, 0, nth};
+  bool thrown = false;
+  try {
+    work();
+  } catch (...) {
+    thrown = true;
+  }
+  const long count = faults.Count;
+  faults = TAllocationFaults();
+  return {thrown, count};
+}
+
+// Fails each allocation of the size that work makes in turn; no exception may leave it.
+template <class Work>
+void FailEachAllocation(const char* label, std::size_t size, Work&& work) {
+  const long count = WithFailingAllocation(size, 0, work).second;
+  ASSERT_GT(count, 0) << label;
+  for (long nth = 1; nth <= count; ++nth) {
+    EXPECT_FALSE(WithFailingAllocation(size, nth, work).first) << label << ": allocation " << nth << " of " << count;
+  }
+}
+
+// The archive is read in blocks of 64 KiB, the first allocated in liblhasa's read callback; each
+// such allocation failing in turn, and each allocation of the find entries, is answered as a
+// failure: no exception leaves an entry, none crosses liblhasa.
+TEST_F(Unlha32Test, AFailedAllocationInAnEntryIsAnsweredAsAFailure) {
+  WriteLinuxFile(OnC("src/a.txt"), MixedData(20000, 7));
+  WriteLinuxFile(OnC("src/sub/b.txt"), "b");
+  ASSERT_EQ(Run(u"a -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  auto* open = GetProcAddressAs<TUnlhaOpenArchive>(FModule, "UnlhaOpenArchive");
+  const auto unlha = [&](const char* line) { return [&, line] { FUnlha(0, line, nullptr, 0); }; };
+  const std::vector<std::pair<const char*, std::function<void()>>> readers{
+      {"check", [&] { FCheck("C:\\a.lzh", 2); }},
+      {"count", [&] { FCount("C:\\a.lzh"); }},
+      {"extract", unlha("x -c1 \"C:\\a.lzh\" \"C:\\out\\\"")},
+      {"add", unlha("a -y \"C:\\a.lzh\" \"C:\\src\\a.txt\"")},
+      {"delete", unlha("d -y \"C:\\a.lzh\" \"missing.txt\"")},
+      {"open", [&] { GetProcAddressAs<TUnlhaCloseArchive>(FModule, "UnlhaCloseArchive")(open(0, "C:\\a.lzh", 2)); }},
+  };
+  for (const auto& [label, entry] : readers) FailEachAllocation(label, 1 << 16, entry);
+
+  const HARC archive = open(0, "C:\\a.lzh", 2);
+  ASSERT_NE(archive, 0u);
+  auto* first = GetProcAddressAs<TUnlhaFindFirst>(FModule, "UnlhaFindFirst");
+  auto* next = GetProcAddressAs<TUnlhaFindNext>(FModule, "UnlhaFindNext");
+  auto* name = GetProcAddressAs<TUnlhaGetArcFileName>(FModule, "UnlhaGetArcFileName");
+  INDIVIDUALINFO info;
+  char buffer[64];
+  FailEachAllocation("find", 0, [&] {
+    for (int found = first(archive, "*.txt", &info); found == 0; found = next(archive, &info)) {
+    }
+    name(archive, buffer, sizeof buffer);
+  });
 }
 
 // A level-0 header of a stored member that claims 4 GiB - 1 bytes and holds a few.
@@ -315,7 +435,7 @@ std::string Liar4GiB() {
   unsigned sum = 0;
   for (std::size_t i = 2; i < 2u + static_cast<unsigned char>(member[0]); ++i) sum += static_cast<unsigned char>(member[i]);
   member[1] = static_cast<char>(sum & 0xFF);
-  return member + std::string(1, '\0');
+  return member + kEndMark;
 }
 
 // Runs work in a child whose address space may grow by headroom at most; its exit status.
