@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "foundation/ssStream.h"
 #include "foundation/ssUtils.h"
 #include "foundation/sslha32.h"
+#include "platform/libs/LhaArchive.h"
 #include "platform/libs/LhaCommand.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
@@ -45,6 +47,13 @@ const String kCtrlName = u"\\CLDTCTRL";
 const String kMarker = u"ssAbort.ini";
 const String kArchive = u"ZELDT.lzh";
 const String kNormal = u"_Normal";
+// The archives, one per folder of Org, of the members that the last check-out could not write
+// (names the file system refuses, links): the next check-in carries them into its archives.
+const String kKept = u"\\Kept";
+// The folders of a storage folder that a removal may have renamed aside (Folder.000 ...).
+const String kAsideFolders[] = {u"\\Trn", u"\\Org", kKept, u"\\WrkIn", u"\\WrkOut"};
+// The longest full path that Windows programs take.
+constexpr std::size_t kMaxPath = 259;
 const String kLockSideExt = u"._@#";
 const String kTimeFormat = u"yyyy/mm/dd hh:nn:ss";
 const String kSystem0Keys[] = {u"01", u"02", u"03", u"04", u"05"};
@@ -68,12 +77,7 @@ Int64 FileSizeOf(const String& path) {
 // The size of every file below a folder, each rounded up to 512 bytes.
 Int64 PackedFolderSize(const String& folder) {
   Int64 size = 0;
-  TssDirWalk walk(nullptr);
-  walk.SetTargetDirectory(folder);
-  walk.SetisDoProcessMessages(false);
-  walk.SetAttribute({dwaSysFile, dwaHidden});
-  walk.OnFoundFile = [&](TssDirectory*, const TSearchRec& rec) { size += RoundUp512(rec.Size); };
-  walk.Execute();
+  WalkFolderTree(folder, nullptr, [&](const String&, const TSearchRec& rec) { size += RoundUp512(rec.Size); });
   return size;
 }
 
@@ -121,23 +125,111 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
 // name.
 bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiToString(StringToAnsi(name)) == name; }
 
-// The paths (relative to root) of the files and folders below folder whose names cannot be
-// stored; the inside of a folder with such a name is not searched. "_Normal" directly below
-// root is copied file by file, not archived, and is left out.
-void CollectUnstorableNames(const String& root, const String& folder, std::vector<String>& names) {
-  std::vector<String> subFolders;
+// The paths (relative to root) of the files and folders below folder that cannot be stored:
+// names the Windows layer does not show (no search finds them, so nothing would store them),
+// and in the archived folders names without a stored form and paths too long for Windows. The
+// inside of such a folder is not searched, nor is a link to a folder. "_Normal" directly below
+// root is copied file by file, not archived: only what the layer does not show counts there.
+void CollectUnstorableNames(const String& root, const String& folder, bool archived, std::vector<String>& names) {
+  const String relative = RelativeBelow(root, folder);
+  const String prefix = relative.empty() ? String() : relative.substr(1) + u"\\";
+  for (const std::string& unlisted : UnlistedNames(folder)) names.push_back(prefix + Utf8ToString(unlisted));
+  std::vector<std::pair<String, bool>> subFolders;
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (IsDotsName(rec.Name)) continue;
+    if (IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) continue;
     const String path = folder + u"\\" + rec.Name;
-    if (IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal)) continue;
-    if (!IsStorableName(rec.Name)) {
-      names.push_back(RelativeBelow(root, path).substr(1));
+    const bool inArchive = archived && !(IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal));
+    if (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath)) {
+      names.push_back(prefix + rec.Name);
     } else if (IsFolderEntry(rec)) {
-      subFolders.push_back(path);
+      subFolders.emplace_back(path, inArchive);
     }
   }
-  for (const String& sub : subFolders) CollectUnstorableNames(root, sub, names);
+  for (const auto& [sub, inArchive] : subFolders) CollectUnstorableNames(root, sub, inArchive, names);
+}
+
+// Whether anything below folder lies below the Windows layer.
+bool HoldsUnlistedEntries(const String& folder) {
+  bool found = !UnlistedNames(folder).empty();
+  WalkFolderTree(folder, [&](const String& sub) { found = found || !UnlistedNames(sub).empty(); }, nullptr);
+  return found;
+}
+
+// Whether a working folder holds any file but its marker.
+bool HoldsWorkData(const String& trn) {
+  bool found = false;
+  WalkFolderTree(trn, nullptr, [&](const String& folder, const TSearchRec& rec) {
+    found = found || folder != trn || !SameText(rec.Name, kMarker);
+  });
+  return found;
+}
+
+// Whether Org holds stored data: any file but its marker, an archive only when it has members
+// (earlier check-ins of a Trn that held only its marker left empty ones).
+bool HoldsStoredData(const String& org) {
+  bool found = false;
+  WalkFolderTree(org, nullptr, [&](const String& folder, const TSearchRec& rec) {
+    if (found || (folder == org && SameText(rec.Name, kMarker))) return;
+    if (SameText(rec.Name, kArchive)) {
+      const auto members = ReadLhaMembers(folder + u"\\" + rec.Name);
+      if (members && members->empty()) return;
+    }
+    found = true;
+  });
+  return found;
+}
+
+// The members of an archive that unpack to files (not folder entries, not links); 0 for a
+// missing or unreadable archive.
+std::size_t FileMemberCount(const String& archive) {
+  if (!FileExists(archive)) return 0;
+  const auto members = ReadLhaMembers(archive);
+  if (!members) return 0;
+  return std::count_if(members->begin(), members->end(), [](const TLhaMember& m) { return !m.IsFolder() && !m.Link; });
+}
+
+// Writes the members of archive with those names into the archive kept, as they are packed. A
+// link is not kept: the archive's writer carries no link target.
+bool KeepMembersAside(const String& archive, const String& kept, const std::vector<String>& names) {
+  const auto members = ReadLhaMembers(archive);
+  if (!members) return false;
+  std::vector<const TLhaMember*> chosen;
+  for (const TLhaMember& member : *members) {
+    const bool named = std::find(names.begin(), names.end(), AnsiToString(member.Name)) != names.end();
+    if (named && !member.IsFolder() && !member.Link) chosen.push_back(&member);
+  }
+  if (chosen.empty()) return true;
+  if (!ForceDirectories(ExtractFileDir(kept))) return false;
+  TLhaArchiveWriter writer(kept);
+  if (!writer.IsOpen()) return false;
+  for (const TLhaMember* member : chosen) {
+    if (!writer.Copy(archive, *member)) return false;
+  }
+  return writer.Commit();
+}
+
+// Adds the members of the archive kept to the archive target (made when missing), as they are
+// packed; a member of target of the same name (a file of the working data) stays instead.
+bool AddKeptMembers(const String& kept, const String& target) {
+  const auto keptMembers = ReadLhaMembers(kept);
+  if (!keptMembers) return false;
+  std::vector<TLhaMember> present;
+  if (FileExists(target)) {
+    auto members = ReadLhaMembers(target);
+    if (!members) return false;
+    present = std::move(*members);
+  }
+  TLhaArchiveWriter writer(target);
+  if (!writer.IsOpen()) return false;
+  for (const TLhaMember& member : present) {
+    if (!writer.Copy(target, member)) return false;
+  }
+  for (const TLhaMember& member : *keptMembers) {
+    const auto same = [&](const TLhaMember& other) { return SameText(AnsiToString(other.Name), AnsiToString(member.Name)); };
+    if (std::none_of(present.begin(), present.end(), same) && !writer.Copy(kept, member)) return false;
+  }
+  return writer.Commit();
 }
 
 // The archive's member names, through the library's search of the archive.
@@ -155,7 +247,8 @@ class TArchiveMembers : public TssLHA32 {
 // The archiver's codes of a member that cannot be written where it belongs; the archive itself
 // is readable and the other members can be.
 bool IsMemberFailure(Integer code) {
-  return code == LHA_ERROR_CANNOT_WRITE || code == LHA_ERROR_MAKEDIRECTORY || code == LHA_ERROR_NOT_SAFE_PATH;
+  return code == LHA_ERROR_CANNOT_WRITE || code == LHA_ERROR_MAKEDIRECTORY || code == LHA_ERROR_NOT_SAFE_PATH ||
+         code == LHA_ERROR_LINK_MEMBER;
 }
 
 // Work folders of check-ins ("wki") and check-outs ("wko") in CDMTemp, and their guards.
@@ -490,11 +583,18 @@ bool TaaCDMData::Lock() {
   return FMyLocked = true;
 }
 
+// Trn goes before the lock does, so that no other holder's new Trn is removed. It stays while
+// another holder has the lock (it is that holder's work) and while Org's marker stands (a
+// check-in was replacing Org and did not finish: Trn, marked, holds the only whole data).
 bool TaaCDMData::UnLock() {
   if (FInDllProc) {
     FDllLock = false;
     return true;
   }
+  bool result = true;
+  const String trn = DataDir();
+  const bool othersWork = !FMyLocked && IsLocked();
+  if (DirectoryExists(trn) && !othersWork && !FileExists(KakunouDir() + u"\\Org\\" + kMarker)) result = RemoveTrn();
   try {
     if (CTRLIni && FileExists(CTRLIni->FileName())) CTRLIni->Unlock();
   } catch (const std::exception&) {
@@ -502,15 +602,6 @@ bool TaaCDMData::UnLock() {
     throw ECDMError(cdmIniError);
   }
   CTRLIni.reset();
-  bool result = true;
-  const String trn = DataDir();
-  if (DirectoryExists(trn)) {
-    if (!NT_OS || FDoDelDirWhenNT) {
-      RemoveFolder(trn);
-    } else {
-      result = ClearDir(trn, false);
-    }
-  }
   FMyLocked = !result;
   FCTRLData->Clear();
   return result;
@@ -648,10 +739,16 @@ Integer TaaCDMData::DoCheckOut() {
   // Work folders that interrupted check-ins and check-outs left go, also when nothing is
   // unpacked now.
   CleanWorkFolders(FDrive);
-  const bool keep = CheckUnfinishedCheckOut(folder, FSystemID) == 2;
   WaitWhileLocked(*this, cdmLockedElsewhere);
   // A lock that cannot be taken belongs to another holder, whose work must not be overwritten.
   if (!Lock()) throw ECDMError(cdmLockedElsewhere);
+  // Only under the lock do the markers tell of a break: while another holds it, they are that
+  // holder's work in progress, and by the time the lock is free its check-in has changed them.
+  for (const String& aside : kAsideFolders) RemoveAsideFolders(folder + aside);
+  if (FileExists(folder + u"\\Org\\" + kMarker) && !FileExists(DataDir() + u"\\" + kMarker)) {
+    throw ECDMError(cdmOrgUnfinished);
+  }
+  const bool keep = CheckUnfinishedCheckOut(folder, FSystemID) == 2;
   if (!keep) Unpack();
   WriteMarker(DataDir());
   ReadCtrlFile(folder);
@@ -666,12 +763,13 @@ Integer TaaCDMData::DoCheckOut() {
   return keep ? 1 : 0;
 }
 
-void TaaCDMData::RemoveTrn() {
-  if (!NT_OS || FDoDelDirWhenNT) {
-    RemoveFolder(DataDir());
-  } else {
-    ClearDir(DataDir(), false);
-  }
+// What lies below the Windows layer cannot be deleted through it: a Trn that holds any is only
+// emptied, so that it stays where the next check-in names it, and never goes aside with the
+// folder.
+bool TaaCDMData::RemoveTrn() {
+  if ((NT_OS && !FDoDelDirWhenNT) || HoldsUnlistedEntries(DataDir())) return ClearDir(DataDir(), false);
+  RemoveFolder(DataDir());
+  return true;
 }
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses
@@ -702,27 +800,37 @@ void TaaCDMData::Unpack() {
   if (!DirectoryExists(org)) throw ECDMError(cdmCheckOutNoOrg);
   TWorkFolder work(FDrive, u"wko");
   const String w = work.Path();
-  TssDirWalk folders(nullptr);
-  folders.SetTargetDirectory(org);
-  folders.SetisDoProcessMessages(false);
-  folders.OnEnterDirectory = [&](TssDirectory* dir) { ForceDirectories(w + RelativeBelow(org, dir->DirName())); };
-  folders.Execute();
-  TssDirWalk archives(nullptr);
-  archives.SetTargetDirectory(org);
-  archives.SetTargetFile(kArchive);
-  archives.SetisDoProcessMessages(false);
-  archives.SetAttribute({dwaSysFile, dwaHidden});
-  archives.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
-    const String archive = dir->DirName() + u"\\" + rec.Name;
-    std::vector<String> skipped;
-    const Integer code = ExtractArchive(archive, w + RelativeBelow(org, dir->DirName()), skipped);
-    if (code != 0) throw ECDMError(code, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
-    if (!skipped.empty()) LogSkippedMembers(archive, skipped);
+  WalkFolderTree(org, [&](const String& dir) { ForceDirectories(w + RelativeBelow(org, dir)); }, nullptr);
+  struct TSkipped {
+    String Archive;
+    String Relative;
+    std::vector<String> Names;
   };
-  archives.Execute();
+  std::vector<TSkipped> skippedMembers;
+  WalkFolderTree(org, nullptr, [&](const String& dir, const TSearchRec& rec) {
+    if (!SameText(rec.Name, kArchive)) return;
+    const String archive = dir + u"\\" + rec.Name;
+    std::vector<String> skipped;
+    const Integer code = ExtractArchive(archive, w + RelativeBelow(org, dir), skipped);
+    // The library answers -1 when it cannot open the archive at all.
+    if (code < 0) throw ECDMError(cdmArchiveNotOpened);
+    if (code != 0) throw ECDMError(code, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
+    if (skipped.empty()) return;
+    LogSkippedMembers(archive, skipped);
+    skippedMembers.push_back({archive, RelativeBelow(org, dir), std::move(skipped)});
+  });
   if (DirectoryExists(org + u"\\" + kNormal)) {
     RemoveFolder(w + u"\\" + kNormal);
     CopyFolderTree(org + u"\\" + kNormal, w + u"\\" + kNormal);
+  }
+  // The members that cannot be written are kept aside, packed as they are, for the next
+  // check-in. They follow from Org alone, so they are made anew before the working data go.
+  const String kept = KakunouDir() + kKept;
+  RemoveFolder(kept);
+  for (const TSkipped& skipped : skippedMembers) {
+    if (!KeepMembersAside(skipped.Archive, kept + skipped.Relative + u"\\" + kArchive, skipped.Names)) {
+      throw ECDMError(cdmCheckOutCopyFailed);
+    }
   }
   // Only with the stored data unpacked whole do the working data go: a failing unpack leaves
   // Trn and its marker as they were.
@@ -742,7 +850,8 @@ void TaaCDMData::Unpack() {
 }
 
 // A member that the check-out could not write is recorded in the error log, with the
-// archiver's code and the names; the check-out goes on with the others.
+// archiver's code and the names; the check-out goes on with the others, and the member is kept
+// aside for the next check-in.
 void TaaCDMData::LogSkippedMembers(const String& Archive, const std::vector<String>& Names) {
   String names;
   for (const String& name : Names) names += (names.empty() ? u"" : u"、") + name;
@@ -765,7 +874,7 @@ Integer TaaCDMData::CheckIn() {
 // changes and the names are reported.
 void TaaCDMData::CheckStorableNames() {
   std::vector<String> names;
-  CollectUnstorableNames(DataDir(), DataDir(), names);
+  CollectUnstorableNames(DataDir(), DataDir(), true, names);
   if (names.empty()) return;
   String listed;
   for (std::size_t i = 0; i < names.size() && i < kListedNames; ++i) listed += (i == 0 ? u"" : u"、") + names[i];
@@ -787,12 +896,16 @@ void TaaCDMData::DoCheckIn() {
   if (!DirectoryExists(DataDir())) throw ECDMError(cdmNoDataDir);
   if (!DirectoryExists(org)) throw ECDMError(cdmNoOrg);
   CheckStorableNames();
+  // A working folder without any data file never replaces stored data (it is what another
+  // user's finished check-in leaves, not work).
+  if (!HoldsWorkData(DataDir()) && HoldsStoredData(org)) throw ECDMError(cdmNoDataToStore);
   const String trnMarker = DataDir() + u"\\" + kMarker;
   const String orgMarker = org + u"\\" + kMarker;
   // The packed size is that of this check-in alone.
   FZelDTSize = 0;
   TWorkFolder work(FDrive, u"wki");
   PackTree(DataDir(), work.Path());
+  CarryKeptMembers(folder + kKept, work.Path());
   // The packed data are whole in the work folder: Org's marker goes in before the first file
   // of Org goes out, and stays through the emptying and the copy.
   WriteMarker(org);
@@ -803,14 +916,18 @@ void TaaCDMData::DoCheckIn() {
   } catch (const ECDMError&) {
   }
   if (!copied) throw ECDMError(cdmOrgCopyFailed);
+  // The control data go in while both copies are whole and marked, so that a failing control
+  // file leaves a check-in that a repeat completes.
+  WriteCtrlFile(folder, *FCTRLData);
   // A marker left in Org would make a later check-out keep its working data without asking.
   if (!DeleteFile(orgMarker)) throw ECDMError(cdmOrgNotCleared);
-  // Org holds the data: the working copy loses its marker first, then goes.
+  // Org holds the data: the working copy loses its marker first, then goes. The members kept
+  // aside are in Org again; a check-out makes them anew.
   if (FileExists(trnMarker) && !DeleteFile(trnMarker)) throw ECDMError(cdmTrnNotRemoved);
+  RemoveFolder(folder + kKept);
   work.Remove();
   RemoveFolder(DataDir() + u"\\" + kNormal);
   RemoveTrn();
-  WriteCtrlFile(folder, *FCTRLData);
   if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   TaaCDMFileExists left;
   if (left.OnlyFileChk(DataDir())) {
@@ -872,7 +989,7 @@ void TaaCDMData::PackSubFolders(const String& Trn, const String& Folder, const S
   std::vector<String> subFolders;
   for (; search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (!IsFolderEntry(rec) || IsDotsName(rec.Name)) continue;
+    if (!IsFolderEntry(rec) || IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) continue;
     if (Folder == Trn && SameText(rec.Name, kNormal)) continue;
     subFolders.push_back(Folder + u"\\" + rec.Name);
   }
@@ -901,9 +1018,30 @@ void TaaCDMData::CompressFolder(const String& Source, const String& Target, cons
   // stored, whatever DelayAbortFile says.
   if (SameText(Target, Work) && FileExists(Source + u"\\" + kMarker)) {
     code = lha.Delete(kMarker);
+    // The library answers -1 when it cannot open the archive at all.
+    if (code < 0) throw ECDMError(cdmMarkerNotDropped);
     if (code != 0) throw ECDMError(code, u"データファイルからssAbort.iniの削除処理中にエラーが発生しました。");
   }
   FZelDTSize += RoundUp512(FileSizeOf(archive));
+}
+
+// The members that the check-out could not write go into the new archives of their folders,
+// counted in the packed size.
+void TaaCDMData::CarryKeptMembers(const String& Kept, const String& Work) {
+  std::vector<String> folders;
+  const auto found = [&](const String& dir, const TSearchRec& rec) {
+    if (SameText(rec.Name, kArchive)) folders.push_back(RelativeBelow(Kept, dir));
+  };
+  if (DirectoryExists(Kept)) WalkFolderTree(Kept, nullptr, found);
+  for (const String& relative : folders) {
+    const String target = Work + relative + u"\\" + kArchive;
+    if (!ForceDirectories(Work + relative)) throw ECDMError(cdmPackFolderNotMade);
+    const Int64 before = FileExists(target) ? RoundUp512(FileSizeOf(target)) : 0;
+    if (!AddKeptMembers(Kept + relative + u"\\" + kArchive, target)) {
+      throw ECDMError(cdmCheckInFailed, u"データファイルの圧縮処理中にエラーが発生しました。");
+    }
+    FZelDTSize += RoundUp512(FileSizeOf(target)) - before;
+  }
 }
 
 // --- copying and emptying folders -------------------------------------------------------
@@ -916,20 +1054,17 @@ bool TaaCDMData::CopyFolderTree(const String& Src, const String& Dst) {
     if (FInAssignDataProc) return false;
     throw ECDMError(cdmTopFilesCopyFailed);
   }
-  TssDirWalk walk(nullptr);
-  walk.SetTargetDirectory(Src);
-  walk.SetisDoProcessMessages(false);
-  walk.SetAttribute({dwaSysFile, dwaHidden});
   // Every folder is made, also one without files, so that an empty folder of the working data
-  // survives a check-in and a check-out.
-  walk.OnEnterDirectory = [&](TssDirectory* dir) { ForceDirectories(Dst + RelativeBelow(Src, dir->DirName())); };
-  walk.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
-    const String relative = RelativeBelow(Src, dir->DirName());
+  // survives a check-in and a check-out; and every folder that packing made is copied, also
+  // one whose name begins with ".".
+  const auto made = [&](const String& dir) { ForceDirectories(Dst + RelativeBelow(Src, dir)); };
+  const auto found = [&](const String& dir, const TSearchRec& rec) {
+    const String relative = RelativeBelow(Src, dir);
     if (relative.empty() || FileExists(Dst + relative + u"\\" + rec.Name)) return;
     ForceDirectories(Dst + relative);
-    if (!control.ssCopyFile(dir->DirName() + u"\\*.*", Dst + relative + u"\\*.*")) throw ECDMError(cdmSubFolderCopyFailed);
+    if (!control.ssCopyFile(dir + u"\\*.*", Dst + relative + u"\\*.*")) throw ECDMError(cdmSubFolderCopyFailed);
   };
-  walk.Execute();
+  WalkFolderTree(Src, made, found);
   return true;
 }
 
@@ -949,28 +1084,21 @@ bool TaaCDMData::IsGoodCheckOutFiles(const String& AKakunouDir) {
   const String org = AKakunouDir + u"\\Org";
   const String trn = AKakunouDir + u"\\Trn";
   if (!DirectoryExists(org)) return true;
+  const String kept = AKakunouDir + kKept;
   bool good = true;
   try {
-    TssDirWalk walk(nullptr);
-    walk.SetTargetDirectory(org);
-    walk.SetTargetFile(kArchive);
-    walk.SetisDoProcessMessages(false);
-    walk.SetAttribute({dwaSysFile, dwaHidden});
-    walk.OnFoundFile = [&](TssDirectory* dir, const TSearchRec& rec) {
+    WalkFolderTree(org, nullptr, [&](const String& dir, const TSearchRec& rec) {
+      if (!good || !SameText(rec.Name, kArchive)) return;
+      const String relative = RelativeBelow(org, dir);
       // An archive without members (as earlier check-ins of a Trn holding only its marker
-      // made) unpacks nothing, rightly.
-      TssLHA32 archive(nullptr);
-      archive.SetArcFileName(dir->DirName() + u"\\" + rec.Name);
-      if (archive.FileCount() == 0) return;
+      // made) unpacks nothing, rightly; nor does one of folder entries and links only, or one
+      // whose files were all kept aside.
+      const std::size_t count = FileMemberCount(dir + u"\\" + rec.Name);
+      if (count <= FileMemberCount(kept + relative + u"\\" + kArchive)) return;
       // The Trn counterpart lies at the same place below Trn as the folder below Org.
-      if (HasDataFiles(trn + RelativeBelow(org, dir->DirName()))) return;
-      good = false;
-      walk.Stop();
-    };
-    try {
-      walk.Execute();
-    } catch (const EInOutError&) {
-    }
+      good = HasDataFiles(trn + relative);
+    });
+  } catch (const EInOutError&) {
   } catch (const std::exception&) {
     return false;
   }

@@ -33,16 +33,22 @@ class TaaCDMData : public TObject {
   // access entry, when Path lies below it.
   virtual bool ForceDirectoriesWithAce(const String& Path);
   // 0: unpacked from Org; 1: the working data of an interrupted check-out were kept. The
-  // object stays locked. Every failure is logged and raised as ECDMError (cdmCheckOutFailed
-  // for an error without a code of its own). Without Org (and no working data to keep) it
-  // fails with cdmCheckOutNoOrg. A member of an archive that cannot be written is left out
-  // and recorded in the error log; the other members are unpacked.
+  // lock is taken first and the markers judged only then, so that another holder's work in
+  // progress is never taken for a break (and no one refused is asked about one). The object
+  // stays locked. Every failure is logged and raised as ECDMError (cdmCheckOutFailed for an
+  // error without a code of its own). Without Org (and no working data to keep) it fails with
+  // cdmCheckOutNoOrg; with Org's marker but not Trn's, with cdmOrgUnfinished. A member of an
+  // archive that cannot be written (a refused name, a link) is left out, recorded in the error
+  // log and kept aside, packed, for the next check-in; the other members are unpacked.
   virtual Integer CheckOut();
-  // Packs Trn into Org, writes the control file and unlocks. Every failure is logged and raised
-  // as ECDMError (cdmCheckInFailed for an error without a code of its own); a name in Trn
-  // that an archive cannot hold as it is refuses the check-in with cdmUnstorableName before
-  // anything changes. Trn keeps its marker until Org holds the new data whole, so that a
-  // check-out after any failure finds either the old or the new data whole.
+  // Packs Trn into Org (with the members the check-out kept aside), writes the control file
+  // and unlocks. Every failure is logged and raised as ECDMError (cdmCheckInFailed for an
+  // error without a code of its own). Before anything changes it refuses a Trn that holds what
+  // cannot be stored as it is (cdmUnstorableName: a name without a stored form, an entry the
+  // Windows layer does not show, a path too long), and a Trn without any data file while Org
+  // holds stored data (cdmNoDataToStore). Trn keeps its marker until Org holds the new data
+  // whole and the control file is written, so that a check-out after any failure finds either
+  // the old or the new data whole, and a repeated check-in completes a failed one.
   virtual Integer CheckIn();
   virtual Integer DllProcEnter();
   virtual Integer DllProcExit();
@@ -64,12 +70,14 @@ class TaaCDMData : public TObject {
   virtual bool IsGoodCodes();
   // The control file's SYSTEM0 names this very folder.
   virtual bool IsGoodCTRL(const String& CTRLPath);
-  // Every folder of Org with an archive (that holds any member) has unpacked files in its Trn
-  // counterpart.
+  // Every folder of Org with an archive (that holds any member not kept aside) has unpacked
+  // files in its Trn counterpart.
   virtual bool IsGoodCheckOutFiles(const String& AKakunouDir);
   // The lock's object belongs to the folder of the codes it was taken under; a refused lock
   // leaves none behind.
   virtual bool Lock();
+  // Removes Trn, then releases the lock. Trn stays while another holder has the lock, and while
+  // Org's marker stands (a check-in that did not finish: Trn holds the only whole data).
   virtual bool UnLock();
   virtual bool IsLocked();
   // Writes CTRLData into the storage folder's control file.
@@ -151,10 +159,11 @@ class TaaCDMData : public TObject {
   void LogSkippedMembers(const String& Archive, const std::vector<String>& Names);
   void CheckStorableNames();
   bool ClearOrg(const String& Org, bool ForceDeleteSubfolder);
-  void RemoveTrn();
+  bool RemoveTrn();
   void PackTree(const String& Trn, const String& Work);
   void PackSubFolders(const String& Trn, const String& Folder, const String& Work);
   void CompressFolder(const String& Source, const String& Target, const String& Work);
+  void CarryKeptMembers(const String& Kept, const String& Work);
   bool CopyFolderTree(const String& Src, const String& Dst);
   void WriteMarker(const String& Folder);
   void WriteCDMStartDataDir();

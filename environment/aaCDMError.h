@@ -25,10 +25,15 @@ String CDMErrorText(Integer Code);
 // DllProcExit cdmCheckInCodes.
 inline constexpr Integer cdmCheckOutCodes = 1000;
 inline constexpr Integer cdmCheckOutNoOrg = 1011;
+// Org's marker without Trn's: a check-in was replacing Org and did not finish, and its working
+// data are gone; Org is not unpacked.
+inline constexpr Integer cdmOrgUnfinished = 1012;
 inline constexpr Integer cdmLockedElsewhere = 1200;
 inline constexpr Integer cdmTrnMarkerNotDeleted = 1201;
 inline constexpr Integer cdmNothingUnpacked = 1206;
 inline constexpr Integer cdmCheckOutCopyFailed = 1207;
+// The archiver cannot open an archive of Org at all (it answers -1).
+inline constexpr Integer cdmArchiveNotOpened = 1208;
 // Any failure of a check-out that has no code of its own (the original error in the text).
 inline constexpr Integer cdmCheckOutFailed = 1900;
 inline constexpr Integer cdmCheckInCodes = 2000;
@@ -38,7 +43,11 @@ inline constexpr Integer cdmNoOrg = 2011;
 // A name in Trn that an archive cannot hold as it is (no code-page-932 form, or a character
 // that no Windows file name has).
 inline constexpr Integer cdmUnstorableName = 2012;
+// Trn holds no data file at all while Org holds stored data.
+inline constexpr Integer cdmNoDataToStore = 2013;
 inline constexpr Integer cdmPackFolderNotMade = 2020;
+// The top archive could not be opened to drop the check-out marker from it.
+inline constexpr Integer cdmMarkerNotDropped = 2021;
 inline constexpr Integer cdmTrnNotRemoved = 2031;
 inline constexpr Integer cdmUnlockFailed = 2033;
 inline constexpr Integer cdmSubFolderCopyFailed = 2034;

@@ -4,6 +4,7 @@
 #include "environment/ssFCtrl.h"
 #include "foundation/ssComFolder.h"
 #include "foundation/ssDir.h"
+#include "foundation/ssFilePattern.h"
 #include "foundation/ssOSVer.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Format.h"
@@ -59,6 +60,15 @@ bool DeleteTreeWithin(const String& Folder, Cardinal Deadline) {
   return true;
 }
 
+// The first of Folder.000 to Folder.999 that is no folder; empty when all are.
+String FreeAsideName(const String& Folder) {
+  for (Integer n = 0; n <= 999; ++n) {
+    const String aside = Folder + Format(u".%.3d", {n});
+    if (!DirectoryExists(aside)) return aside;
+  }
+  return String();
+}
+
 }  // namespace
 
 String GetClientDataRoot(const String& Drive) { return ReplaceDrive(Drive) + u"\\ZelDt"; }
@@ -101,27 +111,67 @@ void RemoveFolder(const String& Folder) {
   String target = Folder;
   const TssOSVer version;
   if (version.isAboveWinVista()) {
-    for (Integer n = 0; n <= 999; ++n) {
-      const String aside = Folder + Format(u".%.3d", {n});
-      if (DirectoryExists(aside)) continue;
-      if (RenameFile(Folder, aside)) {
-        target = aside;
-      } else {
+    const String aside = FreeAsideName(Folder);
+    if (!aside.empty()) {
+      if (!RenameFile(Folder, aside)) {
         TaaCDMDeleteFiles files;
         files.OnlyFilesDelete(Folder);
         return;
       }
-      break;
+      target = aside;
     }
   }
   DeleteTreeWithin(target, GetTickCount() + kRemoveSeconds);
 }
 
-bool ReplaceFolder(const String& Src, const String& Dst, const std::function<void(const String&, const String&)>& CopyTree) {
+void RemoveAsideFolders(const String& Folder) {
+  for (Integer n = 0; n <= 999; ++n) {
+    const String aside = Folder + Format(u".%.3d", {n});
+    if (DirectoryExists(aside)) DeleteTreeWithin(aside, GetTickCount() + kRemoveSeconds);
+  }
+}
+
+bool ReplaceFolder(const String& Src, const String& Dst, const std::function<bool(const String&, const String&)>& CopyTree) {
   if (!DirectoryExists(Src)) return false;
-  RemoveFolder(Dst);
-  CopyTree(Src, Dst);
+  const String copy = FreeAsideName(Dst);
+  if (copy.empty()) return false;
+  if (!CopyTree(Src, copy)) {
+    RemoveFolder(copy);
+    return false;
+  }
+  String old;
+  if (DirectoryExists(Dst)) {
+    old = FreeAsideName(Dst);
+    if (old.empty() || !RenameFile(Dst, old)) {
+      RemoveFolder(copy);
+      return false;
+    }
+  }
+  if (!RenameFile(copy, Dst)) {
+    if (!old.empty()) RenameFile(old, Dst);
+    RemoveFolder(copy);
+    return false;
+  }
+  if (!old.empty()) DeleteTreeWithin(old, GetTickCount() + kRemoveSeconds);
   return true;
+}
+
+void WalkFolderTree(const String& Folder, const std::function<void(const String& Folder)>& OnFolder,
+                    const std::function<void(const String& Folder, const TSearchRec& Rec)>& OnFile) {
+  std::vector<String> folders;
+  for (TssFileSearch search(Folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) continue;
+    if (IsFolderEntry(rec)) {
+      folders.push_back(Folder + u"\\" + rec.Name);
+    } else if (OnFile) {
+      OnFile(Folder, rec);
+    }
+  }
+  for (const String& folder : folders) {
+    if (OnFolder) OnFolder(folder);
+    WalkFolderTree(folder, OnFolder, OnFile);
+  }
 }
 
 String WorkFolderBase(const String& Drive) { return CompanyRootOnDrive(Drive) + u"\\CDMTemp"; }

@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/Find.h"
 
 // The company root with its drive letter replaced by Drive's (when it has one), + "\ZelDt".
 String GetClientDataRoot(const String& Drive);
@@ -32,9 +33,19 @@ String FindFreeSeqNo(const String& Folder);
 // Removes a folder tree and reports success whatever remains: from Windows Vista on the folder
 // is first renamed out of the way (Folder.000 to Folder.999), so that its name is free at once.
 void RemoveFolder(const String& Folder);
-// Removes Dst (RemoveFolder) and has CopyTree copy Src there, whose failures are its own;
-// False, touching nothing, when Src is missing.
-bool ReplaceFolder(const String& Src, const String& Dst, const std::function<void(const String&, const String&)>& CopyTree);
+// Removes, in place, the folders Folder.000 to Folder.999 that a removal renamed aside and did
+// not finish (its process was killed).
+void RemoveAsideFolders(const String& Folder);
+// Has CopyTree copy Src to a new folder beside Dst, and only when it answers True puts that
+// copy in Dst's place and removes the old folder; the answer is CopyTree's. False, touching
+// nothing, when Src is missing; a failed copy leaves Dst as it was.
+bool ReplaceFolder(const String& Src, const String& Dst, const std::function<bool(const String&, const String&)>& CopyTree);
+
+// Visits every folder below Folder (each before the folders below it) and every file there and
+// in Folder itself, with the folder that holds it. Unlike the folder walk (TssDirWalk), no
+// name beginning with "." and no long path is passed over; links to folders are not entered.
+void WalkFolderTree(const String& Folder, const std::function<void(const String& Folder)>& OnFolder,
+                    const std::function<void(const String& Folder, const TSearchRec& Rec)>& OnFile);
 // The company root of the drive + "\CDMTemp", where the work folders lie.
 String WorkFolderBase(const String& Drive);
 // A new empty folder in WorkFolderBase; ECDMError cdmWorkPrefixTooLong to cdmWorkFolderNotMade.

@@ -1,6 +1,7 @@
 #include "platform/win/FileOperations.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -177,6 +178,30 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The process id in a temporary's name "~name.pid-n.tmp" beside file; 0 for any other name.
+pid_t TemporaryOwner(const std::string& entry, const std::string& stem) {
+  if (!entry.starts_with(stem) || !entry.ends_with(".tmp")) return 0;
+  const std::string rest = entry.substr(stem.size(), entry.size() - stem.size() - 4);
+  const std::size_t dash = rest.find('-');
+  const auto digits = [](const std::string& text) {
+    return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+}
+
+// The temporaries beside file of replaces whose process no longer runs (it was killed between
+// making the temporary and renaming it); a process that still runs may yet rename its own.
+void RemoveDeadTemporaries(const fs::path& file) {
+  const std::string stem = "~" + file.filename().string() + ".";
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
+    const pid_t owner = TemporaryOwner(entry.path().filename().string(), stem);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+  }
+}
+
 // A new file of a name no other file has, "~name.pid-n.tmp" beside file; -1 with error set.
 int CreateTemporaryBeside(const fs::path& file, mode_t mode, fs::path& temp, Cardinal& error) {
   static unsigned counter = 0;
@@ -315,6 +340,7 @@ Cardinal ReplaceFileContents(const String& fileName, std::string_view contents) 
 }
 
 Cardinal ReplaceLinuxFileContents(const fs::path& file, std::string_view contents) {
+  RemoveDeadTemporaries(file);
   fs::path temp;
   Cardinal error = ERROR_SUCCESS;
   int fd = CreateTemporaryBeside(file, NewFileMode(), temp, error);

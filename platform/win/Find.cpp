@@ -142,6 +142,19 @@ std::unique_ptr<TFindHandle> FindFirstFile(const String& pattern, TWin32FindData
 
 bool FindNextFile(TFindHandle& handle, TWin32FindData& data) { return handle.Next(data); }
 
+std::vector<std::string> UnlistedNames(const String& folder) {
+  std::vector<std::string> names;
+  const TMappedPath mapped = MapWindowsPath(folder);
+  if (mapped.Error != ERROR_SUCCESS || !mapped.Exists) return names;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(mapped.Path, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!WindowsName(name)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TDateTime TSearchRec::TimeStamp() const {
   TFileTime local = 0;
   FileTimeToLocalFileTime(FindData.LastWriteTime, local);

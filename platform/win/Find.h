@@ -6,6 +6,7 @@
 // FindClose with their search record and attribute filter.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -40,6 +41,10 @@ class TFindHandle {
 std::unique_ptr<TFindHandle> FindFirstFile(const String& pattern, TWin32FindData& data);
 // The next entry; false with ERROR_NO_MORE_FILES at the end.
 bool FindNextFile(TFindHandle& handle, TWin32FindData& data);
+
+// The entries of a folder that no search shows, as their Linux names: names that are not UTF-8
+// or that no Windows name can be ("a:b.txt", "back\\slash.txt"). None for a missing folder.
+std::vector<std::string> UnlistedNames(const String& folder);
 
 // The platform's attribute bits of the search.
 constexpr Integer faReadOnly = 0x01;

@@ -1,23 +1,26 @@
-// The client data manager against interruptions: a session killed during its work, a check-in
-// killed or failing at its file operations, names that an archive cannot carry, an archiver
-// that runs out of memory, and the work folders that interrupted runs leave in CDMTemp. After
-// each, the next check-out must give the working data or the stored data whole, never a mix,
-// and never report a failure as success.
+// The client data manager against interruptions: a session killed during its work, two users
+// on one client, a check-in killed or failing at its file operations, names that an archive
+// cannot carry or the Windows layer cannot show, members that cannot be written, an archiver
+// that runs out of memory, and the folders that interrupted runs leave in CDMTemp and beside
+// Trn and Org. After each, the next check-out must give the working data or the stored data
+// whole, never a mix, and never report a failure as success.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,9 +29,14 @@
 
 #include "environment/aaCDM.h"
 #include "environment/aaCDMFolder.h"
+#include "foundation/ssIniFil.h"
 #include "platform/libs/LhaArchive.h"
+#include "platform/libs/LhaCommand.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/vcl/MessageQueue.h"
+#include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
@@ -36,6 +44,23 @@
 #include "tests/environment/CDMClient.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/TestDatabase.h"
+
+namespace {
+
+// While not 0, every allocation of at least this many bytes fails (set in child processes only).
+std::atomic<std::size_t> FailAllocationsFrom{0};
+
+}  // namespace
+
+// The program's allocation, with the failure that FailAllocationsFrom arms.
+void* operator new(std::size_t size) {
+  const std::size_t from = FailAllocationsFrom.load(std::memory_order_relaxed);
+  if (from != 0 && size >= from) throw std::bad_alloc();
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -96,6 +121,18 @@ std::vector<std::string> WorkEntries(const String& base) {
     if (lower.starts_with("wki") || lower.starts_with("wko")) entries.push_back(name);
   }
   return entries;
+}
+
+// The folders of a storage folder that removals renamed aside ("Trn.000", "Org.001" ...).
+std::vector<std::string> AsideFolders(const String& folder) {
+  std::vector<std::string> asides;
+  const fs::path root = LinuxOf(folder);
+  if (!fs::exists(root)) return asides;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.size() > 4 && name[name.size() - 4] == '.') asides.push_back(name);
+  }
+  return asides;
 }
 
 // Runs work in a child process killed (SIGKILL) by a thread of its own as soon as the file
@@ -184,6 +221,7 @@ class aaCDMRecoveryTest : public EnvironmentTest {
       }
       ExpectSoundDatabases(next.DataDir());
       EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+      EXPECT_TRUE(AsideFolders(Folder).empty()) << AsideFolders(Folder).front();
     }
   }
 
@@ -282,6 +320,182 @@ TEST_F(aaCDMRecoveryTest, AKilledSessionIsRecoveredWithEitherAnswer) {
   }
 }
 
+// --- two users on one client -----------------------------------------------------------
+
+// User P's check-out starts while user H holds the client, and H checks in while P waits (or,
+// had P been asked about a break, before P's answer): P never takes H's emptied working folder
+// for a break to keep, never asks, and unpacks what H stored; P's check-in stores it again.
+// With Trn removed (the default) and with Trn only emptied (as the client information manager
+// has it).
+TEST_F(aaCDMRecoveryTest, TwoUsersOnOneClientLoseNothing) {
+  for (const bool removeTrn : {true, false}) {
+    SCOPED_TRACE(removeTrn ? "DoDelDirWhenNT on" : "DoDelDirWhenNT off");
+    auto holder = NewClient(u"D:");
+    Folder = holder->KakunouDir();
+    holder->SetDoDelDirWhenNT(removeTrn);
+    ASSERT_EQ(holder->CheckOut(), 0);
+    Put(holder->DataDir() + u"\\Y40DATA.KFB", "stored");
+    Put(holder->DataDir() + u"\\Sub\\a.txt", "a");
+    ASSERT_EQ(holder->CheckIn(), 0);
+    ASSERT_EQ(holder->CheckOut(), 0);
+    Put(holder->DataDir() + u"\\Y40DATA.KFB", "the holder's work");
+    const TContents work = Contents(holder->DataDir());
+    bool checkedIn = false;
+    const auto holderChecksIn = [&] {
+      if (std::exchange(checkedIn, true)) return;
+      EXPECT_EQ(holder->CheckIn(), 0);
+    };
+    TModalAnswers answers({TModalAnswers::After(holderChecksIn, dbkYes)});
+    std::uintptr_t timer = 0;
+    timer = SetTimerProc(30, [&] {
+      KillTimerProc(timer);
+      holderChecksIn();
+    });
+    TaaCDMData other(Folder);
+    other.SetDoDelDirWhenNT(removeTrn);
+    other.SetRetryCount(100);
+    other.SetWaitingTime(10);
+    Integer result = -1;
+    try {
+      result = other.CheckOut();
+    } catch (const ECDMError& e) {
+      ADD_FAILURE() << Utf8(e.Message());
+    }
+    KillTimerProc(timer);
+    EXPECT_TRUE(checkedIn);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(answers.Shown.empty()) << "asked about another user's work";
+    EXPECT_EQ(Contents(other.DataDir()), work);
+    EXPECT_EQ(other.CheckIn(), 0);
+    TaaCDMData next(Folder);
+    ASSERT_EQ(next.CheckOut(), 0);
+    EXPECT_EQ(Contents(next.DataDir()), work);
+    next.UnLock();
+    holder.reset();
+    ASSERT_TRUE(next.Delete());
+  }
+}
+
+// A check-in whose working folder holds no data file at all (what another user's finished
+// check-in leaves, with Trn only emptied) never replaces stored data: it refuses with its code
+// and changes nothing. Over an Org without data it goes through, as before.
+TEST_F(aaCDMRecoveryTest, AnEmptiedWorkingFolderNeverReplacesStoredData) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  data->SetDoDelDirWhenNT(false);
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Sub\\a.txt", "a");
+  ASSERT_EQ(data->CheckIn(), 0);
+  ASSERT_EQ(data->CheckOut(), 0);
+  ASSERT_TRUE(DeleteFile(data->DataDir() + u"\\Sub\\a.txt"));
+  const std::string stored = LinuxBytes(LinuxOf(Folder + u"\\Org\\Sub\\ZELDT.lzh"));
+  try {
+    data->CheckIn();
+    FAIL() << "an empty working folder replaced the stored data";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmNoDataToStore);
+  }
+  EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\Sub\\ZELDT.lzh")), stored);
+  EXPECT_FALSE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+  EXPECT_TRUE(FileExists(data->DataDir() + u"\\ssAbort.ini"));
+  EXPECT_TRUE(data->IsLocked());
+}
+
+// --- a failed check-in -------------------------------------------------------------------
+
+// A check-in that fails while it replaces Org leaves Org torn under its marker: UnLock then
+// keeps the working folder with its marker, and the next check-out keeps it without asking;
+// a check-out that finds Org's marker without the working folder's refuses instead of
+// unpacking the torn Org.
+TEST_F(aaCDMRecoveryTest, AfterACheckInThatFailedInOrgTheWorkIsKept) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "stored");
+  ASSERT_EQ(data->CheckIn(), 0);
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "work");
+  Put(data->DataDir() + u"\\Sub\\b.txt", "b");
+  const TContents work = Contents(data->DataDir());
+  {
+    TFaultScope faults;
+    FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foCopy, true);
+    EXPECT_THROW(data->CheckIn(), ECDMError);
+  }
+  ASSERT_TRUE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+  EXPECT_TRUE(data->UnLock());
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), work);
+  EXPECT_TRUE(FileExists(Folder + u"\\Trn\\ssAbort.ini"));
+  Save("torn");
+
+  TModalAnswers none({});
+  TaaCDMData next(Folder);
+  EXPECT_EQ(next.CheckOut(), 1);
+  EXPECT_TRUE(none.Shown.empty());
+  EXPECT_EQ(Contents(next.DataDir()), work);
+  EXPECT_EQ(next.CheckIn(), 0);
+  TaaCDMData after(Folder);
+  EXPECT_EQ(after.CheckOut(), 0);
+  EXPECT_EQ(Contents(after.DataDir()), work);
+  after.UnLock();
+
+  Restore("torn");
+  ASSERT_TRUE(DeleteFile(Folder + u"\\Trn\\ssAbort.ini"));
+  const TContents left = Contents(Folder + u"\\Trn");
+  TaaCDMData refused(Folder);
+  try {
+    refused.CheckOut();
+    FAIL() << "unpacked a torn Org";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmOrgUnfinished);
+  }
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), left);
+  EXPECT_TRUE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+}
+
+// A control file that cannot be written once Org holds the new data leaves both copies whole
+// and marked and the object locked: the same check-in again completes the work.
+TEST_F(aaCDMRecoveryTest, ACheckInThatFailedAtTheControlFileIsCompletedByARepeat) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "work");
+  const TContents work = Contents(data->DataDir());
+  const String control = Folder + u"\\CLDTCTRL";
+  ASSERT_TRUE(SetFileAttributes(control, FILE_ATTRIBUTE_READONLY));
+  try {
+    data->CheckIn();
+    FAIL() << "wrote a read-only control file";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmIniError);
+  }
+  EXPECT_TRUE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+  EXPECT_EQ(Contents(data->DataDir()), work);
+  EXPECT_TRUE(data->IsLocked());
+  ASSERT_TRUE(SetFileAttributes(control, FILE_ATTRIBUTE_NORMAL));
+  ASSERT_EQ(data->CheckIn(), 0);
+  TssIniFile ini(control);
+  EXPECT_GT(StrToInt64Def(ini.ReadString(u"CONTROL", u"DATASIZE", u""), 0), 0);
+  TModalAnswers none({});
+  TaaCDMData next(Folder);
+  EXPECT_EQ(next.CheckOut(), 0);
+  EXPECT_TRUE(none.Shown.empty());
+  EXPECT_EQ(Contents(next.DataDir()), work);
+}
+
+// Folders that killed removals left renamed aside beside Trn and Org (and beside the members
+// kept aside) go with the next check-out, which holds the lock.
+TEST_F(aaCDMRecoveryTest, TheNextCheckOutRemovesFoldersThatKilledRemovalsLeft) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  for (const char16_t* left : {u"\\Trn.000\\Y40DATA.KFB", u"\\Trn.001\\Sub\\a.txt", u"\\Org.000\\ZELDT.lzh",
+                               u"\\Kept.000\\ZELDT.lzh"}) {
+    Put(Folder + left, "left by a killed removal");
+  }
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_TRUE(AsideFolders(Folder).empty()) << AsideFolders(Folder).front();
+}
+
 // --- a check-in interrupted at its file operations ---------------------------------------
 
 // The stored data A: the year database, files at the top, in A\B and in _Normal, and the
@@ -373,6 +587,11 @@ TEST_F(aaCDMInterruptedCheckInTest, AKillAtAnyFileOperationLeavesTheOldOrTheNewD
   std::vector<std::pair<std::optional<TFileOperation>, int>> points;
   for (const auto& [kind, n] : Samples(counts)) points.emplace_back(kind, n);
   for (int n = 1; n <= total; n += FullSweep() ? 1 : std::max(1, total / 8)) points.emplace_back(std::nullopt, n);
+  int kills = 0;
+  const auto tally = ScopeExit([&] {
+    std::cout << "[ SWEEP    ] " << points.size() << " points of " << total << " operations: killed " << kills
+              << ", finished first " << points.size() - kills << std::endl;
+  });
   for (const auto& [kind, n] : points) {
     SCOPED_TRACE(std::string("killed at ") + (kind ? KindName(*kind) : "operation") + " " + std::to_string(n));
     Restore("ready");
@@ -384,6 +603,7 @@ TEST_F(aaCDMInterruptedCheckInTest, AKillAtAnyFileOperationLeavesTheOldOrTheNewD
           Session = session;
         },
         [&] { Session->CheckIn(); }, kind, n);
+    kills += killed ? 1 : 0;
     ExpectRecoveredWhole(Stored, Work, !killed);
     if (HasFatalFailure()) return;
   }
@@ -430,6 +650,12 @@ TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeave
   if (FullSweep()) {
     for (int n = 1; n <= total; ++n) points.emplace_back(std::nullopt, n);
   }
+  std::map<std::string, int> outcomes;
+  const auto tally = ScopeExit([&] {
+    std::cout << "[ SWEEP    ] " << points.size() << " points of " << total << " operations:";
+    for (const auto& [outcome, times] : outcomes) std::cout << " " << outcome << " x" << times;
+    std::cout << std::endl;
+  });
   for (const auto& [kind, n] : points) {
     SCOPED_TRACE(std::string("failing ") + (kind ? KindName(*kind) : "operation") + " " + std::to_string(n));
     Restore("ready");
@@ -443,7 +669,9 @@ TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeave
       FileSystemFaults::Instance().FailNth(n, ERROR_DISK_FULL, kind);
       try {
         checkedIn = session.CheckIn() == 0;
-      } catch (const ECDMError&) {
+        ++outcomes["success"];
+      } catch (const ECDMError& e) {
+        ++outcomes[std::to_string(e.ErrorCode)];
       } catch (const std::exception& e) {
         ADD_FAILURE() << "not an ECDMError: " << e.what();
       }
@@ -456,8 +684,10 @@ TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeave
 // --- names that an archive cannot carry --------------------------------------------------
 
 // A working file or folder whose name has no code-page-932 form (or holds a character no
-// Windows name has) would be stored under another name ("?" for what has no form): the
-// check-in refuses with its code and changes nothing; without those names it goes through.
+// Windows name has) would be stored under another name ("?" for what has no form), and one
+// that the Windows layer does not show (a Linux name with ":" or "\", or of Shift-JIS bytes)
+// or whose path is too long for Windows would not be stored at all: the check-in refuses with
+// its code, names them and changes nothing; without those names it goes through.
 TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
@@ -499,6 +729,30 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
     ASSERT_TRUE(DeleteFile(trn + name));
   }
   ASSERT_TRUE(RemoveDir(trn + u"\\Sub\\폴더"));
+
+  const std::string sjis = std::string("sjis-") + "\x95\x5c" + ".txt";
+  const std::string longName = std::string(240, 'x') + ".txt";
+  const std::vector<std::string> unseen = {"a:b.txt", "back\\slash.txt", sjis, "Sub/c:d.txt", "Long/" + longName};
+  for (const std::string& name : unseen) {
+    fs::create_directories((LinuxOf(trn) / name).parent_path());
+    std::ofstream(LinuxOf(trn) / name) << "unseen";
+  }
+  const TContents unseenWork = Contents(trn);
+  try {
+    data->CheckIn();
+    FAIL() << "checked in what would not be stored";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
+    const std::string message = Utf8(e.Message());
+    for (const std::string& name : {std::string("a:b.txt"), std::string("back\\slash.txt"), std::string("sjis-"),
+                                    std::string("Sub\\c:d.txt"), "Long\\" + longName}) {
+      EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
+    }
+  }
+  EXPECT_EQ(Contents(trn), unseenWork);
+  EXPECT_TRUE(FileExists(trn + u"\\ssAbort.ini"));
+  EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), storedArchive);
+  for (const std::string& name : unseen) fs::remove(LinuxOf(trn) / name);
   const TContents storable = Contents(trn);
   ASSERT_EQ(data->CheckIn(), 0);
   TaaCDMData again(Folder);
@@ -506,10 +760,33 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   EXPECT_EQ(Contents(again.DataDir()), storable);
 }
 
+// A level-0 link entry "name|target", as LHA programs for Unix write it, then the end.
+std::string Level0Link(const std::string& name, const std::string& target) {
+  std::string header = "-lhd-" + std::string(8, '\0') + std::string("\x00\x00\x21\x00", 4) + "\x20" + std::string(1, '\0');
+  const std::string path = name + "|" + target;
+  header += static_cast<char>(path.size());
+  header += path;
+  header += std::string(2, '\0');
+  unsigned sum = 0;
+  for (char c : header) sum += static_cast<unsigned char>(c);
+  return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum & 0xFF) + header;
+}
+
+// The names, lengths and CRCs of an archive's members.
+std::set<std::string> MemberFacts(const String& archive) {
+  std::set<std::string> facts;
+  for (const TLhaMember& m : ReadLhaMembers(archive).value_or(std::vector<TLhaMember>{})) {
+    facts.insert(m.Name + "/" + std::to_string(m.Length) + "/" + std::to_string(m.Crc));
+  }
+  return facts;
+}
+
 // An archive that holds a member the file system refuses (here "??.txt", as earlier check-ins
-// stored names without a code-page-932 form) no longer stops the check-out: every other member,
-// before and after it, is unpacked, and the member left out is recorded in the error log.
-TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthers) {
+// stored names without a code-page-932 form) or a link no longer stops the check-out: every
+// other member, before and after it, is unpacked, and the member left out is recorded in the
+// error log and kept aside, so that the check-ins after it store it again: a round trip loses
+// nothing. A folder whose archive holds nothing but such members checks out too.
+TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKept) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   const auto member = [](const std::string& name, const std::string& text) {
@@ -519,52 +796,85 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthers) {
                               {member("before.txt", "before"), member("??.txt", "lost name"), member("after.txt", "after")}));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
   ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {member("a|b.txt", "bar"), member("inner.txt", "inner")}));
+  ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Only"));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Only\\ZELDT.lzh", {member("c<d>.txt", "only refused names")}));
+  Put(Folder + u"\\Org\\Links\\ZELDT.lzh", Level0Link("lnk", "/etc") + std::string(1, '\0'));
+  const std::map<String, std::set<std::string>> stored = {
+      {u"\\Org\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\ZELDT.lzh")},
+      {u"\\Org\\Sub\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Sub\\ZELDT.lzh")},
+      {u"\\Org\\Only\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Only\\ZELDT.lzh")}};
+  const TContents unpacked = {{"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}};
   TModalAnswers none({});
   ASSERT_EQ(data->CheckOut(), 0);
   EXPECT_TRUE(none.Shown.empty());
-  EXPECT_EQ(Contents(data->DataDir()),
-            (TContents{{"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}}));
+  EXPECT_EQ(Contents(data->DataDir()), unpacked);
   const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
   EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\nPath=" + Utf8(Folder) + "\r\nCode=32787\r\n"),
             std::string::npos);
   EXPECT_NE(log.find(StringToAnsi(Folder + u"\\Org\\ZELDT.lzh：??.txt")), std::string::npos);
   EXPECT_NE(log.find("a|b.txt"), std::string::npos) << log;
-  // The next check-in stores what the check-out gave; the client stays usable.
-  ASSERT_EQ(data->CheckIn(), 0);
-  TaaCDMData again(Folder);
-  EXPECT_EQ(again.CheckOut(), 0);
+  EXPECT_NE(log.find("lnk"), std::string::npos) << log;
+  // Two round trips: each check-in stores what the check-out gave and what it kept aside.
+  for (int trip = 1; trip <= 2; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    Put(data->DataDir() + u"\\after.txt", "after " + std::to_string(trip));
+    ASSERT_EQ(data->CheckIn(), 0);
+    for (const auto& [archive, facts] : stored) {
+      const std::set<std::string> now = MemberFacts(Folder + archive);
+      for (const std::string& fact : facts) {
+        if (fact.starts_with("after.txt")) continue;
+        EXPECT_TRUE(now.contains(fact)) << fact << " gone from " << Utf8(archive);
+      }
+    }
+    TaaCDMData again(Folder);
+    ASSERT_EQ(again.CheckOut(), 0);
+    TContents expected = unpacked;
+    expected["after.txt"] = "after " + std::to_string(trip);
+    EXPECT_EQ(Contents(again.DataDir()), expected);
+    again.UnLock();
+    ASSERT_EQ(data->CheckOut(), 0);
+  }
+}
+
+// What the Windows layer does not show cannot be deleted through it: removing the working
+// folder empties it and leaves such files in it, where the next check-in names them, instead
+// of moving them aside into a folder that nothing reads.
+TEST_F(aaCDMRecoveryTest, WhatTheWindowsLayerCannotShowNeverGoesAside) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\seen.txt", "seen");
+  std::ofstream(LinuxOf(data->DataDir()) / "a:b.txt") << "unseen";
+  EXPECT_TRUE(data->UnLock());
+  EXPECT_TRUE(AsideFolders(Folder).empty()) << AsideFolders(Folder).front();
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), (TContents{{"a:b.txt", "unseen"}}));
 }
 
 // --- an archiver that runs out of memory -------------------------------------------------
 
-// A 45-byte level-0 archive whose member claims 4 GiB: under an address-space limit the
-// archiver's allocation fails, and the check-out still raises only ECDMError, logs it, and
-// leaves no work folder behind.
+// A check-out whose archiver cannot allocate its read buffer (every allocation of 64 KiB or
+// more fails in the child process that checks out; the archiver's check of the archive then
+// answers as for an archive it cannot open) raises only ECDMError with the manager's code for
+// it, logs it, and leaves no work folder behind and Trn as it was.
 TEST_F(aaCDMRecoveryTest, AFailingAllocationOfTheArchiverIsAnECDMError) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
-  const unsigned char liar[] = {0x21, 0xea, 0x2d, 0x6c, 0x68, 0x30, 0x2d, 0x09, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff,
-                                0x00, 0x00, 0x00, 0x5a, 0x20, 0x00, 0x0b, 0x59, 0x34, 0x30, 0x44, 0x41, 0x54, 0x41, 0x2e,
-                                0x4b, 0x46, 0x42, 0x3c, 0xee, 0x74, 0x69, 0x6e, 0x79, 0x20, 0x64, 0x61, 0x74, 0x61, 0x00};
-  Put(Folder + u"\\Org\\ZELDT.lzh", std::string(reinterpret_cast<const char*>(liar), sizeof liar));
+  std::vector<std::uint8_t> bytes(200000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh", {PackLhaMember("Y40DATA.KFB", bytes, 0x20, 1450000000)}));
   Put(data->DataDir() + u"\\left.txt", "left");
   data.reset();
   const pid_t child = ::fork();
   if (child == 0) {
-    // Room for what the process holds now and 1 GiB more, not for 4 GiB.
-    std::ifstream statm("/proc/self/statm");
-    unsigned long pages = 0;
-    statm >> pages;
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1ul << 30);
-    const rlimit ceiling{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &ceiling) != 0) ::_exit(5);
     TaaCDMData session(Folder);
+    FailAllocationsFrom = 1 << 16;
     try {
       session.CheckOut();
+      FailAllocationsFrom = 0;
       ::_exit(2);
     } catch (const ECDMError& e) {
-      const bool named = e.ErrorCode != cdmCheckOutFailed || e.Message().find(u"bad_alloc") != String::npos;
-      ::_exit(named ? 0 : 3);
+      FailAllocationsFrom = 0;
+      ::_exit(e.ErrorCode == cdmArchiveNotOpened ? 0 : e.ErrorCode == cdmCheckOutFailed ? 3 : 4);
     } catch (...) {
       ::_exit(1);
     }
@@ -572,10 +882,11 @@ TEST_F(aaCDMRecoveryTest, AFailingAllocationOfTheArchiverIsAnECDMError) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another exception, 2: checked out, 3: the original error not named";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: another exception, 2: checked out, 3: the allocation failed outside the archiver, 4: another code";
   const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
   EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Exception=std::bad_alloc"), std::string::npos) << log;
+  EXPECT_NE(log.find("Code=1208\r\n"), std::string::npos) << log;
   EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
   EXPECT_EQ(ReadText(Folder + u"\\Trn\\left.txt"), "left") << "a failing unpack leaves Trn";
 }

@@ -269,7 +269,7 @@ TEST_F(aaCDMTest, ASecondProcessIsRefusedAndOverwritesNothing) {
     return session;
   });
   ASSERT_TRUE(holder.Ready());
-  // The holder's marker makes the second ask; even discarding the data then overwrites nothing.
+  // The holder's marker is the holder's work, not a break: the second, refused, is never asked.
   TModalAnswers answers({TModalAnswers::Press(dbkNo)});
   TaaCDMData second(folder);
   second.SetRetryCount(3);
@@ -280,6 +280,7 @@ TEST_F(aaCDMTest, ASecondProcessIsRefusedAndOverwritesNothing) {
   } catch (const ECDMError& e) {
     EXPECT_EQ(e.ErrorCode, 1200);
   }
+  EXPECT_TRUE(answers.Shown.empty());
   EXPECT_EQ(ReadText(second.DataDir() + u"\\Y40DATA.KFB"), "the holder's work");
   const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
   EXPECT_NE(log.find("Process=CheckOut\r\nException=ECDMError\r\nPath=" + Utf8(folder) + "\r\nCode=1200\r\n"),
@@ -547,6 +548,74 @@ TEST_F(aaCDMTest, EmptyFoldersOfTheWorkSurviveACheckInAndACheckOut) {
   EXPECT_TRUE(DirectoryExists(data->DataDir() + u"\\Empty"));
   EXPECT_TRUE(DirectoryExists(data->DataDir() + u"\\Outer\\Inner"));
   EXPECT_EQ(ReadText(data->DataDir() + u"\\A\\B\\deep.txt"), "deep empty folders");
+}
+
+// Every folder that the check-in packs is stored and unpacked again, also one whose name begins
+// with "." (which the folder walk passes over).
+TEST_F(aaCDMTest, FoldersWhoseNamesBeginWithADotSurviveACheckInAndACheckOut) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "dots");
+  Put(data->DataDir() + u"\\.cfg\\a.ini", "[a]");
+  Put(data->DataDir() + u"\\A\\.inner\\b.txt", "b");
+  ASSERT_EQ(data->CheckIn(), 0);
+  EXPECT_TRUE(FileExists(data->KakunouDir() + u"\\Org\\.cfg\\ZELDT.lzh"));
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\.cfg\\a.ini"), "[a]");
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\A\\.inner\\b.txt"), "b");
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\A\\B\\deep.txt"), "deep dots");
+}
+
+// A link to a folder in the working data is not followed, so a link that loops back ends no
+// check-in; what lies beside it is stored.
+TEST_F(aaCDMTest, AFolderLinkLoopIsNotFollowed) {
+  auto data = NewClient(u"D:");
+  ASSERT_EQ(data->CheckOut(), 0);
+  Work(*data, "loop");
+  std::filesystem::create_directory_symlink("..", *ExistingLinuxPath(data->DataDir() + u"\\A") / "loop");
+  ASSERT_EQ(data->CheckIn(), 0);
+  EXPECT_EQ(FilesBelow(data->KakunouDir() + u"\\Org"),
+            (std::set<std::string>{"A/B/ZELDT.lzh", "ZELDT.lzh", "_Normal/plain.dat"}));
+  ASSERT_EQ(data->CheckOut(), 0);
+  EXPECT_EQ(ReadText(data->DataDir() + u"\\A\\B\\deep.txt"), "deep loop");
+}
+
+// The archiver's answer -1 (it could not open the top archive to drop the marker from it) is a
+// code of the manager's own, as every failure that is not the archiver's code: no open that
+// fails during a check-in ends it with a negative code.
+TEST_F(aaCDMTest, ACheckInNeverAnswersANegativeCode) {
+  auto data = NewClient(u"D:");
+  const String folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "work");
+  data.reset();
+  const auto session = [&](TaaCDMData& s) {
+    s.SetRetryCount(3);
+    s.SetWaitingTime(10);
+    ASSERT_TRUE(s.Lock());
+    s.ReadCtrlFile(folder);
+  };
+  // Each failed check-in leaves the work whole and marked, for the next try.
+  int opens = 0;
+  std::set<Integer> codes;
+  for (int nth = 1;; ++nth) {
+    TaaCDMData s(folder);
+    session(s);
+    TModalAnswers dialogs({});
+    TFaultScope faults;
+    FileSystemFaults::Instance().FailNth(nth, ERROR_ACCESS_DENIED, TFileOperation::foOpen);
+    try {
+      s.CheckIn();
+      break;
+    } catch (const ECDMError& e) {
+      codes.insert(e.ErrorCode);
+    }
+    FileSystemFaults::Instance().Clear();
+    opens = nth;
+  }
+  ASSERT_GT(opens, 0);
+  EXPECT_TRUE(codes.contains(cdmMarkerNotDropped)) << opens << " opens failed in turn";
+  for (const Integer code : codes) EXPECT_GT(code, 0);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -143,6 +146,26 @@ TEST_F(FileOperationsTest, ReplacingContentsFailingAtAnyStepLeavesTheOldFileAndN
     EXPECT_EQ(ReadLinuxFile(OnC("src/Data.bin")), error == ERROR_SUCCESS ? "second" : "first") << nth;
     EXPECT_EQ(NamesIn(OnC("src")), std::vector<std::string>{"Data.bin"}) << nth;
   }
+}
+
+// A replace killed between making its temporary and renaming it leaves the temporary; the
+// next replace of the same file removes it, but not those of processes that still run or of
+// other files.
+TEST_F(FileOperationsTest, ReplacingContentsRemovesTheTemporariesOfEndedProcesses) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended);
+  const std::string living = std::to_string(::getppid());
+  for (const std::string& name : {"~Data.bin." + dead + "-0.tmp", "~Data.bin." + dead + "-17.tmp",
+                                  "~Data.bin." + living + "-0.tmp", "~Other.bin." + dead + "-0.tmp",
+                                  "~Data.bin.x" + dead + "-0.tmp"}) {
+    WriteLinuxFile(OnC("src/" + name), "left");
+  }
+  ASSERT_EQ(ReplaceFileContents(u"C:\\src\\data.bin", "second"), ERROR_SUCCESS);
+  EXPECT_EQ(NamesIn(OnC("src")), (std::vector<std::string>{"Data.bin", "~Data.bin." + living + "-0.tmp",
+                                                            "~Data.bin.x" + dead + "-0.tmp",
+                                                            "~Other.bin." + dead + "-0.tmp"}));
 }
 
 TEST_F(FileOperationsTest, ReplacingContentsRefusesWhatWindowsRefuses) {

@@ -81,4 +81,17 @@ TEST_F(FindTest, FailuresTellWhatIsMissing) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// Names that no Windows program can hold are not found; UnlistedNames tells what they are.
+TEST_F(FindTest, NamesWithoutAWindowsFormAreUnlisted) {
+  const std::string sjis = std::string("sjis-") + "\x95\x5c" + ".txt";
+  for (const std::string& name : {std::string("a:b.txt"), std::string("back\\slash.txt"), sjis}) {
+    WriteLinuxFile(OnC("data/" + name), "x");
+  }
+  fs::create_directories(OnC("data/c:d"));
+  EXPECT_EQ(Found(u"C:\\data\\*.*").size(), 9u);
+  EXPECT_EQ(UnlistedNames(u"C:\\data"), (std::vector<std::string>{"a:b.txt", "back\\slash.txt", "c:d", sjis}));
+  EXPECT_TRUE(UnlistedNames(u"C:\\data\\sub").empty());
+  EXPECT_TRUE(UnlistedNames(u"C:\\missing").empty());
+}
+
 }  // namespace
