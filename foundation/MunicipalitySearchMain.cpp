@@ -34,3 +34,5 @@ bool TMunicipalitySearchMain::IsOrdinanceDesignatedCity(Integer code) const {
   const TssMunicipalityData* entry = FMuniCode->FindByCode(code);
   return entry != nullptr && entry->GovDesignateKbn() == TssGovDesignateKbn::gdkGovDesignated;
 }
+
+void TMunicipalitySearchMain::CheckTable() const { FMuniCode->CheckWholeTable(); }

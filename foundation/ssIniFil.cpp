@@ -473,14 +473,7 @@ AnsiString TssIniFile::BuildFileText() {
 }
 
 // The old file stays whole until the new text is complete.
-void TssIniFile::WriteFileText(const AnsiString& Text) {
-  const Cardinal error = ReplaceFileContents(FileName(), Text);
-  if (error == ERROR_SUCCESS) return;
-  if (IsWriteFailure(error)) {
-    throw EWriteError(u"ファイル " + FileName() + u" に書き込めません。" + SysErrorMessage(error));
-  }
-  throw EFCreateError(u"ファイル " + FileName() + u" を作成できません。" + SysErrorMessage(error));
-}
+void TssIniFile::WriteFileText(const AnsiString& Text) { ReplaceFileText(FileName(), Text); }
 
 void TssIniFile::UpdateFile() {
   if (!IsEditing || ShouldRead) return;

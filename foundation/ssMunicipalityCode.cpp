@@ -72,6 +72,85 @@ String MatchKey(Integer position, const String& compareName) {
   return Format(u"%.10d", key);
 }
 
+constexpr Integer PrefectureCount = 47;
+
+bool IsPrefectureName(const String& name) {
+  return !name.empty() && String(u"都道府県").find(name.back()) != String::npos;
+}
+
+// Whether the lines of a file make the whole national table (TssMunicipalityTable::Defect),
+// told line by line as the load reads them; keeps the first fault.
+class TWholeTableCheck {
+ public:
+  void Line(std::u16string_view line, const TssMunicipalityData* entry) {
+    ++FLine;
+    if (entry == nullptr) {
+      // Headings come before the first municipality; later, a line that is no municipality is
+      // damage (a table of other bytes, or in another encoding).
+      if (FAnyEntry && !TrimZen(String(line)).empty()) Unreadable();
+      return;
+    }
+    FAnyEntry = true;
+    const Integer prefecture = entry->PrefectureCode();
+    if (prefecture < 1 || prefecture > PrefectureCount || !IsPrefectureName(entry->PrefectureName())) {
+      return Unreadable();
+    }
+    FPrefectures[static_cast<std::size_t>(prefecture)] = true;
+    switch (entry->GovDesignateKbn()) {
+      case TssGovDesignateKbn::gdkGovDesignatedParent:
+        CloseCity();
+        FCity = entry;
+        FCityLine = FLine;
+        FCityHasWard = false;
+        break;
+      case TssGovDesignateKbn::gdkGovDesignated:
+        if (entry->GovDesignateParent() == nullptr) {
+          Fault(Format(u"%d 行目の区の前に、その市の行がありません。", FLine));
+        }
+        FCityHasWard = true;
+        break;
+      case TssGovDesignateKbn::gdkSpecialParent:
+      case TssGovDesignateKbn::gdkNone:
+        CloseCity();
+        break;
+      case TssGovDesignateKbn::gdkSpecial:
+        break;
+    }
+  }
+
+  String Defect() {
+    CloseCity();
+    if (!FAnyEntry) Fault(u"市町村の行がありません。");
+    for (Integer prefecture = 1; prefecture <= PrefectureCount; ++prefecture) {
+      if (!FPrefectures[static_cast<std::size_t>(prefecture)]) {
+        Fault(Format(u"都道府県コード %.2d の行がありません。", prefecture));
+      }
+    }
+    return FDefect;
+  }
+
+ private:
+  void Fault(const String& text) {
+    if (FDefect.empty()) FDefect = text;
+  }
+  void Unreadable() { Fault(Format(u"%d 行目を市町村の行として読み取れません。", FLine)); }
+  // Without its wards, an address in one of them would take the city's own code.
+  void CloseCity() {
+    if (FCity != nullptr && !FCityHasWard) {
+      Fault(Format(u"%d 行目の%sの後に、その区の行がありません。", FCityLine, FCity->MunicipalityName()));
+    }
+    FCity = nullptr;
+  }
+
+  Integer FLine = 0;
+  bool FAnyEntry = false;
+  const TssMunicipalityData* FCity = nullptr;
+  Integer FCityLine = 0;
+  bool FCityHasWard = false;
+  std::array<bool, PrefectureCount + 1> FPrefectures{};
+  String FDefect;
+};
+
 template <class Target>
 Target* CastItem(TObject* item) {
   if (item == nullptr) return nullptr;
@@ -286,8 +365,10 @@ TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
   FMunicipalityList.SetCapacity(static_cast<Integer>(std::count(text.begin(), text.end(), u'\n')) * 11 / 10 + 1);
   std::vector<String> items;
   TssMunicipalityData* currentParent = nullptr;
+  TWholeTableCheck check;
   ForEachTextLine(text, [&](std::u16string_view line) {
     TssMunicipalityData* entry = FMunicipalityList.AddCsvLine(line, currentParent, items);
+    check.Line(line, entry);
     if (entry == nullptr) return;
     switch (entry->GovDesignateKbn()) {
       case TssGovDesignateKbn::gdkSpecialParent:
@@ -304,6 +385,7 @@ TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
         break;
     }
   });
+  FDefect = check.Defect();
   FMunicipalityList.SortLongestCompareNameFirst();
 
   FDispList.CopyList(FMunicipalityList, false);
@@ -379,7 +461,8 @@ std::shared_ptr<const TssMunicipalityTable> MunicipalityTableOf(const String& fi
 // TssMunicipalityCode
 
 TssMunicipalityCode::TssMunicipalityCode(const String& filename)
-    : FTable(MunicipalityTableOf(filename.empty() ? DefaultMunicipalityFileName() : filename)),
+    : FFileName(filename.empty() ? DefaultMunicipalityFileName() : filename),
+      FTable(MunicipalityTableOf(FFileName)),
       FRetList(std::make_unique<TssMunicipalityList>()) {}
 
 TssMunicipalityCode::~TssMunicipalityCode() = default;
@@ -414,6 +497,11 @@ void TssMunicipalityCode::MatchMunicipalities(const TssMunicipalityList& candida
     }
     FRetList->Add(found);
   }
+}
+
+void TssMunicipalityCode::CheckWholeTable() const {
+  if (FTable->Defect().empty()) return;
+  throw EssMunicipalityTableError(u"市町村コード表 " + FFileName + u" を使えません。" + FTable->Defect());
 }
 
 TssMunicipalityData* TssMunicipalityCode::FindByCode(Integer code) const {

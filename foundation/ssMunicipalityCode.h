@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "foundation/ssArray.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Types.h"
+
+// A table that does not read as the whole national table, named with its fault.
+RTL_EXCEPTION(EssMunicipalityTableError, Exception);
 
 enum class TssGovDesignateKbn {
   gdkSpecialParent,        // a line of Tokyo's ward area that is not itself a ward
@@ -167,11 +171,17 @@ class TssMunicipalityTable {
   // Every entry but the comparison copies, in code order.
   const TssMunicipalityList& DispList() const { return FDispList; }
   const TssPrefectureList& PrefectureList() const { return *FPrefectureList; }
+  // Empty when the file reads as the whole national table: after its heading every line that
+  // is not blank is a municipality of one of the 47 prefectures, each designated city stands
+  // directly before its wards, and every prefecture has a line. Otherwise the first fault found,
+  // as a sentence for the user. The search itself takes any table, as it always did.
+  const String& Defect() const { return FDefect; }
 
  private:
   TssMunicipalityList FMunicipalityList;
   TssMunicipalityList FDispList;
   std::unique_ptr<TssPrefectureList> FPrefectureList;
+  String FDefect;
 };
 
 // The table of the file as it stands: parsed once per file identity (its Linux path, device,
@@ -198,6 +208,8 @@ class TssMunicipalityCode : public TObject {
   bool LastSearchMatched() const { return FLastSearchMatched; }
   // The first entry with the code, comparison copies left out; nullptr when none.
   TssMunicipalityData* FindByCode(Integer code) const;
+  // EssMunicipalityTableError naming the file and its fault when the table has a Defect.
+  void CheckWholeTable() const;
 
   // Every entry but the comparison copies, in code order; shared with every object on the
   // same file.
@@ -209,6 +221,7 @@ class TssMunicipalityCode : public TObject {
  private:
   void MatchMunicipalities(const TssMunicipalityList& candidates, const String& normalizedAddr);
 
+  String FFileName;
   std::shared_ptr<const TssMunicipalityTable> FTable;
   std::unique_ptr<TssMunicipalityList> FRetList;
   bool FGetGovernmentDesignatedParent = false;

@@ -4,6 +4,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/win/FileOperations.h"
+#include "platform/win/WinError.h"
 
 void ResetFpuControlWord() { InitFloatingPoint(); }
 
@@ -24,6 +26,17 @@ void WaitWithMessages(Integer Milliseconds) {
 
 EInOutError CreateIoError(Integer Code) {
   return EInOutError(Format(u"I/Oエラー (%d)", Code), Code);
+}
+
+void RaiseFileWriteError(const String& FileName, Cardinal Error) {
+  throw EWriteError(u"ファイル " + FileName + u" に書き込めません。" + SysErrorMessage(Error));
+}
+
+void ReplaceFileText(const String& FileName, const AnsiString& Text) {
+  const Cardinal error = ReplaceFileContents(FileName, Text);
+  if (error == ERROR_SUCCESS) return;
+  if (IsWriteFailure(error)) RaiseFileWriteError(FileName, error);
+  throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
 }
 
 bool EnablePrivilege(const String& /*PrivilegeName*/, Cardinal /*Attributes*/) { return false; }

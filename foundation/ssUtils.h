@@ -22,6 +22,13 @@ void WaitWithMessages(Integer Milliseconds);
 // The I/O exception "I/Oエラー (Code)" with ErrorCode Code, for the caller to raise.
 EInOutError CreateIoError(Integer Code);
 
+// EWriteError "ファイル <FileName> に書き込めません。" followed by the error's text.
+[[noreturn]] void RaiseFileWriteError(const String& FileName, Cardinal Error);
+// Replaces the file's whole contents (ReplaceFileContents: the old contents stay on failure).
+// A failure of writing the bytes (a full disk, a device fault) raises as RaiseFileWriteError,
+// any other EFCreateError "ファイル <FileName> を作成できません。" followed by the error's text.
+void ReplaceFileText(const String& FileName, const AnsiString& Text);
+
 // There are no token privileges to adjust on this system: always False.
 bool EnablePrivilege(const String& PrivilegeName, Cardinal Attributes);
 

@@ -11,10 +11,13 @@
 
 class TRepairClientLock {
  public:
-  // Takes the lock of the client database under DataPath. False only while another process
-  // holds it: a data folder without its database folder takes nothing, and the repair run
-  // reports that folder as it does today.
-  bool Acquire(const String& DataPath);
+  // Takes the lock of the client database under DataPath: ERROR_SUCCESS when taken, and when
+  // the data folder has no database folder to hold it (the repair run then reports that folder
+  // as it does today); ERROR_SHARING_VIOLATION while another process holds it; otherwise the
+  // error that keeps its file from being created, which leaves the client unguarded.
+  Cardinal Acquire(const String& DataPath);
+  // The lock's file under DataPath.
+  static String FileName(const String& DataPath);
 
  private:
   std::unique_ptr<TWinFile> FFile;

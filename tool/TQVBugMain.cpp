@@ -12,6 +12,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/WinError.h"
 #include "screen/ssWin7Uty.h"
 #include "tool/TQVBugClientLock.h"
 #include "tool/TQVBugRestoreMain.h"
@@ -93,15 +94,21 @@ void ReadInterfaceIni(TProgramValues& Values) {
 
 bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenYear || Refuse(WrongYearMessage); }
 
-// A second tool on the same client is refused before it reads or writes anything of it.
+// A second tool on the same client is refused before it reads or writes anything of it, and
+// so is a tool whose lock cannot be made: it could not keep a second one away.
 bool CheckClientFree(TRepairClientLock& Lock, const String& DataPath) {
-  if (Lock.Acquire(DataPath)) return true;
-  ShowMessageBox(nullptr, u"復旧処理", ClientBusyMessage, 1, u"復旧ツール", 0);
+  const Cardinal error = Lock.Acquire(DataPath);
+  if (error == ERROR_SUCCESS) return true;
+  const String message = error == ERROR_SHARING_VIOLATION
+                             ? String(ClientBusyMessage)
+                             : u"ファイル " + TRepairClientLock::FileName(DataPath) + u" を作成できません。" +
+                                   SysErrorMessage(error);
+  ShowMessageBox(nullptr, u"復旧処理", message, 1, u"復旧ツール", 0);
   Application()->Terminate();
   return false;
 }
 
-void CreateRestoreForm(const TProgramValues& Values) {
+TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
   Application()->SetMainFormOnTaskBar(true);
   TfmRestoreMain* form = nullptr;
   Application()->CreateForm(form);
@@ -110,22 +117,26 @@ void CreateRestoreForm(const TProgramValues& Values) {
   form->SetClCode(Values.ClCode);
   form->SetCLName(Values.ClName);
   form->SetDataPath(Values.DataPath);
+  return form;
 }
 
-void MainBlock() {
+// The exit code: 1 when an error stopped the repair run, once the user closed its form.
+int MainBlock() {
   Application()->Initialize();
-  if (!CheckMainApplication()) return;
+  if (!CheckMainApplication()) return 0;
   TProgramValues values;
-  if (!CheckMainAppRunning(values)) return;
-  if (!CheckInterfaceIni(values)) return;
+  if (!CheckMainAppRunning(values)) return 0;
+  if (!CheckInterfaceIni(values)) return 0;
   ReadInterfaceIni(values);
-  if (!CheckOpenYear(values)) return;
+  if (!CheckOpenYear(values)) return 0;
   TRepairClientLock clientLock;
-  if (!CheckClientFree(clientLock, values.DataPath)) return;
-  CreateRestoreForm(values);
+  if (!CheckClientFree(clientLock, values.DataPath)) return 0;
+  const TfmRestoreMain* form = CreateRestoreForm(values);
   // The main application's own copy of the database library; no connection is open yet.
   FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);
   Application()->Run();
+  // The main form's close ends the loop; the form lives until the components are destroyed.
+  return form->RunFailed() ? 1 : 0;
 }
 
 // The unit initializations that the main block relies on, in dependency order.
@@ -148,7 +159,7 @@ int RunRepairTool() {
   InitializeUnits();
   int exitCode = 0;
   try {
-    MainBlock();
+    exitCode = MainBlock();
   } catch (...) {
     Application()->HandleException(nullptr);
     exitCode = 1;

@@ -3,6 +3,7 @@
 // of the year 2015, then the repair form and the message loop.
 
 // Runs the program from its unit initializations to their finalizations; the process's exit
-// code. A failed check shows its message and ends the program before any form exists; an
-// error that escapes the main block is shown by the application's handler and gives 1.
+// code. A failed check shows its message and ends the program before any form exists, with 0;
+// a repair run that an error stopped gives 1 once the user closed the form, and so does an
+// error that escapes the main block, which the application's handler shows.
 int RunRepairTool();

@@ -7,6 +7,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 #include "foundation/QvNum.h"
 #include "foundation/ssStrUty.h"
+#include "foundation/ssUtils.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateTime.h"
@@ -38,6 +39,8 @@ constexpr Byte ErrorStyle = 1;
 constexpr Byte InformationStyle = 10;
 
 constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
+// Beside the employee log while it names slips of a run that has not finished.
+constexpr char16_t UnfinishedMarkName[] = u"trn\\QBugLog1.unfinished";
 constexpr char16_t RunLogName[] = u"QBugLogKny";
 constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
 
@@ -61,33 +64,26 @@ void AnnounceWrite() {
 }
 
 // The lines in the system's code page replace the file whole: a full disk or a failure at any
-// step leaves the previous file as it was. The errors are the platform's file errors.
+// step leaves the previous file as it was. The errors name the file and the cause.
 void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   AnnounceWrite();
-  const Cardinal error = ReplaceFileContents(FileName, StringToAnsi(Lines.Text()));
-  if (error == ERROR_SUCCESS) return;
-  if (IsWriteFailure(error)) {
-    throw EWriteError(u"ストリームの書き込みエラー");
-  }
-  throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));
+  ReplaceFileText(FileName, StringToAnsi(Lines.Text()));
 }
 
 // Appends one line to the file and flushes it to the disk; an append that fails is cut off
-// again, so that the file keeps ending with a whole line.
-bool AppendLogLine(const String& FileName, const String& Line) {
+// again, so that the file keeps ending with a whole line, and raises naming the file.
+void AppendLogLine(const String& FileName, const String& Line) {
   AnnounceWrite();
   const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-  if (!file) return false;
+  if (!file) RaiseFileWriteError(FileName, GetLastError());
   const Int64 end = file->Seek(0, FILE_END);
-  if (end < 0) return false;
+  if (end < 0) RaiseFileWriteError(FileName, GetLastError());
   const AnsiString bytes = StringToAnsi(Line + u"\r\n");
   Cardinal done = 0;
-  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && done == bytes.size() &&
-      file->FlushFileBuffers()) {
-    return true;
-  }
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && file->FlushFileBuffers()) return;
+  const Cardinal error = GetLastError();
   file->Truncate(end);
-  return false;
+  RaiseFileWriteError(FileName, error);
 }
 
 String EmployeeLogHeader() {
@@ -171,10 +167,14 @@ void TfmRestoreMain::FormDestroy(TObject*) {
 void TfmRestoreMain::FormPaint(TObject*) { lblKanyoInfo->SetCaption(FAoCode + u"/" + FClCode + u" " + FClName); }
 
 // Nothing is caught here: an error leaves through the guards and reaches the application's
-// default handler, with the button disabled and the form open.
+// default handler, with the button disabled, the form open and the run marked failed.
 void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   btnRestoreStart->SetEnabled(false);
+  FRunFailed = true;
+  // A damaged table would blame every address, or give a designated city's code to its wards.
+  CheckMunicipalityTable();
   TRepairTally tally;
+  KeepUnfinishedLog();
   ReadKanyo();
   try {
     RepairEmployees(tally);
@@ -184,9 +184,23 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   }
   WriteKanyo();
   ShowSummary(tally);
-  if (FLogList->Count() > 0) WriteRestoreLogs();
+  if (ConsideredAnyone()) FinishLogs();
+  FRunFailed = false;
   Close();
 }
+
+// A run that did not finish (killed, or stopped by an error) may have repaired slips that only
+// its employee log names: this run keeps that log and writes below its lines.
+void TfmRestoreMain::KeepUnfinishedLog() {
+  if (!FileExists(UnfinishedMarkPath())) return;
+  FLogMarked = true;
+  if (!FileExists(EmployeeLogPath())) return;
+  FLogList->LoadFromFile(EmployeeLogPath());
+  FKeptLines = FLogList->Count();
+  FLoggedLines = FKeptLines;
+}
+
+bool TfmRestoreMain::ConsideredAnyone() const { return FLogList->Count() > FKeptLines; }
 
 void TfmRestoreMain::ReadKanyo() {
   TKanyoDBCtrl ctrl;
@@ -230,15 +244,18 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
       IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
   SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
   SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
-  // A second run skips a repaired slip, so the marks that its codes moved and its log line
-  // reach their files before the slip does: a run ended at any moment leaves no repaired slip
-  // without them. A run ended between the line and the slip leaves a line whose slip still
-  // lacks its codes, which the next run repairs and logs again.
-  if (FKanyo->IsAlt()) WriteKanyo();
+  // A second run skips a repaired slip, so its log line, the log's unfinished mark and the
+  // marks that its codes moved reach their files before the slip does: a run ended at any
+  // moment leaves no repaired slip without them, and one that cannot write them changes no
+  // slip. A run ended between the line and the slip leaves a line whose slip still lacks its
+  // codes, which the next run repairs and logs again.
   const Integer linesBefore = FLogList->Count();
   NoteOutcome(Gensen, OutcomeDone);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
+  MarkLogUnfinished();
+  if (FKanyo->IsAlt()) WriteKanyo();
   AnnounceWrite();
+  FSlipWriteStarted = true;
   Ctrl.Write(&Gensen);
   takeBack.Release();
 }
@@ -249,27 +266,44 @@ void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome
 }
 
 // The log is on disk after every employee, so that a run that never reaches its end still
-// names the slips it changed: the run's first line replaces the earlier run's log whole, each
-// later one is appended, and after a failed append the next line rewrites the file whole. A
-// log that cannot be written stops no repair: its error shows when the run writes its logs
-// at the end.
+// names the slips it changed: the run's first line replaces a finished run's log whole (the
+// header with it, before any slip is written) or rewrites the kept one, each later one is
+// appended. A line that cannot be written stops the run before its slip is written.
 void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
+  const Integer linesBefore = FLogList->Count();
   AddRestoreLogLine(Gensen, Outcome);
+  auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   const Integer count = FLogList->Count();
   if (FLoggedLines > 0 && FLoggedLines == count - 1) {
-    if (AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1))) FLoggedLines = count;
-    return;
-  }
-  try {
+    AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1));
+    FLoggedLines = count;
+  } else {
     WriteEmployeeLog();
-  } catch (const EStreamError&) {
   }
+  takeBack.Release();
 }
 
-// A slip whose write failed is not logged as repaired: the list loses its line, and so does
-// the file when it holds the line, rewritten whole by the saving of the written work, or
-// removed when the line was the run's first. A file that never took the line (the earlier
-// run's log, or this run's before a failed append) stays as it is.
+// Until this run has finished, the next run keeps the employee log.
+void TfmRestoreMain::MarkLogUnfinished() {
+  if (FLogMarked) return;
+  AnnounceWrite();
+  ReplaceFileText(UnfinishedMarkPath(), AnsiString());
+  FLogMarked = true;
+}
+
+// The logs of the finished run; the next run replaces the employee log again. A mark that
+// cannot be removed only makes the next run keep this log too.
+void TfmRestoreMain::FinishLogs() {
+  WriteRestoreLogs();
+  if (!FLogMarked) return;
+  AnnounceWrite();
+  DeleteFile(UnfinishedMarkPath());
+}
+
+// A line whose slip was not written, or that did not reach the file, leaves the list, and the
+// file loses it when it holds it: rewritten whole by the saving of the written work, or
+// removed when the line was the file's first. A file that never took the line (the earlier
+// run's log, or this run's before a failed write) stays as it is.
 void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
   if (FLoggedLines <= Count) return;
@@ -277,13 +311,18 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   if (Count == 0) DeleteFile(EmployeeLogPath());
 }
 
-// The marks moved by the employee being repaired and the logs of the employees handled reach
-// their files. The error that stopped the run is the one reported: a further failure here
-// only ends this saving.
+// The marks moved by the slips written and the logs of the employees handled reach their
+// files; the unfinished mark stays, so the next run keeps the employee log. Before any slip
+// write the client row stays as it was. The error that stopped the run is the one reported: a
+// further failure here only ends this saving.
 void TfmRestoreMain::SaveWrittenWork() {
   try {
-    if (FKanyo->IsAlt()) WriteKanyo();
-    if (FLogList->Count() > 0) WriteRestoreLogs();
+    if (FKanyo->IsAlt() && FSlipWriteStarted) WriteKanyo();
+    if (ConsideredAnyone()) {
+      WriteRestoreLogs();
+    } else if (FLoggedLines != FLogList->Count()) {
+      WriteEmployeeLog();
+    }
   } catch (...) {
   }
 }
@@ -294,7 +333,7 @@ void TfmRestoreMain::ShowSummary(const TRepairTally& Tally) {
   if (Tally.Failures > 0) {
     message = SummaryDone + IntToStr(Tally.Failures) + SummaryFailures;
     style = ErrorStyle;
-  } else if (FLogList->Count() > 0) {
+  } else if (ConsideredAnyone()) {
     message = String(SummaryDone) + SummaryRestart;
     style = ErrorStyle;
   }
@@ -324,3 +363,7 @@ void TfmRestoreMain::WriteEmployeeLog() {
 }
 
 String TfmRestoreMain::EmployeeLogPath() const { return IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName; }
+
+String TfmRestoreMain::UnfinishedMarkPath() const {
+  return IncludeTrailingPathDelimiter(FDataPath) + UnfinishedMarkName;
+}

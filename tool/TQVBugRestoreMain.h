@@ -7,7 +7,9 @@
 // window, which ends the program. The client row takes the moved recalculation marks before
 // the first slip that moves them, and the employee log is on disk after every employee and
 // before each repaired slip, so that a run ended at any moment leaves neither stale marks nor
-// unlogged repairs.
+// unlogged repairs; a log line that cannot be written stops the run before its slip. The
+// employee log of a run that did not finish is kept by the next run, which writes below it;
+// after a finished run the next one replaces it.
 
 #include <functional>
 #include <memory>
@@ -43,8 +45,11 @@ class TfmRestoreMain : public TssMainFmBase {
   const String& DataPath() const { return FDataPath; }
   void SetDataPath(const String& Value) { FDataPath = Value; }
 
-  // Called before each write of the run (the client row, a slip, a log); empty in the program.
-  // A test sets it to stop the run at the write of its choice.
+  // Whether the run began and an error stopped it before it finished with its logs.
+  bool RunFailed() const { return FRunFailed; }
+
+  // Called before each write of the run (the client row, a slip, a log, the log's unfinished
+  // mark); empty in the program. A test sets it to stop the run at the write of its choice.
   static inline std::function<void()> BeforeWrite;
 
   TssLabel* lblKanyoInfo = nullptr;
@@ -62,6 +67,10 @@ class TfmRestoreMain : public TssMainFmBase {
   void FormPaint(TObject* Sender);
   void btnRestoreStartClick(TObject* Sender);
 
+  // The employee log of an earlier run that did not finish, as the head of FLogList.
+  void KeepUnfinishedLog();
+  // Whether this run considered an employee (kept lines left out).
+  bool ConsideredAnyone() const;
   void ReadKanyo();
   void WriteKanyo();
   void RepairEmployees(TRepairTally& Tally);
@@ -71,6 +80,10 @@ class TfmRestoreMain : public TssMainFmBase {
   void NoteOutcome(const TSaGensen& Gensen, const String& Outcome);
   // The log back to its first Count lines.
   void TakeBackLogLines(Integer Count);
+  // The mark beside the employee log that its run has not finished, before the first slip.
+  void MarkLogUnfinished();
+  // Both logs at the end of the run, and the mark removed.
+  void FinishLogs();
   // After an error that stopped the run.
   void SaveWrittenWork();
   void ShowSummary(const TRepairTally& Tally);
@@ -82,6 +95,7 @@ class TfmRestoreMain : public TssMainFmBase {
   // The employee log replaced whole by every line so far.
   void WriteEmployeeLog();
   String EmployeeLogPath() const;
+  String UnfinishedMarkPath() const;
 
   String FAoCode;
   String FClCode;
@@ -92,4 +106,11 @@ class TfmRestoreMain : public TssMainFmBase {
   std::unique_ptr<TssStringList> FLogList;
   // How many lines of FLogList the employee log on disk holds.
   Integer FLoggedLines = 0;
+  // How many lines at the head of FLogList an unfinished earlier run wrote.
+  Integer FKeptLines = 0;
+  // The unfinished mark is on disk.
+  bool FLogMarked = false;
+  // A slip's write was started, so the client row must take the marks it moved.
+  bool FSlipWriteStarted = false;
+  bool FRunFailed = false;
 };

@@ -170,6 +170,8 @@ void FreeListAndItems(std::unique_ptr<TssList> List) {
   while (items->HasNext()) delete items->Next();
 }
 
+void CheckMunicipalityTable() { TMunicipalitySearchMain().CheckTable(); }
+
 std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address) {
   String address = RemoveAllSpaces(Address);
   if (ContainsStr(address, VariantSueTown)) address = TssItaiji().ReplaceStr(address);

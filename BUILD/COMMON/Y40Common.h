@@ -80,6 +80,10 @@ void FreeListAndItems(std::unique_ptr<TssList> List);
 
 // Municipality codes; each call loads the suite's municipality table anew.
 
+// EssMunicipalityTableError naming the table when it does not read as the whole national
+// table; the platform's file-open error when it does not open.
+void CheckMunicipalityTable();
+
 // One line "ccccc,<name>" per candidate municipality of the address; empty when none.
 std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address);
 // False for an empty text; EConvertError for a text that is no integer.

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/win/Prefix.h"
 #include "tests/fixtures/FixtureFiles.h"
 
@@ -136,6 +139,67 @@ TEST_F(ssMunicipalityCodeFileTest, NationalTable) {
   EXPECT_EQ(hokkaido->DispNameShort(), u"北海道");
   EXPECT_EQ(table.FindByCode(13101)->DispNameShort(), u"千代田区");
   EXPECT_EQ(table.FindByCode(99999), nullptr);
+}
+
+// Where a line starting with the text begins in the national table, and its line number.
+std::pair<std::size_t, Integer> NationalLine(const String& text, const String& start) {
+  const std::size_t at = text.find(u"\n" + start) + 1;
+  return {at, static_cast<Integer>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n')) + 1};
+}
+
+// Whether a file reads as the whole national table, told when it is loaded; the search takes
+// any table all the same.
+TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTable) {
+  const String national = AnsiToString(fixtures::FixtureBytes("MuniCode.csv"));
+  const auto [yokohamaAt, yokohamaLine] = NationalLine(national, u"14100,");
+  const std::size_t wardsAt = NationalLine(national, u"14101,").first;
+  const std::size_t kawasakiAt = NationalLine(national, u"14130,").first;
+  const std::size_t osakaAt = NationalLine(national, u"27000,").first;
+  const auto [hyogoAt, hyogoLine] = NationalLine(national, u"28000,");
+  const String noYokohamaWards = Format(u"%d 行目の横浜市の後に、その区の行がありません。", yokohamaLine);
+  const String unreadableBeforeHyogo = Format(u"%d 行目を市町村の行として読み取れません。", hyogoLine);
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    String Defect;
+  };
+  const std::vector<Case> cases = {
+      {"the national table", StringToAnsi(national), u""},
+      {"blank lines and a second heading before the first entry, a blank line later",
+       StringToAnsi(u"\r\n注記\r\n" + national + u"\r\n　\r\n"), u""},
+      {"empty", "", u"市町村の行がありません。"},
+      {"the heading alone", StringToAnsi(u"団体コード,都道府県名,市区町村名\r\n"), u"市町村の行がありません。"},
+      {"saved as UTF-8 without a byte-order mark", StringToUtf8(national), u"2 行目を市町村の行として読み取れません。"},
+      {"a line of other bytes among the entries",
+       StringToAnsi(national.substr(0, hyogoAt) + u"\u30FB\u30FB,\u30FB\r\n" + national.substr(hyogoAt)),
+       unreadableBeforeHyogo},
+      {"a code of no prefecture",
+       StringToAnsi(national.substr(0, hyogoAt) + u"99001,東京都,架空市\r\n" + national.substr(hyogoAt)),
+       unreadableBeforeHyogo},
+      {"cut short after a designated city's own line", StringToAnsi(national.substr(0, wardsAt)), noYokohamaWards},
+      {"a designated city's wards removed",
+       StringToAnsi(national.substr(0, wardsAt) + national.substr(kawasakiAt)), noYokohamaWards},
+      {"a designated city's own line removed",
+       StringToAnsi(national.substr(0, yokohamaAt) + national.substr(wardsAt)),
+       Format(u"%d 行目の区の前に、その市の行がありません。", yokohamaLine)},
+      {"a prefecture removed", StringToAnsi(national.substr(0, osakaAt) + national.substr(hyogoAt)),
+       u"都道府県コード 27 の行がありません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TssMunicipalityCode table(WriteBytes(c.Bytes));
+    EXPECT_EQ(Utf8(MunicipalityTableOf(u"C:\\MuniCode.csv")->Defect()), Utf8(c.Defect));
+    if (c.Defect.empty()) {
+      EXPECT_NO_THROW(table.CheckWholeTable());
+      continue;
+    }
+    try {
+      table.CheckWholeTable();
+      ADD_FAILURE() << "no error";
+    } catch (const EssMunicipalityTableError& e) {
+      EXPECT_EQ(Utf8(e.Message()), Utf8(u"市町村コード表 C:\\MuniCode.csv を使えません。" + c.Defect));
+    }
+  }
 }
 
 TEST_F(ssMunicipalityCodeFileTest, LinesAndItems) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,16 +117,55 @@ class RepairToolFaultTest : public RepairToolTest {
     return {handled.begin(), handled.end()};
   }
 
+  // The small client's slips that the employee log on disk names as repaired.
+  static std::set<Integer> LoggedAsRepaired() {
+    const std::optional<AnsiString> log = WindowsFileBytes(SampleEmployeeLog);
+    std::set<Integer> named;
+    if (!log) return named;
+    const String text = AnsiToString(*log);
+    const std::size_t header = ExpectedEmployeeLog({}).size();
+    for (Integer id : SmallClient) {
+      const String line = ExpectedEmployeeLog({id}).substr(header);
+      if (line.find(u"正常終了") != String::npos && text.find(line) != String::npos) named.insert(id);
+    }
+    return named;
+  }
+
+  // Every slip that holds its repair is named by the employee log.
+  static void ExpectEveryRepairLogged(const std::set<Integer>& repaired) {
+    const std::set<Integer> logged = LoggedAsRepaired();
+    for (Integer id : repaired) EXPECT_TRUE(logged.contains(id)) << "slip " << id << " is not logged";
+  }
+
+  // The slips and the client row, to compare before and after a run.
+  using TDatabaseRows = std::pair<std::map<String, TRow>, std::map<String, TRow>>;
+  static TDatabaseRows DatabaseRows() { return {Rows(u"SAGENSEN", u"ID"), Rows(u"KANYO", u"CD")}; }
+
+  // A run that an error stopped before it wrote to the database: its form left open, no
+  // summary, exit code 1.
+  static void ExpectStoppedBeforeAnyWrite(const TRun& run, const TDatabaseRows& before) {
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_TRUE(run.LeftOpen);
+    EXPECT_EQ(DatabaseRows(), before);
+  }
+
+  // What the run shows when it stops at the employee log.
+  static String EmployeeLogError(const String& failure) {
+    return u"ファイル " + String(SampleEmployeeLog) + failure + u".";
+  }
+
   static String EmployeeLogFolder() { return ExtractFileDir(SampleEmployeeLog); }
 };
 
 const std::pair<String, String> CalculatedMarks = {u"1", u"1"};
 const std::pair<String, String> MovedMarks = {u"2", u"2"};
 
-// A stop before every write in turn: the client row, each slip, each log. The kill leaves the
-// moved marks with any repaired slip, and the employee log names every repaired slip; besides
-// them only its last line may name a slip whose write the kill cut off. A run after it
-// finishes the work.
+// A stop before every write in turn: the client row, each slip, each log, the log's mark. The
+// kill leaves the moved marks with any repaired slip, and the employee log names every
+// repaired slip; besides them only its last line may name a slip whose write the kill cut off.
+// A run after it finishes the work and writes below the killed run's lines, so that the log
+// still names every repaired slip.
 TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSlips) {
   for (int stopAt = 1;; ++stopAt) {
     SCOPED_TRACE("killed before write " + std::to_string(stopAt));
@@ -161,6 +201,7 @@ TEST_F(RepairToolFaultTest, AToolKilledAtAnyWriteLeavesMarksAndLogThatMatchItsSl
     EXPECT_EQ(rerun.Summaries.size(), 1u) << "the killed tool does not block the next";
     EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
     EXPECT_EQ(Marks(), MovedMarks);
+    ExpectEveryRepairLogged({1, 2, 15});
   }
 }
 
@@ -354,13 +395,13 @@ void WriteEarlierLogs() {
   TSuiteInstallation::WriteFile(SampleEmployeeLog, StringToAnsi(ExpectedEmployeeLog({3})));
 }
 
-// Every write of a file failing as on a full disk: the repair is done all the same, the error
-// shows at its end, both logs keep their earlier contents and no temporary file stays beside
-// them.
-TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporaryFile) {
+// Every write of a file failing as on a full disk: the run stops at the employee log's first
+// line, before any slip or the client row is written, naming the file and the cause; both logs
+// keep their earlier contents and no temporary file stays beside them.
+TEST_F(RepairToolFaultTest, FailingWritesChangeNoSlipAndLeaveBothEarlierLogsWhole) {
   InstallSmallClient();
   WriteEarlierLogs();
-  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const TDatabaseRows before = DatabaseRows();
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
   const std::filesystem::path runLogFolder = LinuxPath(SampleRunLog).parent_path();
@@ -374,14 +415,107 @@ TEST_F(RepairToolFaultTest, FailingWritesLeaveBothEarlierLogsWholeAndNoTemporary
     FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true);
     run = RunTool();
   }
-  EXPECT_EQ(run.Summaries.size(), 1u);
-  EXPECT_EQ(run.Boxes.size(), 1u) << "the write error is shown";
-  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
-  EXPECT_EQ(Marks(), MovedMarks);
+  ExpectStoppedBeforeAnyWrite(run, before);
+  EXPECT_EQ(run.Boxes, std::vector<String>{EmployeeLogError(u" に書き込めません。ディスクの空き領域が不足しています。")});
   EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
   EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
   EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
   EXPECT_EQ(FolderEntries(employeeLogFolder), employeeLogFolderBefore);
+}
+
+// A folder where the employee log belongs: the run stops before any slip or the client row is
+// written, naming the file and the cause.
+TEST_F(RepairToolFaultTest, AnEmployeeLogThatCannotBeCreatedLeavesEverySlipAsItWas) {
+  InstallSmallClient();
+  std::filesystem::create_directory(LinuxPath(SampleEmployeeLog));
+  const TDatabaseRows before = DatabaseRows();
+
+  const TRun run = RunTool();
+  ExpectStoppedBeforeAnyWrite(run, before);
+  EXPECT_EQ(run.Boxes, std::vector<String>{EmployeeLogError(u" を作成できません。アクセスが拒否されました。")});
+  EXPECT_FALSE(FileExists(SampleRunLog));
+}
+
+// The disk full from each write of the run on in turn: the run stops at the first write that
+// fails, naming its file and the cause, and every slip it repaired is named by the log.
+TEST_F(RepairToolFaultTest, AWriteThatFailsMidRunLeavesEveryRepairedSlipLogged) {
+  for (int failAt = 1;; ++failAt) {
+    SCOPED_TRACE("writes fail from write " + std::to_string(failAt));
+    ASSERT_LT(failAt, 30) << "a run makes a few writes";
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    TRun run;
+    {
+      const TFaultScope faults;
+      FileSystemFaults::Instance().FailNth(failAt, ERROR_DISK_FULL, TFileOperation::foWrite, true);
+      run = RunTool();
+    }
+    const std::set<Integer> repaired = RepairedSlips(slipsBefore);
+    ExpectEveryRepairLogged(repaired);
+    if (run.Boxes.empty()) {
+      EXPECT_EQ(repaired, (std::set<Integer>{1, 2, 15})) << "a run that no fault reached";
+      break;
+    }
+    EXPECT_EQ(run.ExitCode, 1);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(run.Boxes[0].substr(0, 4), u"ファイル") << StringToUtf8(run.Boxes[0]);
+    EXPECT_NE(run.Boxes[0].find(u" に書き込めません。ディスクの空き領域が不足しています。"), String::npos)
+        << StringToUtf8(run.Boxes[0]);
+  }
+}
+
+// A folder where the one-tool-per-client lock belongs: the tool refuses to start, naming the
+// file and the cause, before it reads or writes anything of the client.
+TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
+  InstallSmallClient();
+  const String lockFile = String(ClientDataPath) + u"\\Trn\\TQVBugRestore.lck";
+  std::filesystem::create_directory(LinuxPath(lockFile));
+  const TDatabaseRows before = DatabaseRows();
+
+  const TRun run = RunTool();
+  EXPECT_FALSE(run.FormSeen);
+  ASSERT_EQ(run.Summaries.size(), 1u);
+  EXPECT_EQ(run.Summaries[0].Msg, u"ファイル " + lockFile + u" を作成できません。アクセスが拒否されました。");
+  EXPECT_EQ(run.Summaries[0].Buttons, std::vector<String>{u"OK"});
+  EXPECT_EQ(DatabaseRows(), before);
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  EXPECT_FALSE(FileExists(SampleRunLog));
+}
+
+// A municipality table that does not read as the whole national table stops the run, naming
+// the table, before any write.
+TEST_F(RepairToolFaultTest, ADamagedMunicipalityTableStopsTheRunBeforeAnyWrite) {
+  const String table = String(DataFolder) + u"\\MuniCode.csv";
+  const String national = AnsiToString(FixtureBytes("MuniCode.csv"));
+  std::mt19937 random(36);
+  std::string noise(64 * 1024, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+  };
+  const std::vector<TCase> cases = {
+      {"random bytes", noise},
+      {"saved as UTF-8 without a byte-order mark", StringToUtf8(national)},
+      {"cut short after a designated city's own line", StringToAnsi(national.substr(0, national.find(u"14101,")))},
+      {"its heading alone", StringToAnsi(national.substr(0, national.find(u"\n") + 1))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    TSuiteInstallation::WriteFile(table, c.Bytes);
+    const TDatabaseRows before = DatabaseRows();
+
+    const TRun run = RunTool();
+    ExpectStoppedBeforeAnyWrite(run, before);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    const String named = u"市町村コード表 " + table + u" を使えません。";
+    EXPECT_EQ(run.Boxes[0].substr(0, named.size()), named) << StringToUtf8(run.Boxes[0]);
+    EXPECT_FALSE(FileExists(SampleEmployeeLog));
+    EXPECT_FALSE(FileExists(SampleRunLog));
+  }
 }
 
 // A small file system of its own over a folder of the prefix, holding what the folder held,
@@ -462,6 +596,7 @@ TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
       if (!repaired.empty()) {
         EXPECT_EQ(Marks(), MovedMarks);
       }
+      ExpectEveryRepairLogged(repaired);
       // A page that the engine took for a write it could not make stays an orphan: a warning,
       // no error.
       const auto [exitCode, output] = ValidateDatabase();

@@ -178,6 +178,8 @@ TEST_F(RepairToolTest, TheSummaryAndTheClientRowFollowWhatTheRunDid) {
   }
 }
 
+// The run that an error stopped ends with exit code 1 once the form is closed, and the next run
+// keeps its employee log, writing below it, so that the log still names every repaired slip.
 TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheFormOpen) {
   Install();
   StartMainApplication();
@@ -191,7 +193,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   const TRun run = RunTool();
   const String to = StampNow();
 
-  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.ExitCode, 1);
   ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
   EXPECT_NE(run.Boxes[0].find(u"the test stops the repair"), String::npos) << StringToUtf8(run.Boxes[0]);
   EXPECT_TRUE(run.Summaries.empty());
@@ -211,10 +213,25 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   const TRow client = Rows(u"KANYO", u"CD").at(u"1");
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15})));
+  const String stoppedLog = ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15});
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(stoppedLog));
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
+
+  Execute(u"drop trigger T_REPAIR_STOP");
+  const TRun rerun = RunTool();
+  EXPECT_EQ(rerun.ExitCode, 0);
+  EXPECT_TRUE(rerun.Boxes.empty());
+  ExpectRepairedSlips(slipsBefore);
+  const String rerunLines =
+      ExpectedEmployeeLog({3, 4, 5, 6, 7, 16, 17, 18, 19, 20}).substr(ExpectedEmployeeLog({}).size());
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(stoppedLog + rerunLines));
+
+  // After a run that finished, the next one replaces the log.
+  const TRun third = RunTool();
+  EXPECT_EQ(third.ExitCode, 0);
+  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({3, 4, 5, 6, 7})));
 }
 
 }  // namespace
