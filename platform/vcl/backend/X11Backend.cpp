@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -11,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include "platform/rtl/MessagePump.h"
 
 namespace {
 
@@ -179,6 +182,10 @@ String KeySymText(KeySym keysym) {
   if ((keysym & 0xFF000000) == 0x01000000) return CodePointText(static_cast<char32_t>(keysym & 0x00FFFFFF));
   return {};
 }
+
+// Two seconds in all for a display that refuses the connection.
+constexpr Integer OpenRetries = 20;
+constexpr Cardinal OpenRetryWait = 100;
 
 // A request on a window that is gone or unmapped must not end the process, as Xlib's own
 // handler would; the call simply has no effect.
@@ -418,9 +425,16 @@ TSurfacePtr TX11Window::Capture() const {
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
-  Display* connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  const char* name = display.empty() ? nullptr : display.c_str();
+  Display* connection = XOpenDisplay(name);
+  // A server refuses connections for a moment while it resets after its last client left.
+  for (Integer retry = 0; connection == nullptr && retry < OpenRetries; ++retry) {
+    Sleep(OpenRetryWait);
+    connection = XOpenDisplay(name);
+  }
   if (connection == nullptr) {
-    throw EBackendError(u"Cannot open the X display " + Utf8ToString(display.empty() ? "(DISPLAY)" : display));
+    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+    throw EBackendError(u"Cannot open the X display " + Utf8ToString(shown != nullptr ? shown : "(DISPLAY)"));
   }
   return std::make_unique<TX11Backend>(connection);
 }

@@ -10,5 +10,6 @@
 
 #include "platform/vcl/backend/Backend.h"
 
-// The backend on a display ("" takes DISPLAY); EBackendError when it cannot be opened.
+// The backend on a display ("" takes DISPLAY); EBackendError naming the display when it cannot
+// be opened, after trying again for two seconds (a server refuses clients while it resets).
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display = "");
