@@ -339,7 +339,14 @@ void TX11Window::SetCaption(const String& caption) {
   const std::string utf8 = StringToUtf8(caption);
   XChangeProperty(FDisplay, FWindow, FBackend.NetWmName(), FBackend.Utf8String(), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-  XStoreName(FDisplay, FWindow, utf8.c_str());
+  // WM_NAME as the older managers read it: STRING (Latin-1) when the caption fits it, else
+  // COMPOUND_TEXT.
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(FDisplay, list, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(FDisplay, FWindow, &name);
+    XFree(name.value);
+  }
   XFlush(FDisplay);
 }
 
