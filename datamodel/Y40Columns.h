@@ -214,13 +214,13 @@ class TY40ColumnTable {
 
   // Reads the row from the query's field Offset on, column by column in table order. A group
   // for which IsPresent(Group) is false takes no place in the row, and its members keep their
-  // values.
+  // values. A row that ends before a column raises EFieldNotFound naming that column.
   template <class TPresent>
   void ReadAt(TRecord& Record, TFDQuery& Query, Integer Offset, TPresent IsPresent) const {
     Integer position = Offset;
     for (const TColumn& column : FColumns) {
       if (!IsPresent(column.Group)) continue;
-      column.Read(Record, Query.Fields(position++));
+      column.Read(Record, Query.Fields().At(position++, column.Name));
     }
   }
   // Writes the record into the query's row from field 0 on, the absent groups as in ReadAt.
@@ -229,7 +229,7 @@ class TY40ColumnTable {
     Integer position = 0;
     for (const TColumn& column : FColumns) {
       if (!IsPresent(column.Group)) continue;
-      column.Write(Record, Query.Fields(position++));
+      column.Write(Record, Query.Fields().At(position++, column.Name));
     }
   }
   // The same for a table of every group.

@@ -127,9 +127,9 @@ void TaaZelusrInf::Clear() {
   FZaimuCode = 0;
   FSupplyCode = 0;
   FAccessPointCode = 0;
-  FJimsyoName16 = String(16, u'　');
-  FJimsyoName30 = String(30, u'　');
-  FBossName = String(8, u'　');
+  FJimsyoName16.assign(16, u'　');
+  FJimsyoName30.assign(30, u'　');
+  FBossName.assign(8, u'　');
   const String blanks(17, u' ');
   FAccessPointTel = blanks;
   FAccessPointTel_MDR = blanks;

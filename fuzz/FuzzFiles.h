@@ -15,6 +15,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/backend/Backend.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 
@@ -23,10 +24,12 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 // The prefix lives as long as the process; the targets never touch the user's own. The
-// platform starts with it, so that the run-time library's files open Windows paths.
+// platform starts with it, so that the run-time library's files open Windows paths, and
+// forms are on the headless backend.
 inline const TTemporaryPrefix& FuzzPrefix() {
   static const TTemporaryPrefix prefix = [] {
     StartPlatform();
+    SetDefaultBackend(TDefaultBackend::dbHeadless);
     return TTemporaryPrefix();
   }();
   return prefix;

@@ -12,9 +12,11 @@ int main() {
   StartPlatform();
   TerminateOnSignals();
   try {
+    // The display first: without one the tool would run unseen, holding its client.
+    Backend();
     return RunRepairTool();
-  } catch (const EDisplayLost& e) {
-    // No window can say it any more.
+  } catch (const EBackendError& e) {
+    // There is no window to say it in: no display, or it is gone.
     std::cerr << StringToUtf8(e.Message()) << '\n';
     return 1;
   }

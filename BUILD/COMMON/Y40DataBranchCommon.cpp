@@ -521,6 +521,8 @@ namespace {
 constexpr Byte StatutoryHost = 2;
 constexpr char16_t ETCompletionMarker[] = u"\\ETSend\\JPHS0051.xtx";
 constexpr char16_t ELCompletionMask[] = u"LJ0*.xml";
+// Beside a folder of sent data, the copy of them that is being made.
+constexpr char16_t SentStagingSuffix[] = u".part";
 constexpr char16_t ClearEtSkDvMessage[] = u"Y40DATA.KFB for the KANYO ClearEtSkDvAndFstMrgDv methods is not found.";
 
 // An archive of the sent data, in a folder relative to the copy of the sent data.
@@ -625,6 +627,38 @@ void UpdateRow(const String& TrnDir, TRow& Row) {
   ctrl.Close();
 }
 
+// Copies the files of Source\ into Target\ when Source exists; False when the copy failed.
+bool CopyFolderFiles(TssFileControl& Control, const String& Source, const String& Target) {
+  return !DirectoryExists(Source) || Control.ssCopyFile(Source + u"\\*.*", Target + u"\\");
+}
+
+void DeleteTreeOf(const String& Folder) {
+  TssFileControl control(nullptr);
+  control.SetAttribute({atDirectory});
+  control.ssDeleteFile(Folder + u"\\");
+}
+
+// Copies the files of Source\ and Source\QRP\ into Target\ and Target\QRP\. Each copy is
+// made whole in a folder beside the target and then takes its name by a rename, so that a
+// copy cut short (a killed program) leaves no torn file under the target's name, which the
+// next copy in update mode would skip and the backup would keep as sent. False when a copy
+// failed; what was staged is gone again.
+bool CopySentFiles(const String& Source, const String& Target) {
+  const String staged = Target + SentStagingSuffix;
+  if (DirectoryExists(staged)) DeleteTreeOf(staged);
+  TssFileControl control(nullptr);
+  bool copied = control.ssCopyFile(Source + u"\\", staged + u"\\") &&
+                control.ssCopyFile(Source + u"\\QRP\\", staged + u"\\QRP\\");
+  if (copied) {
+    // Every staged file is the sent one, whatever lies under its name from before.
+    control.SetCopyMode(cmOverwrite);
+    control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
+    copied = control.ssMoveFile(staged + u"\\", Target + u"\\");
+  }
+  if (DirectoryExists(staged)) DeleteTreeOf(staged);
+  return copied;
+}
+
 // Copies the sent data of the attempt's section into the working folder and writes the
 // receipt data into the newest history row: False when there is no row or the file has no
 // section of it.
@@ -642,13 +676,10 @@ bool CopySentData(const TSentDataKind& Kind, const String& SndPath, const String
 
   const String source = SndPath + Kind.SourceFolder + values.SendSeq;
   const String target = TrnDir + Kind.CopyFolder;
-  TssFileControl control(nullptr);
   // Sent data copied in part are no receipt: the history keeps none, and the next backup
   // copies them anew.
-  if (!control.ssCopyFile(source + u"\\", target + u"\\") ||
-      !control.ssCopyFile(source + u"\\QRP\\", target + u"\\QRP\\")) {
-    return false;
-  }
+  if (!CopySentFiles(source, target)) return false;
+  TssFileControl control(nullptr);
   const bool statutory = GetHostSystemKind() == StatutoryHost;
   for (const TSentArchive& archive : statutory ? Kind.StatutoryExtract : Kind.Extract) {
     Extract(target + archive.Folder, archive.Archive);
@@ -664,17 +695,6 @@ bool CopySentData(const TSentDataKind& Kind, const String& SndPath, const String
   row->SetProcessState(rpsSendETax);
   UpdateRow<TCtrl, TRow>(TrnDir, *row);
   return true;
-}
-
-// Copies the files of Source\ into Target\ when Source exists.
-void CopyFolderFiles(TssFileControl& Control, const String& Source, const String& Target) {
-  if (DirectoryExists(Source)) Control.ssCopyFile(Source + u"\\*.*", Target + u"\\");
-}
-
-void DeleteTreeOf(const String& Folder) {
-  TssFileControl control(nullptr);
-  control.SetAttribute({atDirectory});
-  control.ssDeleteFile(Folder + u"\\");
 }
 
 // Moves the tree of Source into Target. Source is deleted only once the whole copy succeeded,
@@ -806,15 +826,16 @@ bool TDataBranch::BackUpETWork() {
   if (!control.ssCopyFile(FTrnDir + u"\\*.*", backUp + u"\\")) return false;
   if (FileExists(backUp + u"\\ssAbort.ini")) control.ssDeleteFile(backUp + u"\\ssAbort.ini");
   CopyTownTable(townDir, backUp, 0);
-  CopyFolderFiles(control, FTrnDir + u"\\FirstSnd", backUp + u"\\FirstSnd");
-  CopyFolderFiles(control, FTrnDir + u"\\FirstSnd\\Calc", backUp + u"\\FirstSnd\\Calc");
-  CopyFolderFiles(control, FTrnDir + u"\\Zen", backUp + u"\\Zen");
-  CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
-  if (!MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend")) return false;
+  // The same for the sub-folders; the sent data, with the completion marker, come last, so
+  // that a backup that holds the marker holds the rest too.
+  for (const char16_t* folder : {u"\\FirstSnd", u"\\FirstSnd\\Calc", u"\\Zen", u"\\_NORMAL"}) {
+    if (!CopyFolderFiles(control, FTrnDir + folder, backUp + folder)) return false;
+  }
   if (DirectoryExists(FTrnDir + u"\\TEMPU_KSH")) {
     control.SetAttribute({atDirectory});
-    control.ssCopyFile(FTrnDir + u"\\TEMPU_KSH\\", backUp + u"\\TEMPU_KSH\\");
+    if (!control.ssCopyFile(FTrnDir + u"\\TEMPU_KSH\\", backUp + u"\\TEMPU_KSH\\")) return false;
   }
+  if (!MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend")) return false;
   row->SetRirekiPath(u"\\ET\\" + no);
   UpdateRow<TETRirekiDBCtrl, TETRireki>(FTrnDir, *row);
   return true;

@@ -396,7 +396,7 @@ TField* TDataSet::FindField(const String& fieldName) const {
 
 TField& TDataSet::FieldByName(const String& fieldName) const {
   TField* field = FindField(fieldName);
-  if (field == nullptr) throw EFieldNotFound(u"Field '" + fieldName + u"' not found");
+  if (field == nullptr) throw EFieldNotFound(FieldNotFoundMessage(fieldName, FFields));
   return *field;
 }
 

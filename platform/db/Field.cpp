@@ -234,12 +234,31 @@ void TField::SetAsDateTime(TDateTime value) { SetValue(TDateTimeValue{value}); }
 
 void TField::SetAsBoolean(bool value) { SetValue(value); }
 
-TField& TFields::operator[](Integer index) const {
-  if (index < 0 || index >= Count()) {
-    throw EFieldNotFound(u"Field index " + IntToStr(index) + u" is out of range (" +
-                         IntToStr(Count()) + u" fields)");
+String FieldNotFoundMessage(const String& fieldName, const TFields& fields) {
+  const String tables = fields.Tables();
+  return u"Field '" + fieldName + u"' not found" + (tables.empty() ? String() : u" in " + tables);
+}
+
+TField& TFields::operator[](Integer index) const { return At(index, String()); }
+
+TField& TFields::At(Integer index, const String& expectedName) const {
+  if (index >= 0 && index < Count()) return *FItems[static_cast<std::size_t>(index)];
+  const String field = expectedName.empty() ? u"Field index " + IntToStr(index)
+                                            : u"Field " + expectedName + u" (index " + IntToStr(index) + u")";
+  const String tables = Tables();
+  throw EFieldNotFound(field + u" is out of range (" + IntToStr(Count()) + u" fields" +
+                       (tables.empty() ? String() : u" of " + tables) + u")");
+}
+
+String TFields::Tables() const {
+  std::vector<String> tables;
+  for (const TField* field : FItems) {
+    const String table = field->Origin().substr(0, field->Origin().find(u'.'));
+    if (!table.empty() && std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
   }
-  return *FItems[static_cast<std::size_t>(index)];
+  String text;
+  for (const String& table : tables) text += (text.empty() ? u"" : u", ") + table;
+  return text;
 }
 
 TField* TFields::FindField(const String& fieldName, bool byFullName) const {
@@ -255,7 +274,7 @@ TField* TFields::FindField(const String& fieldName, bool byFullName) const {
 
 TField& TFields::FieldByName(const String& fieldName) const {
   TField* field = FindField(fieldName);
-  if (field == nullptr) throw EFieldNotFound(u"Field '" + fieldName + u"' not found");
+  if (field == nullptr) throw EFieldNotFound(FieldNotFoundMessage(fieldName, *this));
   return *field;
 }
 

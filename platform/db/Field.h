@@ -78,12 +78,17 @@ class TFields {
 
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
   // A position outside 0 .. Count - 1 raises EFieldNotFound: like a missing name, it is a
-  // column that this dataset does not have.
+  // column that this dataset does not have. The messages name the fields' tables.
   TField& operator[](Integer index) const;
+  // The same for a field that the caller expects under a name, which the message names too.
+  TField& At(Integer index, const String& expectedName) const;
   // Names are compared without regard to case; by FullName when byFullName.
   TField* FindField(const String& fieldName, bool byFullName = false) const;
   // EFieldNotFound when there is no such field.
   TField& FieldByName(const String& fieldName) const;
+  // The tables that the fields' origins name, in the fields' order ("BUKA, SAGENSEN"); empty
+  // when no field has an origin.
+  String Tables() const;
   Integer IndexOf(const TField* field) const;
 
   void Add(TField* field);
@@ -95,6 +100,9 @@ class TFields {
   std::vector<TField*> FItems;
   std::unordered_map<String, Integer> FByName;
 };
+
+// The message of a name that the fields lack: "Field 'X' not found in SAGENSEN".
+String FieldNotFoundMessage(const String& fieldName, const TFields& fields);
 
 class TField : public TComponent {
   CLASS_INFO(TField, TComponent)

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "platform/db/DatabaseError.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool BaseGroupOnly(Integer Group) { return Group == 0; }
 class TY40ColumnsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    fixtures::ExecSql(FDatabase.Path(), u"create table PROBESHORT (N INTEGER, A NUMERIC(18,4))");
     for (const char16_t* table : {u"PROBE", u"PROBEOLD"}) {
       const String p = String(table) == u"PROBE" ? u" P INTEGER," : u"";
       fixtures::ExecSql(FDatabase.Path(),
@@ -145,6 +147,29 @@ TEST_F(TY40ColumnsTest, AMissingGroupTakesNoPlaceAndKeepsItsMembers) {
   EXPECT_EQ(read.FPair[1].AsInteger(), 5);
   EXPECT_TRUE(read.FMark);
   EXPECT_EQ(read.FSex, scInit);
+}
+
+// A table that lacks columns of every version is refused with the table and the first column
+// that the row has no place for.
+TEST_F(TY40ColumnsTest, ARowShorterThanTheTableNamesTheTableAndTheMissingColumn) {
+  fixtures::ExecSql(FDatabase.Path(), u"insert into PROBESHORT values (1, 2)");
+  const String message = u"Field D (index 2) is out of range (2 fields of PROBESHORT)";
+  TProbe probe;
+  try {
+    ProbeColumns().ReadAt(probe, Open(u"PROBESHORT"), 0, BaseGroupOnly);
+    ADD_FAILURE() << "the read found every column";
+  } catch (const EFieldNotFound& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+  TFDQuery& edit = Open(u"PROBESHORT");
+  edit.Edit();
+  try {
+    ProbeColumns().WriteAt(probe, edit, BaseGroupOnly);
+    ADD_FAILURE() << "the write found every column";
+  } catch (const EFieldNotFound& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+  edit.Cancel();
 }
 
 TEST(TY40ColumnTableTest, FindsColumnsByMemberAndNameAndChecksWidths) {

@@ -1,6 +1,7 @@
 // The repair tool's program in a real window: started as a child process on the sample
 // installation under an X server of the test's own, "復旧開始" clicked and the summary confirmed
-// through X itself, the program's exit code and the repaired database checked afterwards.
+// through X itself, the program's exit code and the repaired database checked afterwards; and
+// the program started without a usable display.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,6 +24,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Convert.h"
+#include "platform/win/FileUtils.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -121,10 +125,10 @@ std::map<Integer, TCodes> ExpectedCodes() {
   return codes;
 }
 
-class RepairToolWindowTest : public ::testing::Test {
+// The program installed in the sample installation, as the demo installs it.
+class RepairToolProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
     PinTestFonts();
     AddSampleInstallation();
     // The program finds its own folder through the drives, so it is installed inside C:.
@@ -134,9 +138,46 @@ class RepairToolWindowTest : public ::testing::Test {
 
   const TDiVadiGuard FGuard;
   TSuiteInstallation FSuite;
-  TXServer FServer;
   std::filesystem::path FProgram;
 };
+
+class RepairToolWindowTest : public RepairToolProgramTest {
+ protected:
+  void SetUp() override {
+    if (FServer.Display().empty()) GTEST_SKIP() << "Xvfb could not start, so there is no display to test on";
+    RepairToolProgramTest::SetUp();
+  }
+
+  TXServer FServer;
+};
+
+// Without a usable display the program says so, naming the display, and ends at once, before
+// it takes its client: it neither runs on unseen nor keeps the client from the next start.
+TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBeforeTakingItsClient) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string nothing = DisplayNothingListensOn();
+  const struct {
+    std::vector<std::string> Environment;
+    std::string Message;
+  } cases[] = {
+      {{"-u", "DISPLAY"}, "No X display: DISPLAY is not set"},
+      {{"DISPLAY=" + nothing}, "Cannot open the X display " + nothing},
+  };
+  const std::filesystem::path errors = FSuite.Prefix().Root() / "errors.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    std::vector<std::string> command{"env"};
+    command.insert(command.end(), c.Environment.begin(), c.Environment.end());
+    command.push_back(FProgram.string());
+    const std::optional<pid_t> pid = Spawn(command, errors.string());
+    ASSERT_TRUE(pid);
+    TChild tool(*pid);
+    EXPECT_EQ(tool.WaitForExit(), std::optional<int>(1));
+    std::ifstream written(errors);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), c.Message + "\n");
+    EXPECT_FALSE(FileExists(String(ClientDataPath) + u"\\Trn\\TQVBugRestore.lck"));
+  }
+}
 
 TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEndsTheProgram) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");

@@ -22,14 +22,16 @@ std::unique_ptr<TBackend>& Current() {
   return backend;
 }
 
+TDefaultBackend& DefaultKind() {
+  static TDefaultBackend kind = TDefaultBackend::dbDisplay;
+  return kind;
+}
+
 std::unique_ptr<TBackend> DefaultBackend() {
+  if (DefaultKind() == TDefaultBackend::dbHeadless) return CreateHeadlessBackend();
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return CreateHeadlessBackend();
-  try {
-    return CreateX11Backend(display);
-  } catch (const EBackendError&) {
-    return CreateHeadlessBackend();
-  }
+  if (display == nullptr || *display == '\0') throw EBackendError(u"No X display: DISPLAY is not set");
+  return CreateX11Backend(display);
 }
 
 // The read and write ends of the wake pipe; made on first use, never closed.
@@ -77,6 +79,8 @@ TBackend& Backend() {
 }
 
 void SetBackend(std::unique_ptr<TBackend> backend) { Current() = std::move(backend); }
+
+void SetDefaultBackend(TDefaultBackend kind) { DefaultKind() = kind; }
 
 int WakeDescriptor() { return WakePipe().Read; }
 

@@ -4,8 +4,8 @@
 // of that buffer, geometry and caption, and the raw input of the windows.
 //
 // Two backends (HeadlessBackend.h, X11Backend.h): headless, where windows exist only as
-// buffers and input comes only from InjectEvent (the default when DISPLAY is unset), and X11, which shows the same buffers in
-// Xlib windows and turns X events into raw events. Window coordinates are screen pixels of
+// buffers and input comes only from InjectEvent (for the tests and the programs that ask for
+// it), and X11, which shows the same buffers in Xlib windows and turns X events into raw events. Window coordinates are screen pixels of
 // the window's own area (what the window manager adds around it is not counted); mouse
 // positions are relative to the window. (Names avoid Xlib's macros: Expose, FocusIn...)
 
@@ -155,8 +155,15 @@ class TBufferedWindow : public TBackendWindow {
   bool FVisible = false;
 };
 
-// The process's backend: made on first use (X11 when DISPLAY is set and can be opened,
-// else headless), or the one a test installed.
+// What Backend() makes when none is installed: X11 on the display that DISPLAY names, or
+// headless. A program without a display must not run on unseen: headless serves only where a
+// test or a program asks for it.
+enum class TDefaultBackend { dbDisplay, dbHeadless };
+void SetDefaultBackend(TDefaultBackend kind);
+
+// The process's backend: made on first use as SetDefaultBackend chose (the display unless
+// told otherwise), or the one a test installed. EBackendError naming the display when DISPLAY
+// is unset or its display cannot be opened.
 TBackend& Backend();
 // Installs a backend (nullptr: the default is made again on next use). Windows of the old
 // backend must be gone.

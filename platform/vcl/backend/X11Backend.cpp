@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -11,6 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+
+#include "platform/rtl/MessagePump.h"
 
 namespace {
 
@@ -180,6 +183,10 @@ String KeySymText(KeySym keysym) {
   return {};
 }
 
+// Two seconds in all for a display that refuses the connection.
+constexpr Integer OpenRetries = 20;
+constexpr Cardinal OpenRetryWait = 100;
+
 // A request on a window that is gone or unmapped must not end the process, as Xlib's own
 // handler would; the call simply has no effect.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
@@ -332,7 +339,14 @@ void TX11Window::SetCaption(const String& caption) {
   const std::string utf8 = StringToUtf8(caption);
   XChangeProperty(FDisplay, FWindow, FBackend.NetWmName(), FBackend.Utf8String(), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
-  XStoreName(FDisplay, FWindow, utf8.c_str());
+  // WM_NAME as the older managers read it: STRING (Latin-1) when the caption fits it, else
+  // COMPOUND_TEXT.
+  char* list[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(FDisplay, list, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(FDisplay, FWindow, &name);
+    XFree(name.value);
+  }
   XFlush(FDisplay);
 }
 
@@ -418,9 +432,16 @@ TSurfacePtr TX11Window::Capture() const {
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
-  Display* connection = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  const char* name = display.empty() ? nullptr : display.c_str();
+  Display* connection = XOpenDisplay(name);
+  // A server refuses connections for a moment while it resets after its last client left.
+  for (Integer retry = 0; connection == nullptr && retry < OpenRetries; ++retry) {
+    Sleep(OpenRetryWait);
+    connection = XOpenDisplay(name);
+  }
   if (connection == nullptr) {
-    throw EBackendError(u"Cannot open the X display " + Utf8ToString(display.empty() ? "(DISPLAY)" : display));
+    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
+    throw EBackendError(u"Cannot open the X display " + Utf8ToString(shown != nullptr ? shown : "(DISPLAY)"));
   }
   return std::make_unique<TX11Backend>(connection);
 }

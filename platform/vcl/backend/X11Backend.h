@@ -1,14 +1,16 @@
 #pragma once
 // The X11 backend: each window is an Xlib window showing its buffer (copied on Present and
-// on Expose). X input becomes raw events: buttons 4 and 5 are the wheel, keys give their
-// keysym and Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are
-// override-redirect; dialogs are transient for their owner. When the connection is lost,
-// PollEvent and WaitEvent raise EDisplayLost.
+// on Expose), its caption in _NET_WM_NAME (UTF-8) and in WM_NAME (Latin-1, or compound text).
+// X input becomes raw events: buttons 4 and 5 are the wheel, keys give their keysym and
+// Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are override-redirect;
+// dialogs are transient for their owner. When the connection is lost, PollEvent and WaitEvent
+// raise EDisplayLost.
 
 #include <memory>
 #include <string>
 
 #include "platform/vcl/backend/Backend.h"
 
-// The backend on a display ("" takes DISPLAY); EBackendError when it cannot be opened.
+// The backend on a display ("" takes DISPLAY); EBackendError naming the display when it cannot
+// be opened, after trying again for two seconds (a server refuses clients while it resets).
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display = "");

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@
 #include "datamodel/Y40MyData.h"
 #include "environment/aaCDM.h"
 #include "foundation/ssIniFil.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/libs/LhaArchive.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Cp932.h"
@@ -29,6 +33,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/StringList.h"
+#include "platform/win/FileFaults.h"
+#include "platform/win/WinError.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
@@ -263,9 +269,11 @@ TEST_F(DataBranchBackUpTest, ABrokenSendStatusFileCopiesNothing) {
 
 // A file held open elsewhere makes a copy fail: the sent data stay in the working folder and
 // none of them in the backup, whose completion marker would stop the next backup; the history
-// names no backup that lacks the working files or the sent data.
+// names no backup that lacks the working files, a sub-folder or the sent data.
 TEST_F(DataBranchBackUpTest, AFailedCopyLosesNothingAndNamesNoBackUp) {
-  for (const char16_t* heldFile : {u"\\Held.dat", u"\\ETSend\\Held.xml"}) {
+  for (const char16_t* heldFile : {u"\\Held.dat", u"\\FirstSnd\\Held.dat", u"\\FirstSnd\\Calc\\Held.dat",
+                                   u"\\Zen\\Held.dat", u"\\_NORMAL\\Held.dat", u"\\TEMPU_KSH\\Sub\\Held.dat",
+                                   u"\\ETSend\\Held.xml"}) {
     SCOPED_TRACE(StringToUtf8(heldFile));
     OpenAttempts(1, 0);
     Write(W + u"\\ETSend\\JPHS0051.xtx");
@@ -313,6 +321,52 @@ TEST_F(DataBranchBackUpTest, AFailedBackUpOrSentCopyIsNotReportedAsDone) {
     DeleteTree(W + u"\\ETSend");
     ExecSql(RirekiDb, u"delete from ETRIREKI");
   }
+}
+
+// A town table that cannot be copied is the database's error, raised before the sent data
+// move: the backup is not made, and the next one does it anew.
+TEST_F(DataBranchBackUpTest, AFailedTownTableCopyMakesNoBackUp) {
+  OpenAttempts(1, 0);
+  Write(W + u"\\ETSend\\JPHS0051.xtx");
+  ASSERT_TRUE(DeleteFile(CommonDb));
+  TDataBranch branch(&context);
+  EXPECT_THROW(branch.MakeBackUpForShomen(), EDatabaseError);
+  EXPECT_TRUE(FileExists(W + u"\\ETSend\\JPHS0051.xtx"));
+  EXPECT_FALSE(FileExists(ETBackUp + u"\\ETSend\\JPHS0051.xtx"));
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"");
+}
+
+// The sent data take their names only whole: a copy that fails leaves nothing in the working
+// folder, and the part of a file that a killed copy left under the file's name (newer than the
+// sent file, so an update would skip it) or beside it is no part of the next copy.
+TEST_F(DataBranchBackUpTest, SentDataTakeTheirNamesOnlyWhole) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  const String sentXml = SendFolder + u"\\PHS\\S2\\0003\\Sent.xml";
+  Write(sentXml, "the whole of the sent document");
+  std::filesystem::last_write_time(MapWindowsPath(sentXml).Path,
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+  {
+    TFaultScope faults;
+    FileSystemFaults::Instance().FailNth(2, ERROR_DISK_FULL, TFileOperation::foCopy);
+    TDataBranch branch(&context);
+    branch.MakeBackUpForET();
+    EXPECT_FALSE(branch.IsBackUp());
+  }
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend.part"));
+  EXPECT_EQ(ETRow(u"coalesce(UKETSUKE, '')"), u"");
+
+  Write(W + u"\\ETSend\\Sent.xml", "the whole");
+  Write(W + u"\\ETSend.part\\JPHS0051.xtx", "");
+  TDataBranch branch(&context);
+  branch.MakeBackUpForET();
+  EXPECT_TRUE(branch.IsBackUp());
+  std::ifstream backedUp(MapWindowsPath(ETBackUp + u"\\ETSend\\Sent.xml").Path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backedUp), {}), "the whole of the sent document");
+  EXPECT_EQ(TFileStream(ETBackUp + u"\\ETSend\\JPHS0051.xtx", fmOpenRead).Size(), 1);
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend.part"));
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
 }
 
 // An eLTAX sending that cannot be moved into its backup stays the attempt's own: no backup

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -224,12 +228,20 @@ TEST_F(QueryTest, MissingFieldsHaveTheirOwnError) {
   EXPECT_EQ(query->FindField(u"LINENO"), nullptr);
   EXPECT_NE(query->FindField(u"staffno"), nullptr);
   EXPECT_THROW(query->FieldByName(u"LINENO"), EFieldNotFound);
-  EXPECT_THROW(query->Fields(3), EFieldNotFound);
   EXPECT_THROW(query->Fields(-1), EFieldNotFound);
-  try {
-    query->FieldByName(u"LINENO");
-  } catch (const EDatabaseError& e) {
-    EXPECT_EQ(e.Message(), u"Field 'LINENO' not found");
+  // The messages name the table, and the field that the caller expected where it has one.
+  const std::vector<std::pair<std::function<void()>, String>> cases = {
+      {[&] { query->FieldByName(u"LINENO"); }, u"Field 'LINENO' not found in STAFF"},
+      {[&] { query->Fields(3); }, u"Field index 3 is out of range (3 fields of STAFF)"},
+      {[&] { query->Fields().At(3, u"LINENO"); }, u"Field LINENO (index 3) is out of range (3 fields of STAFF)"},
+  };
+  for (const auto& [ask, message] : cases) {
+    try {
+      ask();
+      ADD_FAILURE() << "no error for " << StringToUtf8(message);
+    } catch (const EFieldNotFound& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
   }
 }
 

@@ -142,14 +142,16 @@ class TChild {
     if (pipe(FToChild) != 0 || pipe(FFromChild) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    environment.push_back(std::string(kSecondVariable) + "=" + std::to_string(FToChild[0]) + "," +
-                          std::to_string(FFromChild[1]) + "," + prefix.string() + "," +
-                          StringToUtf8(database));
+    std::string second = kSecondVariable;
+    second.append("=").append(std::to_string(FToChild[0])).append(",").append(std::to_string(FFromChild[1]));
+    second.append(",").append(prefix.string()).append(",").append(StringToUtf8(database));
+    environment.push_back(std::move(second));
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = "/proc/self/exe";
-    std::string filter = std::string("--gtest_filter=") + kTestPrefix + testName;
+    std::string filter = "--gtest_filter=";
+    filter.append(kTestPrefix).append(testName);
     char* argv[] = {program.data(), filter.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/rtl/MessagePump.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
+#include "tests/fixtures/XServer.h"
 
 namespace {
 
@@ -97,16 +100,59 @@ TEST(HeadlessBackendTest, ActivatingMovesTheFocus) {
   }
 }
 
-TEST(BackendSelectionTest, HeadlessWithoutADisplayAndReplaceable) {
+void SetDisplayVariable(const std::optional<std::string>& value) {
+  if (value) {
+    setenv("DISPLAY", value->c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+}
+
+// The headless backend only when asked for: the test programs ask (their main does). Without
+// that, a missing or unusable display is an error naming it, after a wait of two seconds for
+// a server that refuses connections for a moment; never a silent headless fallback.
+TEST(BackendSelectionTest, HeadlessOnlyWhenAskedForAndNoneInPlaceOfAMissingDisplay) {
   const char* display = std::getenv("DISPLAY");
   const std::optional<std::string> saved = display ? std::optional<std::string>(display) : std::nullopt;
-  unsetenv("DISPLAY");
+  Cardinal waited = 0;
+  SetSleepHook([&](Cardinal milliseconds) { waited += milliseconds; });
+  const auto restore = ScopeExit([&] {
+    ResetSleepHook();
+    SetDisplayVariable(saved);
+    SetDefaultBackend(TDefaultBackend::dbHeadless);
+    SetBackend(nullptr);
+  });
+  const std::string nothing = fixtures::DisplayNothingListensOn();
+
+  SetDisplayVariable(nothing);
   SetBackend(nullptr);
   EXPECT_EQ(Backend().Name(), "headless");
   SetBackend(CreateHeadlessBackend({640, 480}));
   EXPECT_EQ(Backend().ScreenSize(), (TSize{640, 480}));
-  SetBackend(nullptr);
-  if (saved) setenv("DISPLAY", saved->c_str(), 1);
+
+  SetDefaultBackend(TDefaultBackend::dbDisplay);
+  const struct {
+    std::optional<std::string> Display;
+    String Message;
+    Cardinal Waited;
+  } cases[] = {
+      {std::nullopt, u"No X display: DISPLAY is not set", 0},
+      {std::string(), u"No X display: DISPLAY is not set", 0},
+      {nothing, u"Cannot open the X display " + Utf8ToString(nothing), 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Display.value_or("(unset)"));
+    SetDisplayVariable(c.Display);
+    SetBackend(nullptr);
+    waited = 0;
+    try {
+      Backend();
+      ADD_FAILURE() << "a backend without a display";
+    } catch (const EBackendError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    EXPECT_EQ(waited, c.Waited);
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "platform/vcl/DeviceContext.h"
@@ -139,6 +140,74 @@ TEST_F(X11BackendTest, WindowManagersCloseRequestArrives) {
   ASSERT_TRUE(close);
   EXPECT_EQ(close->Window, window.get());
   EXPECT_TRUE(window->Visible()) << "closing is the screen layer's decision";
+}
+
+// A window's caption as window managers read it: _NET_WM_NAME as UTF-8, and WM_NAME decoded
+// by its type, with that type's name.
+struct TWindowNames {
+  std::string NetWmName;
+  std::string WmName;
+  std::string WmNameType;
+};
+
+std::vector<TWindowNames> TopLevelNames(Display* display) {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  std::vector<TWindowNames> names;
+  const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    TWindowNames window;
+    XTextProperty property{};
+    if (XGetTextProperty(display, children[i], &property, netWmName) && property.encoding == utf8String) {
+      window.NetWmName.assign(reinterpret_cast<char*>(property.value), property.nitems);
+    }
+    XFree(property.value);
+    property = {};
+    if (XGetWMName(display, children[i], &property)) {
+      char* type = XGetAtomName(display, property.encoding);
+      window.WmNameType = type;
+      XFree(type);
+      char** list = nullptr;
+      int items = 0;
+      if (Xutf8TextPropertyToTextList(display, &property, &list, &items) == Success && items == 1) {
+        window.WmName = list[0];
+      }
+      XFreeStringList(list);
+    }
+    XFree(property.value);
+    names.push_back(window);
+  }
+  XFree(children);
+  return names;
+}
+
+TEST_F(X11BackendTest, ACaptionReadsRightFromBothNameProperties) {
+  const struct {
+    String Caption;
+    std::string Utf8;
+    std::string WmNameType;
+  } cases[] = {
+      {u"Größe", "Größe", "STRING"},
+      {u"市町村コード　復旧ツール", "市町村コード　復旧ツール", "COMPOUND_TEXT"},
+  };
+  auto window = ShownWindow(Bounds(10, 10, 120, 40), u"");
+  Display* other = XOpenDisplay(FServer.Display().c_str());
+  ASSERT_NE(other, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Utf8);
+    window->SetCaption(c.Caption);
+    // A round trip of the backend's own connection: the server has the names now.
+    window->Capture();
+    const std::vector<TWindowNames> names = TopLevelNames(other);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].NetWmName, c.Utf8);
+    EXPECT_EQ(names[0].WmName, c.Utf8);
+    EXPECT_EQ(names[0].WmNameType, c.WmNameType);
+  }
+  XCloseDisplay(other);
 }
 
 }  // namespace
