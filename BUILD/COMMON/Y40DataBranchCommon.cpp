@@ -508,7 +508,8 @@ Integer TDataBranch::CheckDataOnServer(TMyCommonObj* commonObj) {
 
 String TDataBranch::BoolToDigit(bool value) { return value ? u"1" : u"0"; }
 
-// --- Sent-data backups and client-data resets --------------------------------------------
+// ---------------------------------------------------------------------------------------
+// Sent-data backups and client-data resets
 
 namespace {
 

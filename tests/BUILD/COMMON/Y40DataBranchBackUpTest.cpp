@@ -28,8 +28,8 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Forms.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
@@ -485,7 +485,7 @@ TEST(DataBranchSuiteHostTest, TheSentArchivesAreExtractedForTheSuitesPrograms) {
   EXPECT_EQ(Names(ELBackUp + u"\\ELSend\\QRP"), (std::set<std::string>{"E2.dat"}));
 }
 
-// --- Resets on the client folder -------------------------------------------------------------
+// ---- Resets on the client folder
 
 // The summary tables' layouts, in the resets' order.
 std::vector<const TY40SumLayout*> SummaryLayouts() {
