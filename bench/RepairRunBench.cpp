@@ -1,7 +1,7 @@
 // The repair run over one client whose employees all need repair, at 300 and 1,200 employees
 // (and 5,000 when BENCH_LARGE_CLIENT is set, a run of many minutes), against two
 // floors: the same rows given the same codes by one prepared update through the data-access
-// layer, and the statements that the repair's design needs per employee, sent straight to the
+// layer, and the statements the repair sends per employee, sent straight to the
 // engine. All start from the same database file, restored before every iteration outside the
 // measured time; the peak resident memory of each benchmark is reported beside its time.
 
@@ -395,11 +395,11 @@ class TRepairQueries : public TSaGensenDBCtrl {
   std::string Edit() { return StringToUtf8(ParseSqlParams(qryEdit().SQL().Text()).Text); }
 };
 
-// What the design sends for one employee, prepared once: the view's count, the key at a
+// The statements the repair sends for one employee, prepared once: the view's count, the key at a
 // position, the view's and the edit query's rows by that key, and the update of the two codes.
-class TDesignStatements {
+class TRepairStatements {
  public:
-  TDesignStatements(TEngineAttachment& Attachment, const std::string& View, const std::vector<TEngineValue>& ViewValues,
+  TRepairStatements(TEngineAttachment& Attachment, const std::string& View, const std::vector<TEngineValue>& ViewValues,
                     const std::string& Edit)
       : FCount(Attachment, "select count(*) from (" + View + ")", ViewValues),
         FKeyAt(Attachment, "select ID from (" + View + ") rows ? to ?", With(ViewValues, 2)),
@@ -473,9 +473,9 @@ void BM_RepairDesignFloor(benchmark::State& state) {
     SetManualTime(state, [&] {
       try {
         TEngineAttachment attachment(client.DatabaseFile().string());
-        TDesignStatements design(attachment, queries->first.first, queries->first.second, queries->second);
+        TRepairStatements statements(attachment, queries->first.first, queries->first.second, queries->second);
         for (Integer k = 0; k < static_cast<Integer>(rows.size()) && error.empty(); ++k) {
-          if (!design.RepairAt(k, rows)) error = "position " + std::to_string(k) + " found no row of the plan";
+          if (!statements.RepairAt(k, rows)) error = "position " + std::to_string(k) + " found no row of the plan";
         }
       } catch (const Firebird::FbException& e) {
         error = EngineErrorText(e);

@@ -8,19 +8,19 @@
 
 namespace {
 
-constexpr char16_t SuiteProgramPrefix[] = u"Y40W";
-constexpr char16_t StatutoryProgramPrefix[] = u"Zu";
-constexpr char16_t ServerEditionProgramID[] = u"MDR5100W";
+constexpr char16_t kSuiteProgramPrefix[] = u"Y40W";
+constexpr char16_t kStatutoryProgramPrefix[] = u"Zu";
+constexpr char16_t kServerEditionProgramID[] = u"MDR5100W";
 
 // The year's program id for the running host kind.
 String ProgramIDOfYear(Integer Year) {
   switch (GetHostSystemKind()) {
     case 1:
-      return ServerEditionProgramID;
+      return kServerEditionProgramID;
     case 2:
-      return StatutoryProgramPrefix + IntToStr(Year);
+      return kStatutoryProgramPrefix + IntToStr(Year);
     default:
-      return SuiteProgramPrefix + IntToStr(Year);
+      return kSuiteProgramPrefix + IntToStr(Year);
   }
 }
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr char16_t RqsStartFile[] = u"RQSSTART";
-constexpr char16_t RqsStartSection[] = u"RQSSTART";
+constexpr char16_t kRqsStartFile[] = u"RQSSTART";
+constexpr char16_t kRqsStartSection[] = u"RQSSTART";
 
 // The statutory system never starts in the service mode.
 bool IsRqsStartFlagOn(const String& Ident) {
   if (GetHostSystemKind() == 2) return false;
   if (!FileExists(GetRqsStartPath())) return false;
-  return ReadRqsStartIni(RqsStartSection, Ident) == u"1";
+  return ReadRqsStartIni(kRqsStartSection, Ident) == u"1";
 }
 
 // The company-root folder on Drive's letter, + "\ZelDt".
@@ -48,10 +48,10 @@ String StripQuotes(const String& S) {
   return result;
 }
 
-String GetRqsStartPath() { return GetDataFolderPath() + RqsStartFile; }
+String GetRqsStartPath() { return GetDataFolderPath() + kRqsStartFile; }
 
 String ReadRqsStartIni(const String& Section, const String& Ident) {
-  std::unique_ptr<TssIniFile> ini = OpenLockedIni(RqsStartFile, GetDataFolderPath(), 30, 200);
+  std::unique_ptr<TssIniFile> ini = OpenLockedIni(kRqsStartFile, GetDataFolderPath(), 30, 200);
   const String value = ReadIniString(*ini, Section, Ident);
   CloseLockedIni(std::move(ini));
   return value;

@@ -10,8 +10,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileAttributes.h"
-#include "platform/win/Find.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/Find.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "foundation/ssOSVer.h"
 #include "foundation/ssSysInf.h"
 #include "foundation/ssTrash.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessagePump.h"
-#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/ScopeExit.h"
-#include "platform/rtl/Convert.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
@@ -346,26 +346,8 @@ bool TssFileControl::TransferFile(const TSearchRec& rec, const String& Source, c
 }
 
 bool TssFileControl::DeleteRest(const String& DF, const TssCopyFileList* List) {
-  const TssFileType saved = FAttribute;
-  const Integer savedCount = FFileCount;
-  const auto restore = ScopeExit([&] {
-    FAttribute = saved;
-    FFileCount = savedCount;
-  });
-  const bool compareFolders = saved.Contains(atDirectory);
-  FAttribute = kAllKinds;
-  for (TssFileSearch search(DF + u"*.*", SearchAttributeOf(FAttribute)); search.Found(); search.Next()) {
-    const TSearchRec& rec = search.Rec();
-    if (IsDotsName(rec.Name)) continue;
-    const bool listed = ListHolds(List, rec.Name);
-    if (!IsFolderEntry(rec)) {
-      if (!listed && !ssDeleteFile(DF + rec.Name)) return false;
-      continue;
-    }
-    if (compareFolders && listed) continue;
-    if (!ssDeleteFile(DF + rec.Name + u"\\")) return false;
-  }
-  return true;
+  return DeleteRestOfFolder(DF, List, FAttribute.Contains(atDirectory), FAttribute, FFileCount,
+                            [this](const String& Path) { return ssDeleteFile(Path); });
 }
 
 // --- delete -----------------------------------------------------------------------------

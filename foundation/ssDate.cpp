@@ -14,17 +14,17 @@
 namespace {
 
 // By YoubiIndex, 1 = Sunday.
-constexpr const char16_t* YoubiNames[] = {u"", u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
+constexpr const char16_t* kYoubiNames[] = {u"", u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
 
-constexpr const char16_t* TodayCaptionFormats[] = {
+constexpr const char16_t* kTodayCaptionFormats[] = {
     u"\"本日の日付：\"gggZE\"年\"ZM\"月\"ZD\"日(\"aaa\")\"",
     u"gggZE\"年\"ZM\"月\"ZD\"日(\"aaa\")\"",
     u"\"本日：\"gggZE\"年\"ZM\"月\"ZD\"日(\"aaa\")\"",
     u"\"本日の日付：\"gggZE\"年\"ZM\"月\"ZD\"日\"",
 };
 
-constexpr char16_t SubstituteHolidayName[] = u"振替休日";
-constexpr char16_t NationalRestDayName[] = u"国民の休日";
+constexpr char16_t kSubstituteHolidayName[] = u"振替休日";
+constexpr char16_t kNationalRestDayName[] = u"国民の休日";
 
 // The law's dates: substitute holidays from 1973-04-12, the days between two holidays from
 // 1986 (in force since 1985-12-27), both in today's form from 2007.
@@ -33,13 +33,13 @@ TDateTime SubstituteRuleStart() {
   return start;
 }
 // The holiday law is in force from 1948-07-20: an equinox before that is a plain day.
-constexpr Integer HolidayLawStart = 19480720;
-constexpr Integer RestDayRuleYear = 1986;
-constexpr Integer CurrentRulesYear = 2007;
+constexpr Integer kHolidayLawStart = 19480720;
+constexpr Integer kRestDayRuleYear = 1986;
+constexpr Integer kCurrentRulesYear = 2007;
 
-constexpr Integer Sunday = 1;
+constexpr Integer kSunday = 1;
 // A date without a year counts the months of this common year.
-constexpr Integer YearlessYear = 1998;
+constexpr Integer kYearlessYear = 1998;
 
 // The equinox day Trunc(Base + 0.242194 * (Year - 1980)) - Trunc((Year - LeapBase) / 4). The
 // standard constants hold from 1980 to 2099 and stand for every year outside 1900 .. 1979.
@@ -48,11 +48,11 @@ struct TEquinoxFormula {
   long double Autumnal;
   Integer LeapBase;
 };
-constexpr TEquinoxFormula EarlyEquinoxes{20.8357L, 23.2588L, 1983};
-constexpr TEquinoxFormula StandardEquinoxes{20.8431L, 23.2488L, 1980};
+constexpr TEquinoxFormula kEarlyEquinoxes{20.8357L, 23.2588L, 1983};
+constexpr TEquinoxFormula kStandardEquinoxes{20.8431L, 23.2488L, 1980};
 
 Integer EquinoxDay(Integer Year, Integer Month) {
-  const TEquinoxFormula& formula = Year >= 1900 && Year <= 1979 ? EarlyEquinoxes : StandardEquinoxes;
+  const TEquinoxFormula& formula = Year >= 1900 && Year <= 1979 ? kEarlyEquinoxes : kStandardEquinoxes;
   const long double base = Month == 3 ? formula.Vernal : formula.Autumnal;
   const long double d = Year - 1980;
   return static_cast<Integer>(std::trunc(base + 0.242194L * d)) - (Year - formula.LeapBase) / 4;
@@ -148,7 +148,7 @@ void SetBothYears(TssDate& S, TssDate& E, Integer year) {
 }
 
 TssYMD DiffMD(TssDate& S, TssDate& E, bool AddStartDD) {
-  if (!HasYear(S)) SetBothYears(S, E, YearlessYear);
+  if (!HasYear(S)) SetBothYears(S, E, kYearlessYear);
   const TssYMD r = E.DiffDate(S, dfYMD, AddStartDD);
   return TssYMD{0, r.Y * 12 + r.M, r.D};
 }
@@ -192,7 +192,7 @@ TssYMD DiffY(TssDate& S, TssDate& E, bool plus, bool AddStartDD) {
 }
 
 TssYMD DiffM(TssDate& S, TssDate& E, bool plus, bool AddStartDD) {
-  if (!HasYear(S)) SetBothYears(S, E, YearlessYear);
+  if (!HasYear(S)) SetBothYears(S, E, kYearlessYear);
   if (!HasDay(S)) {
     S.SetDD(1);
     E.SetDD(1);
@@ -237,8 +237,8 @@ struct TPartialParts {
 };
 
 // 元 and 末 go between two double quotes on each side; the quote removal leaves them bare.
-constexpr char16_t FirstYearText[] = u"\"\"元\"\"";
-constexpr char16_t LastDayText[] = u"\"\"末\"\"";
+constexpr char16_t kFirstYearText[] = u"\"\"元\"\"";
+constexpr char16_t kLastDayText[] = u"\"\"末\"\"";
 
 String QuotedName(const String& name, const String& missing) {
   const String text = name.empty() ? missing : StringReplace(name, u"\"", u"", {TReplaceFlag::rfReplaceAll});
@@ -249,7 +249,7 @@ String TwoWide(Integer value) { return Format(u"%2.0d", value); }
 String Blanks(Integer count) { return StringOfChar(u' ', count); }
 
 String EraYearText(const TPartialParts& p, Integer blanks, String (*text)(Integer)) {
-  if (p.EraYear == 1) return FirstYearText;
+  if (p.EraYear == 1) return kFirstYearText;
   return p.EraYear < 1 ? Blanks(blanks) : text(p.EraYear);
 }
 String PartText(Integer value, Integer blanks, String (*text)(Integer)) {
@@ -257,7 +257,7 @@ String PartText(Integer value, Integer blanks, String (*text)(Integer)) {
 }
 String DayText(const TPartialParts& p, Integer blanks, String (*text)(Integer)) {
   if (p.DD < 1) return Blanks(blanks);
-  return p.LastDay ? String(LastDayText) : text(p.DD);
+  return p.LastDay ? String(kLastDayText) : text(p.DD);
 }
 String Plain(Integer value) { return IntToStr(value); }
 
@@ -266,7 +266,7 @@ struct TPartialToken {
   String (*Text)(const TPartialParts& p);
 };
 
-const TPartialToken PartialTokens[] = {
+const TPartialToken kPartialTokens[] = {
     {u"GGG", [](const TPartialParts& p) { return QuotedName(p.LongName, u"　　"); }},
     {u"GG", [](const TPartialParts& p) { return QuotedName(p.ShortName, u"　"); }},
     {u"G", [](const TPartialParts& p) { return QuotedName(p.Initial, u" "); }},
@@ -428,7 +428,7 @@ String TssDate::NengoG() const { return EraInitial(NengoIndex()); }
 
 String TssDate::NengoGG() const { return EraShortName(NengoIndex()); }
 
-String TssDate::Youbi() const { return YoubiNames[YoubiIndex()]; }
+String TssDate::Youbi() const { return kYoubiNames[YoubiIndex()]; }
 
 Integer TssDate::YoubiIndex() const { return IsGoodYMD() ? DayOfWeek(DateTime()) : 0; }
 
@@ -553,8 +553,8 @@ void TssDate::Clear() {
 }
 
 String TssDate::TodayCaption(Integer Style) const {
-  if (!IsGoodYMD() || Style < 0 || Style >= static_cast<Integer>(std::size(TodayCaptionFormats))) return String();
-  return FormatEraDate(TodayCaptionFormats[Style], DateTime());
+  if (!IsGoodYMD() || Style < 0 || Style >= static_cast<Integer>(std::size(kTodayCaptionFormats))) return String();
+  return FormatEraDate(kTodayCaptionFormats[Style], DateTime());
 }
 
 Integer TssDate::YearsUntil(const TssDate& Date) const {
@@ -585,7 +585,7 @@ std::unique_ptr<TssDate> TssDate::NthWeekdayOfMonth(Integer Year, Integer Month,
 
 Integer TssDate::DaysOfMonth(Integer Y, Integer M) const {
   if (M <= 0) return 0;
-  return DaysInMonth(Y <= 0 ? YearlessYear : Y, M);
+  return DaysInMonth(Y <= 0 ? kYearlessYear : Y, M);
 }
 
 void TssDate::CarryMonth(Integer Delta, Integer& Y, Integer& M) const {
@@ -628,7 +628,7 @@ String TssDate::FormatPartialDate(const String& Format) const {
   const TPartialParts parts{EraLongName(eraIndex), EraShortName(eraIndex), EraInitial(eraIndex), eraYear,
                             FYYYY, FMM, FDD, length != 0 && FDD == length};
   String work = Format;
-  for (const TPartialToken& token : PartialTokens) {
+  for (const TPartialToken& token : kPartialTokens) {
     const String text = token.Text(parts);
     const auto size = static_cast<Integer>(std::char_traits<char16_t>::length(token.Token));
     for (Integer p = FindTokenOutsideQuotes(token.Token, UpperCase(work)); p > 0;
@@ -665,7 +665,7 @@ TssHolidayList TssDate::GetHolidayList(Integer Year) const {
     if (equinox.DD == 0) {
       equinox.DD = EquinoxDay(Year, month);
       // Listed all the same, with a year range that no walk takes.
-      const bool beforeLaw = Year * 10000 + month * 100 + equinox.DD < HolidayLawStart;
+      const bool beforeLaw = Year * 10000 + month * 100 + equinox.DD < kHolidayLawStart;
       equinox.StartYear = beforeLaw ? Year + 1 : Year;
       equinox.EndYear = Year;
     }
@@ -718,16 +718,16 @@ bool TssDate::IsListedHoliday(TDateTime Day) const {
 
 bool TssDate::IsSubstituteHoliday(TDateTime Day) const {
   if (Day < SubstituteRuleStart()) return false;
-  if (YearOf(Day) < CurrentRulesYear) return DayOfWeek(Day - 1) == Sunday && IsListedHoliday(Day - 1);
+  if (YearOf(Day) < kCurrentRulesYear) return DayOfWeek(Day - 1) == kSunday && IsListedHoliday(Day - 1);
   for (TDateTime before = Day - 1; IsListedHoliday(before); before -= 1) {
-    if (DayOfWeek(before) == Sunday) return true;
+    if (DayOfWeek(before) == kSunday) return true;
   }
   return false;
 }
 
 bool TssDate::IsNationalRestDay(TDateTime Day) const {
-  if (YearOf(Day) < RestDayRuleYear) return false;
-  if (YearOf(Day) < CurrentRulesYear && (DayOfWeek(Day) == Sunday || IsSubstituteHoliday(Day))) return false;
+  if (YearOf(Day) < kRestDayRuleYear) return false;
+  if (YearOf(Day) < kCurrentRulesYear && (DayOfWeek(Day) == kSunday || IsSubstituteHoliday(Day))) return false;
   return IsListedHoliday(Day - 1) && IsListedHoliday(Day + 1);
 }
 
@@ -743,7 +743,7 @@ bool TssDate::HolidayQuestionDay(TDateTime& Day) const {
 bool TssDate::CheckHoliday(bool WithSunday, bool WithHoliday, bool WithSubstitute) const {
   TDateTime day;
   if (!HolidayQuestionDay(day)) return false;
-  if (WithSunday && YoubiIndex() == Sunday) return true;
+  if (WithSunday && YoubiIndex() == kSunday) return true;
   if (!WithHoliday && !WithSubstitute) return false;
   if (IsListedHoliday(day)) return true;
   return (WithHoliday && IsNationalRestDay(day)) || (WithSubstitute && IsSubstituteHoliday(day));
@@ -756,7 +756,7 @@ String TssDate::HolidayName() const {
   if (const auto rec = ListedHoliday(year, MonthOf(day) * 100 + DayOf(day))) {
     return TssHolidayName().GetHolidayName(*rec, year);
   }
-  if (IsSubstituteHoliday(day)) return SubstituteHolidayName;
-  if (IsNationalRestDay(day)) return NationalRestDayName;
+  if (IsSubstituteHoliday(day)) return kSubstituteHolidayName;
+  if (IsNationalRestDay(day)) return kNationalRestDayName;
   return String();
 }

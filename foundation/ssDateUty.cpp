@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr char16_t FirstYearText[] = u"元";
-constexpr char16_t LastDayText[] = u"末";
+constexpr char16_t kFirstYearText[] = u"元";
+constexpr char16_t kLastDayText[] = u"末";
 
 // What the era tokens of one date-time are made of.
 struct TEraDateParts {
@@ -32,9 +32,9 @@ Integer StartYearOf(const TEra& era) { return YearOf(era.start); }
 
 String TwoDigits(Integer value) { return Format(u"%2.2d", value); }
 String TwoWide(Integer value) { return Format(u"%2.0d", value); }
-String FirstYearOr(Integer eraYear, const String& text) { return eraYear == 1 ? String(FirstYearText) : text; }
+String FirstYearOr(Integer eraYear, const String& text) { return eraYear == 1 ? String(kFirstYearText) : text; }
 bool IsLastDay(const TEraDateParts& p) { return p.Day == DaysInMonth(p.Year, p.Month); }
-String LastDayOr(const TEraDateParts& p, const String& text) { return IsLastDay(p) ? String(LastDayText) : text; }
+String LastDayOr(const TEraDateParts& p, const String& text) { return IsLastDay(p) ? String(kLastDayText) : text; }
 
 struct TEraToken {
   const char16_t* Token;
@@ -42,7 +42,7 @@ struct TEraToken {
 };
 
 // Longer tokens before the shorter ones that they contain.
-const TEraToken EraTokens[] = {
+const TEraToken kEraTokens[] = {
     {u"GGG", [](const TEraDateParts& p) { return EraLongName(p.EraIndex); }},
     {u"GG", [](const TEraDateParts& p) { return EraShortName(p.EraIndex); }},
     {u"G", [](const TEraDateParts& p) { return EraInitial(p.EraIndex); }},
@@ -54,7 +54,7 @@ const TEraToken EraTokens[] = {
     {u"E", [](const TEraDateParts& p) { return IntToStr(p.EraYear); }},
 };
 
-const TEraToken LastDayTokens[] = {
+const TEraToken kLastDayTokens[] = {
     {u"LSTDD", [](const TEraDateParts& p) { return LastDayOr(p, TwoDigits(p.Day)); }},
     {u"LSTZD", [](const TEraDateParts& p) { return LastDayOr(p, TwoWide(p.Day)); }},
     {u"LSTD", [](const TEraDateParts& p) { return LastDayOr(p, IntToStr(p.Day)); }},
@@ -65,7 +65,7 @@ struct TZeroBlankToken {
   const char16_t* Token;
   const char16_t* Pattern;
 };
-const TZeroBlankToken ZeroBlankTokens[] = {{u"ZE", u"EE"}, {u"ZM", u"MM"}, {u"ZD", u"DD"}};
+const TZeroBlankToken kZeroBlankTokens[] = {{u"ZE", u"EE"}, {u"ZM", u"MM"}, {u"ZD", u"DD"}};
 
 // Replaces every occurrence of the token outside quotes by the text in double quotes, which
 // later searches skip. A quote inside the text (an odd era file) is dropped so that the
@@ -88,7 +88,7 @@ void ReplaceTokens(String& work, const TEraToken (&tokens)[N], const TEraDatePar
 Integer FindZeroBlankToken(const String& work, const TZeroBlankToken*& found) {
   const String upper = UpperCase(work);
   Integer first = 0;
-  for (const TZeroBlankToken& token : ZeroBlankTokens) {
+  for (const TZeroBlankToken& token : kZeroBlankTokens) {
     const Integer p = FindTokenOutsideQuotes(token.Token, upper);
     if (p > 0 && (first == 0 || p < first)) {
       first = p;
@@ -210,8 +210,8 @@ String FormatEraDate(const String& Format, TDateTime DateTime) {
   TEraDateParts parts;
   if (DateToEra(DateTime, parts.EraIndex, parts.EraYear, parts.Month, parts.Day)) {
     parts.Year = YearOf(DateTime);
-    ReplaceTokens(work, EraTokens, parts);
-    ReplaceTokens(work, LastDayTokens, parts);
+    ReplaceTokens(work, kEraTokens, parts);
+    ReplaceTokens(work, kLastDayTokens, parts);
   }
   return FormatZeroBlanks(work, DateTime);
 }

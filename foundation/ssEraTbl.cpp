@@ -17,22 +17,22 @@
 namespace {
 
 // The built-in eras, in the line form of the era file.
-constexpr const char16_t* DefaultEraLines[] = {
+constexpr const char16_t* kDefaultEraLines[] = {
     u"1,明治,1868.09.08,M,明",
     u"2,大正,1912.07.30,T,大",
     u"3,昭和,1926.12.25,S,昭",
     u"4,平成,1989.01.08,H,平",
     u"5,令和,2019.05.01,R,令",
 };
-constexpr Integer DefaultEraCount = static_cast<Integer>(std::size(DefaultEraLines));
+constexpr Integer kDefaultEraCount = static_cast<Integer>(std::size(kDefaultEraLines));
 // A file must give at least this many eras to replace the built-in ones.
-constexpr Integer MinFileEraCount = 4;
+constexpr Integer kMinFileEraCount = 4;
 
-constexpr char16_t EraFileTitle[] = u"ctrlDate2.ZEL";
+constexpr char16_t kEraFileTitle[] = u"ctrlDate2.ZEL";
 
-constexpr std::size_t InitialSize = 4;
-constexpr std::size_t ShortNameSize = 4;
-constexpr std::size_t LongNameSize = 16;
+constexpr std::size_t kInitialSize = 4;
+constexpr std::size_t kShortNameSize = 4;
+constexpr std::size_t kLongNameSize = 16;
 
 std::unique_ptr<TssEraTable> gEraTable;
 
@@ -63,21 +63,21 @@ bool TryEraStart(const String& line, TDateTime& start) {
 }
 
 void ParseEraLine(const String& line, TEra& era) {
-  era.LongName = ShortAnsi(Copy(line, 3, 2), LongNameSize);
+  era.LongName = ShortAnsi(Copy(line, 3, 2), kLongNameSize);
   TDateTime start;
   if (!TryEraStart(line, start)) return;
   era.start = start;
-  era.Initial = ShortAnsi(Copy(line, 17, 1), InitialSize);
-  era.ShortName = ShortAnsi(Copy(line, 19, 1), ShortNameSize);
+  era.Initial = ShortAnsi(Copy(line, 17, 1), kInitialSize);
+  era.ShortName = ShortAnsi(Copy(line, 19, 1), kShortNameSize);
 }
 
 TEra DefaultEra(Integer index) {
   TEra era;
-  ParseEraLine(DefaultEraLines[index - 1], era);
+  ParseEraLine(kDefaultEraLines[index - 1], era);
   return era;
 }
 
-String FileIn(const String& folder) { return IncludeTrailingPathDelimiter(folder) + EraFileTitle; }
+String FileIn(const String& folder) { return IncludeTrailingPathDelimiter(folder) + kEraFileTitle; }
 
 // The whole file as text; EInOutError when it cannot be opened or read.
 String ReadEraFile(const String& fileName) {
@@ -111,8 +111,8 @@ void TssEraTable::SetCount(Integer Value) { fCount = std::clamp(Value, 0, MaxEra
 
 void TssEraTable::LoadDefault() {
   fInfos = TssEraInfoArray();
-  for (Integer i = 1; i <= DefaultEraCount; ++i) fInfos[i] = DefaultEra(i);
-  fCount = DefaultEraCount;
+  for (Integer i = 1; i <= kDefaultEraCount; ++i) fInfos[i] = DefaultEra(i);
+  fCount = kDefaultEraCount;
 }
 
 void TssEraTable::LoadFromLines(const std::vector<String>& Lines) {
@@ -121,7 +121,7 @@ void TssEraTable::LoadFromLines(const std::vector<String>& Lines) {
     if (EndsEraList(line) || parsed == MaxEraCount) break;
     ParseEraLine(line, fInfos[++parsed]);
   }
-  if (parsed < MinFileEraCount) {
+  if (parsed < kMinFileEraCount) {
     LoadDefault();
     return;
   }
@@ -132,7 +132,7 @@ void TssEraTable::LoadFromLines(const std::vector<String>& Lines) {
 void TssEraTable::AppendNewerDefaults() {
   TDateTime latest = fInfos[1].start;
   for (Integer i = 2; i <= fCount; ++i) latest = std::max(latest, fInfos[i].start);
-  for (Integer i = 1; i <= DefaultEraCount && fCount < MaxEraCount; ++i) {
+  for (Integer i = 1; i <= kDefaultEraCount && fCount < MaxEraCount; ++i) {
     TEra era = DefaultEra(i);
     if (era.start > latest) fInfos[++fCount] = era;
   }

@@ -196,25 +196,8 @@ bool TssFileOperation::CopyOneFile(const String& Source, const String& Target) {
 }
 
 bool TssFileOperation::DeleteRest(const String& DF, const TssCopyFileList_* List) {
-  const TssFileAttributes saved = FAttribute;
-  const Integer savedCount = FFileCount;
-  const auto restore = ScopeExit([&] {
-    FAttribute = saved;
-    FFileCount = savedCount;
-  });
-  FAttribute = {atReadOnly, atHidden, atSystem, atDirectory};
-  for (TSearch search(DF + u"*.*", SearchAttributeOf(FAttribute)); search.Found(); search.Next()) {
-    const TSearchRec& rec = search.Rec();
-    if (IsDotsName(rec.Name)) continue;
-    const bool listed = ListHolds(List, rec.Name);
-    if (!IsFolderEntry(rec)) {
-      if (!listed && !DeleteFile(DF + rec.Name)) return false;
-      continue;
-    }
-    if (FRecursive && listed) continue;
-    if (!DeleteFile(DF + rec.Name + u"\\")) return false;
-  }
-  return true;
+  return DeleteRestOfFolder(DF, List, FRecursive, FAttribute, FFileCount,
+                            [this](const String& Path) { return DeleteFile(Path); });
 }
 
 bool TssFileOperation::DeleteFile(const String& sPath) {

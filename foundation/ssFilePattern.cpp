@@ -1,5 +1,6 @@
 #include "foundation/ssFilePattern.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
@@ -128,6 +129,29 @@ bool ListHolds(const TssCopyFileList_* list, const String& name) {
     if (SameFileName(list->FileName, name)) return true;
   }
   return false;
+}
+
+bool DeleteRestOfFolder(const String& DF, const TssCopyFileList_* List, bool KeepListedFolders,
+                        TssFileAttributes& Kinds, Integer& Count, const std::function<bool(const String&)>& Delete) {
+  const TssFileAttributes savedKinds = Kinds;
+  const Integer savedCount = Count;
+  const auto restore = ScopeExit([&] {
+    Kinds = savedKinds;
+    Count = savedCount;
+  });
+  Kinds = {atReadOnly, atHidden, atSystem, atDirectory};
+  for (TssFileSearch search(DF + u"*.*", SearchAttributeOf(Kinds)); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name)) continue;
+    const bool listed = ListHolds(List, rec.Name);
+    if (!IsFolderEntry(rec)) {
+      if (!listed && !Delete(DF + rec.Name)) return false;
+      continue;
+    }
+    if (KeepListedFolders && listed) continue;
+    if (!Delete(DF + rec.Name + u"\\")) return false;
+  }
+  return true;
 }
 
 TssSplitPath::TssSplitPath(const String& path, TssFolderRule rule) {

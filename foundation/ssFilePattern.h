@@ -3,6 +3,7 @@
 // folder part and mask, folder levels with wildcards, renaming masks, and a file search that
 // closes itself. Purely textual but for NamesFolder and TssFileSearch.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,14 @@ bool CollectTargetNames(const String& SF, const String& SM, const String& DM, Ts
 
 // The names of the list, compared without regard to case.
 bool ListHolds(const TssCopyFileList_* list, const String& name);
+
+// Deletes what a synchronising copy into the folder DF (ending with "\") did not produce, each
+// entry through Delete (a folder as its name and "\"): every file the list lacks, and every
+// sub-folder but a listed one when KeepListedFolders. While it deletes, Kinds holds every kind,
+// so that Delete takes read-only, hidden and system entries and folders too; Kinds and Count
+// are as before afterwards. False at the first delete that fails.
+bool DeleteRestOfFolder(const String& DF, const TssCopyFileList_* List, bool KeepListedFolders,
+                        TssFileAttributes& Kinds, Integer& Count, const std::function<bool(const String&)>& Delete);
 
 // A path as folder part (ending with "\") and mask ("*.*" for a folder; ".*" added to a
 // wildcard mask without extension), the folder read by the rule.

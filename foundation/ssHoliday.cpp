@@ -17,15 +17,15 @@
 namespace {
 
 // The built-in holidays (month/day:first year-last year), in table order.
-constexpr const char16_t* DefaultHolidays[] = {
+constexpr const char16_t* kDefaultHolidays[] = {
     u"1/1:1948-2999",  u"1/15:1948-2999",  u"2/11:1966-2999", u"4/29:1948-2999", u"5/3:1948-2999",
     u"5/4:1990-2999",  u"5/5:1948-2999",   u"7/20:1990-2999", u"9/15:1966-2999", u"10/10:1966-2999",
     u"11/3:1948-2999", u"11/23:1948-2999", u"12/23:1989-2999",
 };
 
-constexpr char16_t HolidaySettingsKey[] = u"\\Software\\ZEL\\Common\\FernCast";
-constexpr char16_t HolidayIniValue[] = u"HolidayINI";
-constexpr char16_t HolidayIniTitle[] = u"Holiday.ini";
+constexpr char16_t kHolidaySettingsKey[] = u"\\Software\\ZEL\\Common\\FernCast";
+constexpr char16_t kHolidayIniValue[] = u"HolidayINI";
+constexpr char16_t kHolidayIniTitle[] = u"Holiday.ini";
 
 std::unique_ptr<TssHoliday> gHolidayTable;
 
@@ -130,8 +130,8 @@ bool NameMatches(const TssHolidayNameEntry& entry, const TssHolidayRec& rec, Int
 String RegisteredHolidayIni() {
   try {
     TssRegistry registry(KEY_READ);
-    if (!registry.OpenKey(HolidaySettingsKey, false)) return String();
-    return registry.ReadString(HolidayIniValue);
+    if (!registry.OpenKey(kHolidaySettingsKey, false)) return String();
+    return registry.ReadString(kHolidayIniValue);
   } catch (const Exception&) {
     return String();
   }
@@ -147,7 +147,7 @@ TssHoliday::TssHoliday() {
 void TssHoliday::LoadDefaultHolidays() {
   fTable = {};
   fCount = 0;
-  for (const char16_t* entry : DefaultHolidays) AddRecord(ParseDateRange(entry));
+  for (const char16_t* entry : kDefaultHolidays) AddRecord(ParseDateRange(entry));
   fDefaultHolidayCount = fCount;
   RebuildItems();
 }
@@ -212,9 +212,9 @@ String TssHolidayName::GetHolidayName(const TssHolidayRec& HolidayRec, Integer Y
 
 String HolidayIniFileName() {
   const String registered = RegisteredHolidayIni();
-  if (!registered.empty()) return EndsStr(u"\\", registered) ? registered + HolidayIniTitle : registered;
+  if (!registered.empty()) return EndsStr(u"\\", registered) ? registered + kHolidayIniTitle : registered;
   const String dataFolder = CommonFolder()->DataFolder();
-  return dataFolder.empty() ? String() : IncludeTrailingPathDelimiter(dataFolder) + HolidayIniTitle;
+  return dataFolder.empty() ? String() : IncludeTrailingPathDelimiter(dataFolder) + kHolidayIniTitle;
 }
 
 TssHoliday* GetHolidayTable() {

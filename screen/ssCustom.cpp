@@ -1,7 +1,7 @@
 #include "screen/ssCustom.h"
 
-#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"

@@ -175,23 +175,10 @@ void TssMainFmBase::WndProc(TMessage& Message) {
   }
 }
 
+// An MDI child closes to its icon when it has a minimize button, and otherwise stays.
 void TssMainFmBase::WMClose(TMessage&) {
-  if (FormState().Contains(fsModal)) {
-    SetModalResult(mrCancel);
-    return;
-  }
-  if (!CloseQuery()) return;
-  TCloseAction action = caHide;
-  if (FormStyle() == fsMDIChild) action = BorderIcons().Contains(biMinimize) ? caMinimize : caNone;
-  DoClose(action);
-  if (action == caNone) return;
-  if (Application()->MainForm() == this) return Application()->Terminate();
-  switch (action) {
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
-    default: break;
-  }
+  if (FormStyle() != fsMDIChild) return CloseWith(caHide);
+  CloseWith(BorderIcons().Contains(biMinimize) ? caMinimize : caNone);
 }
 
 bool TssMainFmBase::Following() const { return !fParentFormVisible && InExMethod() && MovingFlag(); }

@@ -1,8 +1,8 @@
 #include "screen/ssSysMenu.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/TypInfo.h"
 #include "platform/vcl/WinApi.h"
 
 namespace {

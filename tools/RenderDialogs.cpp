@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/libs/StartPlatform.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
+#include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Exception.h"
 #include "platform/vcl/Forms.h"
@@ -26,14 +26,14 @@
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/win/Prefix.h"
+#include "screen/grids/ssDBGrid.h"
+#include "screen/grids/ssStringGrid.h"
 #include "screen/ssAnimat.h"
 #include "screen/ssCombo.h"
 #include "screen/ssCustom.h"
-#include "screen/grids/ssDBGrid.h"
 #include "screen/ssDrvCbBox.h"
-#include "screen/ssMsgLbl.h"
 #include "screen/ssMsgDlg.h"
-#include "screen/grids/ssStringGrid.h"
+#include "screen/ssMsgLbl.h"
 #include "tests/fixtures/MessageDialogStyle.h"
 
 namespace {

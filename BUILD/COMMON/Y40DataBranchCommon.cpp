@@ -3,25 +3,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
-#include "BUILD/SOURCE/DBCLASS/Y40AssenSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoAsen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoSiyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40FudoYuzu.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Hoshu.h"
-#include "BUILD/SOURCE/DBCLASS/Y40HoshuSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ReGensen.h"
-#include "BUILD/SOURCE/DBCLASS/Y40ReSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
-#include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
-#include "BUILD/SOURCE/DBCLASS/Y40SiyoSum.h"
-#include "BUILD/SOURCE/DBCLASS/Y40YuzuSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumTables.h"
 #include "datamodel/Y40DBCommon.h"
 #include "datamodel/Y40MyData.h"
 #include "datamodel/Y4xFBConnect.h"
@@ -514,7 +508,8 @@ Integer TDataBranch::CheckDataOnServer(TMyCommonObj* commonObj) {
 
 String TDataBranch::BoolToDigit(bool value) { return value ? u"1" : u"0"; }
 
-// --- Sent-data backups and client-data resets --------------------------------------------
+// ---------------------------------------------------------------------------------------
+// Sent-data backups and client-data resets
 
 namespace {
 
@@ -739,18 +734,6 @@ void ClearFirstSummaryRow(TKanyo* Kanyo) {
   ctrl.Write(record);
 }
 
-// Visit(std::type_identity<TCtrl>) for every summary table's controller, in the order the
-// resets visit them.
-template <class TVisit>
-void ForEachSummaryTable(TVisit Visit) {
-  Visit(std::type_identity<TSaSumDBCtrl>{});
-  Visit(std::type_identity<TReSumDBCtrl>{});
-  Visit(std::type_identity<THoshuSumDBCtrl>{});
-  Visit(std::type_identity<TSiyoSumDBCtrl>{});
-  Visit(std::type_identity<TYuzuSumDBCtrl>{});
-  Visit(std::type_identity<TAssenSumDBCtrl>{});
-}
-
 }  // namespace
 
 void TDataBranch::MakeBackUpForAll() {
@@ -933,10 +916,7 @@ void TDataBranch::ClearIsChangeXX(const String& trnDir) {
     (kanyo->*setter)(lcInit);
   }
   kanyo->SeteTaxShinkokuDiv(etsInit);
-  for (auto setter : {&TKanyo::SetIsChangeSaSum, &TKanyo::SetIsChangeReSum, &TKanyo::SetIsChangeHoshuSum,
-                      &TKanyo::SetIsChangeSiyoSum, &TKanyo::SetIsChangeYuzuSum, &TKanyo::SetIsChangeAsenSum}) {
-    (kanyo->*setter)(lcInit);
-  }
+  ForEachSummaryTable([&](auto table) { (kanyo->*decltype(table)::type::Layout().Mark)(lcInit); });
   ctrl.Write(kanyo);
 }
 
@@ -952,7 +932,7 @@ void TDataBranch::ClearEtSkDvAndFstMrgDv(const String& trnDir) {
   ClearRecordTable<TFudoSiyoDBCtrl>(kanyo);
   ClearRecordTable<TFudoYuzuDBCtrl>(kanyo);
   ClearRecordTable<TFudoAsenDBCtrl>(kanyo);
-  ForEachSummaryTable([&](auto table) { ClearFirstSummaryRow<typename decltype(table)::type>(kanyo); });
+  ForEachSummaryTable([&](auto table) { ClearFirstSummaryRow<typename decltype(table)::type::Ctrl>(kanyo); });
 }
 
 void TDataBranch::DeleteReSendRecord(const String& trnDir) {
@@ -960,7 +940,7 @@ void TDataBranch::DeleteReSendRecord(const String& trnDir) {
   // The message names ClearEtSkDvAndFstMrgDv, as the statutory system has always shown it.
   TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
   ForEachSummaryTable([&](auto table) {
-    typename decltype(table)::type summary(kanyo);
+    typename decltype(table)::type::Ctrl summary(kanyo);
     summary.DeleteReSendRecord();
   });
 }

@@ -9,39 +9,14 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/PointerList.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/TextScan.h"
 
 namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
 
-// The platform's parsers read a zero-terminated text: a U+0000 ends it.
-std::u16string_view UpToNul(const String& text) {
-  const std::u16string_view view(text);
-  return view.substr(0, view.find(u'\0'));
-}
-
 bool IsBlankOrControl(char16_t c) { return c >= 0x0001 && c <= 0x0020; }
-
-// The quoted item at text[p], which is the quote: up to the closing quote, a doubled quote
-// standing for one; an unclosed quote runs to the end. p ends after the closing quote.
-String ExtractQuoted(std::u16string_view text, std::size_t& p, char16_t quote) {
-  String item;
-  for (++p; p < text.size(); ++p) {
-    if (text[p] != quote) {
-      item += text[p];
-      continue;
-    }
-    if (p + 1 < text.size() && text[p + 1] == quote) {
-      item += quote;
-      ++p;
-      continue;
-    }
-    ++p;
-    break;
-  }
-  return item;
-}
 
 struct TPreamble {
   TEncodingKind Encoding;

@@ -40,8 +40,7 @@ TRegion TDeviceContext::EffectiveClip() const {
   return region;
 }
 
-// ---------------------------------------------------------------------------------------
-// State calls
+// ---- State calls
 
 TColorRef SetTextColor(HDC dc, TColorRef color) { return std::exchange(dc->State().TextColor, color & 0xFFFFFF); }
 TColorRef GetTextColor(HDC dc) { return dc->State().TextColor; }
@@ -81,8 +80,7 @@ bool GetViewportOrgEx(HDC dc, TPoint* origin) {
   return true;
 }
 
-// ---------------------------------------------------------------------------------------
-// Lines and shapes
+// ---- Lines and shapes
 
 bool MoveToEx(HDC dc, Integer x, Integer y, TPoint* old) {
   if (old) *old = dc->State().Position;
@@ -202,8 +200,7 @@ TColorRef SetPixel(HDC dc, Integer x, Integer y, TColorRef color) {
   return value;
 }
 
-// ---------------------------------------------------------------------------------------
-// Blits
+// ---- Blits
 
 namespace {
 
@@ -375,8 +372,7 @@ bool DrawIconEx(HDC dc, Integer x, Integer y, HICON icon, Integer width, Integer
 
 bool DrawIcon(HDC dc, Integer x, Integer y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0); }
 
-// ---------------------------------------------------------------------------------------
-// Frames
+// ---- Frames
 
 namespace {
 

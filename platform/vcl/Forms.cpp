@@ -378,13 +378,15 @@ void TCustomForm::CloseModal() {
   }
 }
 
-void TCustomForm::Close() {
+void TCustomForm::Close() { CloseWith(caHide); }
+
+void TCustomForm::CloseWith(TCloseAction defaultAction) {
   if (FFormState.Contains(fsModal)) {
     FModalResult = mrCancel;
     return;
   }
   if (!CloseQuery()) return;
-  TCloseAction action = caHide;
+  TCloseAction action = defaultAction;
   DoClose(action);
   if (action == caNone) return;
   if (Application()->MainForm() == this) return Application()->Terminate();

@@ -235,6 +235,8 @@ class TCustomForm : public TScrollingWinControl {
   virtual void Paint();
   // The modal loop's close check.
   void CloseModal();
+  // Close with DoClose starting from defaultAction rather than caHide.
+  void CloseWith(TCloseAction defaultAction);
 
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;

@@ -29,8 +29,7 @@ void Notify(const TNotifyEvent& event, TObject* sender) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// TFont
+// ---- TFont
 
 void TGraphicsObject::Changed() { Notify(OnChange, this); }
 
@@ -152,8 +151,7 @@ void TFont::SetHandle(HFONT font) {
   if (GetObject(font, data)) SetData(data);
 }
 
-// ---------------------------------------------------------------------------------------
-// TPen and TBrush
+// ---- TPen and TBrush
 
 void TPen::Assign(const TPersistent* source) {
   const auto* pen = dynamic_cast<const TPen*>(source);
@@ -252,8 +250,7 @@ void TBrush::SetStyle(TBrushStyle value) {
   Changed();
 }
 
-// ---------------------------------------------------------------------------------------
-// Surfaces
+// ---- Surfaces
 
 TSurfacePtr CreateImageSurface(Integer width, Integer height) {
   TSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(0, width), std::max(0, height)));
@@ -346,8 +343,7 @@ void WritePng(cairo_surface_t* surface, TStream& stream) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// TGraphic
+// ---- TGraphic
 
 bool TGraphic::Empty() const { return Width() == 0 || Height() == 0; }
 
@@ -369,8 +365,7 @@ void TGraphic::SaveToFile(const String& fileName) {
   SaveToStream(stream);
 }
 
-// ---------------------------------------------------------------------------------------
-// TBitmap
+// ---- TBitmap
 
 TBitmap::TBitmap() : FSurface(CreateImageSurface(0, 0)) {}
 
@@ -546,8 +541,7 @@ void TBitmap::LoadFromStream(TStream& stream) { SetSurface(ReadPng(stream)); }
 
 void TBitmap::SaveToStream(TStream& stream) { WritePng(FSurface.get(), stream); }
 
-// ---------------------------------------------------------------------------------------
-// Icons
+// ---- Icons
 
 class TIconImage {
  public:
@@ -626,8 +620,7 @@ void TIcon::SaveToStream(TStream& stream) {
   WritePng(FHandle->Image.get(), stream);
 }
 
-// ---------------------------------------------------------------------------------------
-// TPicture
+// ---- TPicture
 
 TPicture::~TPicture() = default;
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-// --- colours of the pictures (the 16-colour palette the glyphs are drawn in) ----------
+// ---- colours of the pictures (the 16-colour palette the glyphs are drawn in)
 
 struct TRgb {
   double R, G, B;
@@ -73,7 +73,7 @@ void CirclingArrow(cairo_t* cr, TRgb color, double from, double to) {
   cairo_fill(cr);
 }
 
-// --- the button glyphs: the normal cell is drawn, the disabled cell made from it ------
+// ---- the button glyphs: the normal cell is drawn, the disabled cell made from it
 
 using TGlyphMotif = void (*)(cairo_t* cr);
 
@@ -165,7 +165,7 @@ void PaintGlyphStrip(TBitmap& bitmap, TGlyphMotif motif) {
   bitmap.SetPixelFormat(pf4bit);
 }
 
-// --- the system's message icons ---------------------------------------------------------
+// ---- the system's message icons
 
 constexpr Integer IconSize = 32;
 
@@ -244,7 +244,7 @@ TSurfacePtr PaintIcon(TIconMotif motif) {
   return surface;
 }
 
-// --- the registry -----------------------------------------------------------------------
+// ---- the registry
 
 struct TBitmapEntry {
   Integer Width;

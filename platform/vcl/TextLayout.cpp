@@ -269,7 +269,7 @@ void DrawLine(HDC dc, const TTextLine& line, Integer x, Integer y, bool expandTa
   });
 }
 
-// --- DrawText ---------------------------------------------------------------------------
+// ---- DrawText
 
 // Removes the "&" prefixes: "&&" gives "&", "&x" marks x as the access key.
 TTextLine StripPrefixes(const String& text, bool underline) {

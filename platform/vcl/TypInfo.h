@@ -125,6 +125,19 @@ C& Self(TObject* instance) {
   return *static_cast<C*>(instance);
 }
 
+// The ordinal access of a property whose getter returns an integer or an enumeration and
+// whose setter takes the same type.
+template <class C, class Getter, class Setter>
+void SetOrdinalAccess(TPropInfo& info, Getter getter, Setter setter) {
+  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((Self<C>(o).*getter)()); };
+  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
+    info.SetOrd = [setter](TObject* o, Int64 v) {
+      using Value = std::remove_cvref_t<decltype((Self<C>(o).*getter)())>;
+      (Self<C>(o).*setter)(static_cast<Value>(v));
+    };
+  }
+}
+
 }  // namespace typinfo_detail
 
 template <class C, class Getter, class Setter>
@@ -141,13 +154,7 @@ TPropInfo BoolProperty(const String& name, Getter getter, Setter setter) {
 template <class C, class Getter, class Setter>
 TPropInfo IntegerProperty(const String& name, Getter getter, Setter setter) {
   TPropInfo info = NewPropInfo(name, tkInteger, u"Integer");
-  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)()); };
-  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
-    info.SetOrd = [setter](TObject* o, Int64 v) {
-      using Value = std::remove_cvref_t<decltype((typinfo_detail::Self<C>(o).*getter)())>;
-      (typinfo_detail::Self<C>(o).*setter)(static_cast<Value>(v));
-    };
-  }
+  typinfo_detail::SetOrdinalAccess<C>(info, getter, setter);
   return info;
 }
 
@@ -157,13 +164,7 @@ TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<S
                        Setter setter) {
   TPropInfo info = NewPropInfo(name, tkEnumeration, typeName);
   info.EnumNames = std::move(names);
-  info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)()); };
-  if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
-    info.SetOrd = [setter](TObject* o, Int64 v) {
-      using Value = std::remove_cvref_t<decltype((typinfo_detail::Self<C>(o).*getter)())>;
-      (typinfo_detail::Self<C>(o).*setter)(static_cast<Value>(v));
-    };
-  }
+  typinfo_detail::SetOrdinalAccess<C>(info, getter, setter);
   return info;
 }
 

@@ -114,24 +114,6 @@ bool DeleteLinuxTree(const fs::path& folder) {
   return RemoveLinuxFolder(folder);
 }
 
-// The mapped path of an existing entry that is not a drive or share root.
-std::optional<TMappedPath> ExistingNonRoot(const String& name) {
-  TMappedPath mapped = MapWindowsPath(name);
-  if (mapped.Error != ERROR_SUCCESS) {
-    SetLastError(mapped.Error);
-    return std::nullopt;
-  }
-  if (!mapped.Exists) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return std::nullopt;
-  }
-  if (mapped.IsRoot) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return std::nullopt;
-  }
-  return mapped;
-}
-
 // The target of a rename: a case-only rename of the same entry takes the new spelling.
 fs::path RenameTarget(const TMappedPath& source, const TMappedPath& target) {
   if (!target.Exists || !SameEntry(source.Path, target.Path)) return target.Path;

@@ -172,7 +172,7 @@ TMappedPath MapWindowsPath(const String& windowsPath) {
   return result;
 }
 
-std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
+std::optional<TMappedPath> ExistingMappedPath(const String& windowsPath) {
   TMappedPath mapped = MapWindowsPath(windowsPath);
   if (mapped.Error != ERROR_SUCCESS) {
     SetLastError(mapped.Error);
@@ -182,7 +182,20 @@ std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return std::nullopt;
   }
-  return std::move(mapped.Path);
+  return mapped;
+}
+
+std::optional<TMappedPath> ExistingNonRoot(const String& windowsPath) {
+  std::optional<TMappedPath> mapped = ExistingMappedPath(windowsPath);
+  if (!mapped || !mapped->IsRoot) return mapped;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return std::nullopt;
+}
+
+std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
+  std::optional<TMappedPath> mapped = ExistingMappedPath(windowsPath);
+  if (!mapped) return std::nullopt;
+  return std::move(mapped->Path);
 }
 
 std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath) {

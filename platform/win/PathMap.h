@@ -27,8 +27,12 @@ struct TMappedPath {
 // Maps a Windows path (any kind of WinPath.h but a device). A missing last component is no
 // error (Exists is false); a missing component before it is ERROR_PATH_NOT_FOUND.
 TMappedPath MapWindowsPath(const String& windowsPath);
-// The Linux path, or none with the last error set (2 for a missing file, 3 for a missing
-// folder on the way, as the system's calls report it).
+// The mapping of an existing entry, or none with the last error set (2 for a missing file, 3
+// for a missing folder on the way, as the system's calls report it).
+std::optional<TMappedPath> ExistingMappedPath(const String& windowsPath);
+// The same, refusing a drive or share root too (ERROR_ACCESS_DENIED), as a rename or delete does.
+std::optional<TMappedPath> ExistingNonRoot(const String& windowsPath);
+// The Linux path of ExistingMappedPath.
 std::optional<std::filesystem::path> ExistingLinuxPath(const String& windowsPath);
 
 // The Windows form of a Linux path: through the drive (or else the share) whose root holds it,

@@ -11,27 +11,12 @@
 #include <set>
 
 #include "platform/db/DatabaseError.h"
-#include "tests/fixtures/TestDatabase.h"
+#include "tests/datamodel/TextFieldTest.h"
 
 namespace {
 
-class StorageCodeTest : public ::testing::Test {
+class StorageCodeTest : public datamodel_test::TTextFieldTest {
  protected:
-  void SetUp() override {
-    FModule.SetDatabaseFullPath(FDatabase.Path());
-    FText = FModule.CreateTmpQuery();
-    FText->SQL().SetText(u"select cast(:V as varchar(10)) as V from RDB$DATABASE");
-  }
-
-  // A field holding the text, or NULL.
-  const TField& Holding(std::optional<String> text) {
-    FText->Close();
-    if (text) FText->ParamByName(u"V").SetAsString(*text);
-    else FText->ParamByName(u"V").Clear();
-    FText->Open();
-    return FText->Fields(0);
-  }
-
   // Every enumerator from the first to last: its code is one character that no other
   // enumerator of the type has, and reading that code gives it back (with another enumerator
   // as default).
@@ -47,10 +32,6 @@ class StorageCodeTest : public ::testing::Test {
       EXPECT_EQ(read(Holding(code), other), value) << type << " " << i;
     }
   }
-
-  fixtures::TTestDatabase FDatabase;
-  ZOZConnectDataModule FModule;
-  std::unique_ptr<TFDQuery> FText;
 };
 
 TEST_F(StorageCodeTest, EveryEnumeratorMakesTheRoundTripThroughItsCode) {

@@ -12,6 +12,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
+#include "tests/datamodel/TextFieldTest.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
@@ -21,24 +22,13 @@ std::unique_ptr<TssDate> Date(Integer y, Integer m, Integer d) {
 }
 
 // A database with a table of every storage kind, and one field holding a given text.
-class FieldTest : public ::testing::Test {
+class FieldTest : public datamodel_test::TTextFieldTest {
  protected:
   void SetUp() override {
-    FModule.SetDatabaseFullPath(FDatabase.Path());
+    TTextFieldTest::SetUp();
     FModule.ADCommonConnection().ExecSQL(
         u"create table VALS (K INTEGER NOT NULL PRIMARY KEY, I INTEGER, N NUMERIC(18,4), "
         u"D DATE, TS TIMESTAMP, S VARCHAR(10))");
-    FText = FModule.CreateTmpQuery();
-    FText->SQL().SetText(u"select cast(:V as varchar(10)) as V from RDB$DATABASE");
-  }
-
-  // A field holding the text, or NULL.
-  const TField& Holding(std::optional<String> text) {
-    FText->Close();
-    if (text) FText->ParamByName(u"V").SetAsString(*text);
-    else FText->ParamByName(u"V").Clear();
-    FText->Open();
-    return FText->Fields(0);
   }
 
   // A new row of VALS in edit state; Stored() posts it and reads it back.
@@ -56,9 +46,6 @@ class FieldTest : public ::testing::Test {
     return *FRow;
   }
 
-  fixtures::TTestDatabase FDatabase;
-  ZOZConnectDataModule FModule;
-  std::unique_ptr<TFDQuery> FText;
   std::unique_ptr<TFDQuery> FRow;
 };
 

@@ -8,8 +8,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
-#include "platform/win/Find.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/Find.h"
 #include "platform/win/WinError.h"
 #include "tests/environment/EnvironmentTest.h"
 

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "environment/ssFCtrlForm.h"
-#include "screen/ssAnimat.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/MessagePump.h"
@@ -14,6 +13,7 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
+#include "screen/ssAnimat.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/WindowsIdentity.h"
 

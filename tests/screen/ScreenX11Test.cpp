@@ -18,9 +18,9 @@
 #include "platform/win/Prefix.h"
 #include "screen/ssButton.h"
 #include "screen/ssLabel.h"
-#include "tests/platform/vcl/VclTestSupport.h"
 #include "tests/fixtures/X11FormTest.h"
 #include "tests/fixtures/XServer.h"
+#include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
 

@@ -95,7 +95,7 @@ TY40TableCounter& FudoSiyoTableCounter() {
 
 void MarkFudoSiyoRendoNeedCalc(TKanyo* Kanyo) { MarkFudoRendoNeedCalc(Kanyo, FudoSiyoLayout()); }
 
-// ---- TFudoSiyo ----------------------------------------------------------------------------
+// ---- TFudoSiyo
 
 TFudoSiyo::TFudoSiyo(TKanyo* Kanyo) : TY40FudoPageOf<TFudoSiyo>(FudoSiyoLayout(), Kanyo) {}
 
@@ -115,7 +115,7 @@ void TFudoSiyo::CopyCounted(const TY40FudoPage& Source) {
   FBukkenCount = static_cast<const TFudoSiyo&>(Source).FBukkenCount;
 }
 
-// ---- TFudoSiyoDBCtrl ----------------------------------------------------------------------
+// ---- TFudoSiyoDBCtrl
 
 TFudoSiyoDBCtrl::TFudoSiyoDBCtrl(TKanyo* Kanyo)
     : TY40FudoPageDBCtrlOf<TFudoSiyo>(FudoSiyoLayout(), Kanyo, FudoSiyoTableCounter()) {}

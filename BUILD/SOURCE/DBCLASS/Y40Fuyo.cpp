@@ -82,7 +82,7 @@ const TY40ColumnTable<TFuyo>& FuyoColumns() { return TFuyoColumns::Table(); }
 
 TY40TableCounter& FuyoTableCounter() { return FuyoCounter; }
 
-// ---- TFuyo --------------------------------------------------------------------------------
+// ---- TFuyo
 
 TFuyo::TFuyo(TKanyo* Kanyo, TObject* SaGensen)
     : FKanyo(Kanyo), FSaGensen(AsSaGensen(SaGensen)), FAgeClc(std::make_unique<TAgeClc>(Kanyo)) {
@@ -219,7 +219,7 @@ TFuyoResult TFuyo::FuyoResult() { return Classify(jd1231); }
 
 TFuyoResult TFuyo::NextFuyoResult() { return Classify(jdN1231); }
 
-// ---- TFuyoDBCtrl --------------------------------------------------------------------------
+// ---- TFuyoDBCtrl
 
 TFuyoDBCtrl::TFuyoDBCtrl(TKanyo* Kanyo, TObject* Gensen, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), FuyoCounter, FuyoTable, FuyoKey, IsOldStyle),

@@ -110,8 +110,7 @@ TY40TableCounter& HoshuTableCounter() {
   return counter;
 }
 
-// ---------------------------------------------------------------------------------------
-// THoshu
+// ---- THoshu
 
 THoshu::THoshu(TKanyo* Kanyo) : TY40SlipRecord(Kanyo) {}
 
@@ -154,8 +153,7 @@ const TQvNum& THoshu::TotalPay() const {
   return FTotalPay;
 }
 
-// ---------------------------------------------------------------------------------------
-// THoshuDBCtrl
+// ---- THoshuDBCtrl
 
 THoshuDBCtrl::THoshuDBCtrl(TKanyo* Kanyo) : TY40SlipDBCtrlOf(Kanyo, HoshuTableCounter(), u"HOSHU") {}
 

@@ -22,7 +22,7 @@ TDateTime FirstOfMonth(Integer Year, Integer Month) {
   return EncodeDate(static_cast<Word>(Year), static_cast<Word>(Month), 1);
 }
 
-// --- The check before the change to the ledger form ---------------------------------------
+// ---- The check before the change to the ledger form
 
 bool HasTooManyBonusMonths(TFDQuery& Query) {
   Query.SQL().SetText(JoinSqlLines({u" select distinct SUPM", u" from", u"PAYDATA", u" where",
@@ -80,7 +80,7 @@ bool HasTwoPaymentsInAMonth(TFDQuery& Query, Integer Year) {
   return false;
 }
 
-// --- Amounts ------------------------------------------------------------------------------
+// ---- Amounts
 
 Currency AmountOf(const TQvNum& Value) {
   if (Value.IsNull()) return Currency();
@@ -111,7 +111,7 @@ std::unique_ptr<TPayData> CopyOf(const TPayData& Source) {
 
 using TPayDataList = std::vector<std::unique_ptr<TPayData>>;
 
-// --- The slots of the client row ----------------------------------------------------------
+// ---- The slots of the client row
 
 void ClearSlots(TKanyo& Kanyo) {
   const TssDate empty;
@@ -141,7 +141,7 @@ void FillSlotsFromPayments(TKanyo& Kanyo, TPayDataDBCtrl& Payments) {
   }
 }
 
-// --- Payments of one employee in one month merged into the last of them ------------------
+// ---- Payments of one employee in one month merged into the last of them
 
 bool IsSameMonthOfOneEmployee(const TPayData& A, const TPayData& B) {
   if (A.SupM().IsEmpty() || B.SupM().IsEmpty()) return false;
@@ -217,7 +217,7 @@ void SlotsAndMergedPayments(TKanyo& Kanyo, ZOZConnectDataModule& Connection) {
   MergePaymentsOfAMonth(payments);
 }
 
-// --- Slip totals from the payments --------------------------------------------------------
+// ---- Slip totals from the payments
 
 struct TSlipTotals {
   Integer MemId = 0;

@@ -143,8 +143,7 @@ TY40TableCounter& JyutakuTableCounter() {
   return counter;
 }
 
-// ---------------------------------------------------------------------------------------
-// TJyutaku
+// ---- TJyutaku
 
 TJyutaku::TJyutaku(TKanyo* Kanyo) : FKanyo(Kanyo) {}
 
@@ -225,8 +224,7 @@ bool TJyutaku::IsDeleteRange() const {
   });
 }
 
-// ---------------------------------------------------------------------------------------
-// TJyutakuDBCtrl
+// ---- TJyutakuDBCtrl
 
 TJyutakuDBCtrl::TJyutakuDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), JyutakuTableCounter(), JyutakuTable, JyutakuKey,

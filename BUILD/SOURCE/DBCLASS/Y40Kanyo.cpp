@@ -22,8 +22,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/win/FileUtils.h"
 
-// ---------------------------------------------------------------------------------------
-// The columns of KANYO in table order. Group 1 is in every KANYO table; groups 2 to 18 came
+// ---- The columns of KANYO in table order. Group 1 is in every KANYO table; groups 2 to 18 came
 // with later versions of the database and may be missing in older ones.
 
 namespace {
@@ -240,8 +239,7 @@ const TssDate& EmptyDate() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// TKanyo
+// ---- TKanyo
 
 TKanyo::TKanyo() : FProcModeItems(std::make_unique<TProcModeItems>()) { SetRanges(); }
 
@@ -280,7 +278,7 @@ void TKanyo::Assign(const TKanyo* Source) {
   FGoukeiMakeDiv = Source->FGoukeiMakeDiv;
 }
 
-// --- Setter families ---------------------------------------------------------------------
+// ---- Setter families
 
 void TKanyo::SetText(String& Field, const String& Value) {
   const TY40Column<TKanyo>* column = KanyoColumns().ColumnOf(*this, &Field);
@@ -319,7 +317,7 @@ void TKanyo::SetEEnum(E& Field, E Value) {
   Field = Value;
 }
 
-// --- Bookkeeping -------------------------------------------------------------------------
+// ---- Bookkeeping
 
 String TKanyo::ExePath() {
   if (!FExePath.empty()) return FExePath;
@@ -474,7 +472,7 @@ String TKanyo::QvRendoFolder() const {
   }
 }
 
-// --- Stored properties -------------------------------------------------------------------
+// ---- Stored properties
 
 void TKanyo::SetCd(const TQvNum& Value) { SetNum(FCd, Value); }
 void TKanyo::SetDataVer(const String& Value) { SetText(FDataVer, Value); }
@@ -711,7 +709,7 @@ void TKanyo::SetTokuchoTuuchi_MailAddr(const String& Value) {
   SetText(FTokuchoTuuchi_MailAddr, Value);
 }
 
-// --- Year roll-over ----------------------------------------------------------------------
+// ---- Year roll-over
 
 void TKanyo::ExecNextYear(bool ClrPayData) {
   FLastDate.SetNowDate();
@@ -828,7 +826,7 @@ void TKanyo::AddMakeYear() {
   }
 }
 
-// --- The yearly input form ----------------------------------------------------------------
+// ---- The yearly input form
 
 TChgErrCd TKanyo::CanChgInpDiv(TNenInpDiv NewInpDiv) const {
   if (FNenInpDiv != nidBo || NewInpDiv != nidDaicho) return ccOk;
@@ -868,8 +866,7 @@ void TKanyo::WriteZenKanyoNenInpDiv(TKanyo* Trnkanyo) {
   ctrl.Write(zen.get());
 }
 
-// ---------------------------------------------------------------------------------------
-// The client controller
+// ---- The client controller
 
 namespace {
 
@@ -1080,8 +1077,7 @@ void TKanyoDBCtrl::Delete(TKanyo* Kanyo) {
   FKanyo.reset();
 }
 
-// ---------------------------------------------------------------------------------------
-// Database helpers on the client record
+// ---- Database helpers on the client record
 
 void ResetKanyoLinkedTotals(TKanyo* Kanyo) {
   if (Kanyo == nullptr) return;

@@ -58,7 +58,7 @@ class TKanyo : public TY40ClassBase {
   // The lighter move into the next year: the year and the payment months only.
   void AddMakeYear();
 
-  // --- The yearly input form ---------------------------------------------------------
+  // ---- The yearly input form
 
   // Whether the payments allow NenInpDiv to become NewInpDiv: only a change from nidBo to
   // nidDaicho asks the year database (DBPath\Y40DATA.KFB), every other answer is ccOk.
@@ -73,7 +73,7 @@ class TKanyo : public TY40ClassBase {
   // for it is freed in every case. EAssertionFailed for nullptr.
   static void WriteZenKanyoNenInpDiv(TKanyo* Trnkanyo);
 
-  // --- Bookkeeping -------------------------------------------------------------------
+  // ---- Bookkeeping
 
   TWriteMode WriteMode() const { return FWriteMode; }
   bool IsAlt() const { return FIsAlt; }
@@ -128,7 +128,7 @@ class TKanyo : public TY40ClassBase {
   TGoukeiMakeDiv GoukeiMakeDiv() const { return FGoukeiMakeDiv; }
   void SetGoukeiMakeDiv(TGoukeiMakeDiv Value) { FGoukeiMakeDiv = Value; }
 
-  // --- Stored properties, in the order of their KANYO columns -------------------------
+  // ---- Stored properties, in the order of their KANYO columns
 
   // 0 .. 999. Every code path that needs the client code reads it here: the client code of
   // the application-wide client context, once one is set, replaces the record's own.

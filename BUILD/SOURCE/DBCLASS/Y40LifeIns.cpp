@@ -74,8 +74,7 @@ TY40TableCounter& LifeInsTableCounter() {
   return counter;
 }
 
-// ---------------------------------------------------------------------------------------
-// TLifeIns
+// ---- TLifeIns
 
 TLifeIns::TLifeIns(TKanyo* Kanyo) : FKanyo(Kanyo) {}
 
@@ -150,8 +149,7 @@ void TLifeIns::SetPay(const TQvNum& Value) { AssignNumChanged(FPay, Value, FIsAl
 
 TLifeInsDiv TLifeIns::LifeInsDiv() const { return LifeInsDivTable[FKubun][FShinKyuType]; }
 
-// ---------------------------------------------------------------------------------------
-// TLifeInsDBCtrl
+// ---- TLifeInsDBCtrl
 
 TLifeInsDBCtrl::TLifeInsDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), LifeInsTableCounter(), u"LIFEINS", u"ID", IsOldStyle),

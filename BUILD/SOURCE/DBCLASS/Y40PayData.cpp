@@ -72,8 +72,7 @@ struct TPayDataColumns {
 
 const TY40ColumnTable<TPayData>& PayDataColumns() { return TPayDataColumns::Table(); }
 
-// ---------------------------------------------------------------------------------------
-// TPayData
+// ---- TPayData
 
 TPayData::TPayData(TKanyo* Kanyo) : FKanyo(Kanyo) {}
 
@@ -134,8 +133,7 @@ void TPayData::SetTransmitDiv(TTransmitDiv Value) {
   AssignByteChanged(FTransmitDiv, FIsAlt, Value);
 }
 
-// ---------------------------------------------------------------------------------------
-// TPayDataDBCtrl
+// ---- TPayDataDBCtrl
 
 TY40TableCounter& PayDataTableCounter() {
   static TY40TableCounter counter;
@@ -153,7 +151,7 @@ TPayDataDBCtrl::TPayDataDBCtrl(TKanyo* Kanyo, bool IsOldStyle, bool IsOldDB)
 
 TPayDataDBCtrl::~TPayDataDBCtrl() = default;
 
-// --- Filters and order ------------------------------------------------------------------
+// ---- Filters and order
 
 void TPayDataDBCtrl::SetSortOrder(TSortOrder Value) { SetFilter(FSortOrder, Value); }
 void TPayDataDBCtrl::SetDelDataDiv(TDelDataDiv Value) { SetFilter(FDelDataDiv, Value); }
@@ -191,7 +189,7 @@ void TPayDataDBCtrl::SetTargetPayDate(const TYMRange& Value) {
   if (changed) IncrementCounter();
 }
 
-// --- The view ---------------------------------------------------------------------------
+// ---- The view
 
 String TPayDataDBCtrl::BuildViewSql() {
   String text = JoinSqlLines({u" select", u"SAGENSEN.ID SaGensenId,", u"SAGENSEN.STAFFNO,",
@@ -297,7 +295,7 @@ TPayData* TPayDataDBCtrl::ReadCurrent(TY40RowSource Source) {
   return FPayData.get();
 }
 
-// --- Writing ------------------------------------------------------------------------------
+// ---- Writing
 
 void TPayDataDBCtrl::SaveRecord(const TPayData& PayData, bool IsUpdate) {
   SaveEditRow(IsUpdate, [&](TFDQuery& Edit) {
@@ -363,7 +361,7 @@ void TPayDataDBCtrl::Restore(TPayData* PayData) {
   Write(PayData);
 }
 
-// --- Bulk statements ----------------------------------------------------------------------
+// ---- Bulk statements
 
 void TPayDataDBCtrl::DelStf(TSaGensen* SaGensen) {
   if (SaGensen == nullptr || SaGensen->Id().IsNull()) return;

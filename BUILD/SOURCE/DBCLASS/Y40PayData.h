@@ -57,7 +57,7 @@ class TPayData : public TY40ClassBase {
   // MemId is set, SupDate and SupM are not empty.
   bool TourokuCheck() const;
 
-  // --- Stored properties, in the order of their PAYDATA columns -----------------------
+  // ---- Stored properties, in the order of their PAYDATA columns
 
   // PAYDATAID.
   const TQvNum& Id() const { return FId; }
@@ -150,7 +150,7 @@ class TPayDataDBCtrl : public TY40DBCtrlBase {
   TPayDataDBCtrl(TKanyo* Kanyo, bool IsOldStyle, bool IsOldDB);
   ~TPayDataDBCtrl() override;
 
-  // --- Filters and order: a changed value moves the table's change counter ------------
+  // ---- Filters and order: a changed value moves the table's change counter
 
   // soSecStf at first.
   TSortOrder SortOrder() const { return FSortOrder; }
@@ -174,7 +174,7 @@ class TPayDataDBCtrl : public TY40DBCtrlBase {
   TYMRange TargetPayDate() const;
   void SetTargetPayDate(const TYMRange& Value);
 
-  // --- The view ---------------------------------------------------------------------
+  // ---- The view
 
   Integer Count();
   // The i-th payment of the view (from 0), nullptr outside it. The record is the
@@ -187,7 +187,7 @@ class TPayDataDBCtrl : public TY40DBCtrlBase {
   // has none. A payment that the view hides is read from the table itself.
   TPayData* IdFind(Integer Id);
 
-  // --- Writing ------------------------------------------------------------------------
+  // ---- Writing
 
   // By the record's WriteMode: an update rewrites its row when the record IsAlt (nothing
   // when the row is gone); an append gives it a new id and adds it. The record then becomes
@@ -201,7 +201,7 @@ class TPayDataDBCtrl : public TY40DBCtrlBase {
   // Writes the payment again as a new row under a new id.
   void Restore(TPayData* PayData);
 
-  // --- Bulk statements ----------------------------------------------------------------
+  // ---- Bulk statements
 
   // Removes every payment of the employee.
   void DelStf(TSaGensen* SaGensen);

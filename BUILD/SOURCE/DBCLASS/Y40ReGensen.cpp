@@ -73,8 +73,7 @@ TY40TableCounter& ReGensenTableCounter() {
   return counter;
 }
 
-// ---------------------------------------------------------------------------------------
-// TReGensen
+// ---- TReGensen
 
 TReGensen::TReGensen(TKanyo* Kanyo) : TY40SlipRecord(Kanyo) {}
 
@@ -102,8 +101,7 @@ void TReGensen::AssignQvData(const TReGensen* Source) {
 
 void TReGensen::SetSummary(const String& Value) { SetMemo(FSummary, Value, SummaryBytes); }
 
-// ---------------------------------------------------------------------------------------
-// TReGensenDBCtrl
+// ---- TReGensenDBCtrl
 
 TReGensenDBCtrl::TReGensenDBCtrl(TKanyo* Kanyo)
     : TY40SlipDBCtrlOf(Kanyo, ReGensenTableCounter(), u"REGENSEN") {}

@@ -7,8 +7,8 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Jyutaku.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40LifeIns.h"
-#include "platform/rtl/DateTime.h"
 #include "foundation/ssStrUty.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
 namespace {
@@ -44,9 +44,8 @@ TQvNum IntNum(Integer Value) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// The columns of SAGENSEN in table order. Group 0 is in every table; groups 1 to 17 came with
-// later versions and may be missing in older ones.
+// ---- The columns of SAGENSEN in table order. Group 0 is in every table; groups 1 to 17
+// came with later versions and may be missing in older ones.
 
 namespace {
 
@@ -306,7 +305,7 @@ void TSaGensen::SetIsChgWMode(bool Value) {
   FIsChgWMode = true;
 }
 
-// ---- Setter families -------------------------------------------------------------------
+// ---- Setter families
 
 void TSaGensen::MarkChange(TSetFamily Family, bool Changed, bool ResetNenState) {
   if (Changed) FIsAlt = true;
@@ -372,7 +371,7 @@ void TSaGensen::SetEnum(E& Field, E Value) {
   MarkChange(FamilyOf(&Field), changed, changed);
 }
 
-// ---- Setters with their own rules ------------------------------------------------------
+// ---- Setters with their own rules
 
 const TQvNum& TSaGensen::TownCdOf(const TQvNum& Field) const {
   return IsNoTownCd(Field) ? FNoneTownCd : Field;
@@ -472,7 +471,7 @@ void TSaGensen::SetKana(const String& Value) { SetNameText(FKana, Value); }
 
 void TSaGensen::SetKanji(const String& Value) { SetNameText(FKanji, Value); }
 
-// ---- Setters by family -----------------------------------------------------------------
+// ---- Setters by family
 
 void TSaGensen::SetId(const TQvNum& Value) { SetNum(FId, Value); }
 
@@ -882,7 +881,7 @@ void TSaGensen::SetKojinNo_Reason(const String& Value) { SetText(FKojinNo_Reason
 
 void TSaGensen::SetHikyojyuFuyoCnt(const TQvNum& Value) { SetNum(FHikyojyuFuyoCnt, Value); }
 
-// ---- Computed properties ---------------------------------------------------------------
+// ---- Computed properties
 
 bool TSaGensen::GetKyuho_TeishutuDiv() const {
   return FKanyo->Kyuho_AllTeishutuDiv() || TBoolToBoolean(FKyuho_TeishutuDiv);
@@ -919,7 +918,7 @@ String TSaGensen::JukyuNo() const {
   return result + u"/" + IntToZeroPadStr(FKyuhoTownCd.AsInteger(), 5);
 }
 
-// ---- Dependants ------------------------------------------------------------------------
+// ---- Dependants
 
 TFuyoDBCtrl& TSaGensen::FuyoDBCtrl() {
   if (FFuyoDBCtrl == nullptr) FFuyoDBCtrl = std::make_unique<TFuyoDBCtrl>(FKanyo, this, true);
@@ -1033,7 +1032,7 @@ void TSaGensen::CntFuyo(bool IsFromDos) {
   if (FTaxTableDiv == tdOtsu && (IsFromDos || FFuyoMeisaiDiv == indDetail)) MoveCountsToJu();
 }
 
-// ---- Age -------------------------------------------------------------------------------
+// ---- Age
 
 void TSaGensen::SetDeathOn(TAgeClc& Calculator, bool AsStaff) const {
   const TssDate none;
@@ -1074,8 +1073,7 @@ bool TSaGensen::NextIsOld() {
   return FAgeClc->IsHonninOld();
 }
 
-// ---------------------------------------------------------------------------------------
-// The roll-over into the next year.
+// ---- The roll-over into the next year.
 
 namespace {
 

@@ -84,7 +84,7 @@ class TSaGensen : public TY40ClassBase {
   // it under the Id it carries.
   void SetIsChgWMode(bool Value);
 
-  // --- Stored properties, in the order of their SAGENSEN positions ------------------------
+  // ---- Stored properties, in the order of their SAGENSEN positions
 
   const TQvNum& Id() const { return FId; }
   void SetId(const TQvNum& Value);
@@ -483,7 +483,7 @@ class TSaGensen : public TY40ClassBase {
   const TQvNum& HikyojyuFuyoCnt() const { return FHikyojyuFuyoCnt; }
   void SetHikyojyuFuyoCnt(const TQvNum& Value);
 
-  // --- Computed properties -----------------------------------------------------------------
+  // ---- Computed properties
 
   // True when the client files every report (Kyuho_AllTeishutuDiv), else the field.
   bool GetKyuho_TeishutuDiv() const;

@@ -27,8 +27,7 @@ TY40TableCounter& SaGensenTableCounter() {
   return counter;
 }
 
-// ---------------------------------------------------------------------------------------
-// The row of SAGENSEN by position, through the record's column table.
+// ---- The row of SAGENSEN by position, through the record's column table.
 
 namespace {
 
@@ -55,8 +54,7 @@ void WriteColumns(const TSaGensen& SaGensen, TFDQuery& Target) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------
-// Creation.
+// ---- Creation.
 
 TSaGensenDBCtrl::TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
     : TY40DBCtrlBase(Kanyo->DBPath(), SaGensenTableCounter(), u"SAGENSEN", u"ID", IsOldStyle),
@@ -69,8 +67,7 @@ TSaGensenDBCtrl::TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
 
 TSaGensenDBCtrl::~TSaGensenDBCtrl() = default;
 
-// ---------------------------------------------------------------------------------------
-// Filters and order.
+// ---- Filters and order.
 
 void TSaGensenDBCtrl::SetSortOrder(TSortOrder Value) { SetFilter(FSortOrder, Value); }
 void TSaGensenDBCtrl::SetNotPrnGensen(bool Value) { SetFilter(FNotPrnGensen, Value); }
@@ -87,8 +84,7 @@ void TSaGensenDBCtrl::SetTargetETaxDiv(TSetETaxShinkokuDiv Value) {
   SetFilter(FTargetETaxDiv, Value);
 }
 
-// ---------------------------------------------------------------------------------------
-// The view.
+// ---- The view.
 
 void TSaGensenDBCtrl::AddViewParam(const String& Name, TFieldValue Value) {
   FViewParams.emplace_back(Name, std::move(Value));
@@ -187,8 +183,7 @@ String TSaGensenDBCtrl::BuildViewSql() {
   return text + OrderBy();
 }
 
-// ---------------------------------------------------------------------------------------
-// Reading.
+// ---- Reading.
 
 Integer TSaGensenDBCtrl::Count() { return ViewCount(); }
 
@@ -286,8 +281,7 @@ void TSaGensenDBCtrl::ReadJoinedNames(TSaGensen& SaGensen) {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Writing.
+// ---- Writing.
 
 void TSaGensenDBCtrl::SaveRecord(TSaGensen& SaGensen, bool IsUpdate) {
   SaveEditRow(IsUpdate, [&](TFDQuery& Edit) {
@@ -364,8 +358,7 @@ void TSaGensenDBCtrl::Restore(TSaGensen* gensen) {
   Write(gensen);
 }
 
-// ---------------------------------------------------------------------------------------
-// The roll-over into the next year.
+// ---- The roll-over into the next year.
 
 void TSaGensenDBCtrl::ExecNextYear(bool ClrKojo, bool ClrRetire, bool ClrSummary,
                                    bool ClrPayData) {
@@ -448,8 +441,7 @@ void TSaGensenDBCtrl::ClearKojo() {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Employees and bulk operations.
+// ---- Employees and bulk operations.
 
 namespace {
 

@@ -94,8 +94,7 @@ const TY40ColumnTable<TY40SumRecord>& SumColumns(const TY40SumLayout& Layout) {
   return *table;
 }
 
-// ---------------------------------------------------------------------------------------
-// TY40SumRecord
+// ---- TY40SumRecord
 
 TY40SumRecord::TY40SumRecord(const TY40SumLayout& Layout, TKanyo* Kanyo)
     : FLayout(Layout), FKanyo(Kanyo), FCells(CellCount(Layout)) {

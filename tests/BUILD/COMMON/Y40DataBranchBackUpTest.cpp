@@ -18,6 +18,7 @@
 #include "BUILD/COMMON/Y40DataBranchCommon.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ELRireki.h"
 #include "BUILD/SOURCE/DBCLASS/Y40ETRireki.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumTables.h"
 #include "datamodel/Y40MyData.h"
 #include "environment/aaCDM.h"
 #include "foundation/ssIniFil.h"
@@ -31,14 +32,14 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
-#include "platform/vcl/Forms.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/FileFaults.h"
-#include "platform/win/WinError.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Library.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -538,7 +539,14 @@ TEST(DataBranchSuiteHostTest, TheSentArchivesAreExtractedForTheSuitesPrograms) {
   EXPECT_EQ(Names(ELBackUp + u"\\ELSend\\QRP"), (std::set<std::string>{"E2.dat"}));
 }
 
-// --- Resets on the client folder -------------------------------------------------------------
+// ---- Resets on the client folder
+
+// The summary tables' layouts, in the resets' order.
+std::vector<const TY40SumLayout*> SummaryLayouts() {
+  std::vector<const TY40SumLayout*> layouts;
+  ForEachSummaryTable([&](auto table) { layouts.push_back(&decltype(table)::type::Layout()); });
+  return layouts;
+}
 
 class DataBranchResetTest : public ::testing::Test {
  protected:
@@ -588,9 +596,10 @@ TEST_F(DataBranchResetTest, EachResetNeedsTheClientRow) {
 TEST_F(DataBranchResetTest, ClearIsChangeXXResetsTheClientsMarks) {
   String columns = u"ETAXSHINKOKUDIV";
   String values = u"'c'";
-  for (const char16_t* table : {u"SAGENSEN", u"REGENSEN", u"HOSHU", u"FODOSIYO", u"FODOYUZU", u"FODOASEN",
-                                u"SASUM", u"RESUM", u"HOSHUSUM", u"SIYOSUM", u"YUZUSUM", u"ASSENSUM"}) {
-    columns += String(u" || IS_CHANGE_") + table;
+  std::vector<String> tables = {u"SAGENSEN", u"REGENSEN", u"HOSHU", u"FODOSIYO", u"FODOYUZU", u"FODOASEN"};
+  for (const TY40SumLayout* layout : SummaryLayouts()) tables.push_back(layout->Table);
+  for (const String& table : tables) {
+    columns += u" || IS_CHANGE_" + table;
     values += u", '2'";
   }
   Exec(u"insert into KANYO (CD, " + StringReplace(columns, u" || ", u", ", {TReplaceFlag::rfReplaceAll}) + u") values (1, " +
@@ -609,12 +618,16 @@ TEST_F(DataBranchResetTest, ClearEtSkDvAndFstMrgDvClearsTheRecordsAndTheFirstSum
       Exec(u"insert into " + table + u" (ID, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV) values (" + id + u", 'c', '2')");
     }
   }
-  const std::vector<std::pair<String, String>> summaries = {
-      {u"RESUM", u"RE"}, {u"HOSHUSUM", u"HO"}, {u"SIYOSUM", u"SI"}, {u"YUZUSUM", u"YU"}, {u"ASSENSUM", u"BA"}};
-  for (const auto& [table, prefix] : summaries) {
+  // Every summary table holds two rows but SASUM, which stays empty.
+  const String empty = u"SASUM";
+  std::vector<const TY40SumLayout*> summaries;
+  for (const TY40SumLayout* layout : SummaryLayouts()) {
+    if (layout->Table != empty) summaries.push_back(layout);
+  }
+  for (const TY40SumLayout* summary : summaries) {
     for (const char16_t* id : {u"1", u"2"}) {
-      Exec(u"insert into " + table + u" (ID, " + prefix + u"ETAXSHINKOKUDIV, LASTUPDATE) values (" + id +
-           u", 'c', '2015-01-01')");
+      Exec(u"insert into " + summary->Table + u" (ID, " + summary->Prefix +
+           u"ETAXSHINKOKUDIV, LASTUPDATE) values (" + id + u", 'c', '2015-01-01')");
     }
   }
   TDataBranch::ClearEtSkDvAndFstMrgDv(db.DataPath());
@@ -623,27 +636,25 @@ TEST_F(DataBranchResetTest, ClearEtSkDvAndFstMrgDvClearsTheRecordsAndTheFirstSum
     EXPECT_EQ(Codes(table, u"ETAXSHINKOKUDIV"), u"a,a");
     EXPECT_EQ(Codes(table, u"FIRSTSENDMARGEDIV"), u"0,0");
   }
-  for (const auto& [table, prefix] : summaries) {
-    EXPECT_EQ(Codes(table, prefix + u"ETAXSHINKOKUDIV"), u"a,c") << StringToUtf8(table);
+  for (const TY40SumLayout* summary : summaries) {
+    EXPECT_EQ(Codes(summary->Table, summary->Prefix + u"ETAXSHINKOKUDIV"), u"a,c")
+        << StringToUtf8(summary->Table);
   }
-  EXPECT_EQ(SelectInteger(db.Path(), u"select count(*) from SASUM"), 0);
+  EXPECT_EQ(SelectInteger(db.Path(), u"select count(*) from " + empty), 0);
 }
 
 TEST_F(DataBranchResetTest, DeleteReSendRecordKeepsOnlyTheRowsOfOtherKinds) {
   Exec(u"insert into KANYO (CD) values (1)");
-  const std::vector<std::pair<String, String>> summaries = {{u"SASUM", u"SA"},       {u"RESUM", u"RE"},
-                                                            {u"HOSHUSUM", u"HO"},    {u"SIYOSUM", u"SI"},
-                                                            {u"YUZUSUM", u"YU"},     {u"ASSENSUM", u"BA"}};
-  for (const auto& [table, prefix] : summaries) {
+  for (const TY40SumLayout* summary : SummaryLayouts()) {
     Integer id = 1;
     for (const char16_t* kind : {u"0", u"1", u"4", u"5"}) {
-      Exec(u"insert into " + table + u" (ID, " + prefix + u"GOUKEICALCDIV, LASTUPDATE) values (" + IntToStr(id++) +
-           u", '" + kind + u"', '2015-01-01')");
+      Exec(u"insert into " + summary->Table + u" (ID, " + summary->Prefix + u"GOUKEICALCDIV, LASTUPDATE) values (" +
+           IntToStr(id++) + u", '" + kind + u"', '2015-01-01')");
     }
   }
   TDataBranch::DeleteReSendRecord(db.DataPath());
-  for (const auto& [table, prefix] : summaries) {
-    EXPECT_EQ(Codes(table, prefix + u"GOUKEICALCDIV"), u"0,5") << StringToUtf8(table);
+  for (const TY40SumLayout* summary : SummaryLayouts()) {
+    EXPECT_EQ(Codes(summary->Table, summary->Prefix + u"GOUKEICALCDIV"), u"0,5") << StringToUtf8(summary->Table);
   }
 }
 

@@ -7,14 +7,14 @@
 
 #include "platform/rtl/MessagePump.h"
 #include "platform/vcl/ExtCtrls.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/X11Backend.h"
-#include "tests/platform/vcl/VclTestSupport.h"
 #include "tests/fixtures/X11FormTest.h"
 #include "tests/fixtures/XServer.h"
+#include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
 

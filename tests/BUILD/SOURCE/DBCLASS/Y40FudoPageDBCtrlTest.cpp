@@ -133,7 +133,7 @@ TEST_F(FudoTest, EveryColumnOfEveryTableRoundTrips) {
   ExpectEveryColumnRoundTrips<AsenCase>(*this, kanyo, u"FUDOASEN");
 }
 
-// ---- Record groups, the same way in every table -------------------------------------------
+// ---- Record groups, the same way in every table
 
 template <class Case>
 class FudoGroupTest : public FudoTest {
@@ -283,7 +283,7 @@ TYPED_TEST(FudoGroupTest, AGroupWithOnePageIndexTwiceIsReadAndWritten) {
   EXPECT_EQ(ctrl.PageIndexFind(id, 1)->eTaxShinkokuDiv(), etsSame);
 }
 
-// ---- Mended faults --------------------------------------------------------------------------
+// ---- Mended faults
 
 // A changed record that the controller itself returned is written from that record.
 TEST_F(FudoTest, WritingTheListedRecordWritesItsOwnChanges) {
@@ -381,7 +381,7 @@ TEST_F(FudoTest, AssignCopiesEveryMemberAndOntoItselfKeepsThem) {
   EXPECT_TRUE(copy.IsAlt());
 }
 
-// ---- Setters ----------------------------------------------------------------------------------
+// ---- Setters
 
 // A setter on a fresh page of a table, and the marks of that table it must move; no other
 // table's marks move.
@@ -457,7 +457,7 @@ TEST_F(FudoTest, TextsAreCheckedInBytesAndTheTextLeavesItsLineBreaksOut) {
   EXPECT_EQ(siyo.Pay(-1), nullptr);
 }
 
-// ---- Table-wide operations and the views ---------------------------------------------------
+// ---- Table-wide operations and the views
 
 TEST_F(FudoTest, PaySumsAddEveryPageAndStayNullWithoutAmounts) {
   TFudoAsenDBCtrl ctrl(&kanyo);

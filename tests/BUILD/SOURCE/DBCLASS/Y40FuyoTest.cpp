@@ -17,8 +17,7 @@ namespace {
 
 using namespace dbclass_test;
 
-// ---------------------------------------------------------------------------------------
-// The record
+// ---- The record
 
 class TFuyoTest : public ::testing::Test {
  protected:
@@ -158,8 +157,7 @@ TEST_F(TFuyoTest, OwnersEarlyDeathMakesAChild) {
   EXPECT_EQ(fuyo.FuyoResult(), frChild);
 }
 
-// ---------------------------------------------------------------------------------------
-// The controller
+// ---- The controller
 
 class TFuyoDBCtrlTest : public ::testing::Test {
  protected:

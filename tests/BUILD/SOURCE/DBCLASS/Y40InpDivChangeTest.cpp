@@ -103,7 +103,7 @@ class TClientData {
 
 class InpDivChangeTest : public ::testing::Test, public TClientData {};
 
-// --- CanChgInpDiv ---------------------------------------------------------------------
+// ---- CanChgInpDiv
 
 TEST_F(InpDivChangeTest, OnlyBookToLedgersAsksTheDatabase) {
   Payments({{1, bdSalary, u"2015-01-25"}, {1, bdSalary, u"2015-01-26"}});
@@ -174,7 +174,7 @@ TEST_F(InpDivChangeTest, TheFourAnswersOfTheCheck) {
   }
 }
 
-// --- The change to the ledger form --------------------------------------------------------
+// ---- The change to the ledger form
 
 TEST_F(InpDivChangeTest, BookToLedgersFillsTheSlotsOfTheMonths) {
   Exec(u"update KANYO set SUPM2 = '2015-02-01', SUPDATE2 = '2015-02-20'");
@@ -244,7 +244,7 @@ TEST_F(InpDivChangeTest, ATransmittedPaymentStaysMarkedDeletedWhenMerged) {
   EXPECT_EQ(Pay(3, u"TRANSMITDIV"), u"0");
 }
 
-// --- The totals form ------------------------------------------------------------------------
+// ---- The totals form
 
 TEST_F(InpDivChangeTest, ToTotalsTheSlipsSumThePaymentsAndThePaymentsGo) {
   Exec(u"update KANYO set SUPM1 = '2015-01-01', SUPDATE1 = '2015-01-25'");
@@ -329,7 +329,7 @@ TEST_F(InpDivChangeTest, LedgersToBookAndThePaymentFormAloneConvertNothing) {
   EXPECT_EQ(Pay(1, u"ZENGETUCOPY"), u"010101010101010");
 }
 
-// --- The social-insurance form --------------------------------------------------------------
+// ---- The social-insurance form
 
 TEST_F(InpDivChangeTest, TheSocialInsuranceFormMovesTheAmounts) {
   Payments({{1, bdSalary, u"2015-01-25"}, {2, bdSalary, u"2015-01-25"}});
@@ -345,7 +345,7 @@ TEST_F(InpDivChangeTest, TheSocialInsuranceFormMovesTheAmounts) {
   EXPECT_EQ(Pay(2, u"cast(SHAKAIHOSUM as integer)"), u"999");
 }
 
-// --- A conversion that fails half way --------------------------------------------------------
+// ---- A conversion that fails half way
 
 // Every row of the select, its columns as text joined by "|", the rows by ";".
 String Rows(const String& database, const String& sql) {
@@ -450,7 +450,7 @@ TEST(InpDivChangeFailureTest, AFailedConversionIsUndoneAndRepeatsWhole) {
   }
 }
 
-// --- The previous year ---------------------------------------------------------------------
+// ---- The previous year
 
 class ZenKanyoTest : public InpDivChangeTest {
  protected:

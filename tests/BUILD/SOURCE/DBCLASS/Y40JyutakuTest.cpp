@@ -19,8 +19,7 @@ namespace {
 
 using namespace dbclass_test;
 
-// ---------------------------------------------------------------------------------------
-// The record
+// ---- The record
 
 TEST(TJyutakuTest, SettersMarkChangesAndTheSlipsOfTheClient) {
   struct Case {
@@ -149,8 +148,7 @@ TEST(TJyutakuTest, AssignCopiesByValueAndOntoItself) {
   EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
 }
 
-// ---------------------------------------------------------------------------------------
-// The controller
+// ---- The controller
 
 // One entry as the tests write it into the table.
 struct TRow {

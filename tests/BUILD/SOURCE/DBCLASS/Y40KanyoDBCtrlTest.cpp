@@ -606,7 +606,7 @@ TEST_F(TKanyoDBCtrlTest, UpdatePayerColumnsBindsTheClientsTextsIntoEveryRow) {
   }
 }
 
-// --- The industry names from the industry-code library ---------------------------------
+// ---- The industry names from the industry-code library
 
 String GLastIndustryCode;
 

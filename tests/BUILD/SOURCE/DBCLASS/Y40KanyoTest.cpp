@@ -389,7 +389,7 @@ TEST(TKanyoTest, ResetKanyoLinkedTotalsAsksForTheDoneSalaryTotals) {
   ResetKanyoLinkedTotals(nullptr);
 }
 
-// --- The moves into the next year -------------------------------------------------------
+// ---- The moves into the next year
 
 class TKanyoNextYearTest : public ::testing::Test {
  protected:

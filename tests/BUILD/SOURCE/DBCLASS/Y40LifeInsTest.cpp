@@ -16,8 +16,7 @@ namespace {
 
 using namespace dbclass_test;
 
-// ---------------------------------------------------------------------------------------
-// The record
+// ---- The record
 
 TEST(TLifeInsTest, LifeInsDivCombinesKindAndType) {
   struct Case {
@@ -119,8 +118,7 @@ TEST(TLifeInsTest, Haigu2MrMrsGivesTheSpouseWordOfTheEmployeesSex) {
   EXPECT_EQ(TLifeInsDBCtrl::Haigu2MrMrs(u"", scFemale), u"");
 }
 
-// ---------------------------------------------------------------------------------------
-// The controller
+// ---- The controller
 
 class TLifeInsDBCtrlTest : public ::testing::Test {
  protected:

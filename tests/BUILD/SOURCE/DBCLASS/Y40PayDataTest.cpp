@@ -92,7 +92,7 @@ class PayDataTest : public ::testing::Test {
   TKanyo kanyo;
 };
 
-// --- The record ----------------------------------------------------------------------------
+// ---- The record
 
 TEST_F(PayDataTest, NewRecordDefaultsAndTourokuCheck) {
   TPayData pay(&kanyo);
@@ -174,7 +174,7 @@ TEST_F(PayDataTest, AssignCopiesByValueAndOntoItself) {
   EXPECT_EQ(copy.Id().AsInteger(), 7);
 }
 
-// --- Round trips -------------------------------------------------------------------------
+// ---- Round trips
 
 TEST_F(PayDataTest, EveryColumnRoundTripsThroughTheController) {
   struct TCase {
@@ -268,7 +268,7 @@ TEST_F(PayDataTest, UnknownCodesReadAsDefaults) {
   EXPECT_EQ(pay->TransmitDiv(), tmdInit);
 }
 
-// --- The view ----------------------------------------------------------------------------
+// ---- The view
 
 // Payments 1 .. 8 over employees 1 .. 3, of both kinds, in several months, some marked.
 class PayDataViewTest : public PayDataTest {
@@ -429,7 +429,7 @@ TEST_F(PayDataViewTest, IdFindReadsARowThatTheViewHides) {
   EXPECT_EQ(pay->SupDate().SeirekiINT(), 20150225);
 }
 
-// --- Writing -----------------------------------------------------------------------------
+// ---- Writing
 
 TEST_F(PayDataTest, NewIdsStayAboveEveryControllersRows) {
   auto first = Ctrl();
@@ -536,7 +536,7 @@ TEST_F(PayDataViewTest, RestoreWritesTheRecordAgainUnderANewId) {
   EXPECT_EQ(RowCount(), 8);
 }
 
-// --- Bulk statements ---------------------------------------------------------------------
+// ---- Bulk statements
 
 TEST_F(PayDataViewTest, EmployeeStatements) {
   TSaGensen employee(&kanyo);
@@ -603,7 +603,7 @@ TEST_F(PayDataViewTest, LastPaymentDayOfAMonth) {
   EXPECT_EQ(ctrl->GetExtractPayDay(1, bdSalary).SeirekiINT(), 20150125);
 }
 
-// --- Databases ---------------------------------------------------------------------------
+// ---- Databases
 
 TEST_F(PayDataTest, PreviousYearDatabaseAndMissingFiles) {
   const String zen = db.DataPath() + u"\\Trn\\Zen\\Y40DATA.KFB";

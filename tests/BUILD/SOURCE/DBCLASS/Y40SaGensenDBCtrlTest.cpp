@@ -113,8 +113,7 @@ class TSaGensenDBCtrlTest : public ::testing::Test {
   TKanyo kanyo;
 };
 
-// ---------------------------------------------------------------------------------------
-// Every position of SAGENSEN through the controller: read into the record's properties and
+// ---- Every position of SAGENSEN through the controller: read into the record's properties and
 // written back unchanged.
 
 class TSaGensenColumnsTest : public TSaGensenDBCtrlTest {
@@ -361,8 +360,7 @@ TEST_F(TSaGensenDBCtrlTest, NullsAndUnknownCodesReadTheDefaults) {
   EXPECT_EQ(read->BukaName(), u"総務");
 }
 
-// ---------------------------------------------------------------------------------------
-// The view: filters and orders.
+// ---- The view: filters and orders.
 
 class TSaGensenViewTest : public TSaGensenDBCtrlTest {
  protected:
@@ -506,8 +504,7 @@ TEST_F(TSaGensenDBCtrlTest, CreateWithoutDatabasePathFails) {
   EXPECT_THROW(TSaGensenDBCtrl(&none, true), EDatabaseError);
 }
 
-// ---------------------------------------------------------------------------------------
-// Finding.
+// ---- Finding.
 
 TEST_F(TSaGensenViewTest, FindsRowsOutsideTheViewThemselves) {
   TSaGensenDBCtrl ctrl(&kanyo, true);
@@ -565,8 +562,7 @@ TEST_F(TSaGensenViewTest, DepartmentAndStaffNumberInUse) {
   EXPECT_TRUE(ctrl.CanWrite(77));
 }
 
-// ---------------------------------------------------------------------------------------
-// Writing.
+// ---- Writing.
 
 TEST_F(TSaGensenViewTest, RepairWalkWritesChangedCopiesAndVisitsEveryRowOnce) {
   const std::vector<TFieldValue> untouched = RowOf(3);
@@ -705,8 +701,7 @@ TEST_F(TSaGensenViewTest, RestoreMarksTheSlipUnchangedForEFiling) {
   EXPECT_FALSE(copy.IsAlt());
 }
 
-// ---------------------------------------------------------------------------------------
-// Deleting.
+// ---- Deleting.
 
 TEST_F(TSaGensenDBCtrlTest, DeleteRemovesTheSlipWithItsDependantsLoansAndInsurance) {
   InsertBuka(1, u"総務");
@@ -748,8 +743,7 @@ TEST_F(TSaGensenDBCtrlTest, DeleteRemovesTheSlipWithItsDependantsLoansAndInsuran
   EXPECT_EQ(ctrl.Count(), 1);
 }
 
-// ---------------------------------------------------------------------------------------
-// Older layouts of SAGENSEN.
+// ---- Older layouts of SAGENSEN.
 
 TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
   struct Case {
@@ -821,8 +815,7 @@ TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
   }
 }
 
-// ---------------------------------------------------------------------------------------
-// Employees and bulk operations.
+// ---- Employees and bulk operations.
 
 class TSaGensenBulkTest : public TSaGensenDBCtrlTest {
  protected:
@@ -1098,8 +1091,7 @@ TEST_F(TSaGensenBulkTest, RetiredEmployeesWithSpecialCollectionAreFoundInIdOrder
   EXPECT_EQ(none.Count(), 0);
 }
 
-// ---------------------------------------------------------------------------------------
-// The roll-over into the next year.
+// ---- The roll-over into the next year.
 
 class TSaGensenNextYearTest : public TSaGensenBulkTest {
  protected:

@@ -362,8 +362,7 @@ TEST_F(TSaGensenTest, NoBirthdayIsNeverElderlyNextYear) {
   EXPECT_FALSE(slip.NextIsOld());
 }
 
-// ---------------------------------------------------------------------------------------
-// With the dependants
+// ---- With the dependants
 
 class TSaGensenFuyoTest : public ::testing::Test {
  protected:

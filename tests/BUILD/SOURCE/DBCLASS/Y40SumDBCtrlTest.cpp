@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SiyoSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SumDBCtrl.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumTables.h"
 #include "BUILD/SOURCE/DBCLASS/Y40YuzuSum.h"
 #include "foundation/QvNum.h"
 #include "platform/rtl/Convert.h"
@@ -104,13 +103,39 @@ void ExpectRoundTrip(TKanyo& kanyo) {
   EXPECT_EQ(FormatDateTime(u"yyyy/mm/dd", read->LastUpDate().DateTime()), Today());
 }
 
-TEST_F(SumTest, EveryColumnOfEveryTableRoundTrips) {
-  ExpectRoundTrip<TSaSumDBCtrl, TSaSum>(kanyo);
-  ExpectRoundTrip<TReSumDBCtrl, TReSum>(kanyo);
-  ExpectRoundTrip<THoshuSumDBCtrl, THoshuSum>(kanyo);
-  ExpectRoundTrip<TSiyoSumDBCtrl, TSiyoSum>(kanyo);
-  ExpectRoundTrip<TYuzuSumDBCtrl, TYuzuSum>(kanyo);
-  ExpectRoundTrip<TAssenSumDBCtrl, TAssenSum>(kanyo);
+// What each table is expected to hold, stated apart from its layout: the width of its text and
+// the client mark that a change of the text sets. A table of the list without a row here does
+// not compile.
+template <Integer TBytes, TListCalcDiv (TKanyo::*TMark)() const>
+struct TExpectedOf {
+  static constexpr Integer Bytes = TBytes;
+  static constexpr auto Mark = TMark;
+};
+template <class TRecord>
+struct TExpected;
+template <> struct TExpected<TSaSum> : TExpectedOf<180, &TKanyo::IsChangeSaSum> {};
+template <> struct TExpected<TReSum> : TExpectedOf<120, &TKanyo::IsChangeReSum> {};
+template <> struct TExpected<THoshuSum> : TExpectedOf<120, &TKanyo::IsChangeHoshuSum> {};
+template <> struct TExpected<TSiyoSum> : TExpectedOf<120, &TKanyo::IsChangeSiyoSum> {};
+template <> struct TExpected<TYuzuSum> : TExpectedOf<120, &TKanyo::IsChangeYuzuSum> {};
+template <> struct TExpected<TAssenSum> : TExpectedOf<120, &TKanyo::IsChangeAsenSum> {};
+
+template <class TList>
+struct TTestTypesOf;
+template <class... TTables>
+struct TTestTypesOf<TY40SumTableList<TTables...>> {
+  using Types = ::testing::Types<TTables...>;
+};
+
+// Each table of the family's list.
+template <class TTable>
+class SumTableTest : public SumTest {};
+
+using SumTables = TTestTypesOf<TY40SumTables>::Types;
+TYPED_TEST_SUITE(SumTableTest, SumTables);
+
+TYPED_TEST(SumTableTest, EveryColumnRoundTrips) {
+  ExpectRoundTrip<typename TypeParam::Ctrl, typename TypeParam::Record>(this->kanyo);
 }
 
 TEST_F(SumTest, NamedCellsLandInTheirColumns) {
@@ -183,39 +208,22 @@ TEST_F(SumTest, AnAccessorOfAnItemTheLayoutLacksFails) {
   EXPECT_FALSE(record.IsAlt());
 }
 
-TEST_F(SumTest, TheTextIsCheckedInBytesAndItsChangeMarksTheClient) {
-  struct TCase {
-    std::function<std::unique_ptr<TY40SumRecord>()> Make;
-    Integer Bytes;
-    std::function<TListCalcDiv()> Mark;
-  };
-  const std::vector<TCase> cases{
-      {[&] { return std::make_unique<TSaSum>(&kanyo); }, 180,
-       [&] { return kanyo.IsChangeSaSum(); }},
-      {[&] { return std::make_unique<TReSum>(&kanyo); }, 120,
-       [&] { return kanyo.IsChangeReSum(); }},
-      {[&] { return std::make_unique<THoshuSum>(&kanyo); }, 120,
-       [&] { return kanyo.IsChangeHoshuSum(); }},
-      {[&] { return std::make_unique<TSiyoSum>(&kanyo); }, 120,
-       [&] { return kanyo.IsChangeSiyoSum(); }},
-      {[&] { return std::make_unique<TYuzuSum>(&kanyo); }, 120,
-       [&] { return kanyo.IsChangeYuzuSum(); }},
-      {[&] { return std::make_unique<TAssenSum>(&kanyo); }, 120,
-       [&] { return kanyo.IsChangeAsenSum(); }},
-  };
-  for (const TCase& c : cases) {
-    std::unique_ptr<TY40SumRecord> record = c.Make();
-    const std::string table = StringToUtf8(record->Layout().Table);
-    // Full-width characters count two bytes; the line breaks are not counted.
-    const String fits = String(static_cast<std::size_t>(c.Bytes / 2 - 1), u'全') + u"\r\nab\r\n";
-    EXPECT_THROW(record->SetSummary(fits + u"c"), ESizeError) << table;
-    EXPECT_FALSE(record->IsAlt()) << table;
-    EXPECT_EQ(c.Mark(), lcInit) << table;
-    record->SetSummary(fits);
-    EXPECT_EQ(record->Summary(), fits);
-    EXPECT_TRUE(record->IsAlt()) << table;
-    EXPECT_EQ(c.Mark(), lcNeedCalc) << table;
-  }
+TYPED_TEST(SumTableTest, TheTextIsCheckedInBytesAndItsChangeMarksTheClient) {
+  using Expected = TExpected<typename TypeParam::Record>;
+  TKanyo& kanyo = this->kanyo;
+  typename TypeParam::Record record(&kanyo);
+  // Full-width characters count two bytes; the line breaks are not counted.
+  const String fits = String(static_cast<std::size_t>(Expected::Bytes / 2 - 1), u'全') + u"\r\nab\r\n";
+  EXPECT_THROW(record.SetSummary(fits + u"c"), ESizeError);
+  EXPECT_FALSE(record.IsAlt());
+  EXPECT_EQ((kanyo.*Expected::Mark)(), lcInit);
+  record.SetSummary(fits);
+  EXPECT_EQ(record.Summary(), fits);
+  EXPECT_TRUE(record.IsAlt());
+  EXPECT_EQ((kanyo.*Expected::Mark)(), lcNeedCalc);
+}
+
+TEST_F(SumTest, AnUnchangedTextLeavesTheClientsMark) {
   TSaSum same(&kanyo);
   kanyo.SetIsChangeSaSum(lcDone);
   same.SetSaSummary(u"");
