@@ -238,7 +238,7 @@ class KeyedDifferentialTest : public TDatabaseTest {
         }
         case 9: {
           const bool insensitive = random.Chance(50);
-          const String field = insensitive ? u"S" : u"I";
+          const String field = insensitive ? u"S" : whole.Query->Fields(2).FieldName();
           const TFieldValue wanted = insensitive ? TFieldValue(text) : TFieldValue(Int64{value});
           const TLocateOptions options = insensitive ? TLocateOptions{TLocateOption::loCaseInsensitive}
                                                      : TLocateOptions{};
@@ -349,7 +349,11 @@ TEST_F(KeyedDifferentialTest, AKeyedQueryShowsAndChangesWhatTheWholeFetchDoes) {
   const unsigned seeds = more != nullptr ? static_cast<unsigned>(std::atoi(more)) : 12;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    RunSeed(seed);
+    try {
+      RunSeed(seed);
+    } catch (const Exception& e) {
+      FAIL() << "seed " << seed << ": " << StringToUtf8(e.Message());
+    }
     if (HasFatalFailure()) return;
   }
 }

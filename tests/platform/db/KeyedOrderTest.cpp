@@ -279,13 +279,17 @@ TEST_F(KeyedOrderTest, EveryReadAndChangeTakesTheOrderWithTheKeyAsTieBreaker) {
     auto keyed = NewQuery(connection, c.Sql);
     keyed->UpdateOptions().SetKeyFields(c.KeyFields);
     keyed->FetchOptions().SetRowsetSize(c.RowsetSize);
-    keyed->Open();
     TDataSource source;
-    source.SetDataSet(keyed.get());
     TRecordingLink link;
-    link.SetBufferCount(c.Buffers);
-    link.SetDataSource(&source);
-    c.Check(*keyed, link, ids, database);
+    try {
+      keyed->Open();
+      source.SetDataSet(keyed.get());
+      link.SetBufferCount(c.Buffers);
+      link.SetDataSource(&source);
+      c.Check(*keyed, link, ids, database);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(e.Message());
+    }
   }
 }
 
