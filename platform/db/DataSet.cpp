@@ -578,12 +578,15 @@ void TFDDataSet::MoveToFetched(std::size_t index) {
 void TFDDataSet::EndKeyed() {
   if (!FSource->Keyed()) return;
   Resolve();
-  const Integer recNo = CurrentRow() != nullptr ? CurrentRecNo() : 0;
+  const TFbRow* current = CurrentRow();
+  // The row shown stays current, found by its key among the rows fetched.
+  const std::optional<TFbRow> shown =
+      current != nullptr ? std::optional<TFbRow>(*current) : std::nullopt;
   FSource->EndKeyed();
   FSource->FetchAll();
   FKeyedRow.reset();
   FKeyedRecNo = 0;
-  FCurrent = recNo > 0 ? static_cast<std::size_t>(recNo - 1) : 0;
+  FCurrent = shown ? FSource->FetchedIndexOf(*shown).value_or(0) : 0;
 }
 
 void TFDDataSet::StartChange(std::size_t insertAt) {

@@ -11,10 +11,11 @@
 // promises that they are unique in the result) navigates by key (RowSource.h): RecordCount
 // counts with the engine, the rows are read a row set at a time around the record moved to,
 // past the rows already read where the order lets the engine seek (a move to a row read
-// asks nothing), and Locate on exactly the key fields reads the row by its key. Where the
-// order cannot seek, it must leave no ties, since every move sorts anew, and First and Next
-// fetch. Any other Locate fetches. Appending, inserting or deleting a row fetches the rest
-// first.
+// asks nothing), and Locate on exactly the key fields reads the row by its key. Its rows
+// come in the statement's order with the key fields as the tie-breaker, however they are
+// read. Where the order cannot seek, First and Next fetch. Any other Locate fetches.
+// Appending, inserting or deleting a row fetches the rest first, the row shown staying
+// current, found by its key.
 //
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's

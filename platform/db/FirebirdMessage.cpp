@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Currency.h"
@@ -114,10 +116,42 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
+// A text of digits with at most decimals decimals, as a whole number of that scale.
+std::optional<Int64> ExactScaled(const String& text, int decimals) {
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (negative) ++at;
+  Int64 scaled = 0;
+  int fraction = -1;
+  bool digits = false;
+  for (; at < text.size(); ++at) {
+    const char16_t ch = text[at];
+    if (ch == u'.' && fraction < 0) {
+      fraction = 0;
+      continue;
+    }
+    if (ch < u'0' || ch > u'9') return std::nullopt;
+    if (fraction >= 0 && ++fraction > decimals) return std::nullopt;
+    digits = true;
+    if (__builtin_mul_overflow(scaled, Int64{10}, &scaled) ||
+        __builtin_add_overflow(scaled, negative ? -(ch - u'0') : ch - u'0', &scaled)) {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  for (int i = std::max(fraction, 0); i < decimals; ++i) {
+    if (__builtin_mul_overflow(scaled, Int64{10}, &scaled)) return std::nullopt;
+  }
+  return scaled;
+}
+
 Int64 ScaledToEngine(const TFieldValue& value, int scale) {
   if (scale == 0) return ValueAsLargeInt(value);
   const int decimals = -scale;
   if (decimals > 18) OutOfRange(value);
+  if (const auto* text = std::get_if<String>(&value)) {
+    if (const std::optional<Int64> exact = ExactScaled(*text, decimals)) return *exact;
+  }
   if (decimals > 4) {
     const long double scaled = std::round(ValueAsFloat(value) * kPowersOfTen[decimals]);
     if (!(scaled > -9.2e18L && scaled < 9.2e18L)) OutOfRange(value);
@@ -250,6 +284,19 @@ TFbMetadata FitTextParameters(Firebird::IMessageMetadata* declared,
 }
 
 }  // namespace
+
+String ExactDecimalText(Int64 raw, int decimals) {
+  const bool negative = raw < 0;
+  std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(raw)
+                                               : static_cast<unsigned long long>(raw));
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<std::size_t>(decimals)) {
+      digits.insert(0, static_cast<std::size_t>(decimals) - digits.size() + 1, '0');
+    }
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  }
+  return Utf8ToString((negative ? "-" : "") + digits);
+}
 
 std::vector<TColumnDesc> DescribeMessage(Firebird::IMessageMetadata* metadata) {
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {

@@ -36,6 +36,10 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
                        Firebird::IAttachment* attachment, Firebird::ITransaction* transaction,
                        bool trimFixedText);
 
+// A scaled whole number of the engine as its exact decimals ("-12.30" for -1230 with 2), for an
+// amount beyond the platform's range; a parameter of that scale takes such a text exactly.
+String ExactDecimalText(Int64 raw, int decimals);
+
 // Parameter values made into a message of the statement's input metadata: each value converted
 // to its parameter's type (EConvertError when it cannot be). Texts get room for their whole
 // length, so that the engine itself refuses one that is too long for its column; blobs are

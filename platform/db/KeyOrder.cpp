@@ -10,6 +10,8 @@ namespace {
 
 // Values that a statement gets back as they were read: whole numbers, amounts of up to four
 // decimals, floats, dates and texts. Times lose their last decimal of a second on the way.
+// A text's collation other than its character set's own (in the high byte) may hold texts
+// equal that it sorts apart ('a' and 'A' under UNICODE_CI).
 bool ComparesExactly(const TColumnDesc& column) {
   switch (column.Type) {
     case SQL_SHORT:
@@ -21,10 +23,30 @@ bool ComparesExactly(const TColumnDesc& column) {
     case SQL_TYPE_DATE:
     case SQL_TEXT:
     case SQL_VARYING:
-      return true;
+      return (column.CharSet >> 8) == 0;
     default:
       return false;
   }
+}
+
+std::string TextWithoutTrailingBlanks(const TFieldValue& value) {
+  std::string text;
+  if (const auto* bytes = std::get_if<TBytesValue>(&value)) {
+    text = bytes->Bytes;
+  } else if (const auto* string = std::get_if<String>(&value)) {
+    text = StringToUtf8(*string);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string Marker(const TOrderColumn& column, const TFieldValue& value) {
+  const bool bytes = std::holds_alternative<TBytesValue>(value) && !column.BytesMarker.empty();
+  return bytes ? column.BytesMarker : "?";
+}
+
+bool IsText(const TFieldValue& value) {
+  return std::holds_alternative<TBytesValue>(value) || std::holds_alternative<String>(value);
 }
 
 // The column that a reference names: by place, else the one column whose name or alias it
@@ -70,18 +92,57 @@ std::optional<TKeyOrder> TKeyOrder::Of(const std::vector<TOrderItem>& order,
     if (!reference) return std::nullopt;
     const std::optional<std::size_t> column = ReferencedColumn(*reference, columns);
     if (!column) return std::nullopt;
-    keyOrder.FColumns.push_back({*column, item.Descending, item.NullsFirst});
+    keyOrder.FColumns.push_back({*column, item.Descending, item.NullsFirst, {}});
   }
   for (std::size_t key : keyColumns) {
     const bool ordered = std::any_of(keyOrder.FColumns.begin(), keyOrder.FColumns.end(),
                                      [&](const TOrderColumn& c) { return c.Column == key; });
-    if (!ordered) keyOrder.FColumns.push_back({key, false, true});
+    if (!ordered) keyOrder.FColumns.push_back({key, false, true, {}});
   }
-  for (const TOrderColumn& c : keyOrder.FColumns) {
-    if (!ComparesExactly(columns[c.Column])) return std::nullopt;
-    keyOrder.FNames.push_back("q." + QuoteSqlName(columns[c.Column].Alias));
+  for (TOrderColumn& c : keyOrder.FColumns) {
+    const TColumnDesc& column = columns[c.Column];
+    if (!ComparesExactly(column)) return std::nullopt;
+    keyOrder.FNames.push_back("q." + QuoteSqlName(column.Alias));
+    if ((column.Type == SQL_TEXT || column.Type == SQL_VARYING) && column.CharSet == kCharSetUtf8) {
+      c.BytesMarker =
+          "cast(? as varchar(" + std::to_string(column.Length) + ") character set octets)";
+    }
   }
   return keyOrder;
+}
+
+std::string TKeyOrder::TieBroken(const std::vector<TOrderItem>& order,
+                                 const std::vector<TColumnDesc>& columns,
+                                 const std::vector<std::size_t>& keyColumns) {
+  std::vector<std::string> items;
+  std::vector<std::size_t> ordered;
+  for (const TOrderItem& item : order) {
+    std::string spelled = StringToUtf8(item.Expression) + (item.Descending ? " desc" : "");
+    if (item.NullsFirst == item.Descending) spelled += item.NullsFirst ? " nulls first" : " nulls last";
+    items.push_back(spelled);
+    const std::optional<TColumnReference> reference = ParseColumnReference(item.Expression);
+    if (!reference) continue;
+    if (const std::optional<std::size_t> column = ReferencedColumn(*reference, columns)) {
+      ordered.push_back(*column);
+    }
+  }
+  for (std::size_t key : keyColumns) {
+    if (std::find(ordered.begin(), ordered.end(), key) == ordered.end()) {
+      items.push_back(std::to_string(key + 1));
+    }
+  }
+  return " order by " + Joined(items, ", ");
+}
+
+bool TKeyOrder::Tied(const std::vector<TFieldValue>& a, const std::vector<TFieldValue>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool same = IsText(a[i]) && IsText(b[i])
+                          ? TextWithoutTrailingBlanks(a[i]) == TextWithoutTrailingBlanks(b[i])
+                          : a[i] == b[i];
+    if (!same) return false;
+  }
+  return true;
 }
 
 std::string TKeyOrder::SelectList() const { return Joined(FNames, ", "); }
@@ -99,7 +160,7 @@ std::string TKeyOrder::OrderBy() const {
   return " order by " + Joined(items, ", ");
 }
 
-std::string TKeyOrder::Past(const std::vector<TFieldValue>& values, bool reversed,
+std::string TKeyOrder::Past(const std::vector<TFieldValue>& values, bool reversed, bool inclusive,
                             std::vector<TFieldValue>& parameters) const {
   // After the row: the same values up to a column, and past its value in that one.
   std::vector<std::string> alternatives;
@@ -116,7 +177,7 @@ std::string TKeyOrder::Past(const std::vector<TFieldValue>& values, bool reverse
     if (IsNullValue(value)) {
       if (nullsFirst) past = name + " is not null";
     } else {
-      past = name + (descending ? " < ?" : " > ?");
+      past = name + (descending ? " < " : " > ") + Marker(FColumns[i], value);
       pastValues.push_back(value);
       if (!nullsFirst) past = "(" + past + " or " + name + " is null)";
     }
@@ -129,9 +190,13 @@ std::string TKeyOrder::Past(const std::vector<TFieldValue>& values, bool reverse
     if (IsNullValue(value)) {
       same += name + " is null";
     } else {
-      same += name + " = ?";
+      same += name + " = " + Marker(FColumns[i], value);
       sameValues.push_back(value);
     }
+  }
+  if (inclusive) {
+    alternatives.push_back("(" + same + ")");
+    bound.insert(bound.end(), sameValues.begin(), sameValues.end());
   }
   if (alternatives.empty()) return {};
   std::string condition = Joined(alternatives, " or ");
@@ -140,7 +205,8 @@ std::string TKeyOrder::Past(const std::vector<TFieldValue>& values, bool reverse
                             FColumns[0].NullsFirst != reversed;
   if (leadingBound) {
     const bool descending = FColumns[0].Descending != reversed;
-    condition = FNames[0] + (descending ? " <= ?" : " >= ?") + " and (" + condition + ")";
+    condition = FNames[0] + (descending ? " <= " : " >= ") + Marker(FColumns[0], values[0]) +
+                " and (" + condition + ")";
     parameters.push_back(values[0]);
   }
   parameters.insert(parameters.end(), bound.begin(), bound.end());

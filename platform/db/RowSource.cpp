@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "platform/db/Connection.h"
@@ -13,21 +15,79 @@
 
 namespace {
 
-// Separates the key values in the text that identifies a changed row.
+// Separates the key values in the text that identifies a changed row, and stands for NULL.
 constexpr char kKeySeparator = '\x1f';
+constexpr char kNullMark = '\x1e';
 
-// The most rows the run holds: a window, and the row sets read around it.
+// The most rows the run holds, at the least: a window, and the row sets read around it. A
+// large row set holds four of its own, so that a read never drops the rows it read.
 constexpr std::size_t kRunRows = 256;
 // Rows passed over or read between two whose values are noted, at the least; and the most
 // values noted (the step grows with the count).
 constexpr Integer kNoteStep = 64;
 constexpr Integer kMostNoted = 4096;
 
+std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Key values as one text, compared as the engine compares them (without trailing blanks).
+std::string KeyText(std::span<const TFieldValue> key) {
+  std::string text;
+  for (const TFieldValue& value : key) {
+    if (IsNullValue(value)) {
+      text += kNullMark;
+    } else if (const auto* bytes = std::get_if<TBytesValue>(&value)) {
+      text += WithoutTrailingBlanks(bytes->Bytes);
+    } else {
+      text += WithoutTrailingBlanks(StringToUtf8(ValueAsString(value)));
+    }
+    text += kKeySeparator;
+  }
+  return text;
+}
+
 // The caller's promise that the key fields identify a row is broken.
-EFDException ESharedKey(const std::string& key) {
+EFDException ESharedKey(std::span<const TFieldValue> key) {
   return EFDException(u"The key fields do not identify one row: more than one row of the "
                       u"result has the key " +
-                      Utf8ToString(key));
+                      Utf8ToString(KeyText(key)));
+}
+
+// The bytes of a text: UTF-8 that comes back as it is decoded, else the bytes themselves.
+TFieldValue TextAsStored(std::string bytes, unsigned charSet) {
+  if (charSet == kCharSetUtf8) {
+    String text = Utf8ToString(bytes);
+    if (StringToUtf8(text) == bytes) return text;
+  }
+  return TBytesValue{std::move(bytes)};
+}
+
+// A column's value as a seek sends it back to the engine: a text as the bytes the engine gave
+// (which need be no UTF-8), an amount beyond the platform's range as its exact decimals.
+TFieldValue SeekValue(const TColumnDesc& column, const unsigned char* message) {
+  std::int16_t null = 0;
+  std::memcpy(&null, message + column.NullOffset, sizeof null);
+  if (null != 0) return std::monostate();
+  const unsigned char* at = message + column.Offset;
+  if (column.Type == SQL_TEXT) {
+    return TextAsStored(std::string(reinterpret_cast<const char*>(at), column.Length),
+                        column.CharSet);
+  }
+  if (column.Type == SQL_VARYING) {
+    std::uint16_t length = 0;
+    std::memcpy(&length, at, sizeof length);
+    return TextAsStored(std::string(reinterpret_cast<const char*>(at) + sizeof length, length),
+                        column.CharSet);
+  }
+  TFieldValue value = ReadColumn(column, message, nullptr, nullptr, false);
+  if (column.Scale >= 0 || !std::holds_alternative<double>(value) || column.Type != SQL_INT64) {
+    return value;
+  }
+  Int64 raw = 0;
+  std::memcpy(&raw, at, sizeof raw);
+  return ExactDecimalText(raw, -column.Scale);
 }
 
 std::string KeyList(const std::vector<TColumnDesc>& columns,
@@ -49,7 +109,8 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
       FParameters(std::move(parameters)),
       FTrim(options.TrimFixedText),
       FEager(connection.ExplicitTransaction() != nullptr),
-      FRowsetSize(options.RowsetSize == 0 ? 1 : options.RowsetSize) {
+      FRowsetSize(options.RowsetSize == 0 ? 1 : options.RowsetSize),
+      FRunRows(std::max<std::size_t>(kRunRows, 4 * std::size_t{FRowsetSize})) {
   if (!FEager) {
     FTransaction = StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot);
   }
@@ -68,8 +129,8 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
 
 TFbRowSource::~TFbRowSource() {
   FCursor.reset();
-  for (std::unique_ptr<TFbStatement>* statement :
-       {&FCountStatement, &FKeyAtStatement, &FRowByKeyStatement, &FKeysStatement}) {
+  EndReadOn();
+  for (std::unique_ptr<TFbStatement>* statement : KeyStatements()) {
     FConnection.GiveStatement(std::move(*statement));
   }
   if (!FTransaction) return;
@@ -95,33 +156,50 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
     FKeyColumns.push_back(found);
   }
   const std::string& text = FStatement.Sql();
-  const std::string derived = " from (" + text + ") q";
   // A count and a lookup by key need no order: without it the engine neither sorts nor walks
-  // an index in order past every row.
+  // an index in order past every row. Every read in order breaks the text's ties by the key.
   const std::optional<TOrderedSelect> split = SplitClosingOrderBy(Utf8ToString(text));
-  FFrom = split ? " from (" + StringToUtf8(split->Rows) + ") q" : derived;
-  if (split) FOrder = TKeyOrder::Of(split->Order, FColumns, FKeyColumns);
+  std::string ordered = text;
+  FFrom = " from (" + text + ") q";
+  if (split) {
+    FFrom = " from (" + StringToUtf8(split->Rows) + ") q";
+    FOrder = TKeyOrder::Of(split->Order, FColumns, FKeyColumns);
+    ordered = StringToUtf8(split->Rows) + TKeyOrder::TieBroken(split->Order, FColumns, FKeyColumns);
+  }
+  // A NULL in a key field finds its row too.
   std::string where;
   for (std::size_t column : FKeyColumns) {
     where += (where.empty() ? " where q." : " and q.") + QuoteSqlName(FColumns[column].Alias) +
-             " = ?";
+             " is not distinct from ?";
   }
   const std::string keys = KeyList(FColumns, FKeyColumns, "q.");
   try {
     FCountStatement = FConnection.TakeStatement("select count(*)" + FFrom);
     FRowByKeyStatement = FConnection.TakeStatement("select q.*" + FFrom + where);
-    // An order that seeks reaches every place from a row known before it.
-    if (!FOrder) {
+    if (FOrder) {
+      FCursorStatement = FConnection.TakeStatement("select q.*" + FFrom + FOrder->OrderBy());
+    } else {
+      // An order that seeks reaches every place from a row known before it.
+      const std::string derived = " from (" + ordered + ") q";
+      if (split) FCursorStatement = FConnection.TakeStatement(ordered);
       FKeyAtStatement = FConnection.TakeStatement("select " + keys + derived + " rows ? to ?");
       FKeysStatement = FConnection.TakeStatement("select " + keys + derived);
     }
   } catch (const EFDDBEngineException&) {
     // A text that cannot stand as a derived table (two columns of one name) is fetched.
+    for (std::unique_ptr<TFbStatement>* statement : KeyStatements()) {
+      FConnection.GiveStatement(std::move(*statement));
+    }
     FKeyColumns.clear();
     FOrder.reset();
     return;
   }
   FKeyed = true;
+}
+
+std::array<std::unique_ptr<TFbStatement>*, 5> TFbRowSource::KeyStatements() {
+  return {&FCountStatement, &FKeyAtStatement, &FRowByKeyStatement, &FKeysStatement,
+          &FCursorStatement};
 }
 
 template <class Work>
@@ -132,12 +210,15 @@ decltype(auto) TFbRowSource::WithStatement(const std::string& sql, Work&& work) 
 }
 
 void TFbRowSource::OpenCursor() {
-  FCursor = FStatement.OpenCursor(FConnection.Attachment(), Transaction(), FParameters);
+  TFbStatement& statement = FCursorStatement ? *FCursorStatement : FStatement;
+  FCursor = statement.OpenCursor(FConnection.Attachment(), Transaction(), FParameters,
+                                 FStatement.Output());
   FCursorOpened = true;
 }
 
 void TFbRowSource::EndKeyed() {
   FKeyed = false;
+  EndReadOn();
   FRun.clear();
   FNoted.clear();
 }
@@ -213,8 +294,8 @@ void TFbRowSource::AddToRun(std::vector<TFbRow> rows, bool before) {
   FRun.insert(at, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   if (before) FRunFirst -= added;
   // The rows farthest from those just read go.
-  if (FRun.size() <= kRunRows) return;
-  const auto surplus = static_cast<std::ptrdiff_t>(FRun.size() - kRunRows);
+  if (FRun.size() <= FRunRows) return;
+  const auto surplus = static_cast<std::ptrdiff_t>(FRun.size() - FRunRows);
   if (before) {
     FRun.erase(FRun.end() - surplus, FRun.end());
     return;
@@ -238,31 +319,84 @@ void TFbRowSource::Seek(Integer recNo) {
     return;
   }
   if (recNo > Count()) return;
-  // A window around the record fits.
-  const Integer first = std::max<Integer>(1, recNo - rowset + 1);
-  std::vector<TFbRow> rows = ReadRange(first, recNo + rowset - 1);
-  StartRun(first);
+  // A record with no run to join is found by its place among the order's columns alone and
+  // read by its key: a window of whole rows would have the engine sort every row past it. The
+  // row sets around the record are noted, so that reading rows near it starts from a noted one.
+  const Integer first = std::max<Integer>(1, recNo - 2 * rowset + 1);
+  const auto [known, values] = KnownBefore(first);
+  ReadOrderColumns(known, values, first - known, recNo + rowset - 1 - known, true);
+  const auto found = FNoted.find(recNo);
+  if (found == FNoted.end()) return;
+  std::optional<TFbRow> row = SnapshotRowByKey(KeyOf(found->second));
+  if (!row) return;
+  row->Serial = static_cast<std::size_t>(recNo - 1);
+  StartRun(recNo);
+  std::vector<TFbRow> rows;
+  rows.push_back(std::move(*row));
   AddToRun(std::move(rows), false);
 }
 
 std::vector<TFbRow> TFbRowSource::ReadRange(Integer first, Integer last) {
-  auto [known, values] = KnownBefore(first);
-  if (first - known > 1) {
-    values = PassOver(known, values, first - known - 1);
-    if (!values) return {};
+  if (!FReadOn || FReadOnNext != first) {
+    auto [known, values] = KnownBefore(first);
+    if (first - known > 1) {
+      values = ReadOrderColumns(known, values, 1, first - known - 1, false);
+      if (!values) return {};
+    }
+    StartReadOn(first, values);
   }
-  std::vector<TFieldValue> parameters;
-  const std::optional<std::string> sql = SeekSql("q.*", values, last - first + 1, parameters);
-  if (!sql) return {};
-  std::vector<TFbRow> rows = WithStatement(
-      *sql, [&](TFbStatement& statement) { return ReadRows(statement, parameters); });
-  CheckNoTies(rows);
-  Integer recNo = first;
-  for (TFbRow& row : rows) {
-    row.Serial = static_cast<std::size_t>(recNo - 1);
-    Note(recNo++, SeekValues(row));
+  std::vector<TFbRow> rows;
+  std::vector<unsigned char> buffer(FStatement.OutputLength());
+  while (FReadOn && FReadOnNext <= last) {
+    if (!FetchNext(FReadOn.get(), buffer.data())) {
+      EndReadOn();
+      break;
+    }
+    TFbRow row = NewRow(buffer.data());
+    std::vector<TFieldValue> values = SeekValues(row);
+    // The row known before comes first again; a twin of it, or of any row read on, is a
+    // key that two rows share.
+    if (FReadOnLast && TKeyOrder::Tied(values, *FReadOnLast)) {
+      if (!FReadOnKnown) throw ESharedKey(KeyOf(values));
+      FReadOnKnown = false;
+      continue;
+    }
+    FReadOnKnown = false;
+    ApplyChanged(row);
+    row.Serial = static_cast<std::size_t>(FReadOnNext - 1);
+    Note(FReadOnNext++, values);
+    FReadOnLast = std::move(values);
+    rows.push_back(std::move(row));
   }
   return rows;
+}
+
+void TFbRowSource::StartReadOn(Integer first,
+                               const std::optional<std::vector<TFieldValue>>& after) {
+  EndReadOn();
+  std::vector<TFieldValue> parameters;
+  const std::optional<std::string> sql = SeekSql("q.*", after, 1, std::nullopt, parameters);
+  if (!sql) return;
+  FReadOnStatement = FConnection.TakeStatement(*sql);
+  FReadOn = FReadOnStatement->OpenCursor(FConnection.Attachment(), Transaction(), parameters,
+                                         FStatement.Output());
+  FReadOnNext = first;
+  FReadOnLast = after;
+  FReadOnKnown = after.has_value();
+}
+
+void TFbRowSource::EndReadOn() {
+  if (FReadOn) {
+    try {
+      CloseCursor(FReadOn);
+    } catch (const Exception&) {
+      // A cursor read partly has nothing to give back; the transaction ends it.
+    }
+  }
+  FReadOn.reset();
+  FConnection.GiveStatement(std::move(FReadOnStatement));
+  FReadOnStatement.reset();
+  FReadOnLast.reset();
 }
 
 std::pair<Integer, std::optional<std::vector<TFieldValue>>> TFbRowSource::KnownBefore(
@@ -278,24 +412,39 @@ std::pair<Integer, std::optional<std::vector<TFieldValue>>> TFbRowSource::KnownB
   return known;
 }
 
-std::optional<std::vector<TFieldValue>> TFbRowSource::PassOver(
-    Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count) {
+std::optional<std::vector<TFieldValue>> TFbRowSource::ReadOrderColumns(
+    Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer from, Integer to,
+    bool noteEach) {
   std::vector<TFieldValue> parameters;
-  const std::optional<std::string> sql = SeekSql(FOrder->SelectList(), values, count, parameters);
+  const std::optional<std::string> sql = SeekSql(FOrder->SelectList(), values, from, to, parameters);
   if (!sql) return std::nullopt;
   return WithStatement(*sql, [&](TFbStatement& statement) {
     TFbResultSet cursor = statement.OpenCursor(FConnection.Attachment(), Transaction(), parameters);
+    const std::vector<TColumnDesc>& columns = statement.Columns();
     std::vector<unsigned char> buffer(statement.OutputLength());
-    std::optional<std::vector<TFieldValue>> last;
-    Integer passed = 0;
+    // A read from the row known itself starts with that row.
+    bool known = values && from == 1;
+    std::optional<std::vector<TFieldValue>> last = known ? values : std::nullopt;
+    Integer read = from - 1;
     while (FetchNext(cursor.get(), buffer.data())) {
-      TRowValues row =
-          statement.ReadRow(buffer.data(), FConnection.Attachment(), Transaction(), FTrim);
-      Note(recNo + ++passed, row);
+      std::vector<TFieldValue> row;
+      for (const TColumnDesc& column : columns) row.push_back(SeekValue(column, buffer.data()));
+      if (last && TKeyOrder::Tied(row, *last)) {
+        if (!known) throw ESharedKey(KeyOf(row));
+        known = false;
+        continue;
+      }
+      known = false;
+      ++read;
+      if (noteEach) {
+        FNoted.insert_or_assign(recNo + read, row);
+      } else {
+        Note(recNo + read, row);
+      }
       last = std::move(row);
     }
     CloseCursor(cursor);
-    if (passed < count) last.reset();
+    if (read < to) last.reset();
     return last;
   });
 }
@@ -306,17 +455,25 @@ void TFbRowSource::Note(Integer recNo, const std::vector<TFieldValue>& values) {
 }
 
 std::optional<std::string> TFbRowSource::SeekSql(
-    const std::string& list, const std::optional<std::vector<TFieldValue>>& after, Integer count,
-    std::vector<TFieldValue>& parameters) const {
+    const std::string& list, const std::optional<std::vector<TFieldValue>>& after, Integer from,
+    std::optional<Integer> to, std::vector<TFieldValue>& parameters) const {
   parameters = FParameters;
   std::string where;
+  // A read that starts right after the known row starts at that row itself, so that a twin of
+  // it shows.
+  const bool inclusive = after && from == 1;
   if (after) {
-    const std::string past = FOrder->Past(*after, false, parameters);
+    const std::string past = FOrder->Past(*after, false, inclusive, parameters);
     if (past.empty()) return std::nullopt;
     where = " where " + past;
   }
-  parameters.push_back(static_cast<Int64>(count));
-  return "select " + list + FFrom + where + FOrder->OrderBy() + " rows ?";
+  std::string rows;
+  if (to) {
+    parameters.push_back(static_cast<Int64>(inclusive ? 1 : from));
+    parameters.push_back(static_cast<Int64>(*to + (inclusive ? 1 : 0)));
+    rows = " rows ? to ?";
+  }
+  return "select " + list + FFrom + where + FOrder->OrderBy() + rows;
 }
 
 void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
@@ -326,7 +483,7 @@ void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
       FConnection.Attachment(), Transaction(), WithParameters(bounds), FTrim);
   std::vector<TFbRow> rows;
   for (const TRowValues& key : keys) {
-    std::optional<TFbRow> row = RowByKey(key);
+    std::optional<TFbRow> row = SnapshotRowByKey(key);
     if (!row) break;
     row->Serial = static_cast<std::size_t>(recNo - 1) + rows.size();
     rows.push_back(std::move(*row));
@@ -348,32 +505,53 @@ std::vector<TFbRow> TFbRowSource::ReadRows(TFbStatement& statement,
   return rows;
 }
 
-void TFbRowSource::CheckNoTies(std::vector<TFbRow>& rows) {
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    if (SeekValues(rows[i]) == SeekValues(rows[i - 1])) throw ESharedKey(KeyText(rows[i]));
-  }
-}
-
 std::vector<TFieldValue> TFbRowSource::SeekValues(const TFbRow& row) const {
   std::vector<TFieldValue> values;
   for (const TOrderColumn& c : FOrder->Columns()) {
-    values.push_back(ReadColumn(FColumns[c.Column], row.Message.data(), FConnection.Attachment(),
-                                Transaction(), FTrim));
+    values.push_back(SeekValue(FColumns[c.Column], row.Message.data()));
   }
   return values;
 }
 
+std::vector<TFieldValue> TFbRowSource::KeyOf(const std::vector<TFieldValue>& values) const {
+  std::vector<TFieldValue> key;
+  for (std::size_t column : FKeyColumns) {
+    const std::vector<TOrderColumn>& order = FOrder->Columns();
+    const auto found = std::find_if(order.begin(), order.end(),
+                                    [&](const TOrderColumn& c) { return c.Column == column; });
+    key.push_back(values[static_cast<std::size_t>(found - order.begin())]);
+  }
+  return key;
+}
+
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {
+  // A row whose key the dataset changed answers to its new key, and not to its old one.
+  const std::string wanted = KeyText(key);
+  for (auto& [snapshotKey, changed] : FChanged) {
+    if (CurrentKey(changed) == wanted) return changed;
+  }
+  std::optional<TFbRow> row = SnapshotRowByKey(key);
+  if (row && CurrentKey(*row) != wanted) return std::nullopt;
+  return row;
+}
+
+std::optional<TFbRow> TFbRowSource::SnapshotRowByKey(std::span<const TFieldValue> key) {
   std::vector<TFbRow> rows = ReadRows(*FRowByKeyStatement, WithParameters(key));
   if (rows.empty()) return std::nullopt;
-  if (rows.size() > 1) throw ESharedKey(KeyText(rows[0]));
+  if (rows.size() > 1) throw ESharedKey(key);
   return std::move(rows[0]);
+}
+
+std::string TFbRowSource::CurrentKey(TFbRow& row) {
+  std::vector<TFieldValue> key;
+  for (std::size_t column : FKeyColumns) key.push_back(Value(row, column));
+  return KeyText(key);
 }
 
 Integer TFbRowSource::RecNoOf(TFbRow& row) {
   if (FOrder) {
     std::vector<TFieldValue> parameters = FParameters;
-    const std::string before = FOrder->Past(SeekValues(row), true, parameters);
+    const std::string before = FOrder->Past(SeekValues(row), true, false, parameters);
     if (before.empty()) return 1;
     const std::vector<TRowValues> counted =
         WithStatement("select count(*)" + FFrom + " where " + before, [&](TFbStatement& statement) {
@@ -402,6 +580,14 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
   return 0;
 }
 
+std::optional<std::size_t> TFbRowSource::FetchedIndexOf(const TFbRow& row) {
+  const std::string key = SnapshotKey(row);
+  for (std::size_t i = 0; i < FRows.size(); ++i) {
+    if (SnapshotKey(FRows[i]) == key) return i;
+  }
+  return std::nullopt;
+}
+
 bool TFbRowSource::AreKeyFields(const std::vector<String>& names) const {
   if (!FKeyed || names.size() != FKeyColumns.size()) return false;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -420,21 +606,21 @@ const TFieldValue& TFbRowSource::Value(TFbRow& row, std::size_t column) {
   return *value;
 }
 
-std::string TFbRowSource::KeyText(TFbRow& row) {
-  std::string text;
+std::string TFbRowSource::SnapshotKey(const TFbRow& row) const {
+  std::vector<TFieldValue> key;
   for (std::size_t column : FKeyColumns) {
-    text += StringToUtf8(ValueAsString(Value(row, column)));
-    text += kKeySeparator;
+    const bool changed = row.Message.empty() && column < row.Values.size() && row.Values[column];
+    key.push_back(changed ? *row.Values[column] : SeekValue(FColumns[column], row.Message.data()));
   }
-  return text;
+  return KeyText(key);
 }
 
 void TFbRowSource::Remember(TFbRow& row) {
   if (FKeyColumns.empty()) return;
-  const std::string key = KeyText(row);
+  const std::string key = SnapshotKey(row);
   for (std::vector<TFbRow>* rows : {&FRows, &FRun}) {
     for (TFbRow& read : *rows) {
-      if (&read != &row && KeyText(read) == key) read = row;
+      if (&read != &row && SnapshotKey(read) == key) read = row;
     }
   }
   FChanged.insert_or_assign(key, row);
@@ -442,6 +628,6 @@ void TFbRowSource::Remember(TFbRow& row) {
 
 void TFbRowSource::ApplyChanged(TFbRow& row) {
   if (FChanged.empty()) return;
-  const auto found = FChanged.find(KeyText(row));
+  const auto found = FChanged.find(SnapshotKey(row));
   if (found != FChanged.end()) row = found->second;
 }

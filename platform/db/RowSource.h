@@ -9,19 +9,23 @@
 //
 // With key fields named (unique in the result: the caller promises it) and rows not all
 // fetched at open, the source navigates by key: the count is "select count(*)" over the text,
-// and the rows are read a row set at a time around the record asked for. Where the query's
-// order is made of columns of the result (KeyOrder.h), rows are read by seeking past a known
-// row's values in the order, with the key fields as its tie-breaker, and their record
-// numbers count on from the known row's: so a page costs the same at any depth. The rows
-// known are those read and, for every so many record numbers read past, that row's values
-// of the order's columns; rows before them are reached by reading on from an earlier one
-// (the engine walks an index forwards only), and a row beyond them by passing over the
-// order's columns alone from the last one known. Where the order cannot seek, each row is
-// found by asking the engine for its key alone at its place and then reading it by its key;
-// that order must leave no ties. Nothing else of the result is sorted or handed over, and
-// everything is read in the snapshot: rows that others insert or delete after open are not
-// seen.
+// and the rows are read a row set at a time around the record asked for. Every read in order,
+// the cursor that fetches too, takes the query's closing ORDER BY with the key fields that it
+// leaves out as its tie-breaker, so that rows fall the same way whichever read finds them.
+// Where the order is made of columns of the result that compare as they sort (KeyOrder.h),
+// rows are read by seeking past a known row's values in the order, and their record numbers
+// count on from the known row's: so a page costs the same at any depth, and paging on reads on
+// through the cursor of the page before. The rows known are those read and, for every so many
+// record numbers read past, that row's values of the order's columns; rows before them are
+// reached by reading on from an earlier one (the engine walks an index forwards only), and a
+// record beyond them by reading the order's columns alone by place from the last one known,
+// then the record by its key. Where the order cannot seek, each row is found by asking the
+// engine for its key alone at its place and then reading it by its key. A key that two rows
+// share raises where a read meets its second row. Nothing else of the result is sorted or
+// handed over, and everything is read in the snapshot: rows that others insert or delete after
+// open are not seen.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +97,8 @@ class TFbRowSource {
   // By key: the record number of a row of the result, from 1; 0 when it is not in it (a
   // seeking source counts the rows before it and takes it to be in it).
   Integer RecNoOf(TFbRow& row);
+  // Where a row, known by its key, is among the rows fetched.
+  std::optional<std::size_t> FetchedIndexOf(const TFbRow& row);
   // Whether the names are exactly the key fields.
   bool AreKeyFields(const std::vector<String>& names) const;
 
@@ -112,15 +118,20 @@ class TFbRowSource {
   void AddToRun(std::vector<TFbRow> rows, bool before);
   void Seek(Integer recNo);
   // The rows from first to last (record numbers from 1), read on from the nearest row known
-  // before them.
+  // before them: through the cursor left open by the read before when it ended just before
+  // first, so that an order that the engine sorts is sorted once for paging on.
   std::vector<TFbRow> ReadRange(Integer first, Integer last);
+  void StartReadOn(Integer first, const std::optional<std::vector<TFieldValue>>& after);
+  void EndReadOn();
   // The last row known before a record number: its number and its values of the order's
   // columns; 0 and nothing for the result's start.
   std::pair<Integer, std::optional<std::vector<TFieldValue>>> KnownBefore(Integer recNo);
-  // Passes over count rows after a known one, reading the order's columns alone; the last
-  // one's values, nothing when the result ends first.
-  std::optional<std::vector<TFieldValue>> PassOver(
-      Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer count);
+  // The order's columns alone of the rows from place from to place to (from 1) after a known
+  // row, at record number recNo with values (the result's start for 0 and nothing): each
+  // noted, or only those Note keeps. The last one's values; nothing when the result ends first.
+  std::optional<std::vector<TFieldValue>> ReadOrderColumns(
+      Integer recNo, const std::optional<std::vector<TFieldValue>>& values, Integer from,
+      Integer to, bool noteEach);
   // Notes a row's values of the order's columns when its record number is one of those kept.
   void Note(Integer recNo, const std::vector<TFieldValue>& values);
   // Rows from a record number on, each found by its place, as the new run.
@@ -129,20 +140,27 @@ class TFbRowSource {
   // A statement of the connection's cache, given back when work is done.
   template <class Work>
   decltype(auto) WithStatement(const std::string& sql, Work&& work);
-  // Rows read in the order that agree in all its columns: EFDException (the key fields
-  // are not unique).
-  void CheckNoTies(std::vector<TFbRow>& rows);
   // The row's values of the order's columns as the snapshot holds them (its message).
   std::vector<TFieldValue> SeekValues(const TFbRow& row) const;
-  // The select of list for the first count rows in the order after a known row (from the
-  // result's start after none), its parameters put into parameters; nothing when no row can
-  // come after it.
+  // The key fields' values among values of the order's columns.
+  std::vector<TFieldValue> KeyOf(const std::vector<TFieldValue>& values) const;
+  // The select of list for the rows at places from to to (from 1; to none: all) in the order
+  // after a known row (from the result's start after none), its parameters put into
+  // parameters; nothing when no row can come after it. A read from place 1 starts at the known
+  // row itself, so that a twin of it shows.
   std::optional<std::string> SeekSql(const std::string& list,
                                      const std::optional<std::vector<TFieldValue>>& after,
-                                     Integer count, std::vector<TFieldValue>& parameters) const;
-  std::string KeyText(TFbRow& row);
+                                     Integer from, std::optional<Integer> to,
+                                     std::vector<TFieldValue>& parameters) const;
+  // The row's key as the snapshot holds it, whatever the dataset changed in it since; and as
+  // it is now.
+  std::string SnapshotKey(const TFbRow& row) const;
+  std::string CurrentKey(TFbRow& row);
+  // The row whose key fields held the values at open.
+  std::optional<TFbRow> SnapshotRowByKey(std::span<const TFieldValue> key);
   void ApplyChanged(TFbRow& row);
   std::vector<TFieldValue> WithParameters(std::span<const TFieldValue> extra) const;
+  std::array<std::unique_ptr<TFbStatement>*, 5> KeyStatements();
 
   TFDConnection& FConnection;
   TFbStatement& FStatement;
@@ -151,6 +169,7 @@ class TFbRowSource {
   bool FTrim;
   bool FEager;
   unsigned FRowsetSize;
+  std::size_t FRunRows;
   TFbTransaction FTransaction;
   TFbResultSet FCursor;
   bool FCursorOpened = false;
@@ -162,6 +181,8 @@ class TFbRowSource {
   std::unique_ptr<TFbStatement> FKeyAtStatement;
   std::unique_ptr<TFbStatement> FRowByKeyStatement;
   std::unique_ptr<TFbStatement> FKeysStatement;
+  // The rows in the order, as every read of the result has them.
+  std::unique_ptr<TFbStatement> FCursorStatement;
   std::optional<TKeyOrder> FOrder;
   // " from (<the text without its order>) q".
   std::string FFrom;
@@ -170,6 +191,13 @@ class TFbRowSource {
   // Values of the order's columns of every FNoteStep-th row read or passed over.
   std::map<Integer, std::vector<TFieldValue>> FNoted;
   Integer FNoteStep = 0;
+  // The cursor that reads on in the order, the record number of its next row and the values
+  // of the last row it gave (to start with, the row known before it, which it gives first).
+  std::unique_ptr<TFbStatement> FReadOnStatement;
+  TFbResultSet FReadOn;
+  Integer FReadOnNext = 0;
+  std::optional<std::vector<TFieldValue>> FReadOnLast;
+  bool FReadOnKnown = false;
   std::optional<Integer> FCount;
   std::map<std::string, TFbRow> FChanged;
 };

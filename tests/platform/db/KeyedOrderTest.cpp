@@ -1,0 +1,296 @@
+// A keyed query shows, and changes, its rows in one order whichever way it reads them: the
+// statement's order with the key fields breaking its ties. Each case is a small table where
+// the seek, the read by place, the fetch for Locate, Delete or Insert, or the tie check once
+// went wrong; each is set against the same text, its ties broken by the key, fetched whole.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/db/DataSource.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/rtl/Convert.h"
+#include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/WindowTestSupport.h"
+
+namespace {
+
+const String kThreeRows =
+    u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, GRP INTEGER, NAME VARCHAR(10));"
+    u"INSERT INTO T VALUES (1, 1, 'b'); INSERT INTO T VALUES (2, 1, 'a');"
+    u"INSERT INTO T VALUES (3, 2, 'c');";
+const String kTieOrder = u"select ID, GRP, NAME from T order by GRP";
+
+// Rows 1 to count of a table T (ID, NAME), as a script.
+String Numbered(Integer count) {
+  return u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10));"
+         u"INSERT INTO T WITH RECURSIVE N (I) AS (SELECT 1 FROM RDB$DATABASE UNION ALL"
+         u" SELECT I + 1 FROM N WHERE I < " +
+         IntToStr(count) + u") SELECT I, 'n' || I FROM N;";
+}
+
+// A column of bytes that are no UTF-8 (Shift-JIS, and bytes of no code page), left in a
+// column of character set NONE, or in a UTF-8 column as a database of another character set
+// leaves them.
+String RawTexts(bool utf8) {
+  String script =
+      u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, RAW VARCHAR(20) CHARACTER SET NONE);"
+      u"INSERT INTO T VALUES (1, x'96D891BA'); INSERT INTO T VALUES (2, 'abc');"
+      u"INSERT INTO T VALUES (3, x'C0AFFF80'); INSERT INTO T VALUES (4, x'8E6C9859');"
+      u"INSERT INTO T VALUES (5, 'abd'); INSERT INTO T VALUES (6, x'93C1');";
+  if (utf8) script += u"ALTER TABLE T ALTER RAW TYPE VARCHAR(20) CHARACTER SET UTF8;";
+  return script;
+}
+
+struct TOrderCase {
+  const char* Name;
+  String Schema;
+  // The keyed query, and the same rows in the order that it promises, fetched whole.
+  String Sql;
+  String Whole;
+  String KeyFields = u"ID";
+  Integer RowsetSize = 50;
+  // Runs the steps and checks; whole is the IDs of the whole fetch.
+  std::function<void(TFDQuery& keyed, TRecordingLink& link, const std::vector<Integer>& whole,
+                     const String& database)>
+      Check;
+  Integer Buffers = 3;
+};
+
+std::vector<Integer> Ids(TDataSet& query) {
+  std::vector<Integer> ids;
+  for (query.First(); !query.Eof(); query.Next()) ids.push_back(query.FieldByName(u"ID").AsInteger());
+  return ids;
+}
+
+std::vector<Integer> IdsBackwards(TDataSet& query) {
+  std::vector<Integer> ids;
+  for (query.Last(); !query.Bof(); query.Prior()) {
+    ids.insert(ids.begin(), query.FieldByName(u"ID").AsInteger());
+  }
+  return ids;
+}
+
+std::vector<Integer> TableIds(const String& database) {
+  TFDConnection connection;
+  PointConnection(connection, database);
+  auto query = NewQuery(connection, u"select ID from T order by ID");
+  query->FetchOptions().SetMode(TFDFetchMode::fmAll);
+  query->Open();
+  return Ids(*query);
+}
+
+// The keyed walk, both ways, is the whole fetch.
+void ExpectWalks(TFDQuery& keyed, const std::vector<Integer>& whole) {
+  EXPECT_EQ(Ids(keyed), whole);
+  EXPECT_EQ(IdsBackwards(keyed), whole);
+}
+
+std::vector<TOrderCase> Cases() {
+  return {
+      {"Delete removes the row shown", kThreeRows, kTieOrder, kTieOrder + u", ID", u"ID", 50,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+         ASSERT_EQ(keyed.FieldByName(u"ID").AsInteger(), 1);
+         keyed.Delete();
+         EXPECT_EQ(TableIds(database), (std::vector<Integer>{2, 3}));
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 2);
+         EXPECT_EQ(Ids(keyed), (std::vector<Integer>{2, 3}));
+       }},
+      {"an insert leaves the rows before it in their places", kThreeRows, kTieOrder,
+       kTieOrder + u", ID", u"ID", 50,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
+         keyed.Last();
+         keyed.Insert();
+         keyed.FieldByName(u"ID").SetAsInteger(9);
+         keyed.FieldByName(u"GRP").SetAsInteger(2);
+         keyed.Post();
+         EXPECT_EQ(Ids(keyed), (std::vector<Integer>{1, 2, 9, 3}));
+       }},
+      {"an append and a delete after it keep the order", kThreeRows, kTieOrder,
+       kTieOrder + u", ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+         keyed.Next();
+         keyed.Append();
+         keyed.FieldByName(u"ID").SetAsInteger(9);
+         keyed.FieldByName(u"GRP").SetAsInteger(0);
+         keyed.Post();
+         EXPECT_EQ(Ids(keyed), (std::vector<Integer>{1, 2, 3, 9}));
+         keyed.SetRecNo(2);
+         keyed.Delete();
+         EXPECT_EQ(TableIds(database), (std::vector<Integer>{1, 3, 9}));
+       }},
+      {"Locate by another field finds the first row of the order", kThreeRows, kTieOrder,
+       kTieOrder + u", ID", u"ID", 50,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ASSERT_TRUE(keyed.Locate(u"GRP", Int64{1}));
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 1);
+         EXPECT_EQ(keyed.RecNo(), 1);
+         ExpectWalks(keyed, whole);
+       }},
+      {"a Locate that finds nothing leaves the window", kThreeRows, kTieOrder,
+       kTieOrder + u", ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink& link, const std::vector<Integer>&, const String&) {
+         ASSERT_EQ(link.WindowIds(), (std::vector<Integer>{1, 2, 3}));
+         EXPECT_FALSE(keyed.Locate(u"GRP", Int64{7}));
+         EXPECT_EQ(link.WindowIds(), (std::vector<Integer>{1, 2, 3}));
+       }},
+      {"a row set larger than a run's rows", Numbered(1000), u"select ID, NAME from T order by ID",
+       u"select ID, NAME from T order by ID", u"ID", 300,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
+         EXPECT_FALSE(keyed.IsEmpty());
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 1);
+         EXPECT_EQ(keyed.RecordCount(), 1000);
+         keyed.First();
+         keyed.SetRecNo(600);
+         EXPECT_EQ(keyed.RecNo(), 600);
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 600);
+         keyed.MoveBy(299);
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 899);
+       }},
+      {"a row set of 257", Numbered(300), u"select ID, NAME from T order by ID",
+       u"select ID, NAME from T order by ID", u"ID", 257,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 1);
+         ExpectWalks(keyed, whole);
+       }},
+      {"a case-insensitive collation",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY,"
+       u" NAME VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI);"
+       u"INSERT INTO T VALUES (1, 'A'); INSERT INTO T VALUES (2, 'a'); INSERT INTO T VALUES (3, 'a');"
+       u"INSERT INTO T VALUES (4, 'ｱ'); INSERT INTO T VALUES (5, 'あ'); INSERT INTO T VALUES (6, 'ア');"
+       u"INSERT INTO T VALUES (7, 'B'); INSERT INTO T VALUES (8, 'e'); INSERT INTO T VALUES (9, 'É');",
+       u"select ID, NAME from T order by NAME", u"select ID, NAME from T order by NAME, ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ExpectWalks(keyed, whole);
+       }},
+      {"a collation given in the select list", Numbered(60),
+       u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC",
+       u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC, ID", u"ID", 7,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ExpectWalks(keyed, whole);
+       }},
+      {"an edited key shows when moved off and back and can be edited again",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10));"
+       u"INSERT INTO T VALUES (1, 'one'); INSERT INTO T VALUES (2, 'two');"
+       u"INSERT INTO T VALUES (3, 'three');",
+       u"select ID, NAME from T order by NAME", u"select ID, NAME from T order by NAME, ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+         keyed.Edit();
+         keyed.FieldByName(u"ID").SetAsInteger(10);
+         keyed.FieldByName(u"NAME").SetAsString(u"one!");
+         keyed.Post();
+         keyed.Next();
+         keyed.Prior();
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 10);
+         EXPECT_EQ(keyed.FieldByName(u"NAME").AsString(), u"one!");
+         keyed.Edit();
+         keyed.FieldByName(u"NAME").SetAsString(u"uno");
+         keyed.Post();
+         EXPECT_EQ(fixtures::SelectText(database, u"select NAME from T where ID = 10"),
+                   std::optional<String>(u"uno"));
+         EXPECT_EQ(Ids(keyed), (std::vector<Integer>{10, 3, 2}));
+       }},
+      {"a NULL in a key field read by place",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, GRP INTEGER);"
+       u"INSERT INTO T VALUES (1, 1); INSERT INTO T VALUES (2, NULL); INSERT INTO T VALUES (3, 3);",
+       u"select ID, GRP from T order by -ID", u"select ID, GRP from T order by -ID", u"GRP;ID", 1,
+       [](TFDQuery& keyed, TRecordingLink& link, const std::vector<Integer>&, const String&) {
+         EXPECT_EQ(link.WindowIds(), (std::vector<Integer>{3, 2, 1}));
+         keyed.SetRecNo(2);
+         EXPECT_EQ(keyed.RecNo(), 2);
+         EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 2);
+         EXPECT_TRUE(keyed.FieldByName(u"GRP").IsNull());
+       }},
+      {"a key two rows share at the edge of a read",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K INTEGER);"
+       u"INSERT INTO T VALUES (1, 1); INSERT INTO T VALUES (2, 2); INSERT INTO T VALUES (3, 2);"
+       u"INSERT INTO T VALUES (4, 3);",
+       u"select ID, K from T order by K", u"select ID, K from T order by K, ID", u"K", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
+         EXPECT_THROW(
+             {
+               for (Integer i = 0; i < 4 && !keyed.Eof(); ++i) keyed.Next();
+             },
+             EFDException);
+       }},
+      {"a text key two rows share but for trailing blanks",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K VARCHAR(5));"
+       u"INSERT INTO T VALUES (1, 'a'); INSERT INTO T VALUES (2, 'b'); INSERT INTO T VALUES (3, 'b  ');"
+       u"INSERT INTO T VALUES (4, 'c');",
+       u"select ID, K from T order by K", u"select ID, K from T order by K, ID", u"K", 2,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
+         EXPECT_THROW(
+             {
+               for (Integer i = 0; i < 4 && !keyed.Eof(); ++i) keyed.Next();
+             },
+             EFDException);
+       }},
+      {"an amount beyond the platform's range",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, AMT NUMERIC(18, 2));"
+       u"INSERT INTO T VALUES (1, 1000000000000000.01); INSERT INTO T VALUES (2, 1000000000000000.02);"
+       u"INSERT INTO T VALUES (3, -1000000000000000.01); INSERT INTO T VALUES (4, 5.5);"
+       u"INSERT INTO T VALUES (5, 1000000000000000.01);",
+       u"select ID, AMT from T order by AMT", u"select ID, AMT from T order by AMT, ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ExpectWalks(keyed, whole);
+       }},
+      {"a UTF-8 column holding bytes of another code page", RawTexts(true),
+       u"select ID, RAW from T order by RAW", u"select ID, RAW from T order by RAW, ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ExpectWalks(keyed, whole);
+       }},
+      {"a column of character set NONE", RawTexts(false), u"select ID, RAW from T order by RAW",
+       u"select ID, RAW from T order by RAW, ID", u"ID", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
+         ExpectWalks(keyed, whole);
+       }},
+      {"an expression with ties read by place",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(5), N INTEGER, NAME VARCHAR(5));"
+       u"INSERT INTO T VALUES (1, 'a', 5, 'e'); INSERT INTO T VALUES (2, 'A', 4, 'd');"
+       u"INSERT INTO T VALUES (3, 'a', 3, 'c'); INSERT INTO T VALUES (4, 'b', 2, 'b');"
+       u"INSERT INTO T VALUES (5, 'A', 1, 'a');",
+       u"select ID, S, N, NAME from T order by upper(S)",
+       u"select ID, S, N, NAME from T order by upper(S), ID", u"ID", 2,
+       [](TFDQuery& keyed, TRecordingLink& link, const std::vector<Integer>& whole, const String&) {
+         EXPECT_EQ(link.WindowIds(), whole);
+         keyed.Next();
+         EXPECT_EQ(link.WindowIds(), whole);
+         ExpectWalks(keyed, whole);
+       },
+       5},
+  };
+}
+
+class KeyedOrderTest : public TDatabaseTest {};
+
+TEST_F(KeyedOrderTest, EveryReadAndChangeTakesTheOrderWithTheKeyAsTieBreaker) {
+  Integer n = 0;
+  for (const TOrderCase& c : Cases()) {
+    SCOPED_TRACE(c.Name);
+    const String database = MakeDatabase(u"order" + IntToStr(++n) + u".fdb", c.Schema);
+    TFDConnection connection;
+    PointConnection(connection, database);
+    auto whole = NewQuery(connection, c.Whole);
+    whole->FetchOptions().SetMode(TFDFetchMode::fmAll);
+    whole->Open();
+    const std::vector<Integer> ids = Ids(*whole);
+    whole->Close();
+
+    auto keyed = NewQuery(connection, c.Sql);
+    keyed->UpdateOptions().SetKeyFields(c.KeyFields);
+    keyed->FetchOptions().SetRowsetSize(c.RowsetSize);
+    TDataSource source;
+    TRecordingLink link;
+    try {
+      keyed->Open();
+      source.SetDataSet(keyed.get());
+      link.SetBufferCount(c.Buffers);
+      link.SetDataSource(&source);
+      c.Check(*keyed, link, ids, database);
+    } catch (const Exception& e) {
+      ADD_FAILURE() << StringToUtf8(e.Message());
+    }
+  }
+}
+
+}  // namespace
