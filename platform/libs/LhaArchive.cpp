@@ -165,7 +165,7 @@ std::uint64_t Word64(const std::uint8_t* p) { return Word32(p) | (Word32(p + 4) 
 // levels 1 to 3 where they go beyond 32 bits (liblhasa takes only the 32-bit fields).
 struct TRawNames {
   std::string FileName;
-  std::string Folder;  // with "\\" between and after folders
+  std::string Folder;  // with "\" between and after folders
   Cardinal Attributes = 0x20;
   bool Known = false;
   std::optional<std::uint64_t> PackedLength;
