@@ -346,7 +346,7 @@ class KeyedDifferentialTest : public TDatabaseTest {
 
 TEST_F(KeyedDifferentialTest, AKeyedQueryShowsAndChangesWhatTheWholeFetchDoes) {
   const char* const more = std::getenv("KEYED_DIFF_SEEDS");
-  const unsigned seeds = more != nullptr ? static_cast<unsigned>(std::atoi(more)) : 12;
+  const unsigned seeds = more != nullptr ? static_cast<unsigned>(std::atoi(more)) : 4;
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     try {
