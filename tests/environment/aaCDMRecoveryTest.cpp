@@ -52,15 +52,14 @@ std::atomic<std::size_t> FailAllocationsFrom{0};
 
 }  // namespace
 
-// The program's allocation, with the failure that FailAllocationsFrom arms.
+// The program's allocation, with the failure that FailAllocationsFrom arms. (The platform's
+// operator delete frees what malloc gave.)
 void* operator new(std::size_t size) {
   const std::size_t from = FailAllocationsFrom.load(std::memory_order_relaxed);
   if (from != 0 && size >= from) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
