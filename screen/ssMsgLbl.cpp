@@ -19,6 +19,10 @@ constexpr char16_t kNoOwner[] = u"Ownerがセットされていません。";
 constexpr Integer kClipMargin = 5;
 constexpr Integer kClientEdge = 2;
 constexpr Integer kOutOfSight = -100;
+// The menu's captions are made once: built in place from a literal, gcc 12 at -O2 takes the
+// short string's copy for one past its end.
+const String kCopyCaption = u"コピー";
+const String kSelectAllCaption = u"すべて選択";
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -194,11 +198,11 @@ TssMessageLabel::~TssMessageLabel() {
 void TssMessageLabel::BuildPopupMenu() {
   popMenu = new TPopupMenu(this);
   FCopyItem = new TMenuItem(popMenu);
-  FCopyItem->SetCaption(u"コピー");
+  FCopyItem->SetCaption(kCopyCaption);
   FCopyItem->SetShortCut(TextToShortCut(u"Ctrl+C"));
   FCopyItem->OnClick = [this](TObject*) { CopyToClipboard(); };
   FSelectAllItem = new TMenuItem(popMenu);
-  FSelectAllItem->SetCaption(u"すべて選択");
+  FSelectAllItem->SetCaption(kSelectAllCaption);
   FSelectAllItem->SetShortCut(TextToShortCut(u"Ctrl+A"));
   FSelectAllItem->OnClick = [this](TObject*) { SelectAll(); };
   popMenu->Add(FCopyItem);
