@@ -148,7 +148,9 @@ class TFDDataSet : public TDataSet {
   TFDFetchOptions& FetchOptions() { return FFetchOptions; }
   const TFDFetchOptions* PublishedFetchOptions() const { return &FFetchOptions; }
 
-  // For the connection: it closes (the statements go with it), or it ends.
+  // Called by the connection. When it closes, the dataset closes and frees its prepared
+  // statement (the statements die with the attachment); when the connection object is
+  // destroyed, the dataset also forgets it.
   void ConnectionClosing() noexcept;
   void ConnectionGone() noexcept;
 
