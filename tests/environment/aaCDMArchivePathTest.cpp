@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -31,10 +32,12 @@ TFiles FilesOutside(const std::vector<fs::path>& roots, const fs::path& skip) {
   return files;
 }
 
-// The files the check-out itself writes or rewrites outside Trn.
-bool IsManagersOwn(const fs::path& file) {
+// The files the check-out itself writes or rewrites outside Trn: its control and log files, and
+// the archives of the members it could not write, kept for the next check-in.
+bool IsManagersOwn(const fs::path& file, const fs::path& kept) {
   static const std::set<std::string> names{"CLDTCTRL", "CLDTCTRL._@#", "CDMStart.ini", "CDMError.ini"};
-  return names.contains(file.filename().string());
+  const auto [keptEnd, fileAt] = std::mismatch(kept.begin(), kept.end(), file.begin(), file.end());
+  return names.contains(file.filename().string()) || keptEnd == kept.end();
 }
 
 TEST_F(EnvironmentTest, ACheckOutKeepsEveryMemberInsideTheWorkingFolder) {
@@ -42,6 +45,7 @@ TEST_F(EnvironmentTest, ACheckOutKeepsEveryMemberInsideTheWorkingFolder) {
     auto data = NewClient(u"D:");
     Put(data->KakunouDir() + u"\\Org\\ZELDT.lzh", c.Archive());
     const fs::path trn = MapWindowsPath(data->DataDir()).Path;
+    const fs::path kept = MapWindowsPath(data->KakunouDir() + u"\\Kept").Path;
     const std::vector<fs::path> roots{Suite.Prefix().Root(), DriveD};
     const TFiles before = FilesOutside(roots, trn);
     bool checkedOut = false;
@@ -54,7 +58,7 @@ TEST_F(EnvironmentTest, ACheckOutKeepsEveryMemberInsideTheWorkingFolder) {
     }
     for (const auto& [file, bytes] : FilesOutside(roots, trn)) {
       const auto old = before.find(file);
-      EXPECT_TRUE((old != before.end() && old->second == bytes) || IsManagersOwn(file)) << c.Label << ": " << file;
+      EXPECT_TRUE((old != before.end() && old->second == bytes) || IsManagersOwn(file, kept)) << c.Label << ": " << file;
     }
     if (!checkedOut) continue;
     TFiles inside = FilesBelow(trn);
