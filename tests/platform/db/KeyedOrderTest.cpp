@@ -86,6 +86,16 @@ void ExpectWalks(TFDQuery& keyed, const std::vector<Integer>& whole) {
   EXPECT_EQ(IdsBackwards(keyed), whole);
 }
 
+// Walking on over a key that two rows share raises, wherever the twin falls.
+void ExpectTheWalkToReportTheTwin(TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&,
+                                  const String&) {
+  EXPECT_THROW(
+      {
+        for (Integer i = 0; i < 4 && !keyed.Eof(); ++i) keyed.Next();
+      },
+      EFDException);
+}
+
 std::vector<TOrderCase> Cases() {
   return {
       {"Delete removes the row shown", kThreeRows, kTieOrder, kTieOrder + u", ID", u"ID", 50,
@@ -206,25 +216,13 @@ std::vector<TOrderCase> Cases() {
        u"INSERT INTO T VALUES (1, 1); INSERT INTO T VALUES (2, 2); INSERT INTO T VALUES (3, 2);"
        u"INSERT INTO T VALUES (4, 3);",
        u"select ID, K from T order by K", u"select ID, K from T order by K, ID", u"K", 1,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
-         EXPECT_THROW(
-             {
-               for (Integer i = 0; i < 4 && !keyed.Eof(); ++i) keyed.Next();
-             },
-             EFDException);
-       }},
+       ExpectTheWalkToReportTheTwin},
       {"a text key two rows share but for trailing blanks",
        u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K VARCHAR(5));"
        u"INSERT INTO T VALUES (1, 'a'); INSERT INTO T VALUES (2, 'b'); INSERT INTO T VALUES (3, 'b  ');"
        u"INSERT INTO T VALUES (4, 'c');",
        u"select ID, K from T order by K", u"select ID, K from T order by K, ID", u"K", 2,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
-         EXPECT_THROW(
-             {
-               for (Integer i = 0; i < 4 && !keyed.Eof(); ++i) keyed.Next();
-             },
-             EFDException);
-       }},
+       ExpectTheWalkToReportTheTwin},
       {"an amount beyond the platform's range",
        u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, AMT NUMERIC(18, 2));"
        u"INSERT INTO T VALUES (1, 1000000000000000.01); INSERT INTO T VALUES (2, 1000000000000000.02);"
