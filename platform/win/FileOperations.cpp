@@ -1,7 +1,6 @@
 #include "platform/win/FileOperations.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Process.h"
 #include "platform/win/ShareMode.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -180,7 +180,7 @@ void RemoveDeadTemporaries(const fs::path& file) {
   for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
     const pid_t owner = TemporaryOwner(entry.path().filename().string(), stem);
     if (owner <= 0 || owner == ::getpid()) continue;
-    if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    if (!ProcessEntry(static_cast<Cardinal>(owner))) ::unlink(entry.path().c_str());
   }
 }
 

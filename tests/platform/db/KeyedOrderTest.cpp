@@ -86,6 +86,12 @@ void ExpectWalks(TFDQuery& keyed, const std::vector<Integer>& whole) {
   EXPECT_EQ(IdsBackwards(keyed), whole);
 }
 
+// The keyed walk, both ways, is the whole fetch (a case's check).
+void ExpectTheWholeWalk(TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole,
+                        const String&) {
+  ExpectWalks(keyed, whole);
+}
+
 // Walking on over a key that two rows share raises, wherever the twin falls.
 void ExpectTheWalkToReportTheTwin(TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&,
                                   const String&) {
@@ -170,15 +176,11 @@ std::vector<TOrderCase> Cases() {
        u"INSERT INTO T VALUES (4, 'ｱ'); INSERT INTO T VALUES (5, 'あ'); INSERT INTO T VALUES (6, 'ア');"
        u"INSERT INTO T VALUES (7, 'B'); INSERT INTO T VALUES (8, 'e'); INSERT INTO T VALUES (9, 'É');",
        u"select ID, NAME from T order by NAME", u"select ID, NAME from T order by NAME, ID", u"ID", 1,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
-         ExpectWalks(keyed, whole);
-       }},
+       ExpectTheWholeWalk},
       {"a collation given in the select list", Numbered(60),
        u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC",
        u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC, ID", u"ID", 7,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
-         ExpectWalks(keyed, whole);
-       }},
+       ExpectTheWholeWalk},
       {"an edited key shows when moved off and back and can be edited again",
        u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10));"
        u"INSERT INTO T VALUES (1, 'one'); INSERT INTO T VALUES (2, 'two');"
@@ -229,19 +231,13 @@ std::vector<TOrderCase> Cases() {
        u"INSERT INTO T VALUES (3, -1000000000000000.01); INSERT INTO T VALUES (4, 5.5);"
        u"INSERT INTO T VALUES (5, 1000000000000000.01);",
        u"select ID, AMT from T order by AMT", u"select ID, AMT from T order by AMT, ID", u"ID", 1,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
-         ExpectWalks(keyed, whole);
-       }},
+       ExpectTheWholeWalk},
       {"a UTF-8 column holding bytes of another code page", RawTexts(true),
        u"select ID, RAW from T order by RAW", u"select ID, RAW from T order by RAW, ID", u"ID", 1,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
-         ExpectWalks(keyed, whole);
-       }},
+       ExpectTheWholeWalk},
       {"a column of character set NONE", RawTexts(false), u"select ID, RAW from T order by RAW",
        u"select ID, RAW from T order by RAW, ID", u"ID", 1,
-       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>& whole, const String&) {
-         ExpectWalks(keyed, whole);
-       }},
+       ExpectTheWholeWalk},
       {"an expression with ties read by place",
        u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(5), N INTEGER, NAME VARCHAR(5));"
        u"INSERT INTO T VALUES (1, 'a', 5, 'e'); INSERT INTO T VALUES (2, 'A', 4, 'd');"
