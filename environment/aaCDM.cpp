@@ -189,15 +189,15 @@ std::size_t FileMemberCount(const String& archive) {
   return std::count_if(members->begin(), members->end(), [](const TLhaMember& m) { return !m.IsFolder() && !m.Link; });
 }
 
-// Writes the members of archive with those names into the archive kept, as they are packed. A
-// link is not kept: the archive's writer carries no link target.
+// Writes the members of archive with those names (files and links) into the archive kept, as
+// they are packed.
 bool KeepMembersAside(const String& archive, const String& kept, const std::vector<String>& names) {
   const auto members = ReadLhaMembers(archive);
   if (!members) return false;
   std::vector<const TLhaMember*> chosen;
   for (const TLhaMember& member : *members) {
     const bool named = std::find(names.begin(), names.end(), AnsiToString(member.Name)) != names.end();
-    if (named && !member.IsFolder() && !member.Link) chosen.push_back(&member);
+    if (named && !member.IsFolder()) chosen.push_back(&member);
   }
   if (chosen.empty()) return true;
   if (!ForceDirectories(ExtractFileDir(kept))) return false;

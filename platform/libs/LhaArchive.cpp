@@ -20,6 +20,9 @@
 namespace {
 
 constexpr std::uint8_t kFolderSeparator = 0xFF;
+// The Unix mode of a link (type link, every permission), by which readers for Unix tell a link
+// entry from a folder entry.
+constexpr unsigned kUnixLinkMode = 0120777;
 constexpr std::size_t kLevel2BaseSize = 24;
 constexpr std::size_t kLevel3BaseSize = 28;
 
@@ -37,6 +40,18 @@ std::size_t LastSeparator(const std::string& name) {
     }
   }
   return last;
+}
+
+// The code-page-932 text with every separator from that is no trail byte made to.
+std::string ReplaceSeparators(std::string text, char from, char to) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsLeadByte(static_cast<std::uint8_t>(text[i]))) {
+      ++i;
+    } else if (text[i] == from) {
+      text[i] = to;
+    }
+  }
+  return text;
 }
 
 // liblhasa reads the archive through the Windows layer, so that share modes hold, in blocks
@@ -246,9 +261,15 @@ TLhaMember MemberOf(const LHAFileHeader& header, const TRawNames& names, std::ui
   member.Name = names.Known ? names.Folder + names.FileName : LibraryName(header);
   member.Method = header.compress_method;
   // liblhasa knows links of levels 1 and above; a level-0 link is a folder entry "name|target".
-  member.Link = header.symlink_target != nullptr ||
-                (member.Method == "-lhd-" && member.Name.find('|') != std::string::npos);
-  if (member.Link) member.Name = member.Name.substr(0, member.Name.find('|'));
+  const std::size_t bar = member.Name.find('|');
+  member.Link = header.symlink_target != nullptr || (member.Method == "-lhd-" && bar != std::string::npos);
+  if (member.Link) {
+    // liblhasa's own target has its separators changed; a link's target is a Unix path.
+    member.LinkTarget = bar != std::string::npos ? ReplaceSeparators(member.Name.substr(bar + 1), '\\', '/')
+                        : header.symlink_target != nullptr ? std::string(header.symlink_target)
+                                                           : std::string();
+    member.Name = member.Name.substr(0, bar);
+  }
   if (member.IsFolder() && !member.Name.empty() && member.Name.back() == '\\') member.Name.pop_back();
   member.Length = names.Length.value_or(header.length);
   member.PackedLength = names.PackedLength.value_or(header.compressed_length);
@@ -293,16 +314,19 @@ void PutExtended(std::vector<std::uint8_t>& out, std::uint8_t type, const std::s
   out.insert(out.end(), data.begin(), data.end());
 }
 
-// A level-2 header: the base, then the extended headers, each preceded by its size.
+// A level-2 header: the base, then the extended headers, each preceded by its size. A link is
+// the path "name|target", split into folder and name at its last separator, the target's too.
 std::vector<std::uint8_t> Level2Header(const TLhaMember& member) {
+  const std::string path =
+      member.Link ? member.Name + '|' + ReplaceSeparators(member.LinkTarget, '/', '\\') : member.Name;
   std::string folder;
-  std::string fileName = member.Name;
+  std::string fileName = path;
   if (member.IsFolder()) {
-    folder = member.Name + '\\';
+    folder = path + '\\';
     fileName.clear();
-  } else if (const std::size_t split = LastSeparator(member.Name); split != std::string::npos) {
-    folder = member.Name.substr(0, split + 1);
-    fileName = member.Name.substr(split + 1);
+  } else if (const std::size_t split = LastSeparator(path); split != std::string::npos) {
+    folder = path.substr(0, split + 1);
+    fileName = path.substr(split + 1);
   }
   std::string folderField = folder;
   for (std::size_t i = 0; i < folderField.size(); ++i) {
@@ -316,6 +340,11 @@ std::vector<std::uint8_t> Level2Header(const TLhaMember& member) {
   std::vector<std::pair<std::uint8_t, std::string>> extended{{0x00, std::string(2, '\0')}, {0x01, fileName}};
   if (!folderField.empty()) extended.emplace_back(0x02, folderField);
   extended.emplace_back(0x40, std::string{static_cast<char>(member.Attributes & 0xFF), '\0'});
+  if (member.Link) {
+    std::vector<std::uint8_t> mode;
+    Put16(mode, kUnixLinkMode);
+    extended.emplace_back(0x50, std::string(mode.begin(), mode.end()));
+  }
   // Sizes beyond 32 bits (a member copied from another archive) in full; the base header keeps
   // their low halves.
   if (member.PackedLength > LhaMaxLength || member.Length > LhaMaxLength) {
@@ -367,8 +396,10 @@ std::optional<TLhaMember> Level0Entry(TWinFile& file, std::uint64_t at) {
   TLhaMember member;
   member.Method = "-lhd-";
   member.Name.assign(reinterpret_cast<const char*>(raw + 22), nameLength);
-  member.Link = member.Name.find('|') != std::string::npos;
-  member.Name = member.Name.substr(0, member.Name.find('|'));
+  const std::size_t bar = member.Name.find('|');
+  member.Link = bar != std::string::npos;
+  if (member.Link) member.LinkTarget = member.Name.substr(bar + 1);
+  member.Name = member.Name.substr(0, bar);
   for (char& c : member.Name) {
     if (c == '/') c = '\\';
   }

@@ -6,7 +6,8 @@
 // not read (a name without a closing "/", or "name|target") are read here, and so are the
 // 64-bit sizes of levels 1 to 3 where they go beyond 32 bits (liblhasa would take their low
 // halves): such a member is decoded by its full length. Writing is ours: level-2 headers, OS
-// id "M", methods -lh5- (or -lh0- where packing does not pay) and -lhd- for folders, CRC-16 of
+// id "M", methods -lh5- (or -lh0- where packing does not pay) and -lhd- for folders and links
+// (a link as "name|target" with a Unix link mode, as LHA programs for Unix write it), CRC-16 of
 // data and header, names in code page 932; files of at most 4 GiB - 1 are packed, larger
 // members are only carried over from another archive. An archive is written member by member
 // to a temporary file beside it, which replaces the archive only when everything was written.
@@ -33,6 +34,7 @@ struct TLhaMember {
   Cardinal Attributes = 0x20;      // DOS attribute bits
   std::int64_t UnixTime = 0;       // last write, seconds since 1970 (UTC)
   bool Link = false;               // a symbolic link (Name without its target)
+  std::string LinkTarget;          // a link's target, as the archive gives it
   std::vector<std::uint8_t> Packed;  // for a member packed in memory: its packed data
 
   bool IsFolder() const { return Method == "-lhd-" && !Link; }

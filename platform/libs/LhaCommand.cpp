@@ -199,12 +199,10 @@ std::optional<std::size_t> MemberIndex(const std::vector<TArchiveEntry>& entries
   return std::nullopt;
 }
 
-// The members an archive keeps when it is written again; links are not kept.
+// The members an archive keeps when it is written again: every one, links too.
 std::vector<TArchiveEntry> KeptEntries(const std::vector<TLhaMember>& members) {
   std::vector<TArchiveEntry> entries;
-  for (const TLhaMember& member : members) {
-    if (!member.Link) entries.push_back({member, String()});
-  }
+  for (const TLhaMember& member : members) entries.push_back({member, String()});
   return entries;
 }
 

@@ -771,11 +771,12 @@ std::string Level0Link(const std::string& name, const std::string& target) {
   return std::string(1, static_cast<char>(header.size())) + static_cast<char>(sum & 0xFF) + header;
 }
 
-// The names, lengths and CRCs of an archive's members.
+// The names (a link's with its target), lengths and CRCs of an archive's members.
 std::set<std::string> MemberFacts(const String& archive) {
   std::set<std::string> facts;
   for (const TLhaMember& m : ReadLhaMembers(archive).value_or(std::vector<TLhaMember>{})) {
-    facts.insert(m.Name + "/" + std::to_string(m.Length) + "/" + std::to_string(m.Crc));
+    const std::string name = m.Link ? m.Name + "|" + m.LinkTarget : m.Name;
+    facts.insert(name + "/" + std::to_string(m.Length) + "/" + std::to_string(m.Crc));
   }
   return facts;
 }
@@ -801,7 +802,8 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
   const std::map<String, std::set<std::string>> stored = {
       {u"\\Org\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\ZELDT.lzh")},
       {u"\\Org\\Sub\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Sub\\ZELDT.lzh")},
-      {u"\\Org\\Only\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Only\\ZELDT.lzh")}};
+      {u"\\Org\\Only\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Only\\ZELDT.lzh")},
+      {u"\\Org\\Links\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Links\\ZELDT.lzh")}};
   const TContents unpacked = {{"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}};
   TModalAnswers none({});
   ASSERT_EQ(data->CheckOut(), 0);

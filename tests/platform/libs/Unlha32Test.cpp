@@ -216,7 +216,7 @@ TEST_F(Unlha32Test, RootedNamesLandInsideTheFolderAndClimbingOnesAreLeftOut) {
   EXPECT_EQ(std::distance(fs::directory_iterator(OnC("flat2")), fs::directory_iterator()), 1);
 }
 
-TEST_F(Unlha32Test, LinksAreRefusedAndLevel0FolderEntriesAreRead) {
+TEST_F(Unlha32Test, LinksAreRefusedButKeptAndLevel0FolderEntriesAreRead) {
   WriteLinuxFile(OnC("unix.lzh"), Level0Entry("lnk|/etc") + Level0Entry("empty") + Level0Entry("dir/") +
                                       StoredLevel0("lnk\\in.txt", "in") + StoredLevel0("ok.txt", "good") +
                                       kEndMark);
@@ -228,6 +228,17 @@ TEST_F(Unlha32Test, LinksAreRefusedAndLevel0FolderEntriesAreRead) {
   EXPECT_FALSE(fs::is_symlink(OnC("out/lnk")));
   EXPECT_EQ(ReadLinuxFile(OnC("out/lnk/in.txt")), "in");
   EXPECT_EQ(ReadLinuxFile(OnC("out/ok.txt")), "good");
+  // An archive written again keeps the link with its target, as a link that a reader for Unix
+  // makes again.
+  ASSERT_EQ(Run(u"d \"C:\\unix.lzh\" ok.txt"), 0);
+  const auto members = ReadLhaMembers(u"C:\\unix.lzh");
+  ASSERT_TRUE(members && members->size() == 4);
+  EXPECT_TRUE(members->front().Link);
+  EXPECT_EQ(members->front().Name, "lnk");
+  EXPECT_EQ(members->front().LinkTarget, "/etc");
+  fs::create_directories(OnC("unix"));
+  ASSERT_EQ(Shell(OnC("unix"), "lhasa xq ../unix.lzh lnk"), 0);
+  EXPECT_EQ(fs::read_symlink(OnC("unix/lnk")), "/etc");
 }
 
 TEST_F(Unlha32Test, EmptyFoldersSurviveAPackAndAnExtract) {
