@@ -100,10 +100,14 @@ Integer TY40DBCtrlBase::ViewCount() {
   return FCount.AsInteger();
 }
 
+// The move itself tells whether the view has the row: counting the view again after every
+// refresh would cost a pass over it for each row read.
 bool TY40DBCtrlBase::MoveViewTo(Integer Index) {
-  if (Index < 0 || Index >= ViewCount()) return false;
+  if (Index < 0) return false;
+  OpenQueries();
+  if (!FCount.IsNull() && Index >= FCount.AsInteger()) return false;
   GotoRecNo(FqryView, Index + 1);
-  return true;
+  return FqryView.RecNo() == Index + 1;
 }
 
 TY40RowSource TY40DBCtrlBase::LocateId(Integer Id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -69,12 +70,19 @@ Integer FieldSizeOf(const TColumnDesc& column, TFieldType type) {
   }
 }
 
-String UniqueFieldName(const String& wanted, const TFields& fields) {
-  if (fields.FindField(wanted) == nullptr) return wanted;
+// A name not yet taken (names compare without regard to case), taken.
+String UniqueFieldName(const String& wanted, std::unordered_set<String>& taken) {
+  if (taken.insert(AnsiUpperCase(wanted)).second) return wanted;
   for (Integer n = 1;; ++n) {
     const String candidate = wanted + u"_" + IntToStr(n);
-    if (fields.FindField(candidate) == nullptr) return candidate;
+    if (taken.insert(AnsiUpperCase(candidate)).second) return candidate;
   }
+}
+
+// Whether two columns make the same field.
+bool SameFieldColumn(const TColumnDesc& a, const TColumnDesc& b) {
+  return a.Alias == b.Alias && a.Field == b.Field && a.Relation == b.Relation && a.Type == b.Type &&
+         a.SubType == b.SubType && a.Length == b.Length && a.Scale == b.Scale && a.CharSet == b.CharSet;
 }
 
 void AppendListItem(std::string& list, const std::string& item) {
@@ -166,6 +174,21 @@ const TPublishedProperties kFetchOptionsProperties(
     TFDFetchOptions::StaticClass(),
     {EnumProperty<TFDFetchOptions>(u"Mode", u"TFDFetchMode", {u"fmOnDemand", u"fmAll"},
                                    &TFDFetchOptions::Mode, &TFDFetchOptions::SetMode)});
+
+struct TFDDataSet::TFieldShapes {
+  struct TShape {
+    String Name;
+    TFieldType Type;
+    Integer Size;
+    String Origin;
+  };
+  std::vector<TColumnDesc> Columns;
+  std::vector<TShape> Shapes;
+
+  bool Of(const std::vector<TColumnDesc>& columns) const {
+    return std::equal(Columns.begin(), Columns.end(), columns.begin(), columns.end(), SameFieldColumn);
+  }
+};
 
 TFDDataSet::TFDDataSet(TComponent* owner) : TDataSet(owner) {}
 
@@ -513,14 +536,20 @@ const std::vector<TColumnDesc>& TFDDataSet::Columns() const { return FSource->Co
 void TFDDataSet::CreateFields() {
   DestroyFields();
   const std::vector<TColumnDesc>& columns = Columns();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    const TColumnDesc& column = columns[i];
-    const TFieldType type = FieldTypeOf(column);
-    const std::string& alias = column.Alias.empty() ? column.Field : column.Alias;
-    const String origin =
-        column.Relation.empty() ? String() : Utf8ToString(column.Relation + "." + column.Field);
-    AddField(std::make_unique<TField>(*this, UniqueFieldName(Utf8ToString(alias), Fields()),
-                                      type, FieldSizeOf(column, type), origin));
+  if (!FFieldShapes || !FFieldShapes->Of(columns)) {
+    auto made = std::make_unique<TFieldShapes>();
+    made->Columns = columns;
+    std::unordered_set<String> taken;
+    for (const TColumnDesc& column : columns) {
+      const TFieldType type = FieldTypeOf(column);
+      const std::string& alias = column.Alias.empty() ? column.Field : column.Alias;
+      const String origin = column.Relation.empty() ? String() : Utf8ToString(column.Relation + "." + column.Field);
+      made->Shapes.push_back({UniqueFieldName(Utf8ToString(alias), taken), type, FieldSizeOf(column, type), origin});
+    }
+    FFieldShapes = std::move(made);
+  }
+  for (const TFieldShapes::TShape& shape : FFieldShapes->Shapes) {
+    AddField(std::make_unique<TField>(*this, shape.Name, shape.Type, shape.Size, shape.Origin));
   }
 }
 
@@ -616,12 +645,12 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   target.Table = *relations.begin();
   const TTableInfo& info = CheckConnection().TableInfo(target.Table);
   target.Writable.assign(columns.size(), false);
-  std::set<std::string> taken;
+  const std::unordered_set<std::string> storedColumns(info.Columns.begin(), info.Columns.end());
+  std::unordered_set<std::string> taken;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TColumnDesc& column = columns[i];
     if (column.Relation != target.Table) continue;
-    const bool stored =
-        std::find(info.Columns.begin(), info.Columns.end(), column.Field) != info.Columns.end();
+    const bool stored = storedColumns.contains(column.Field);
     if (stored && taken.insert(column.Field).second) {
       target.Writable[i] = true;
     } else if (!stored && column.Field == "DB_KEY" && column.CharSet == kCharSetOctets &&
@@ -677,11 +706,11 @@ std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters, TFbRow& r
   return " WHERE " + where;
 }
 
-std::string TFDDataSet::ReturningList() const {
+std::string TFDDataSet::ReturningList(const std::vector<bool>& returned) const {
   const std::vector<TColumnDesc>& columns = Columns();
   std::string list;
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (FTarget->Writable[i]) AppendListItem(list, QuoteSqlName(columns[i].Field));
+    if (returned[i]) AppendListItem(list, QuoteSqlName(columns[i].Field));
   }
   if (FTarget->DbKeyColumn) AppendListItem(list, "RDB$DB_KEY");
   return list.empty() ? list : " RETURNING " + list;
@@ -721,11 +750,11 @@ void TFDDataSet::PostInsert() {
   const std::string values =
       names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + markers + ")";
   std::vector<TFieldValue> returned;
-  RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(), parameters,
+  RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(target.Writable), parameters,
             &returned);
   TFbRow row = *FBuffer;
   row.Serial = TFbRow::kNewRowSerial + FInserted++;
-  TakeReturned(row, returned);
+  TakeReturned(row, returned, target.Writable);
   std::vector<TFbRow>& rows = FSource->Rows();
   const std::size_t at = std::min(FInsertAt, rows.size());
   rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
@@ -735,30 +764,35 @@ void TFDDataSet::PostInsert() {
 void TFDDataSet::PostUpdate() {
   const TUpdateTarget& target = UpdateTarget();
   const std::vector<TColumnDesc>& columns = Columns();
+  TFbRow& row = *CurrentRow();
   std::string assignments;
   std::vector<TFieldValue> parameters;
+  // Only the values that changed are written, and come back as stored: a column given the
+  // value it holds keeps what another user may have written to it since.
+  std::vector<bool> written(columns.size());
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!FAssigned[i]) continue;
+    if (!FAssigned[i] || FSource->Value(*FBuffer, i) == FSource->Value(row, i)) continue;
+    written[i] = true;
     AppendListItem(assignments, QuoteSqlName(columns[i].Field) + " = ?");
     parameters.push_back(FSource->Value(*FBuffer, i));
   }
   if (assignments.empty()) return;
-  TFbRow& row = *CurrentRow();
   const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
-                          WhereRow(parameters, row) + ReturningList();
+                          WhereRow(parameters, row) + ReturningList(written);
   std::vector<TFieldValue> returned;
   RunChange(sql, parameters, &returned);
   row = *FBuffer;
-  TakeReturned(row, returned);
+  TakeReturned(row, returned, written);
   FSource->Remember(row);
 }
 
-void TFDDataSet::TakeReturned(TFbRow& row, const std::vector<TFieldValue>& returned) const {
+void TFDDataSet::TakeReturned(TFbRow& row, const std::vector<TFieldValue>& values,
+                              const std::vector<bool>& returned) const {
   const std::size_t count = Columns().size();
   if (row.Values.size() < count) row.Values.resize(count);
   std::size_t next = 0;
-  for (std::size_t i = 0; i < count && next < returned.size(); ++i) {
-    if (FTarget->Writable[i]) row.Values[i] = returned[next++];
+  for (std::size_t i = 0; i < count && next < values.size(); ++i) {
+    if (returned[i]) row.Values[i] = values[next++];
   }
-  if (FTarget->DbKeyColumn && next < returned.size()) row.Values[*FTarget->DbKeyColumn] = returned[next];
+  if (FTarget->DbKeyColumn && next < values.size()) row.Values[*FTarget->DbKeyColumn] = values[next];
 }

@@ -237,13 +237,15 @@ class TFDDataSet : public TDataSet {
   const TUpdateTarget& UpdateTarget();
   TUpdateTarget MakeUpdateTarget();
   std::string WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row);
-  std::string ReturningList() const;
+  // The RETURNING clause of the columns marked, and of the row's RDB$DB_KEY where the result
+  // has it; TakeReturned puts what it gave into the row.
+  std::string ReturningList(const std::vector<bool>& returned) const;
   // Runs a change statement that must touch exactly one row, taking back the row it returns.
   void RunChange(const std::string& sql, const std::vector<TFieldValue>& parameters,
                  std::vector<TFieldValue>* returned);
   void PostInsert();
   void PostUpdate();
-  void TakeReturned(TFbRow& row, const std::vector<TFieldValue>& returned) const;
+  void TakeReturned(TFbRow& row, const std::vector<TFieldValue>& values, const std::vector<bool>& returned) const;
 
   TFDConnection* FConnection = nullptr;
   std::unique_ptr<TFbStatement> FStatement;
@@ -262,6 +264,10 @@ class TFDDataSet : public TDataSet {
   // Rows posted by Append and Insert, for their serials.
   std::size_t FInserted = 0;
   std::optional<TUpdateTarget> FTarget;
+  // The fields made of the columns at the last open, made alike by the next open of the same
+  // columns without working their names out again.
+  struct TFieldShapes;
+  std::unique_ptr<TFieldShapes> FFieldShapes;
   TFDFormatOptions FFormatOptions;
   TFDUpdateOptions FUpdateOptions;
   TFDFetchOptions FFetchOptions;

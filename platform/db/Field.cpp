@@ -268,8 +268,20 @@ TField* TFields::FindField(const String& fieldName, bool byFullName) const {
     }
     return nullptr;
   }
+  MakeIndex();
   const auto found = FByName.find(AnsiUpperCase(fieldName));
   return found == FByName.end() ? nullptr : FItems[static_cast<std::size_t>(found->second)];
+}
+
+// The first field of a name is the one found by it.
+void TFields::MakeIndex() const {
+  if (FIndexMade) return;
+  FByName.clear();
+  FByName.reserve(FItems.size());
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    FByName.emplace(AnsiUpperCase(FItems[i]->FieldName()), static_cast<Integer>(i));
+  }
+  FIndexMade = true;
 }
 
 TField& TFields::FieldByName(const String& fieldName) const {
@@ -284,7 +296,7 @@ Integer TFields::IndexOf(const TField* field) const {
 }
 
 void TFields::Add(TField* field) {
-  if (FIndexed) FByName.emplace(AnsiUpperCase(field->FieldName()), Count());
+  if (FIndexMade) FByName.emplace(AnsiUpperCase(field->FieldName()), Count());
   FItems.push_back(field);
 }
 
@@ -292,14 +304,12 @@ void TFields::Move(Integer from, Integer to) {
   TField* field = FItems[static_cast<std::size_t>(from)];
   FItems.erase(FItems.begin() + from);
   FItems.insert(FItems.begin() + to, field);
-  FByName.clear();
-  for (Integer i = Count() - 1; i >= 0 && FIndexed; --i) {
-    FByName.insert_or_assign(AnsiUpperCase(FItems[static_cast<std::size_t>(i)]->FieldName()), i);
-  }
+  FIndexMade = false;
 }
 
 void TFields::Clear() {
   FByName.clear();
+  FIndexMade = false;
   FItems.clear();
 }
 

@@ -70,6 +70,8 @@ class TObjectField;
 using TFieldSetTextEvent = TMethodEvent<TField*, const String&>;
 
 // A list of fields, not owning them; found by name through an index unless made without one.
+// The index is made when a name is first looked up, so that a list filled and dropped at every
+// open of a dataset costs no index that nobody asks.
 class TFields {
  public:
   explicit TFields(bool byName = true) : FIndexed(byName) {}
@@ -96,9 +98,12 @@ class TFields {
   void Clear();
 
  private:
+  void MakeIndex() const;
+
   bool FIndexed;
   std::vector<TField*> FItems;
-  std::unordered_map<String, Integer> FByName;
+  mutable std::unordered_map<String, Integer> FByName;
+  mutable bool FIndexMade = false;
 };
 
 // The message of a name that the fields lack: "Field 'X' not found in SAGENSEN".

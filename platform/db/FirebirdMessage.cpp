@@ -283,6 +283,30 @@ TFbMetadata FitTextParameters(Firebird::IMessageMetadata* declared,
   });
 }
 
+// Whether every text given has room in the layout.
+bool Fits(const TInputLayout& layout, std::span<const TFieldValue> values) {
+  if (!layout.Metadata || layout.TextRoom.size() != values.size()) return false;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (layout.TextRoom[i] == 0 || IsNullValue(values[i])) continue;
+    if (TextBytes(values[i]).size() > layout.TextRoom[i]) return false;
+  }
+  return true;
+}
+
+TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFieldValue> values) {
+  TInputLayout layout;
+  layout.Metadata = FitTextParameters(declared, values);
+  layout.Columns = DescribeMessage(layout.Metadata.get());
+  CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    layout.Length = layout.Metadata->getMessageLength(status);
+    for (unsigned i = 0; i < values.size(); ++i) {
+      const bool text = IsText(declared->getType(status, i));
+      layout.TextRoom.push_back(text ? layout.Metadata->getLength(status, i) : 0);
+    }
+  });
+  return layout;
+}
+
 }  // namespace
 
 String ExactDecimalText(Int64 raw, int decimals) {
@@ -368,14 +392,12 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
 TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,
                                 std::span<const TFieldValue> values,
                                 Firebird::IAttachment* attachment,
-                                Firebird::ITransaction* transaction) {
+                                Firebird::ITransaction* transaction, TInputLayout& layout) {
+  if (!Fits(layout, values)) layout = FitLayout(declared, values);
   TInputMessage message;
-  message.Metadata = FitTextParameters(declared, values);
-  const std::vector<TColumnDesc> columns = DescribeMessage(message.Metadata.get());
-  message.Buffer.assign(CallEngine([&](Firebird::ThrowStatusWrapper* status) {
-                          return message.Metadata->getMessageLength(status);
-                        }),
-                        0);
+  message.Metadata = layout.Metadata.get();
+  message.Buffer.assign(layout.Length, 0);
+  const std::vector<TColumnDesc>& columns = layout.Columns;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TFieldValue& value = i < values.size() ? values[i] : TFieldValue();
     unsigned char* nullFlag = message.Buffer.data() + columns[i].NullOffset;

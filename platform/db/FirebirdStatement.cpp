@@ -29,6 +29,7 @@ void TFbStatement::Prepare(Firebird::IAttachment* attachment,
     TFbStatementHandle handle(attachment->prepare(status, transaction, 0, FSql.c_str(), kDialect,
                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     FInput.reset(handle->getInputMetadata(status));
+    FInputLayout = TInputLayout();
     FOutput.reset(handle->getOutputMetadata(status));
     FOutputLength = FOutput->getMessageLength(status);
     FParameterCount = FInput->getCount(status);
@@ -61,11 +62,11 @@ Int64 TFbStatement::Execute(Firebird::IAttachment* attachment, Firebird::ITransa
     return 0;
   }
   return Retrying(attachment, transaction, [&] {
-    TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction);
+    TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction, FInputLayout);
     std::vector<unsigned char> output(FOutputLength);
     const bool returns = !FColumns.empty();
     const Int64 changed = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
-      FHandle->execute(status, transaction, input.Metadata.get(), input.Buffer.data(),
+      FHandle->execute(status, transaction, input.Metadata, input.Buffer.data(),
                        returns ? FOutput.get() : nullptr, returns ? output.data() : nullptr);
       return static_cast<Int64>(FHandle->getAffectedRecords(status));
     });
@@ -81,9 +82,9 @@ TFbResultSet TFbStatement::OpenCursor(Firebird::IAttachment* attachment,
                                       std::span<const TFieldValue> parameters,
                                       Firebird::IMessageMetadata* output) {
   return Retrying(attachment, transaction, [&] {
-    TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction);
+    TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction, FInputLayout);
     return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
-      return TFbResultSet(FHandle->openCursor(status, transaction, input.Metadata.get(),
+      return TFbResultSet(FHandle->openCursor(status, transaction, input.Metadata,
                                               input.Buffer.data(),
                                               output != nullptr ? output : FOutput.get(), 0));
     });

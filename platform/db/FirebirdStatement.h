@@ -62,6 +62,7 @@ class TFbStatement {
   std::string FSql;
   TFbStatementHandle FHandle;
   TFbMetadata FInput;
+  TInputLayout FInputLayout;
   TFbMetadata FOutput;
   std::vector<TColumnDesc> FColumns;
   unsigned FOutputLength = 0;

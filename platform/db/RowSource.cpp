@@ -1,6 +1,7 @@
 #include "platform/db/RowSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,18 @@ TFieldValue SeekValue(const TColumnDesc& column, const unsigned char* message) {
   return ExactDecimalText(raw, -column.Scale);
 }
 
+// Whether a column's name (UTF-8) is the name, compared without regard to case; names of
+// ASCII alone compare without being converted.
+bool IsColumnNamed(const std::string& alias, const String& name) {
+  const auto ascii = [](auto c) { return static_cast<unsigned>(c) < 0x80; };
+  if (!std::all_of(alias.begin(), alias.end(), ascii) || !std::all_of(name.begin(), name.end(), ascii)) {
+    return AnsiSameText(Utf8ToString(alias), name);
+  }
+  return std::equal(alias.begin(), alias.end(), name.begin(), name.end(), [](char a, char16_t b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<int>(b));
+  });
+}
+
 std::string KeyList(const std::vector<TColumnDesc>& columns,
                     const std::vector<std::size_t>& keyColumns, const std::string& prefix) {
   std::string list;
@@ -107,6 +120,7 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
     : FConnection(connection),
       FStatement(statement),
       FParameters(std::move(parameters)),
+      FColumns(statement.Columns()),
       FTrim(options.TrimFixedText),
       FEager(connection.ExplicitTransaction() != nullptr),
       FRowsetSize(options.RowsetSize == 0 ? 1 : options.RowsetSize),
@@ -114,7 +128,6 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
   if (!FEager) {
     FTransaction = StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot);
   }
-  FColumns = FStatement.Columns();
   // Rows fetched at open are read from memory: navigating them by key would ask the engine
   // again for every record.
   if (!FEager && !options.FetchAll && !options.KeyFields.empty()) PrepareKeyStatements(options);
@@ -149,7 +162,7 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
   for (const String& name : options.KeyFields) {
     std::size_t found = FColumns.size();
     for (std::size_t i = 0; i < FColumns.size() && found == FColumns.size(); ++i) {
-      if (AnsiSameText(Utf8ToString(FColumns[i].Alias), name)) found = i;
+      if (IsColumnNamed(FColumns[i].Alias, name)) found = i;
     }
     // A result without its key (another text on the same query) is fetched.
     if (found == FColumns.size()) return;
@@ -318,13 +331,13 @@ void TFbRowSource::Seek(Integer recNo) {
     AddToRun(ReadRange(first, FRunFirst - 1), true);
     return;
   }
-  if (recNo > Count()) return;
   // A record with no run to join is found by its place among the order's columns alone and
   // read by its key: a window of whole rows would have the engine sort every row past it. The
-  // row sets around the record are noted, so that reading rows near it starts from a noted one.
+  // row sets before the record are noted, so that reading rows before it starts from a noted
+  // one; rows after it are read on from the record itself.
   const Integer first = std::max<Integer>(1, recNo - 2 * rowset + 1);
   const auto [known, values] = KnownBefore(first);
-  ReadOrderColumns(known, values, first - known, recNo + rowset - 1 - known, true);
+  ReadOrderColumns(known, values, first - known, recNo - known, true);
   const auto found = FNoted.find(recNo);
   if (found == FNoted.end()) return;
   std::optional<TFbRow> row = SnapshotRowByKey(KeyOf(found->second));
@@ -530,6 +543,10 @@ std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {
   for (auto& [snapshotKey, changed] : FChanged) {
     if (CurrentKey(changed) == wanted) return changed;
   }
+  // A row of the run is the snapshot's row already.
+  for (TFbRow& read : FRun) {
+    if (CurrentKey(read) == wanted) return read;
+  }
   std::optional<TFbRow> row = SnapshotRowByKey(key);
   if (row && CurrentKey(*row) != wanted) return std::nullopt;
   return row;
@@ -591,7 +608,7 @@ std::optional<std::size_t> TFbRowSource::FetchedIndexOf(const TFbRow& row) {
 bool TFbRowSource::AreKeyFields(const std::vector<String>& names) const {
   if (!FKeyed || names.size() != FKeyColumns.size()) return false;
   for (std::size_t k = 0; k < names.size(); ++k) {
-    if (!AnsiSameText(names[k], Utf8ToString(FColumns[FKeyColumns[k]].Alias))) return false;
+    if (!IsColumnNamed(FColumns[FKeyColumns[k]].Alias, names[k])) return false;
   }
   return true;
 }

@@ -165,7 +165,8 @@ class TFbRowSource {
   TFDConnection& FConnection;
   TFbStatement& FStatement;
   std::vector<TFieldValue> FParameters;
-  std::vector<TColumnDesc> FColumns;
+  // The statement's, which outlives the source.
+  const std::vector<TColumnDesc>& FColumns;
   bool FTrim;
   bool FEager;
   unsigned FRowsetSize;

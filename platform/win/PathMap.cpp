@@ -1,9 +1,12 @@
 #include "platform/win/PathMap.h"
 
 #include <locale.h>
+#include <sys/stat.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -39,6 +42,52 @@ bool EntryExists(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
 }
+
+// When a folder's entries last changed; none when it cannot be read.
+std::optional<timespec> LastChange(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  return info.st_mtim;
+}
+
+// The entries found without regard to case, kept while their folder is unchanged: a name
+// that a program spells otherwise than the disk (a "trn" for "Trn") is found by reading the
+// folder once, not at every use.
+class TFoldedNames {
+ public:
+  static std::optional<std::string> Find(const fs::path& folder, const std::u32string& folded,
+                                         const std::optional<timespec>& changed) {
+    if (!changed) return std::nullopt;
+    const std::lock_guard<std::mutex> hold(Lock());
+    const auto found = Names().find({folder.string(), folded});
+    if (found == Names().end()) return std::nullopt;
+    const auto& [when, entry] = found->second;
+    if (when.tv_sec != changed->tv_sec || when.tv_nsec != changed->tv_nsec || !EntryExists(folder / entry)) {
+      Names().erase(found);
+      return std::nullopt;
+    }
+    return entry;
+  }
+
+  static void Keep(const fs::path& folder, const std::u32string& folded, timespec changed, const std::string& entry) {
+    const std::lock_guard<std::mutex> hold(Lock());
+    // A bound on what a walk over many such names keeps.
+    if (Names().size() >= kMostKept) Names().clear();
+    Names().insert_or_assign({folder.string(), folded}, std::pair(changed, entry));
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 4096;
+  using TKey = std::pair<std::string, std::u32string>;
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::map<TKey, std::pair<timespec, std::string>>& Names() {
+    static std::map<TKey, std::pair<timespec, std::string>> names;
+    return names;
+  }
+};
 
 bool IsFolder(const fs::path& path) {
   std::error_code error;
@@ -127,6 +176,8 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   std::string exact = StringToUtf8(name);
   if (EntryExists(folder / exact)) return exact;
   const std::u32string folded = FoldedCodePoints(name);
+  const std::optional<timespec> changed = LastChange(folder);
+  if (std::optional<std::string> known = TFoldedNames::Find(folder, folded, changed)) return known;
   std::optional<std::string> best;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -134,6 +185,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
     if (FoldedCodePoints(Utf8ToString(candidate)) != folded) continue;
     if (!best || candidate < *best) best = std::move(candidate);
   }
+  if (best && changed) TFoldedNames::Keep(folder, folded, *changed, *best);
   return best;
 }
 

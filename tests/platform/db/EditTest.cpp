@@ -114,6 +114,20 @@ TEST_F(EditTest, ARowChangedMeanwhileIsNotOverwritten) {
   EXPECT_EQ(Count(u"KEYED where NAME = 'late'"), 0);
 }
 
+// A record written back whole (every column set, as the record controllers do) changes only
+// what differs from the row shown: a column that another user changed since keeps that change.
+TEST_F(EditTest, APostWritesOnlyWhatChangedAndKeepsAnotherUsersChange) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  FConnection.ExecSQL(u"update KEYED set STATE = '9' where ID = 1");
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"uno");
+  edit->FieldByName(u"STATE").SetAsString(edit->FieldByName(u"STATE").AsString());
+  edit->Post();
+  EXPECT_EQ(Count(u"KEYED where ID = 1 and NAME = 'uno' and STATE = '9'"), 1);
+  EXPECT_EQ(edit->FieldByName(u"NAME").AsString(), u"uno");
+}
+
 TEST_F(EditTest, MovingOnPostsThePendingChange) {
   auto edit = Query(u"Select ID, NAME from KEYED Order By ID");
   edit->Open();

@@ -77,6 +77,19 @@ TEST_F(PathMapTest, ExactSpellingWinsOverOtherCases) {
   EXPECT_EQ(MapWindowsPath(u"C:\\Trn2").Path, OnC("TRN2"));
 }
 
+// A name spelt otherwise than on disk is found again after its folder changed.
+TEST_F(PathMapTest, ANameFoundWithoutRegardToCaseFollowsItsFolder) {
+  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/Trn"));
+  fs::rename(OnC("Data/Trn"), OnC("Data/TRN"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN"));
+  fs::create_directories(OnC("Data/Trn"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN")) << "the first in byte order";
+  fs::remove_all(OnC("Data/TRN"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/Trn"));
+  fs::remove_all(OnC("Data/Trn"));
+  EXPECT_FALSE(MapWindowsPath(u"C:\\data\\trn").Exists);
+}
+
 TEST_F(PathMapTest, LinuxPathsHaveAWindowsFormOnlyInsideADrive) {
   EXPECT_EQ(LinuxToWindowsPath(OnC("Data/Trn/File.txt")), String(u"C:\\Data\\Trn\\File.txt"));
   EXPECT_EQ(LinuxToWindowsPath(FPrefix.DriveC()), String(u"C:\\"));

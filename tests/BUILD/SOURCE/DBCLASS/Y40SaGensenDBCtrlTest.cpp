@@ -400,6 +400,12 @@ TEST_F(TSaGensenViewTest, DefaultViewJoinsDepartmentsLeavesOutDeletedAndOrdersBy
   EXPECT_EQ(ctrl.List(0)->TownName(), u"千代田区");
   EXPECT_EQ(ctrl.List(-1), nullptr);
   EXPECT_EQ(ctrl.List(5), nullptr);
+  // After a refresh the view is not counted again: the move itself finds where it ends.
+  SaGensenTableCounter().Increment();
+  EXPECT_EQ(ctrl.List(5), nullptr);
+  SaGensenTableCounter().Increment();
+  ASSERT_NE(ctrl.List(4), nullptr);
+  EXPECT_EQ(ctrl.List(4)->Id().AsInteger(), 8);
 }
 
 struct TViewCase {
