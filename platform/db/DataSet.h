@@ -20,8 +20,9 @@
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's
 // primary key, else by its RDB$DB_KEY when the result has it, else by all its original
-// values; record values always travel as parameters. Statements are prepared once per
-// connection and text and reused.
+// values; record values always travel as parameters. An UPDATE writes only the values that
+// differ from the row shown, so that a column another user changed since keeps that change.
+// Statements are prepared once per connection and text and reused.
 
 #include <initializer_list>
 #include <memory>
