@@ -260,27 +260,33 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
 
 bool IsText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
-// Texts travel as VARCHAR long enough for the value; the engine checks the column's length.
-TFbMetadata FitTextParameters(Firebird::IMessageMetadata* declared,
-                              std::span<const TFieldValue> values) {
-  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+// Texts travel as VARCHAR long enough for the value (and at least their declared length); the
+// engine checks the column's length.
+TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFieldValue> values) {
+  TInputLayout layout;
+  CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
     try {
       for (unsigned i = 0; i < values.size(); ++i) {
-        if (!IsText(declared->getType(status, i))) continue;
-        const unsigned needed =
-            IsNullValue(values[i]) ? 0 : static_cast<unsigned>(TextBytes(values[i]).size());
-        builder->setType(status, i, SQL_VARYING);
-        builder->setLength(status, i, std::max(needed, declared->getLength(status, i)));
+        std::size_t room = 0;
+        if (IsText(declared->getType(status, i))) {
+          const std::size_t needed = IsNullValue(values[i]) ? 0 : TextBytes(values[i]).size();
+          room = std::max<std::size_t>(needed, declared->getLength(status, i));
+          builder->setType(status, i, SQL_VARYING);
+          builder->setLength(status, i, static_cast<unsigned>(room));
+        }
+        layout.TextRoom.push_back(room);
       }
-      TFbMetadata fitted(builder->getMetadata(status));
+      layout.Metadata.reset(builder->getMetadata(status));
       builder->release();
-      return fitted;
     } catch (...) {
       builder->release();
       throw;
     }
+    layout.Length = layout.Metadata->getMessageLength(status);
   });
+  layout.Columns = DescribeMessage(layout.Metadata.get());
+  return layout;
 }
 
 // Whether every text given has room in the layout.
@@ -291,20 +297,6 @@ bool Fits(const TInputLayout& layout, std::span<const TFieldValue> values) {
     if (TextBytes(values[i]).size() > layout.TextRoom[i]) return false;
   }
   return true;
-}
-
-TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFieldValue> values) {
-  TInputLayout layout;
-  layout.Metadata = FitTextParameters(declared, values);
-  layout.Columns = DescribeMessage(layout.Metadata.get());
-  CallEngine([&](Firebird::ThrowStatusWrapper* status) {
-    layout.Length = layout.Metadata->getMessageLength(status);
-    for (unsigned i = 0; i < values.size(); ++i) {
-      const bool text = IsText(declared->getType(status, i));
-      layout.TextRoom.push_back(text ? layout.Metadata->getLength(status, i) : 0);
-    }
-  });
-  return layout;
 }
 
 }  // namespace

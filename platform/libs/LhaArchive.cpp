@@ -54,6 +54,15 @@ std::string ReplaceSeparators(std::string text, char from, char to) {
   return text;
 }
 
+// Splits a link's "name|target": the name keeps what stands before the "|"; the target, a Unix
+// path, is the rest.
+std::string TakeLinkTarget(std::string& name) {
+  const std::size_t bar = name.find('|');
+  std::string target = ReplaceSeparators(name.substr(bar + 1), '\\', '/');
+  name.erase(bar);
+  return target;
+}
+
 // liblhasa reads the archive through the Windows layer, so that share modes hold, in blocks
 // of its own size; the bytes consumed tell where a member's packed data begins. No exception
 // may cross liblhasa's C frames: one met in a callback is kept, the callback answers as for a
@@ -261,14 +270,13 @@ TLhaMember MemberOf(const LHAFileHeader& header, const TRawNames& names, std::ui
   member.Name = names.Known ? names.Folder + names.FileName : LibraryName(header);
   member.Method = header.compress_method;
   // liblhasa knows links of levels 1 and above; a level-0 link is a folder entry "name|target".
-  const std::size_t bar = member.Name.find('|');
-  member.Link = header.symlink_target != nullptr || (member.Method == "-lhd-" && bar != std::string::npos);
-  if (member.Link) {
-    // liblhasa's own target has its separators changed; a link's target is a Unix path.
-    member.LinkTarget = bar != std::string::npos ? ReplaceSeparators(member.Name.substr(bar + 1), '\\', '/')
-                        : header.symlink_target != nullptr ? std::string(header.symlink_target)
-                                                           : std::string();
-    member.Name = member.Name.substr(0, bar);
+  const bool barred = member.Name.find('|') != std::string::npos;
+  member.Link = header.symlink_target != nullptr || (member.Method == "-lhd-" && barred);
+  // liblhasa's own target has its separators changed: it serves only a name without "|".
+  if (member.Link && barred) {
+    member.LinkTarget = TakeLinkTarget(member.Name);
+  } else if (member.Link) {
+    member.LinkTarget = header.symlink_target;
   }
   if (member.IsFolder() && !member.Name.empty() && member.Name.back() == '\\') member.Name.pop_back();
   member.Length = names.Length.value_or(header.length);
@@ -328,15 +336,7 @@ std::vector<std::uint8_t> Level2Header(const TLhaMember& member) {
     folder = path.substr(0, split + 1);
     fileName = path.substr(split + 1);
   }
-  std::string folderField = folder;
-  for (std::size_t i = 0; i < folderField.size(); ++i) {
-    const auto byte = static_cast<std::uint8_t>(folderField[i]);
-    if (IsLeadByte(byte)) {
-      ++i;
-    } else if (byte == '\\') {
-      folderField[i] = static_cast<char>(kFolderSeparator);
-    }
-  }
+  const std::string folderField = ReplaceSeparators(folder, '\\', static_cast<char>(kFolderSeparator));
   std::vector<std::pair<std::uint8_t, std::string>> extended{{0x00, std::string(2, '\0')}, {0x01, fileName}};
   if (!folderField.empty()) extended.emplace_back(0x02, folderField);
   extended.emplace_back(0x40, std::string{static_cast<char>(member.Attributes & 0xFF), '\0'});
@@ -396,10 +396,8 @@ std::optional<TLhaMember> Level0Entry(TWinFile& file, std::uint64_t at) {
   TLhaMember member;
   member.Method = "-lhd-";
   member.Name.assign(reinterpret_cast<const char*>(raw + 22), nameLength);
-  const std::size_t bar = member.Name.find('|');
-  member.Link = bar != std::string::npos;
-  if (member.Link) member.LinkTarget = member.Name.substr(bar + 1);
-  member.Name = member.Name.substr(0, bar);
+  member.Link = member.Name.find('|') != std::string::npos;
+  if (member.Link) member.LinkTarget = TakeLinkTarget(member.Name);
   for (char& c : member.Name) {
     if (c == '/') c = '\\';
   }

@@ -55,39 +55,35 @@ std::optional<timespec> LastChange(const fs::path& folder) {
 // folder once, not at every use.
 class TFoldedNames {
  public:
-  static std::optional<std::string> Find(const fs::path& folder, const std::u32string& folded,
-                                         const std::optional<timespec>& changed) {
-    if (!changed) return std::nullopt;
-    const std::lock_guard<std::mutex> hold(Lock());
-    const auto found = Names().find({folder.string(), folded});
-    if (found == Names().end()) return std::nullopt;
+  std::optional<std::string> Find(const fs::path& folder, const std::u32string& folded, timespec changed) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    const auto found = FNames.find({folder.string(), folded});
+    if (found == FNames.end()) return std::nullopt;
     const auto& [when, entry] = found->second;
-    if (when.tv_sec != changed->tv_sec || when.tv_nsec != changed->tv_nsec || !EntryExists(folder / entry)) {
-      Names().erase(found);
+    if (when.tv_sec != changed.tv_sec || when.tv_nsec != changed.tv_nsec || !EntryExists(folder / entry)) {
+      FNames.erase(found);
       return std::nullopt;
     }
     return entry;
   }
 
-  static void Keep(const fs::path& folder, const std::u32string& folded, timespec changed, const std::string& entry) {
-    const std::lock_guard<std::mutex> hold(Lock());
+  void Keep(const fs::path& folder, const std::u32string& folded, timespec changed, const std::string& entry) {
+    const std::lock_guard<std::mutex> hold(FLock);
     // A bound on what a walk over many such names keeps.
-    if (Names().size() >= kMostKept) Names().clear();
-    Names().insert_or_assign({folder.string(), folded}, std::pair(changed, entry));
+    if (FNames.size() >= kMostKept) FNames.clear();
+    FNames.insert_or_assign({folder.string(), folded}, std::pair(changed, entry));
   }
 
  private:
   static constexpr std::size_t kMostKept = 4096;
-  using TKey = std::pair<std::string, std::u32string>;
-  static std::mutex& Lock() {
-    static std::mutex lock;
-    return lock;
-  }
-  static std::map<TKey, std::pair<timespec, std::string>>& Names() {
-    static std::map<TKey, std::pair<timespec, std::string>> names;
-    return names;
-  }
+  std::mutex FLock;
+  std::map<std::pair<std::string, std::u32string>, std::pair<timespec, std::string>> FNames;
 };
+
+TFoldedNames& FoldedNames() {
+  static TFoldedNames names;
+  return names;
+}
 
 bool IsFolder(const fs::path& path) {
   std::error_code error;
@@ -177,7 +173,9 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   if (EntryExists(folder / exact)) return exact;
   const std::u32string folded = FoldedCodePoints(name);
   const std::optional<timespec> changed = LastChange(folder);
-  if (std::optional<std::string> known = TFoldedNames::Find(folder, folded, changed)) return known;
+  if (changed) {
+    if (std::optional<std::string> known = FoldedNames().Find(folder, folded, *changed)) return known;
+  }
   std::optional<std::string> best;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -185,7 +183,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
     if (FoldedCodePoints(Utf8ToString(candidate)) != folded) continue;
     if (!best || candidate < *best) best = std::move(candidate);
   }
-  if (best && changed) TFoldedNames::Keep(folder, folded, *changed, *best);
+  if (best && changed) FoldedNames().Keep(folder, folded, *changed, *best);
   return best;
 }
 
