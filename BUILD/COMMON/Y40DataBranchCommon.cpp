@@ -633,25 +633,35 @@ void DeleteTreeOf(const String& Folder) {
   control.ssDeleteFile(Folder + u"\\");
 }
 
-// Copies the files of Source\ and Source\QRP\ into Target\ and Target\QRP\. Each copy is
-// made whole in a folder beside the target and then takes its name by a rename, so that a
-// copy cut short (a killed program) leaves no torn file under the target's name, which the
-// next copy in update mode would skip and the backup would keep as sent. False when a copy
-// failed; what was staged is gone again.
-bool CopySentFiles(const String& Source, const String& Target) {
+// Makes a copy of sent data whole in a folder beside Target (fill), then gives it Target's
+// place (place), so that a copy cut short (a full disk, a killed program, an error out of the
+// message pump) leaves nothing torn under Target's names. False when either step failed;
+// what was staged is gone again.
+template <class Fill, class Place>
+bool CopyThroughStaging(const String& Target, Fill fill, Place place) {
   const String staged = Target + SentStagingSuffix;
   if (DirectoryExists(staged)) DeleteTreeOf(staged);
+  const bool copied = fill(staged) && place(staged);
+  if (DirectoryExists(staged)) DeleteTreeOf(staged);
+  return copied;
+}
+
+// Copies the files of Source\ and Source\QRP\ into Target\ and Target\QRP\. Each file takes its
+// name by a rename: a torn file under the name would be skipped by the next copy in update
+// mode and kept as sent.
+bool CopySentFiles(const String& Source, const String& Target) {
   TssFileControl control(nullptr);
-  bool copied = control.ssCopyFile(Source + u"\\", staged + u"\\") &&
-                control.ssCopyFile(Source + u"\\QRP\\", staged + u"\\QRP\\");
-  if (copied) {
+  const auto fill = [&](const String& staged) {
+    return control.ssCopyFile(Source + u"\\", staged + u"\\") &&
+           control.ssCopyFile(Source + u"\\QRP\\", staged + u"\\QRP\\");
+  };
+  const auto place = [&](const String& staged) {
     // Every staged file is the sent one, whatever lies under its name from before.
     control.SetCopyMode(cmOverwrite);
     control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
-    copied = control.ssMoveFile(staged + u"\\", Target + u"\\");
-  }
-  if (DirectoryExists(staged)) DeleteTreeOf(staged);
-  return copied;
+    return control.ssMoveFile(staged + u"\\", Target + u"\\");
+  };
+  return CopyThroughStaging(Target, fill, place);
 }
 
 // Copies the sent data of the attempt's section into the working folder and writes the
@@ -692,20 +702,19 @@ bool CopySentData(const TSentDataKind& Kind, const String& SndPath, const String
   return true;
 }
 
-// Moves the tree of Source into Target. Source is deleted only once the whole copy succeeded,
-// so that a failed copy (a full disk) never loses the sent data; the part that was copied is
-// taken out again, so that no completion marker stands in a backup that lacks the rest and
-// the next backup does it anew. False when the copy failed.
+// Moves the tree of Source into Target, which the backup does not hold yet. The tree takes
+// Target's name by one rename once it is whole, so that the completion marker never stands in
+// a backup that lacks the rest; Source is deleted only then, so that a failed copy (a full
+// disk) never loses the sent data. False when the copy failed.
 bool MoveSentTree(const String& Source, const String& Target) {
   if (!DirectoryExists(Source)) return true;
   TssFileControl control(nullptr);
   control.SetAttribute({atDirectory});
-  if (control.ssCopyFile(Source + u"\\", Target + u"\\")) {
-    control.ssDeleteFile(Source + u"\\");
-    return true;
-  }
-  DeleteTreeOf(Target);
-  return false;
+  const auto fill = [&](const String& staged) { return control.ssCopyFile(Source + u"\\", staged + u"\\"); };
+  const auto place = [&](const String& staged) { return RenameFile(staged, Target); };
+  if (!CopyThroughStaging(Target, fill, place)) return false;
+  control.ssDeleteFile(Source + u"\\");
+  return true;
 }
 
 // The client record of the client folder's database, which must exist.
@@ -824,26 +833,27 @@ bool TDataBranch::BackUpETWork() {
   return true;
 }
 
-void TDataBranch::BackUpELWork() {
+bool TDataBranch::BackUpELWork() {
   const auto row = NewestRow<TELRirekiDBCtrl, TELRireki>(FTrnDir);
-  if (!row) return;
+  if (!row) return false;
   const String no = AttemptNo(*row);
   const String backUp = FTrnDir + u"\\EL\\" + no + u"\\Trn";
   // The marker is looked for in the backup itself, where it never lies.
   if (DirectoryExists(backUp)) {
-    if (HasELXmlFile(backUp)) return;
+    if (HasELXmlFile(backUp)) return true;
     DeleteTreeOf(backUp);
   }
   TssFileControl control(nullptr);
-  CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL");
   // Sent data left behind belong to this attempt still: its number must not move on.
-  if (!MoveSentTree(FTrnDir + u"\\ELSend", backUp + u"\\ELSend")) return;
+  if (!CopyFolderFiles(control, FTrnDir + u"\\_NORMAL", backUp + u"\\_NORMAL")) return false;
+  if (!MoveSentTree(FTrnDir + u"\\ELSend", backUp + u"\\ELSend")) return false;
   row->SetRirekiPath(u"\\EL\\" + no);
   TELRirekiDBCtrl ctrl(FTrnDir);
   ctrl.Update(row.get());
   ctrl.Insert();
   ctrl.Close();
   AllowETRowDelete();
+  return true;
 }
 
 void TDataBranch::AllowETRowDelete() {

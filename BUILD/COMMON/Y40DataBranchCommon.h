@@ -152,7 +152,8 @@ class TDataBranch : public TY40ClassBase {
   bool PrepareELBackUp();
   bool NeedELSentCopy();
   bool CopyELSentData();
-  void BackUpELWork();
+  // True when the attempt's backup exists afterwards.
+  bool BackUpELWork();
   bool HasELXmlFile(const String& folder);
   void StopDirWalk(TssDirectory* dir, const TSearchRec& rec);
   void AllowETRowDelete();

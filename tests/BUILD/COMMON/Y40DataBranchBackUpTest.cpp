@@ -370,20 +370,103 @@ TEST_F(DataBranchBackUpTest, SentDataTakeTheirNamesOnlyWhole) {
   EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
 }
 
-// An eLTAX sending that cannot be moved into its backup stays the attempt's own: no backup
-// path, no next attempt, the e-Tax row untouched.
-TEST_F(DataBranchBackUpTest, AFailedELTaxMoveKeepsTheAttempt) {
-  OpenELTaxSending();
-  Write(W + u"\\ELSend\\Held.xml");
-  {
-    TFileStream held(W + u"\\ELSend\\Held.xml", fmOpenRead | fmShareExclusive);
-    TDataBranch branch(&context);
-    branch.MakeBackUpForEL();
+// An eLTAX sending whose backup cannot be made whole (its working "_NORMAL" or its sent data
+// cannot be copied) stays the attempt's own: no backup path, no next attempt, the e-Tax row
+// untouched. Once nothing holds the file, the next backup is made.
+TEST_F(DataBranchBackUpTest, AFailedELTaxBackUpKeepsTheAttempt) {
+  for (const char16_t* heldFile : {u"\\ELSend\\Held.xml", u"\\_NORMAL\\Held.dat"}) {
+    SCOPED_TRACE(StringToUtf8(heldFile));
+    OpenELTaxSending();
+    Write(W + heldFile);
+    {
+      TFileStream held(W + heldFile, fmOpenRead | fmShareExclusive);
+      TDataBranch branch(&context);
+      branch.MakeBackUpForEL();
+    }
+    EXPECT_TRUE(FileExists(W + u"\\ELSend\\LJ0001.xml"));
+    EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 1);
+    EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ELRIREKI where ID = 1"), u"");
+    EXPECT_EQ(ETRow(u"CAN_DELETE"), u"9");
+
+    TDataBranch retry(&context);
+    retry.MakeBackUpForEL();
+    EXPECT_TRUE(FileExists(ELBackUp + heldFile));
+    EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ELRIREKI where ID = 1"), u"\\EL\\01");
+    EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 2);
+
+    for (const char16_t* folder : {u"\\EL", u"\\ELSend", u"\\_NORMAL"}) DeleteTree(W + folder);
+    ExecSql(RirekiDb, u"delete from ELRIREKI");
+    ExecSql(RirekiDb, u"delete from ETRIREKI");
   }
-  EXPECT_TRUE(FileExists(W + u"\\ELSend\\LJ0001.xml"));
-  EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), 1);
-  EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ELRIREKI where ID = 1"), u"");
-  EXPECT_EQ(ETRow(u"CAN_DELETE"), u"9");
+}
+
+// Throws out of the message pump, once, as soon as a file of the name stands anywhere below
+// the folder: the program is cut off right after that file's copy.
+struct TCutOff {};
+void CutOffAfterCopyOf(const String& folder, const std::string& name) {
+  const std::filesystem::path below = MapWindowsPath(folder).Path;
+  SetProcessMessagesHook([below, name, cut = false]() mutable {
+    if (cut || !std::filesystem::exists(below)) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
+      if (entry.path().filename() != name) continue;
+      cut = true;
+      throw TCutOff();
+    }
+  });
+}
+
+// A backup cut off right after the copy of its completion marker is no backup: the next
+// attempt, with the sent data copied again or without, makes it whole.
+TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
+  struct Kind {
+    String BackUp;
+    std::string Marker;
+    std::vector<const char16_t*> Sent;
+    String History;
+    String Path;
+  };
+  const Kind eTax{ETBackUp, "JPHS0051.xtx",
+                  {u"\\ETSend\\JPHS0051.xtx", u"\\ETSend\\Sent.xml", u"\\ETSend\\QRP\\QRP.pdf"},
+                  u"ETRIREKI", u"\\ET\\01"};
+  const Kind elTax{ELBackUp, "LJ0001.xml", {u"\\ELSend\\LJ0001.xml", u"\\ELSend\\QRP\\Q.pdf"}, u"ELRIREKI",
+                   u"\\EL\\01"};
+  struct Case {
+    const char* What;
+    const Kind& Of;
+    void (TDataBranch::*Next)();
+  };
+  const Case cases[] = {{"e-Tax, sent data copied again", eTax, &TDataBranch::MakeBackUpForET},
+                        {"e-Tax, the backup alone", eTax, &TDataBranch::MakeBackUpForShomen},
+                        {"eLTAX", elTax, &TDataBranch::MakeBackUpForEL}};
+  Application();
+  auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const bool isELTax = &c.Of == &elTax;
+    if (isELTax) {
+      OpenELTaxSending();
+      Write(SendFolder + u"\\R0502\\S2\\0007\\QRP\\Q.pdf");
+    } else {
+      OpenAttempts(1, 0);
+      WriteETSending(ETSection("3"));
+    }
+    CutOffAfterCopyOf(c.Of.BackUp, c.Of.Marker);
+    {
+      TDataBranch branch(&context);
+      EXPECT_THROW(isELTax ? branch.MakeBackUpForEL() : branch.MakeBackUpForET(), TCutOff);
+    }
+    SetProcessMessagesHook(nullptr);
+
+    TDataBranch next(&context);
+    (next.*c.Next)();
+    for (const char16_t* file : c.Of.Sent) EXPECT_TRUE(FileExists(c.Of.BackUp + file)) << StringToUtf8(file);
+    EXPECT_FALSE(DirectoryExists(W + (isELTax ? u"\\ELSend" : u"\\ETSend")));
+    EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from " + c.Of.History + u" where ID = 1"), c.Of.Path);
+
+    for (const char16_t* folder : {u"\\ET", u"\\EL", u"\\ETSend", u"\\ELSend"}) DeleteTree(W + folder);
+    ExecSql(RirekiDb, u"delete from ELRIREKI");
+    ExecSql(RirekiDb, u"delete from ETRIREKI");
+  }
 }
 
 // Without the year's program folder there is no town table to take: no backup is begun.
