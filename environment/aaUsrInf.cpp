@@ -63,17 +63,18 @@ String FieldName(const std::array<Byte, kRecord>& record, TField field) {
   return AnsiToString(MapDoubleByteChars(FieldBytes(record, field)));
 }
 
-void PutText(std::array<Byte, kRecord>& record, TField field, const AnsiString& bytes) {
-  for (std::size_t i = 0; i < field.Width && i < bytes.size(); ++i) record[field.Offset + i] = static_cast<Byte>(bytes[i]);
+// PadFixedField's fills: half-width blanks, or full-width spaces (a blank in a last odd byte).
+constexpr Integer kBlanks = 0;
+constexpr Integer kFullWidthSpaces = 2;
+
+// The text's code page 932 form in the field, cut on a character boundary, so that no lead
+// byte is left without its trail; then the fill.
+void PutText(std::array<Byte, kRecord>& record, TField field, const String& text, Integer fill) {
+  PadFixedField(StringToAnsi(text), std::span<Byte>(record.data() + field.Offset, field.Width), fill);
 }
 
 void PutNumber(std::array<Byte, kRecord>& record, TField field, Cardinal value) {
-  const AnsiString digits = StringToAnsi(Format(u"%.*d", {static_cast<Integer>(field.Width), static_cast<Integer>(value)}));
-  PutText(record, field, digits.substr(0, field.Width));
-}
-
-void PutName(std::array<Byte, kRecord>& record, TField field, const String& name) {
-  PadFixedField(StringToAnsi(name), std::span<Byte>(record.data() + field.Offset, field.Width), 2);
+  PutText(record, field, Format(u"%.*d", {static_cast<Integer>(field.Width), static_cast<Integer>(value)}), kBlanks);
 }
 
 String Cut(const String& value, std::size_t length) { return value.substr(0, std::min(value.size(), length)); }
@@ -91,7 +92,7 @@ String NormalizeOfficeDir(const String& Dir) {
 
 String PadToSixtyBytes(const String& Name) {
   std::array<Byte, 60> field{};
-  PadFixedField(StringToAnsi(Name), field, 2);
+  PadFixedField(StringToAnsi(Name), field, kFullWidthSpaces);
   return AnsiToString(AnsiString(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
@@ -197,19 +198,19 @@ bool TaaZelusrInf::Write(bool Force256) {
   auto& first = bufusr2.Bytes;
   first.fill(' ');
   PutNumber(first, fJimsyoCode, FJimsyoCode);
-  PutName(first, fJimsyoName16, FJimsyoName16);
+  PutText(first, fJimsyoName16, FJimsyoName16, kFullWidthSpaces);
   PutNumber(first, fZaimuCode, FZaimuCode);
-  PutName(first, fBossName, FBossName);
-  PutText(first, fAccessPointTel_MDR, StringToAnsi(FAccessPointTel_MDR));
-  PutText(first, fAccessPointTel_KAP, StringToAnsi(FAccessPointTel_KAP));
-  PutText(first, fAccessPointTel_ASYNC, StringToAnsi(FAccessPointTel_ASYNC));
-  PutText(first, fAccessPointTel, StringToAnsi(FAccessPointTel));
+  PutText(first, fBossName, FBossName, kFullWidthSpaces);
+  PutText(first, fAccessPointTel_MDR, FAccessPointTel_MDR, kBlanks);
+  PutText(first, fAccessPointTel_KAP, FAccessPointTel_KAP, kBlanks);
+  PutText(first, fAccessPointTel_ASYNC, FAccessPointTel_ASYNC, kBlanks);
+  PutText(first, fAccessPointTel, FAccessPointTel, kBlanks);
   PutNumber(first, fSupplyCode, FSupplyCode);
   PutNumber(first, fAccessPointCode, FAccessPointCode);
   Scramble(first);
   const bool both = Force256 || flg_Is256;
   bufusr2_2.Bytes.fill(' ');
-  if (both) PutName(bufusr2_2.Bytes, fJimsyoName30, FJimsyoName30);
+  if (both) PutText(bufusr2_2.Bytes, fJimsyoName30, FJimsyoName30, kFullWidthSpaces);
   Scramble(bufusr2_2.Bytes);
   return WriteOfficeFile(path, both);
 }

@@ -85,6 +85,41 @@ TEST_F(aaUsrInfTest, FieldsLieAtTheirOffsetsAndNamesArePadded) {
   EXPECT_EQ(both.substr(188), AnsiString(68, ' '));
 }
 
+// A telephone number longer than its 17 bytes is cut on a character boundary, the rest of
+// the field blank: ten full-width digits read back without a torn character. A lead byte
+// without its trail reads as the two-byte "・", so a field read can grow past its bytes; its
+// rewrite then cuts it once for all, and a second rewrite gives the same bytes.
+TEST_F(aaUsrInfTest, TelephoneNumbersAreCutOnACharacterBoundary) {
+  struct Field {
+    std::size_t Offset;
+    void (TaaZelusrInf::*Set)(const String&);
+    const String& (TaaZelusrInf::*Get)() const;
+  };
+  const Field fields[] = {{37, &TaaZelusrInf::SetAccessPointTel, &TaaZelusrInf::AccessPointTel},
+                          {70, &TaaZelusrInf::SetAccessPointTel_MDR, &TaaZelusrInf::AccessPointTel_MDR},
+                          {87, &TaaZelusrInf::SetAccessPointTel_KAP, &TaaZelusrInf::AccessPointTel_KAP},
+                          {109, &TaaZelusrInf::SetAccessPointTel_ASYNC, &TaaZelusrInf::AccessPointTel_ASYNC}};
+  {
+    TaaZelusrInf info(u"C:\\ZEL\\Data");
+    for (const Field& field : fields) (info.*field.Set)(u"０３１２３４５６７８");
+    ASSERT_TRUE(info.Write(false));
+  }
+  const TaaZelusrInf read(u"C:\\ZEL\\Data");
+  for (const Field& field : fields) EXPECT_EQ(Utf8((read.*field.Get)()), "０３１２３４５６ ") << field.Offset;
+
+  AnsiString record(128, ' ');
+  const AnsiString grows = "\x81" + AnsiString(14, '0') + StringToAnsi(u"０");
+  for (const Field& field : fields) record.replace(field.Offset, grows.size(), grows);
+  PutPlain(record);
+  TaaZelusrInf(u"C:\\ZEL\\Data").Write(false);
+  const AnsiString once = ReadBytes(kOfficeFile);
+  TaaZelusrInf(u"C:\\ZEL\\Data").Write(false);
+  EXPECT_EQ(ReadBytes(kOfficeFile), once);
+  for (const Field& field : fields) {
+    EXPECT_EQ(Utf8((TaaZelusrInf(u"C:\\ZEL\\Data").*field.Get)()), "・" + std::string(14, '0') + " ") << field.Offset;
+  }
+}
+
 TEST_F(aaUsrInfTest, ReadingTakesOneOrTwoRecordsAndParsesTheNumbers) {
   AnsiString record(128, ' ');
   record.replace(0, 5, "  123");
