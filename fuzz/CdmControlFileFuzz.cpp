@@ -1,9 +1,11 @@
 // The client-data manager's control file "CLDTCTRL": a fuzzed file of a storage folder is
 // read into the manager's control data, checked against the folder, written back whole and
 // read again; only the manager's ECDMError may answer. The second read must give every value
-// of the first, but for the keys that each write sets anew; and after its SYSTEM0 codes are
-// written from the folder's path, the file must name that very folder.
+// of the first as the ini engine writes it, but for the keys that each write sets anew; and
+// after its SYSTEM0 codes are written from the folder's path, the file must name that very
+// folder.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "environment/aaCDM.h"
 #include "environment/aaCDMError.h"
 #include "environment/aaCDMFolder.h"
+#include "foundation/ssIniFil.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -25,6 +28,20 @@ std::vector<TEntries> Sections(const TaaCDMCTRLData& data) {
     TEntries entries;
     for (Integer i = 0; i < list->Count(); ++i) entries.emplace_back(list->Names(i), list->ValueFromIndex(i));
     sections.push_back(std::move(entries));
+  }
+  return sections;
+}
+
+// The key of every line of the same five sections of the file, those of empty values too,
+// which the control data do not list.
+std::vector<std::vector<String>> KeyLines(const String& file) {
+  TssIniFile ini(file);
+  std::vector<std::vector<String>> sections;
+  for (const char16_t* section : {u"CONTROL", u"SYSTEM0", u"SYSTEM1", u"SYSTEM2", u"COMMON"}) {
+    TStringList keys;
+    ini.ReadSection(section, keys);
+    std::vector<String>& lines = sections.emplace_back();
+    for (Integer i = 0; i < keys.Count(); ++i) lines.push_back(keys.Strings(i));
   }
   return sections;
 }
@@ -45,13 +62,27 @@ std::vector<String> ValuesOf(const TEntries& entries, const String& key) {
   return values;
 }
 
-// Each key that the first read holds once, and that the write does not set, has its value in
-// the second read.
-void CheckSameValues(const std::vector<TEntries>& first, const std::vector<TEntries>& second) {
+// A value as the ini engine writes it, on one line: a NUL, which a read keeps, becomes a space.
+String AsWritten(String value) {
+  std::replace(value.begin(), value.end(), u'\0', u' ');
+  return value;
+}
+
+// Each key that the first read holds once, and that the write does not set, has its value as
+// written in the second read, and no other. A write sets the key's first line: where the file
+// held the key on an earlier line of an empty value, which a read does not list, the value is
+// listed twice, and more where the file held the key on more lines.
+void CheckSameValues(const std::vector<TEntries>& first, const std::vector<std::vector<String>>& lines,
+                     const std::vector<TEntries>& second) {
   for (std::size_t section = 0; section < first.size(); ++section) {
     for (const auto& [key, value] : first[section]) {
       if (SetByTheWrite(section, key) || ValuesOf(first[section], key).size() != 1) continue;
-      if (ValuesOf(second[section], key) != std::vector<String>{value}) InvariantFailed("a value changed on the rewrite");
+      const std::vector<String> values = ValuesOf(second[section], key);
+      const auto keyLines =
+          std::count_if(lines[section].begin(), lines[section].end(), [&](const String& name) { return SameText(name, key); });
+      const bool kept = !values.empty() && std::cmp_less_equal(values.size(), keyLines) &&
+                        std::all_of(values.begin(), values.end(), [&](const String& v) { return v == AsWritten(value); });
+      if (!kept) InvariantFailed("a value changed on the rewrite");
     }
   }
 }
@@ -62,15 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   FuzzPrefix();
   // A storage folder where the suite keeps them on drive C:.
   static const String StorageFolder = GetClientDataRoot(u"C:") + u"\\12345678\\00\\MDR4000W\\0001";
-  WriteWindowsFile(StorageFolder + u"\\CLDTCTRL", std::string(reinterpret_cast<const char*>(bytes), size));
+  const String file = WriteWindowsFile(StorageFolder + u"\\CLDTCTRL", std::string(reinterpret_cast<const char*>(bytes), size));
   TaaCDMData cdm(StorageFolder);
   Ignoring<ECDMError>([&] {
     cdm.ReadCtrlFile(StorageFolder);
     const std::vector<TEntries> first = Sections(*cdm.CTRLData());
+    const std::vector<std::vector<String>> lines = KeyLines(file);
     cdm.IsGoodCTRL(StorageFolder);
     cdm.WriteCtrlFile(StorageFolder, *cdm.CTRLData());
     cdm.ReadCtrlFile(StorageFolder);
-    CheckSameValues(first, Sections(*cdm.CTRLData()));
+    CheckSameValues(first, lines, Sections(*cdm.CTRLData()));
     cdm.WriteCtrlSystem0(StorageFolder);
     if (!cdm.IsGoodCTRL(StorageFolder)) InvariantFailed("the control file does not name its folder");
   });
