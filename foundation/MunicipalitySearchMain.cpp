@@ -35,4 +35,9 @@ bool TMunicipalitySearchMain::IsOrdinanceDesignatedCity(Integer code) const {
   return entry != nullptr && entry->GovDesignateKbn() == TssGovDesignateKbn::gdkGovDesignated;
 }
 
+bool TMunicipalitySearchMain::IsOrdinanceDesignatedParentCity(Integer code) const {
+  const TssMunicipalityData* entry = FMuniCode->FindByCode(code);
+  return entry != nullptr && entry->GovDesignateKbn() == TssGovDesignateKbn::gdkGovDesignatedParent;
+}
+
 void TMunicipalitySearchMain::CheckTable() const { FMuniCode->CheckWholeTable(); }

@@ -31,6 +31,8 @@ class TMunicipalitySearchMain : public TObject {
   Integer SearchOrdinanceDesignatedCityByCode(Integer code) const;
   // Whether the code is a ward of a government-designated city.
   bool IsOrdinanceDesignatedCity(Integer code) const;
+  // Whether the code is a government-designated city's own, which lies wholly in its wards.
+  bool IsOrdinanceDesignatedParentCity(Integer code) const;
   // EssMunicipalityTableError naming the table when it does not read as the whole national
   // table (TssMunicipalityTable::Defect).
   void CheckTable() const;

@@ -82,7 +82,8 @@ bool IsPrefectureName(const String& name) {
 // told line by line as the load reads them; keeps the first fault.
 class TWholeTableCheck {
  public:
-  void Line(std::u16string_view line, const TssMunicipalityData* entry) {
+  // name: the line's municipality name as written, before a ward loses its city's name.
+  void Line(std::u16string_view line, const TssMunicipalityData* entry, const String& name) {
     ++FLine;
     if (entry == nullptr) {
       // Headings come before the first municipality; later, a line that is no municipality is
@@ -106,6 +107,10 @@ class TWholeTableCheck {
       case TssGovDesignateKbn::gdkGovDesignated:
         if (entry->GovDesignateParent() == nullptr) {
           Fault(Format(u"%d 行目の区の前に、その市の行がありません。", FLine));
+        } else if (!StartsStr(entry->GovDesignateParent()->MunicipalityName(), name)) {
+          // The ward of a city whose own line is missing would take the city before it.
+          Fault(Format(u"%d 行目の%sは、その前の%sの区ではありません。", FLine, name,
+                       entry->GovDesignateParent()->MunicipalityName()));
         }
         FCityHasWard = true;
         break;
@@ -368,7 +373,7 @@ TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
   TWholeTableCheck check;
   ForEachTextLine(text, [&](std::u16string_view line) {
     TssMunicipalityData* entry = FMunicipalityList.AddCsvLine(line, currentParent, items);
-    check.Line(line, entry);
+    check.Line(line, entry, items.size() > 2 ? TrimZen(items[2]) : String());
     if (entry == nullptr) return;
     switch (entry->GovDesignateKbn()) {
       case TssGovDesignateKbn::gdkSpecialParent:

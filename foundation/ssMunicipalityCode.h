@@ -173,7 +173,8 @@ class TssMunicipalityTable {
   const TssPrefectureList& PrefectureList() const { return *FPrefectureList; }
   // Empty when the file reads as the whole national table: after its heading every line that
   // is not blank is a municipality of one of the 47 prefectures, each designated city stands
-  // directly before its wards, and every prefecture has a line. Otherwise the first fault found,
+  // directly before its wards, each ward's name begins with its city's name, and every
+  // prefecture has a line. Otherwise the first fault found,
   // as a sentence for the user. The search itself takes any table, as it always did.
   const String& Defect() const { return FDefect; }
 

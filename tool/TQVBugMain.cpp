@@ -120,23 +120,22 @@ TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
   return form;
 }
 
-// The exit code: 1 when an error stopped the repair run, once the user closed its form.
 int MainBlock() {
   Application()->Initialize();
-  if (!CheckMainApplication()) return 0;
+  if (!CheckMainApplication()) return recRefused;
   TProgramValues values;
-  if (!CheckMainAppRunning(values)) return 0;
-  if (!CheckInterfaceIni(values)) return 0;
+  if (!CheckMainAppRunning(values)) return recRefused;
+  if (!CheckInterfaceIni(values)) return recRefused;
   ReadInterfaceIni(values);
-  if (!CheckOpenYear(values)) return 0;
+  if (!CheckOpenYear(values)) return recRefused;
   TRepairClientLock clientLock;
-  if (!CheckClientFree(clientLock, values.DataPath)) return 0;
+  if (!CheckClientFree(clientLock, values.DataPath)) return recClientBusy;
   const TfmRestoreMain* form = CreateRestoreForm(values);
   // The main application's own copy of the database library; no connection is open yet.
   FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);
   Application()->Run();
   // The main form's close ends the loop; the form lives until the components are destroyed.
-  return form->RunFailed() ? 1 : 0;
+  return form->RunFailed() ? recFailed : recDone;
 }
 
 // The unit initializations that the main block relies on, in dependency order.
@@ -157,12 +156,12 @@ void FinalizeUnits() {
 
 int RunRepairTool() {
   InitializeUnits();
-  int exitCode = 0;
+  int exitCode = recDone;
   try {
     exitCode = MainBlock();
   } catch (...) {
     Application()->HandleException(nullptr);
-    exitCode = 1;
+    exitCode = recFailed;
   }
   FinalizeUnits();
   return exitCode;

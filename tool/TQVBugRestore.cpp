@@ -2,15 +2,16 @@
 
 #include <iostream>
 
+#include "platform/db/FirebirdClient.h"
 #include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Signals.h"
 #include "platform/vcl/backend/Backend.h"
 #include "tool/TQVBugMain.h"
 
-int main() {
-  StartPlatform();
-  TerminateOnSignals();
+namespace {
+
+int RunProgram() {
   try {
     // The display first: without one the tool would run unseen, holding its client.
     Backend();
@@ -20,4 +21,16 @@ int main() {
     std::cerr << StringToUtf8(e.Message()) << '\n';
     return 1;
   }
+}
+
+}  // namespace
+
+int main() {
+  StartPlatform();
+  TerminateOnSignals();
+  const int exitCode = RunProgram();
+  // Every way out passes here, a termination signal's included: the engine ends in order
+  // before the process' own end unloads what it runs on.
+  ShutdownEngine();
+  return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "tool/TQVBugRestoreMain.h"
 
 #include <initializer_list>
+#include <iostream>
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
@@ -20,6 +21,8 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
+#include "tool/TQVBugDatabaseError.h"
+#include "tool/TQVBugSlipLayout.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ constexpr char16_t SummaryNobody[] = u"復旧処理対象の社員はいませ�
 constexpr Byte ErrorStyle = 1;
 constexpr Byte InformationStyle = 10;
 
+constexpr char16_t SlipDatabaseName[] = u"Y40DATA.KFB";
+// The client database under the data folder, as the main application names it.
+constexpr char16_t ClientDatabaseName[] = u"Trn\\Y40DATA.KFB";
 constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 // Beside the employee log while it names slips of a run that has not finished.
 constexpr char16_t UnfinishedMarkName[] = u"trn\\QBugLog1.unfinished";
@@ -70,9 +76,10 @@ void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   ReplaceFileText(FileName, StringToAnsi(Lines.Text()));
 }
 
-// Appends one line to the file and flushes it to the disk; an append that fails is cut off
-// again, so that the file keeps ending with a whole line, and raises naming the file.
-void AppendLogLine(const String& FileName, const String& Line) {
+// Appends one line to the file and flushes it to the disk; where the line begins. An append
+// that fails is cut off again, so that the file keeps ending with a whole line, and raises
+// naming the file.
+Int64 AppendLogLine(const String& FileName, const String& Line) {
   AnnounceWrite();
   const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
   if (!file) RaiseFileWriteError(FileName, GetLastError());
@@ -80,10 +87,16 @@ void AppendLogLine(const String& FileName, const String& Line) {
   if (end < 0) RaiseFileWriteError(FileName, GetLastError());
   const AnsiString bytes = StringToAnsi(Line + u"\r\n");
   Cardinal done = 0;
-  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && file->FlushFileBuffers()) return;
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && file->FlushFileBuffers()) return end;
   const Cardinal error = GetLastError();
   file->Truncate(end);
   RaiseFileWriteError(FileName, error);
+}
+
+// Cuts the file back to Size, which needs no room on a full disk; false when it cannot.
+bool CutLogFile(const String& FileName, Int64 Size) {
+  const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  return file && file->Truncate(Size);
 }
 
 String EmployeeLogHeader() {
@@ -100,9 +113,13 @@ String CandidateCode(const String& Line) {
 }
 
 // When the address starts with a prefecture but names none of its municipalities, the search
-// answers with the prefecture's own entry (code NN000): that is no municipality, and writing
+// answers with the prefecture's own entry (code NN000); when it names a designated city but
+// none of its wards (a ward missing from the table), with the city's own. Neither is the
+// municipality of an address, since every address of such a city lies in a ward, and writing
 // it would report a wrong code as a repair.
-bool IsPrefectureCode(const String& CodeText) { return StrToInt(CodeText) % 1000 == 0; }
+bool IsNoMunicipalityCode(const String& CodeText) {
+  return StrToInt(CodeText) % 1000 == 0 || IsDesignatedCityCode(CodeText);
+}
 
 void SetTownCode(TSaGensen& Gensen, void (TSaGensen::*Setter)(TQvNum&), const String& CodeText) {
   TQvNum code;
@@ -166,16 +183,31 @@ void TfmRestoreMain::FormDestroy(TObject*) {
 
 void TfmRestoreMain::FormPaint(TObject*) { lblKanyoInfo->SetCaption(FAoCode + u"/" + FClCode + u" " + FClName); }
 
-// Nothing is caught here: an error leaves through the guards and reaches the application's
-// default handler, with the button disabled, the form open and the run marked failed.
+// An error leaves through the guards and reaches the application's default handler, with the
+// button disabled, the form open and the run marked failed. The database's own errors reach it
+// in the user's words; the engine's text goes to the error output for whoever looks into it.
 void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   btnRestoreStart->SetEnabled(false);
   FRunFailed = true;
+  try {
+    RunRepair();
+  } catch (const EFDDBEngineException& e) {
+    std::cerr << StringToUtf8(e.Message()) << '\n';
+    throw EDatabaseError(DatabaseErrorMessage(e, IncludeTrailingPathDelimiter(FDataPath) + ClientDatabaseName));
+  }
+  FRunFailed = false;
+  Close();
+}
+
+void TfmRestoreMain::RunRepair() {
   // A damaged table would blame every address, or give a designated city's code to its wards.
   CheckMunicipalityTable();
   TRepairTally tally;
   KeepUnfinishedLog();
   ReadKanyo();
+  // Read and written by place: a slip table laid out otherwise would take the codes into other
+  // columns.
+  CheckSlipTableLayout(IncludeTrailingPathDelimiter(FKanyo->DBPath()) + SlipDatabaseName);
   try {
     RepairEmployees(tally);
   } catch (...) {
@@ -185,8 +217,6 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   WriteKanyo();
   ShowSummary(tally);
   if (ConsideredAnyone()) FinishLogs();
-  FRunFailed = false;
-  Close();
 }
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
@@ -238,7 +268,7 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
   if (candidates->Count() > 1) return CountFailure(Gensen, OutcomeSeveralCodes, Tally);
   if (candidates->Count() == 0) return CountFailure(Gensen, OutcomeBadAddress, Tally);
   const String jushoCode = CandidateCode(candidates->Strings(0));
-  if (IsPrefectureCode(jushoCode)) return CountFailure(Gensen, OutcomeBadAddress, Tally);
+  if (IsNoMunicipalityCode(jushoCode)) return CountFailure(Gensen, OutcomeBadAddress, Tally);
   // A ward of a government-designated city reports to its city.
   const String kyuhoCode =
       IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
@@ -275,7 +305,7 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   const Integer count = FLogList->Count();
   if (FLoggedLines > 0 && FLoggedLines == count - 1) {
-    AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1));
+    FLastLineStart = AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1));
     FLoggedLines = count;
   } else {
     WriteEmployeeLog();
@@ -301,13 +331,16 @@ void TfmRestoreMain::FinishLogs() {
 }
 
 // A line whose slip was not written, or that did not reach the file, leaves the list, and the
-// file loses it when it holds it: rewritten whole by the saving of the written work, or
+// file loses it when it holds it: cut off when it was appended (which a disk that the
+// database filled still allows), else rewritten whole by the saving of the written work, or
 // removed when the line was the file's first. A file that never took the line (the earlier
 // run's log, or this run's before a failed write) stays as it is.
 void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
   if (FLoggedLines <= Count) return;
-  FLoggedLines = 0;
+  const bool cut = FLoggedLines == Count + 1 && FLastLineStart >= 0 && CutLogFile(EmployeeLogPath(), FLastLineStart);
+  FLastLineStart = -1;
+  FLoggedLines = cut ? Count : 0;
   if (Count == 0) DeleteFile(EmployeeLogPath());
 }
 
@@ -360,6 +393,7 @@ void TfmRestoreMain::WriteRestoreLogs() {
 void TfmRestoreMain::WriteEmployeeLog() {
   ReplaceLogFile(*FLogList, EmployeeLogPath());
   FLoggedLines = FLogList->Count();
+  FLastLineStart = -1;
 }
 
 String TfmRestoreMain::EmployeeLogPath() const { return IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName; }

@@ -66,6 +66,8 @@ class TfmRestoreMain : public TssMainFmBase {
   void FormDestroy(TObject* Sender);
   void FormPaint(TObject* Sender);
   void btnRestoreStartClick(TObject* Sender);
+  // The checks, the slips, the client row, the summary and the logs.
+  void RunRepair();
 
   // The employee log of an earlier run that did not finish, as the head of FLogList.
   void KeepUnfinishedLog();
@@ -106,6 +108,8 @@ class TfmRestoreMain : public TssMainFmBase {
   std::unique_ptr<TssStringList> FLogList;
   // How many lines of FLogList the employee log on disk holds.
   Integer FLoggedLines = 0;
+  // Where the last of them begins in the file when this run appended it; -1 otherwise.
+  Int64 FLastLineStart = -1;
   // How many lines at the head of FLogList an unfinished earlier run wrote.
   Integer FKeptLines = 0;
   // The unfinished mark is on disk.

@@ -77,6 +77,22 @@ std::optional<Integer> MunicipalityCode(const String& CodeText) {
   return StrToInt(CodeText);
 }
 
+// The table is checked at every use, so that one replaced during a run is refused before it
+// answers; its fault is found as the file is parsed, once per state of the file.
+std::unique_ptr<TMunicipalitySearchMain> CheckedMunicipalitySearch() {
+  auto search = std::make_unique<TMunicipalitySearchMain>();
+  search->CheckTable();
+  return search;
+}
+
+// The answer of the table for the code of CodeText; None for the empty text.
+template <class T>
+T AskByCode(const String& CodeText, T None, T (TMunicipalitySearchMain::*Query)(Integer) const) {
+  const std::optional<Integer> code = MunicipalityCode(CodeText);
+  if (!code) return None;
+  return (*CheckedMunicipalitySearch().*Query)(*code);
+}
+
 }  // namespace
 
 void Y40Assert(bool Condition, const char16_t* Unit, TSourceLine Where) {
@@ -170,24 +186,24 @@ void FreeListAndItems(std::unique_ptr<TssList> List) {
   while (items->HasNext()) delete items->Next();
 }
 
-void CheckMunicipalityTable() { TMunicipalitySearchMain().CheckTable(); }
+void CheckMunicipalityTable() { CheckedMunicipalitySearch(); }
 
 std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address) {
   String address = RemoveAllSpaces(Address);
   if (ContainsStr(address, VariantSueTown)) address = TssItaiji().ReplaceStr(address);
-  return TMunicipalitySearchMain().SearchMunicipalityCode(address);
+  return CheckedMunicipalitySearch()->SearchMunicipalityCode(address);
 }
 
 bool IsDesignatedCityWardCode(const String& CodeText) {
-  const std::optional<Integer> code = MunicipalityCode(CodeText);
-  if (!code) return false;
-  return TMunicipalitySearchMain().IsOrdinanceDesignatedCity(*code);
+  return AskByCode(CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedCity);
 }
 
 Integer GetDesignatedCityCode(const String& CodeText) {
-  const std::optional<Integer> code = MunicipalityCode(CodeText);
-  if (!code) return 0;
-  return TMunicipalitySearchMain().SearchOrdinanceDesignatedCityByCode(*code);
+  return AskByCode(CodeText, 0, &TMunicipalitySearchMain::SearchOrdinanceDesignatedCityByCode);
+}
+
+bool IsDesignatedCityCode(const String& CodeText) {
+  return AskByCode(CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedParentCity);
 }
 
 void MarkZenInpChanged(const String& Dir) {

@@ -78,10 +78,10 @@ Integer CompareNum(const TQvNum* A, const TQvNum* B);
 // Frees every item of the list, then the list; nothing for none.
 void FreeListAndItems(std::unique_ptr<TssList> List);
 
-// Municipality codes; each call loads the suite's municipality table anew.
+// Municipality codes; each call takes the suite's municipality table as the file holds it now
+// and checks it first: EssMunicipalityTableError naming the table when it does not read as the
+// whole national table, the platform's file-open error when it does not open.
 
-// EssMunicipalityTableError naming the table when it does not read as the whole national
-// table; the platform's file-open error when it does not open.
 void CheckMunicipalityTable();
 
 // One line "ccccc,<name>" per candidate municipality of the address; empty when none.
@@ -90,6 +90,8 @@ std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address);
 bool IsDesignatedCityWardCode(const String& CodeText);
 // The code of the designated city of the ward; 0 for an empty text or an unknown code.
 Integer GetDesignatedCityCode(const String& CodeText);
+// Whether the code is a designated city's own; as IsDesignatedCityWardCode for other texts.
+bool IsDesignatedCityCode(const String& CodeText);
 
 // Previous-year marker
 

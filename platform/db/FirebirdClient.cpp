@@ -1,10 +1,13 @@
 #include "platform/db/FirebirdClient.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -99,6 +102,37 @@ std::filesystem::path PrepareRootFolder() {
   return root;
 }
 
+// Whether the master interface was fetched, so that there is an engine to shut down.
+std::atomic<bool> gEngineUsed{false};
+constexpr unsigned kShutdownWaitMs = 5000;
+
+// Around an attachment: the engine's client installs its own handlers of these signals there.
+// They stay blocked in this thread meanwhile, and a signal that came is taken by the program's
+// own handler once it is back.
+class TProgramSignalHandlers {
+ public:
+  TProgramSignalHandlers() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      sigaction(kSignals[i], nullptr, &FHandlers[i]);
+      sigaddset(&blocked, kSignals[i]);
+    }
+    pthread_sigmask(SIG_BLOCK, &blocked, &FMask);
+  }
+  ~TProgramSignalHandlers() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &FHandlers[i], nullptr);
+    pthread_sigmask(SIG_SETMASK, &FMask, nullptr);
+  }
+  TProgramSignalHandlers(const TProgramSignalHandlers&) = delete;
+  TProgramSignalHandlers& operator=(const TProgramSignalHandlers&) = delete;
+
+ private:
+  static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+  std::array<struct sigaction, 2> FHandlers{};
+  sigset_t FMask{};
+};
+
 struct TXpbDisposer {
   void operator()(Firebird::IXpbBuilder* builder) const noexcept { builder->dispose(); }
 };
@@ -187,6 +221,7 @@ Firebird::IMaster* FirebirdMaster() {
     const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
+    gEngineUsed = true;
     return Firebird::fb_get_master_interface();
   }();
   return master;
@@ -201,6 +236,10 @@ std::filesystem::path FirebirdClientLibrary() {
   std::error_code error;
   const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, error);
   return error ? std::filesystem::path(info.dli_fname) : file;
+}
+
+void ShutdownEngine() {
+  if (gEngineUsed) fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
 }
 
 TFbStatus::TFbStatus() : FWrapper(FirebirdMaster()->getStatus()) {}
@@ -281,6 +320,7 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
+  const TProgramSignalHandlers kept;
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
         status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
@@ -290,6 +330,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
+  const TProgramSignalHandlers kept;
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(
         status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));

@@ -153,7 +153,8 @@ TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTab
   const String national = AnsiToString(fixtures::FixtureBytes("MuniCode.csv"));
   const auto [yokohamaAt, yokohamaLine] = NationalLine(national, u"14100,");
   const std::size_t wardsAt = NationalLine(national, u"14101,").first;
-  const std::size_t kawasakiAt = NationalLine(national, u"14130,").first;
+  const auto [kawasakiAt, kawasakiLine] = NationalLine(national, u"14130,");
+  const std::size_t kawasakiWardsAt = NationalLine(national, u"14131,").first;
   const std::size_t osakaAt = NationalLine(national, u"27000,").first;
   const auto [hyogoAt, hyogoLine] = NationalLine(national, u"28000,");
   const String noYokohamaWards = Format(u"%d 行目の横浜市の後に、その区の行がありません。", yokohamaLine);
@@ -182,6 +183,9 @@ TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTab
       {"a designated city's own line removed",
        StringToAnsi(national.substr(0, yokohamaAt) + national.substr(wardsAt)),
        Format(u"%d 行目の区の前に、その市の行がありません。", yokohamaLine)},
+      {"a designated city's own line removed, its wards after another city's",
+       StringToAnsi(national.substr(0, kawasakiAt) + national.substr(kawasakiWardsAt)),
+       Format(u"%d 行目の川崎市川崎区は、その前の横浜市の区ではありません。", kawasakiLine)},
       {"a prefecture removed", StringToAnsi(national.substr(0, osakaAt) + national.substr(hyogoAt)),
        u"都道府県コード 27 の行がありません。"},
   };

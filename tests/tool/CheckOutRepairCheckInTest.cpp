@@ -69,8 +69,8 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   ExpectRepairedSlips(slipsBefore, database);
   const TRow client = Rows(u"KANYO", u"CD", database).at(u"1");
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV", database), u"2");
-  const AnsiString employeeLog = StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20}));
-  EXPECT_EQ(WindowsFileBytes(storage + u"\\Trn\\QBugLog1"), employeeLog);
+  const std::string employeeLog = StringToUtf8(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(WindowsFileText(storage + u"\\Trn\\QBugLog1"), employeeLog);
 
   ASSERT_EQ(session.CheckIn(), 0);
   EXPECT_FALSE(DirectoryExists(session.DataDir()));
@@ -83,7 +83,7 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   ASSERT_TRUE(members.contains("y40data.kfb"));
   ExpectSound(stored + u"\\Y40DATA.KFB", "checked in");
   ExpectRepairedSlips(slipsBefore, stored + u"\\Y40DATA.KFB");
-  EXPECT_EQ(WindowsFileBytes(stored + u"\\QBugLog1"), employeeLog);
+  EXPECT_EQ(WindowsFileText(stored + u"\\QBugLog1"), employeeLog);
 }
 
 }  // namespace

@@ -128,6 +128,14 @@ class RepairToolTest : public ScreenTest {
   std::optional<TStandInProcess> FMainApp;
 };
 
+// A file of the prefix in the system's code page as UTF-8, so that a comparison that fails
+// prints the text a person reads; none when the file does not exist.
+inline std::optional<std::string> WindowsFileText(const String& windowsPath) {
+  const std::optional<AnsiString> bytes = WindowsFileBytes(windowsPath);
+  if (!bytes) return std::nullopt;
+  return StringToUtf8(AnsiToString(*bytes));
+}
+
 // The sample's employee log of a run that handled the given slips, by id.
 inline String ExpectedEmployeeLog(const std::set<Integer>& handled) {
   const std::vector<std::pair<Integer, String>> lines = {
@@ -158,11 +166,11 @@ inline void ExpectRunLog(const AnsiString& bytes, Integer runs, const String& fr
   lines.SetText(AnsiToString(bytes));
   ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   ASSERT_EQ(lines.Count(), runs + 1);
-  EXPECT_EQ(lines.Strings(0), u"事務所コード,関与先コード,関与先名,処理日時");
+  EXPECT_EQ(StringToUtf8(lines.Strings(0)), "事務所コード,関与先コード,関与先名,処理日時");
   for (Integer i = 1; i <= runs; ++i) {
     const String line = lines.Strings(i);
     const String prefix = u"12345,001,\"株式会社 見本, 商事\",";
-    ASSERT_EQ(line.substr(0, prefix.size()), prefix);
+    ASSERT_EQ(StringToUtf8(line.substr(0, prefix.size())), StringToUtf8(prefix));
     const String stamp = line.substr(prefix.size());
     EXPECT_EQ(stamp.size(), 14u);
     EXPECT_GE(stamp, from);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -106,14 +107,14 @@ class RepairToolFaultTest : public RepairToolTest {
   // The employees that the employee log on disk names, in order; it must be the log of a run
   // that handled the first of the small client's slips.
   static std::vector<Integer> LoggedEmployees() {
-    const std::optional<AnsiString> log = WindowsFileBytes(SampleEmployeeLog);
+    const std::optional<std::string> log = WindowsFileText(SampleEmployeeLog);
     if (!log) return {};
     std::set<Integer> handled;
     for (Integer id : SmallClient) {
-      if (*log == StringToAnsi(ExpectedEmployeeLog(handled))) break;
+      if (*log == StringToUtf8(ExpectedEmployeeLog(handled))) break;
       handled.insert(id);
     }
-    EXPECT_EQ(*log, StringToAnsi(ExpectedEmployeeLog(handled))) << "a log of the run's first employees";
+    EXPECT_EQ(*log, StringToUtf8(ExpectedEmployeeLog(handled))) << "a log of the run's first employees";
     return {handled.begin(), handled.end()};
   }
 
@@ -215,7 +216,7 @@ TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnythi
 
   const TRun second = RunTool();
   first.Kill();
-  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_EQ(second.ExitCode, recClientBusy);
   EXPECT_FALSE(second.FormSeen);
   ASSERT_EQ(second.Summaries.size(), 1u);
   EXPECT_EQ(second.Summaries[0].Msg,
@@ -324,10 +325,10 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
       EXPECT_EQ(Marks(), MovedMarks);
     }
     if (c.Logged.empty()) {
-      EXPECT_FALSE(WindowsFileBytes(SampleEmployeeLog).has_value());
+      EXPECT_FALSE(FileExists(SampleEmployeeLog));
       continue;
     }
-    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog(c.Logged)));
+    EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog(c.Logged)));
     const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
     ASSERT_TRUE(runLog);
     ExpectRunLog(*runLog, 1, from, to);
@@ -375,7 +376,8 @@ TEST_F(RepairToolFaultTest, OddTextInTheDatabaseReachesTheRecordsAndTheLogWithOn
                           u"001,000002,\"佐藤 花子\",14101,14100,正常終了\r\n" +
                           u"002,000001,井上😀三子,27127,27100,正常終了\r\n" + u"002,000012," + undecodable +
                           u",11201,11201,正常終了\r\n" + u"005,000003,林五郎,,,住所不正\r\n";
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(expected));
+  // What the code page cannot hold reads back as question marks.
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(AnsiToString(StringToAnsi(expected))));
 }
 
 // The names in a folder.
@@ -402,8 +404,8 @@ TEST_F(RepairToolFaultTest, FailingWritesChangeNoSlipAndLeaveBothEarlierLogsWhol
   InstallSmallClient();
   WriteEarlierLogs();
   const TDatabaseRows before = DatabaseRows();
-  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
-  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+  const std::optional<std::string> runLog = WindowsFileText(SampleRunLog);
+  const std::optional<std::string> employeeLog = WindowsFileText(SampleEmployeeLog);
   const std::filesystem::path runLogFolder = LinuxPath(SampleRunLog).parent_path();
   const std::filesystem::path employeeLogFolder = LinuxPath(SampleEmployeeLog).parent_path();
   const std::set<std::string> runLogFolderBefore = FolderEntries(runLogFolder);
@@ -417,8 +419,8 @@ TEST_F(RepairToolFaultTest, FailingWritesChangeNoSlipAndLeaveBothEarlierLogsWhol
   }
   ExpectStoppedBeforeAnyWrite(run, before);
   EXPECT_EQ(run.Boxes, std::vector<String>{EmployeeLogError(u" に書き込めません。ディスクの空き領域が不足しています。")});
-  EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+  EXPECT_EQ(WindowsFileText(SampleRunLog), runLog);
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), employeeLog);
   EXPECT_EQ(FolderEntries(runLogFolder), runLogFolderBefore);
   EXPECT_EQ(FolderEntries(employeeLogFolder), employeeLogFolderBefore);
 }
@@ -465,6 +467,32 @@ TEST_F(RepairToolFaultTest, AWriteThatFailsMidRunLeavesEveryRepairedSlipLogged) 
   }
 }
 
+// The database's disk full at any write of the run, and the logs' disk with it: the run
+// stops, and the employee log names exactly the slips that hold their repair, even when the
+// line of the slip that failed was already on the disk.
+TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSlip) {
+  for (int failAt = 1;; ++failAt) {
+    SCOPED_TRACE("everything fails from write " + std::to_string(failAt));
+    ASSERT_LT(failAt, 30) << "a run makes a few writes";
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    int writes = 0;
+    {
+      const TFaultScope faults;
+      TfmRestoreMain::BeforeWrite = [&writes, failAt] {
+        if (++writes < failAt) return;
+        FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true);
+        throw Exception(u"No space left on device");
+      };
+      RunTool();
+      TfmRestoreMain::BeforeWrite = nullptr;
+    }
+    EXPECT_EQ(LoggedAsRepaired(), RepairedSlips(slipsBefore));
+    if (writes < failAt) break;
+  }
+}
+
 // A folder where the one-tool-per-client lock belongs: the tool refuses to start, naming the
 // file and the cause, before it reads or writes anything of the client.
 TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
@@ -474,6 +502,7 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   const TDatabaseRows before = DatabaseRows();
 
   const TRun run = RunTool();
+  EXPECT_EQ(run.ExitCode, recClientBusy);
   EXPECT_FALSE(run.FormSeen);
   ASSERT_EQ(run.Summaries.size(), 1u);
   EXPECT_EQ(run.Summaries[0].Msg, u"ファイル " + lockFile + u" を作成できません。アクセスが拒否されました。");
@@ -483,38 +512,148 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   EXPECT_FALSE(FileExists(SampleRunLog));
 }
 
+// A client database that cannot be used stops the run with the failure in the user's words,
+// naming the database as the main application names it, before any write.
+TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
+  const String database = YearDatabasePath(ClientDataPath);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Damage;
+    String Failure;
+  };
+  const std::vector<TCase> cases = {
+      {"no database", [&] { std::filesystem::remove(LinuxPath(database)); },
+       u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"a text file", [&] { TSuiteInstallation::WriteFile(database, "no database\r\n"); },
+       u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
+      {"the slip table dropped", [] { Execute(u"drop table SAGENSEN"); }, u" に、復旧に必要な表がありません。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    c.Damage();
+
+    const TRun run = RunTool();
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]),
+              StringToUtf8(u"データベース " + database + c.Failure + u"."));
+    EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  }
+}
+
 // A municipality table that does not read as the whole national table stops the run, naming
-// the table, before any write.
-TEST_F(RepairToolFaultTest, ADamagedMunicipalityTableStopsTheRunBeforeAnyWrite) {
+// the table, before any write. One that lacks a designated city's wards still reads whole: an
+// address in one of them names the city alone, which is no municipality, and its slip is
+// logged as such and left as it was.
+TEST_F(RepairToolFaultTest, ADamagedMunicipalityTableNeverGivesAWrongCode) {
   const String table = String(DataFolder) + u"\\MuniCode.csv";
   const String national = AnsiToString(FixtureBytes("MuniCode.csv"));
+  const auto without = [&national](const String& from, const String& to) {
+    return StringToAnsi(national.substr(0, national.find(u"\n" + from) + 1) +
+                        national.substr(national.find(u"\n" + to) + 1));
+  };
   std::mt19937 random(36);
   std::string noise(64 * 1024, '\0');
   for (char& byte : noise) byte = static_cast<char>(random());
   struct TCase {
     const char* Name;
     std::string Bytes;
+    // Slip 2's address when not the sample's (横浜市鶴見区).
+    String Address;
+    // The run goes on and logs slip 2 as this; otherwise it stops before any write.
+    std::optional<String> Outcome;
   };
   const std::vector<TCase> cases = {
-      {"random bytes", noise},
-      {"saved as UTF-8 without a byte-order mark", StringToUtf8(national)},
-      {"cut short after a designated city's own line", StringToAnsi(national.substr(0, national.find(u"14101,")))},
-      {"its heading alone", StringToAnsi(national.substr(0, national.find(u"\n") + 1))},
+      {"random bytes", noise, u"", std::nullopt},
+      {"saved as UTF-8 without a byte-order mark", StringToUtf8(national), u"", std::nullopt},
+      {"cut short after a designated city's own line", StringToAnsi(national.substr(0, national.find(u"14101,"))),
+       u"", std::nullopt},
+      {"its heading alone", StringToAnsi(national.substr(0, national.find(u"\n") + 1)), u"", std::nullopt},
+      {"a designated city's own line removed, its wards after another city's",
+       without(u"14130,", u"14131,"), u"神奈川県川崎市幸区堀川町", std::nullopt},
+      {"some of a designated city's wards removed", without(u"14103,", u"14130,"), u"神奈川県横浜市中区山下町",
+       u"住所不正"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     InstallSmallClient();
+    if (!c.Address.empty()) Execute(u"update SAGENSEN set ADDRESS1 = '" + c.Address + u"' where ID = 2");
     TSuiteInstallation::WriteFile(table, c.Bytes);
     const TDatabaseRows before = DatabaseRows();
 
     const TRun run = RunTool();
+    if (c.Outcome) {
+      EXPECT_EQ(run.ExitCode, 0);
+      EXPECT_EQ(Rows(u"SAGENSEN", u"ID").at(u"2"), before.first.at(u"2"));
+      const std::optional<std::string> log = WindowsFileText(SampleEmployeeLog);
+      ASSERT_TRUE(log);
+      EXPECT_NE(log->find(StringToUtf8(u"001,000002,佐藤　花子,,," + *c.Outcome + u"\r\n")), std::string::npos)
+          << *log;
+      continue;
+    }
     ExpectStoppedBeforeAnyWrite(run, before);
     ASSERT_EQ(run.Boxes.size(), 1u);
     const String named = u"市町村コード表 " + table + u" を使えません。";
     EXPECT_EQ(run.Boxes[0].substr(0, named.size()), named) << StringToUtf8(run.Boxes[0]);
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
     EXPECT_FALSE(FileExists(SampleRunLog));
+  }
+}
+
+// A table replaced during the run by one that does not read whole is refused before its next
+// use: the slips repaired before keep their codes and their lines, and no later slip is
+// written.
+TEST_F(RepairToolFaultTest, ATableReplacedDuringTheRunIsCheckedBeforeItIsUsed) {
+  InstallSmallClient();
+  const String national = AnsiToString(FixtureBytes("MuniCode.csv"));
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  TfmRestoreMain::BeforeWrite = [&national] {
+    TSuiteInstallation::WriteFile(String(DataFolder) + u"\\MuniCode.csv",
+                                  StringToAnsi(national.substr(0, national.find(u"14101,"))));
+  };
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+  EXPECT_EQ(run.ExitCode, 1);
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].substr(0, 7), u"市町村コード表") << StringToUtf8(run.Boxes[0]);
+  EXPECT_EQ(RepairedSlips(slipsBefore), std::set<Integer>{1});
+  ExpectEveryRepairLogged({1});
+}
+
+// A client's slip table whose columns are not at the places the run reads and writes them
+// stops the run before the first slip and before the client's marks, naming the database, the
+// table and the column.
+TEST_F(RepairToolFaultTest, ASlipTableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
+  const String named = u"データベース " + YearDatabasePath(ClientDataPath) +
+                       u" の表 SAGENSEN は、復旧ツールが読み書きする形と異なります。";
+  struct TCase {
+    const char* Name;
+    std::vector<String> Statements;
+    String Fault;
+  };
+  const std::vector<TCase> cases = {
+      {"two code columns swapped", {u"alter table SAGENSEN alter column KYUHOTOWNCD position 16"},
+       u"16 列目は JUSHOTOWNCD のはずですが、KYUHOTOWNCD です。"},
+      {"a column missing", {u"alter table SAGENSEN drop ADDRESS2"}, u"列 ADDRESS2 がありません。"},
+      {"a column shifted",
+       {u"alter table SAGENSEN add EXTRA varchar(10)", u"alter table SAGENSEN alter column EXTRA position 15"},
+       u"15 列目は ADDRESS2 のはずですが、EXTRA です。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    for (const String& statement : c.Statements) Execute(statement);
+    const TDatabaseRows before = DatabaseRows();
+
+    const TRun run = RunTool();
+    ExpectStoppedBeforeAnyWrite(run, before);
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(named + c.Fault + u"."));
+    EXPECT_FALSE(FileExists(SampleEmployeeLog));
+    EXPECT_FALSE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
   }
 }
 
@@ -582,8 +721,8 @@ TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
         u"create trigger T_FILLER for SAGENSEN after update as begin "
         u"insert into FILLER values (rpad('', 8000, uuid_to_char(gen_uuid()))); end");
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
-    const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
-    const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
+    const std::optional<std::string> runLog = WindowsFileText(SampleRunLog);
+    const std::optional<std::string> employeeLog = WindowsFileText(SampleEmployeeLog);
     const std::filesystem::path folder = LinuxPath(c.Folder);
     TRun run;
     {
@@ -603,9 +742,9 @@ TEST_F(RepairToolFaultTest, AFullDiskUnderTheDatabaseOrTheLogsLeavesThemSound) {
       EXPECT_EQ(exitCode, 0) << output;
       EXPECT_EQ(output.find("errors\t"), std::string::npos) << output;
       if (c.Folder == ExtractFileDir(SampleRunLog)) {
-        EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+        EXPECT_EQ(WindowsFileText(SampleRunLog), runLog);
       } else {
-        EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog);
+        EXPECT_EQ(WindowsFileText(SampleEmployeeLog), employeeLog);
       }
       EXPECT_EQ(FolderEntries(folder), before);
     }
@@ -636,7 +775,7 @@ TEST_F(RepairToolFaultTest, APrefixWithBlanksOrClimbingNamesHoldsAWholeRun) {
     EXPECT_TRUE(run.Boxes.empty());
     EXPECT_EQ(run.Summaries.size(), 1u);
     EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
-    EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({1, 2, 3, 15})));
+    EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog({1, 2, 3, 15})));
     EXPECT_TRUE(std::filesystem::exists(base / "made/the prefix/drive_c/ZEL/Zu2015/QBugLogKny"));
   }
 }

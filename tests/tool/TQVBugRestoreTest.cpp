@@ -68,7 +68,7 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
       WaitUntilNoMainApplication();
     }
     const TRun run = RunTool();
-    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.ExitCode, recRefused);
     EXPECT_EQ(run.Boxes, std::vector<String>{c.Message});
     EXPECT_FALSE(run.FormSeen);
     EXPECT_TRUE(run.Summaries.empty());
@@ -108,9 +108,7 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
 
   const std::set<Integer> considered = {1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20};
-  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
-  ASSERT_TRUE(employeeLog);
-  EXPECT_EQ(*employeeLog, StringToAnsi(ExpectedEmployeeLog(considered)));
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog(considered)));
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
@@ -128,8 +126,8 @@ TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) 
   ASSERT_EQ(RunTool().Summaries.size(), 1u);
   const auto slips = Rows(u"SAGENSEN", u"ID");
   const auto client = Rows(u"KANYO", u"CD");
-  const std::optional<AnsiString> employeeLog = WindowsFileBytes(SampleEmployeeLog);
-  const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
+  const std::optional<std::string> employeeLog = WindowsFileText(SampleEmployeeLog);
+  const std::optional<std::string> runLog = WindowsFileText(SampleRunLog);
   ASSERT_TRUE(employeeLog && runLog);
 
   const TRun second = RunTool();
@@ -139,8 +137,8 @@ TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) 
   EXPECT_EQ(second.Summaries[0].Icon, TBoxIcon::Information);
   EXPECT_NE(second.Summaries[0].Color, clYellow);
   EXPECT_EQ(second.Summaries[0].Buttons, std::vector<String>{u"OK"});
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), employeeLog) << "no log is written";
-  EXPECT_EQ(WindowsFileBytes(SampleRunLog), runLog);
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), employeeLog) << "no log is written";
+  EXPECT_EQ(WindowsFileText(SampleRunLog), runLog);
   EXPECT_EQ(Rows(u"SAGENSEN", u"ID"), slips);
   EXPECT_EQ(Rows(u"KANYO", u"CD"), client) << "no mark moved";
 }
@@ -195,7 +193,8 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
 
   EXPECT_EQ(run.ExitCode, 1);
   ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
-  EXPECT_NE(run.Boxes[0].find(u"the test stops the repair"), String::npos) << StringToUtf8(run.Boxes[0]);
+  EXPECT_EQ(StringToUtf8(run.Boxes[0]),
+            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" の処理中にエラーが発生しました。."));
   EXPECT_TRUE(run.Summaries.empty());
   EXPECT_TRUE(run.LeftOpen);
   EXPECT_FALSE(run.ButtonEnabledLeft);
@@ -214,7 +213,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
   const String stoppedLog = ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15});
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(stoppedLog));
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(stoppedLog));
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
@@ -226,12 +225,12 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   ExpectRepairedSlips(slipsBefore);
   const String rerunLines =
       ExpectedEmployeeLog({3, 4, 5, 6, 7, 16, 17, 18, 19, 20}).substr(ExpectedEmployeeLog({}).size());
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(stoppedLog + rerunLines));
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(stoppedLog + rerunLines));
 
   // After a run that finished, the next one replaces the log.
   const TRun third = RunTool();
   EXPECT_EQ(third.ExitCode, 0);
-  EXPECT_EQ(WindowsFileBytes(SampleEmployeeLog), StringToAnsi(ExpectedEmployeeLog({3, 4, 5, 6, 7})));
+  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog({3, 4, 5, 6, 7})));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/db/Query.h"
 #include "platform/rtl/Convert.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -196,6 +197,28 @@ TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEn
 
   EXPECT_EQ(tool.WaitForExit(), std::optional<int>(0));
   EXPECT_EQ(StoredCodes(), ExpectedCodes());
+}
+
+// A termination signal once the run has used the database (its employee log cannot be made,
+// so the run stops and the error's box is shown) ends the program through its own way out,
+// every time: with the exit code of a failed run, never a crash. The engine's own handling of
+// the signal raced with that way out, so the test gives a race a few chances.
+TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsTheProgramCleanly) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  std::filesystem::create_directory(MapWindowsPath(String(SampleEmployeeLog)).Path);
+  const std::string& display = FServer.Display();
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
+    ASSERT_TRUE(pid);
+    TChild tool(*pid);
+    const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
+    ASSERT_TRUE(form) << "the form opened";
+    EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "mousemove", "--window", *form, "209", "136", "click", "1"}));
+    ASSERT_TRUE(WaitForWindow(display, "TQVBugRestore")) << "the error's box opened";
+    kill(*pid, SIGTERM);
+    EXPECT_EQ(tool.WaitForExit(), std::optional<int>(1));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -412,16 +413,32 @@ TEST_F(MunicipalityWrapperTest, DesignatedCityWards) {
     String Code;
     bool IsWard;
     Integer City;
+    bool IsCity;
   };
   const Case cases[] = {
-      {u"", false, 0}, {u"14101", true, 14100}, {u"01101", true, 1100}, {u"14100", false, 0}, {u"99999", false, 0},
+      {u"", false, 0, false},          {u"14101", true, 14100, false}, {u"01101", true, 1100, false},
+      {u"14100", false, 0, true},      {u"01100", false, 0, true},     {u"13101", false, 13100, false},
+      {u"14201", false, 0, false},     {u"99999", false, 0, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsDesignatedCityWardCode(c.Code), c.IsWard) << Utf8(c.Code);
     EXPECT_EQ(GetDesignatedCityCode(c.Code), c.City) << Utf8(c.Code);
+    EXPECT_EQ(IsDesignatedCityCode(c.Code), c.IsCity) << Utf8(c.Code);
   }
   EXPECT_THROW(IsDesignatedCityWardCode(u"14x01"), EConvertError);
   EXPECT_THROW(GetDesignatedCityCode(u"14x01"), EConvertError);
+}
+
+// Every wrapper refuses a table that does not read whole, as it finds it at that call.
+TEST_F(MunicipalityWrapperTest, EachCallChecksTheTableAsTheFileHoldsItNow) {
+  const String national = AnsiToString(fixtures::FixtureBytes("MuniCode.csv"));
+  const std::filesystem::path file = Suite.Prefix().DriveC() / "ZEL" / "Data" / "MuniCode.csv";
+  EXPECT_EQ(Search(u"神奈川県横浜市鶴見区"), std::vector<String>{u"14101,神奈川県横浜市鶴見区"});
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << StringToAnsi(national.substr(0, national.find(u"14101,")));
+  EXPECT_THROW(Search(u"神奈川県横浜市鶴見区"), EssMunicipalityTableError);
+  EXPECT_THROW(IsDesignatedCityWardCode(u"14101"), EssMunicipalityTableError);
+  EXPECT_THROW(GetDesignatedCityCode(u"14101"), EssMunicipalityTableError);
+  EXPECT_THROW(IsDesignatedCityCode(u"14100"), EssMunicipalityTableError);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "tool/TQVBugDatabaseError.h"
+
+#include <array>
+
+namespace {
+
+// The engine's codes that tell the failures a user can act on.
+constexpr Integer BadDatabaseFormat = 335544323;
+constexpr Integer TableUnknown = 335544580;
+constexpr Integer ColumnUnknown = 335544578;
+constexpr Integer OpenFailed = 335544734;
+// Any failed operation on the file; the open and the write have codes of their own.
+constexpr Integer IoError = 335544344;
+constexpr Integer WriteFailed = 335544737;
+
+struct TCause {
+  Integer Code;
+  const char16_t* Text;
+};
+
+// The first cause whose code the error carries; the order puts the most telling first.
+constexpr std::array<TCause, 6> Causes = {{
+    {OpenFailed, u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+    {WriteFailed, u" に書き込めません。ディスクの空き領域が不足しているか、書き込むことが許されていません。"},
+    {BadDatabaseFormat, u" を読み取れません。データベースのファイルではないか、壊れています。"},
+    {IoError, u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
+    {TableUnknown, u" に、復旧に必要な表がありません。"},
+    {ColumnUnknown, u" に、復旧に必要な列がありません。"},
+}};
+
+constexpr char16_t RowLocked[] =
+    u" の行を、別のプログラムが変更しています。そのプログラムの処理が終わってから、もう一度起動してください。";
+constexpr char16_t OtherFailure[] = u" の処理中にエラーが発生しました。";
+
+}  // namespace
+
+String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
+  const String named = u"データベース " + DatabaseFile;
+  if (Error.Kind() == TFDCommandExceptionKind::ekRecordLocked) return named + RowLocked;
+  for (const TCause& cause : Causes) {
+    if (Error.HasCode(cause.Code)) return named + cause.Text;
+  }
+  return named + OtherFailure;
+}
