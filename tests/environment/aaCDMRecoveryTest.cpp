@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -956,6 +957,51 @@ TEST_F(aaCDMRecoveryTest, ACheckOutThatCannotWriteAFileFailsInsteadOfLeavingItOu
     }
   }
   EXPECT_TRUE(codes.contains(LHA_ERROR_CANNOT_WRITE)) << "no member's write failed";
+}
+
+// A check-out on a disk with room for the small files but not for the database (a child process
+// may write no file beyond 1 MiB) fails with the archiver's code and the system's, instead of
+// keeping the database aside and answering 0 without it: it leaves Trn, Org and CDMTemp as they
+// were and nothing kept aside, and the next check-out with room gives the stored data whole.
+TEST_F(aaCDMRecoveryTest, ACheckOutWithoutRoomForTheDatabaseFails) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  std::string database;
+  while (database.size() < (3 << 20)) database += "page " + std::to_string(database.size() % 977) + ";";
+  Put(data->DataDir() + u"\\Y40DATA.KFB", database);
+  Put(data->DataDir() + u"\\small.txt", "small");
+  const TContents stored = Contents(data->DataDir());
+  ASSERT_EQ(data->CheckIn(), 0);
+  data.reset();
+  const TContents org = Contents(Folder + u"\\Org");
+  ASSERT_LT(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")).size(), 1u << 20);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit room{1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    TaaCDMData session(Folder);
+    try {
+      session.CheckOut();
+      ::_exit(2);
+    } catch (const ECDMError& e) {
+      ::_exit(e.ErrorCode == LHA_ERROR_CANNOT_WRITE && e.ValueOfGetLastError == ERROR_DISK_FULL ? 0 : 3);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not an ECDMError, 2: checked out, 3: another code or system error";
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), TContents{});
+  EXPECT_EQ(Contents(Folder + u"\\Org"), org);
+  EXPECT_FALSE(DirectoryExists(Folder + u"\\Kept"));
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+  TaaCDMData next(Folder);
+  ASSERT_EQ(next.CheckOut(), 0);
+  EXPECT_EQ(Contents(next.DataDir()), stored);
 }
 
 // What the Windows layer does not show cannot be deleted through it: removing the working
