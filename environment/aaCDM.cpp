@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -44,6 +45,8 @@
 namespace {
 
 const String kCtrlName = u"\\CLDTCTRL";
+// The side file of the control file's lock, beside the control file.
+const String kCtrlLockSide = u"CLDTCTRL._@#";
 const String kMarker = u"ssAbort.ini";
 const String kArchive = u"ZELDT.lzh";
 const String kNormal = u"_Normal";
@@ -97,14 +100,17 @@ String RelativeBelow(const String& root, const String& path) {
   return path.size() > root.size() ? path.substr(root.size()) : String();
 }
 
-// The files of Src itself, but for the side file of a held control-file lock, which no
-// other process can read and which belongs to the lock, not to the data. The drives are
+// The files of Src itself, but for the side file of a held control-file lock beside its control
+// file, which no other process can read and which belongs to the lock, not to the data (a
+// working file of that form is data, and is copied). The drives are
 // checked once for the pass, as one wildcard copy would check them, and not again
 // for every file.
 bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst) {
   std::vector<String> names;
+  const bool ctrlBeside = FileExists(Src + kCtrlName);
   for (TssFileSearch search(Src + u"\\*.*", faReadOnly | faHidden | faSysFile); search.Found(); search.Next()) {
-    if (!IsFolderEntry(search.Rec()) && !EndsText(kLockSideExt, search.Rec().Name)) names.push_back(search.Rec().Name);
+    const String& name = search.Rec().Name;
+    if (!IsFolderEntry(search.Rec()) && !(ctrlBeside && SameText(name, kCtrlLockSide))) names.push_back(name);
   }
   if (names.empty()) return true;
   const bool checking = control.EnableDrvCheck();
@@ -127,20 +133,31 @@ bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiTo
 
 // The paths (relative to root) of the files and folders below folder that cannot be stored:
 // names the Windows layer does not show (no search finds them, so nothing would store them),
-// and in the archived folders names without a stored form and paths too long for Windows. The
-// inside of such a folder is not searched, nor is a link to a folder. "_Normal" directly below
-// root is copied file by file, not archived: only what the layer does not show counts there.
+// names that differ from another of the folder only in case (both would be stored as one),
+// links to folders (neither the link nor what it leads to is packed), and in the archived
+// folders names without a stored form and paths too long for Windows. The inside of such a
+// folder is not searched. "_Normal" directly below root is copied file by file, not archived:
+// what only an archive cannot carry does not count there.
 void CollectUnstorableNames(const String& root, const String& folder, bool archived, std::vector<String>& names) {
   const String relative = RelativeBelow(root, folder);
   const String prefix = relative.empty() ? String() : relative.substr(1) + u"\\";
   for (const std::string& unlisted : UnlistedNames(folder)) names.push_back(prefix + Utf8ToString(unlisted));
+  // The first name of each spelling without regard to case, and whether it is listed.
+  std::map<std::u32string, std::pair<String, bool>> firsts;
   std::vector<std::pair<String, bool>> subFolders;
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
-    if (IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) continue;
+    if (IsDotsName(rec.Name)) continue;
+    auto [first, fresh] = firsts.try_emplace(FoldedCodePoints(rec.Name), rec.Name, false);
+    if (!fresh) {
+      if (!first->second.second) names.push_back(prefix + first->second.first);
+      first->second.second = true;
+      names.push_back(prefix + rec.Name);
+      continue;
+    }
     const String path = folder + u"\\" + rec.Name;
     const bool inArchive = archived && !(IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal));
-    if (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath)) {
+    if (IsFolderLinkEntry(rec) || (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath))) {
       names.push_back(prefix + rec.Name);
     } else if (IsFolderEntry(rec)) {
       subFolders.emplace_back(path, inArchive);
@@ -165,28 +182,40 @@ bool HoldsWorkData(const String& trn) {
   return found;
 }
 
-// Whether Org holds stored data: any file but its marker, an archive only when it has members
-// (earlier check-ins of a Trn that held only its marker left empty ones).
+// The members that are no folder entries: the files, and the links when asked.
+std::size_t CountMembers(const std::vector<TLhaMember>& members, bool withLinks) {
+  return std::count_if(members.begin(), members.end(),
+                       [&](const TLhaMember& m) { return !m.IsFolder() && (withLinks || !m.Link); });
+}
+
+// CountMembers of an archive; 0 for a missing or unreadable archive.
+std::size_t MemberCount(const String& archive, bool withLinks) {
+  if (!FileExists(archive)) return 0;
+  const auto members = ReadLhaMembers(archive);
+  return members ? CountMembers(*members, withLinks) : 0;
+}
+
+// The members of an archive that unpack to files (not folder entries, not links).
+std::size_t FileMemberCount(const String& archive) { return MemberCount(archive, false); }
+
+// Whether Org holds stored data that a check-in would not carry over: any file but its marker,
+// an archive only when it has members beyond those kept aside beside Org, which every check-in
+// carries (earlier check-ins of a Trn that held only its marker left empty archives, and a
+// check-out that could write none of an archive's members kept them all). An unreadable
+// archive counts.
 bool HoldsStoredData(const String& org) {
+  const String kept = ExtractFileDir(org) + kKept;
   bool found = false;
   WalkFolderTree(org, nullptr, [&](const String& folder, const TSearchRec& rec) {
     if (found || (folder == org && SameText(rec.Name, kMarker))) return;
     if (SameText(rec.Name, kArchive)) {
       const auto members = ReadLhaMembers(folder + u"\\" + rec.Name);
-      if (members && members->empty()) return;
+      const String keptArchive = kept + RelativeBelow(org, folder) + u"\\" + kArchive;
+      if (members && CountMembers(*members, true) <= MemberCount(keptArchive, true)) return;
     }
     found = true;
   });
   return found;
-}
-
-// The members of an archive that unpack to files (not folder entries, not links); 0 for a
-// missing or unreadable archive.
-std::size_t FileMemberCount(const String& archive) {
-  if (!FileExists(archive)) return 0;
-  const auto members = ReadLhaMembers(archive);
-  if (!members) return 0;
-  return std::count_if(members->begin(), members->end(), [](const TLhaMember& m) { return !m.IsFolder() && !m.Link; });
 }
 
 // Writes the members of archive with those names (files and links) into the archive kept, as
@@ -210,7 +239,9 @@ bool KeepMembersAside(const String& archive, const String& kept, const std::vect
 }
 
 // Adds the members of the archive kept to the archive target (made when missing), as they are
-// packed; a member of target of the same name (a file of the working data) stays instead.
+// packed; a member of target of the very same name (a file of the working data) stays instead.
+// One whose name differs only in case is added: it is the twin that the check-out could not
+// write beside the file of the working data.
 bool AddKeptMembers(const String& kept, const String& target) {
   const auto keptMembers = ReadLhaMembers(kept);
   if (!keptMembers) return false;
@@ -226,7 +257,7 @@ bool AddKeptMembers(const String& kept, const String& target) {
     if (!writer.Copy(target, member)) return false;
   }
   for (const TLhaMember& member : *keptMembers) {
-    const auto same = [&](const TLhaMember& other) { return SameText(AnsiToString(other.Name), AnsiToString(member.Name)); };
+    const auto same = [&](const TLhaMember& other) { return other.Name == member.Name; };
     if (std::none_of(present.begin(), present.end(), same) && !writer.Copy(kept, member)) return false;
   }
   return writer.Commit();
@@ -244,11 +275,19 @@ class TArchiveMembers : public TssLHA32 {
   }
 };
 
-// The archiver's codes of a member that cannot be written where it belongs; the archive itself
-// is readable and the other members can be.
-bool IsMemberFailure(Integer code) {
-  return code == LHA_ERROR_CANNOT_WRITE || code == LHA_ERROR_MAKEDIRECTORY || code == LHA_ERROR_NOT_SAFE_PATH ||
-         code == LHA_ERROR_LINK_MEMBER;
+// Whether the archiver's code of the extraction just made tells only of members that cannot be
+// written where they belong (their names or kinds are refused; the last error it left tells
+// why); the archive itself is readable and the other members can be. A write that failed
+// otherwise (a full disk, denied access) fails the check-out.
+bool IsMemberFailure(Integer code) { return IsLhaMemberRefusal(code, GetLastError()); }
+
+// The members that land where an earlier member of the archive does (the same name without
+// regard to case): an extraction would write them over it.
+std::vector<bool> LaterTwins(const std::vector<String>& names) {
+  std::set<std::u32string> seen;
+  std::vector<bool> twins;
+  for (const String& name : names) twins.push_back(!seen.insert(FoldedCodePoints(ExtractFileName(name))).second);
+  return twins;
 }
 
 // Work folders of check-ins ("wki") and check-outs ("wko") in CDMTemp, and their guards.
@@ -774,20 +813,33 @@ bool TaaCDMData::RemoveTrn() {
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses
 // its name), the members are extracted one by one, so that the others still arrive; the
-// names that could not be written are added to Skipped. Other codes of the archiver are
-// returned.
+// names that could not be written are added to Skipped. A member named as an earlier one
+// without regard to case is not written over it: it is skipped too. Other codes of the archiver
+// are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
+  TArchiveMembers members(Archive);
+  const std::vector<String> names = members.Names();
+  const std::vector<bool> twins = LaterTwins(names);
+  const bool twinned = std::find(twins.begin(), twins.end(), true) != twins.end();
   TssLHA32 lha(nullptr);
   lha.SetArcFileName(Archive);
   lha.SetExtractFolder(IncludeTrailingPathDelimiter(Folder));
-  lha.SetExtractMode(LhaReplace);
+  // The folder is new: only twins meet a file there, and the first of them stays.
+  lha.SetExtractMode(twinned ? LhaNew : LhaReplace);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (twins[i]) Skipped.push_back(names[i]);
+  }
   const Integer code = lha.Extract(u"*.*");
   if (!IsMemberFailure(code)) return code;
-  TArchiveMembers members(Archive);
-  for (const String& name : members.Names()) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const String& name = names[i];
+    if (twins[i]) continue;
     // A name with a wildcard would stand for other members, one with a quote is refused.
-    const bool single = name.find_first_of(u"*?\"") == String::npos;
-    const Integer one = single ? lha.Extract(name) : LHA_ERROR_CANNOT_WRITE;
+    if (name.find_first_of(u"*?\"") != String::npos) {
+      Skipped.push_back(name);
+      continue;
+    }
+    const Integer one = lha.Extract(name);
     if (one != 0 && !IsMemberFailure(one)) return one;
     if (one != 0 || !FileExists(IncludeTrailingPathDelimiter(Folder) + name)) Skipped.push_back(name);
   }

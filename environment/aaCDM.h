@@ -38,15 +38,18 @@ class TaaCDMData : public TObject {
   // stays locked. Every failure is logged and raised as ECDMError (cdmCheckOutFailed for an
   // error without a code of its own). Without Org (and no working data to keep) it fails with
   // cdmCheckOutNoOrg; with Org's marker but not Trn's, with cdmOrgUnfinished. A member of an
-  // archive that cannot be written (a refused name, a link) is left out, recorded in the error
-  // log and kept aside, packed, for the next check-in; the other members are unpacked.
+  // archive that cannot be written (a refused name, a link, a member named as an earlier one
+  // but for case) is left out, recorded in the error log and kept aside, packed, for the next
+  // check-in; the other members are unpacked. A write that fails otherwise (a full disk, denied
+  // access) fails the check-out with the archiver's code.
   virtual Integer CheckOut();
   // Packs Trn into Org (with the members the check-out kept aside), writes the control file
   // and unlocks. Every failure is logged and raised as ECDMError (cdmCheckInFailed for an
   // error without a code of its own). Before anything changes it refuses a Trn that holds what
   // cannot be stored as it is (cdmUnstorableName: a name without a stored form, an entry the
-  // Windows layer does not show, a path too long), and a Trn without any data file while Org
-  // holds stored data (cdmNoDataToStore). Trn keeps its marker until Org holds the new data
+  // Windows layer does not show, a path too long, names that differ only in case, a link to a
+  // folder), and a Trn without any data file while Org holds stored data beyond the members
+  // kept aside (cdmNoDataToStore). Trn keeps its marker until Org holds the new data
   // whole and the control file is written, so that a check-out after any failure finds either
   // the old or the new data whole, and a repeated check-in completes a failed one.
   virtual Integer CheckIn();

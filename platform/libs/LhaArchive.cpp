@@ -575,8 +575,9 @@ TLhaOutputFile::TLhaOutputFile(const String& target)
 
 namespace {
 
-// The process that wrote a temporary file of TLhaOutputFile, by its name.
-std::optional<Cardinal> TemporaryWriter(const String& name) {
+// The target and the process of a temporary file of TLhaOutputFile, by its name
+// ("<target>.<process id>.tmp").
+std::optional<std::pair<String, Cardinal>> TemporaryOf(const String& name) {
   const String end = kTemporaryEnd;
   if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0) return std::nullopt;
   const String stem = name.substr(0, name.size() - end.size());
@@ -588,19 +589,21 @@ std::optional<Cardinal> TemporaryWriter(const String& name) {
   }
   Int64 id = 0;
   if (!TryStrToInt64(digits, id) || id > 0xFFFFFFFF) return std::nullopt;
-  return static_cast<Cardinal>(id);
+  return std::make_pair(stem.substr(0, dot), static_cast<Cardinal>(id));
 }
 
 }  // namespace
 
-void TLhaOutputFile::RemoveStale(const String& folder) {
+std::vector<std::pair<String, String>> TLhaOutputFile::StaleTemporaries(const String& folder) {
+  std::vector<std::pair<String, String>> stale;
   TWin32FindData data;
   const std::unique_ptr<TFindHandle> found = FindFirstFile(folder + u"\\*" + kTemporaryEnd, data);
   for (bool more = found != nullptr; more; more = FindNextFile(*found, data)) {
     if ((data.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::optional<Cardinal> writer = TemporaryWriter(data.FileName);
-    if (writer && !ProcessEntry(*writer)) DeleteFile(folder + u"\\" + data.FileName);
+    const auto temporary = TemporaryOf(data.FileName);
+    if (temporary && !ProcessEntry(temporary->second)) stale.emplace_back(temporary->first, data.FileName);
   }
+  return stale;
 }
 
 TLhaOutputFile::~TLhaOutputFile() {

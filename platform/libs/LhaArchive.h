@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/Types.h"
@@ -81,9 +82,9 @@ bool ForEachLhaMember(const String& archive,
 class TLhaOutputFile {
  public:
   explicit TLhaOutputFile(const String& target);
-  // Removes from the folder the temporary files of processes that no longer run, left there
-  // when such a process was killed while it wrote.
-  static void RemoveStale(const String& folder);
+  // The temporary files in the folder of processes that no longer run, left there when such a
+  // process was killed while it wrote: each as the name of its target and its own name.
+  static std::vector<std::pair<String, String>> StaleTemporaries(const String& folder);
   ~TLhaOutputFile();
   TLhaOutputFile(const TLhaOutputFile&) = delete;
   TLhaOutputFile& operator=(const TLhaOutputFile&) = delete;

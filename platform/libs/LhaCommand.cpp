@@ -1,7 +1,9 @@
 #include "platform/libs/LhaCommand.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/libs/LhaArchive.h"
 #include "platform/rtl/Cp932.h"
@@ -10,6 +12,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinPath.h"
 
@@ -71,22 +74,34 @@ std::optional<String> SafeRelativePath(const String& rooted, bool keepFolders) {
   return path;
 }
 
+// Whether a failed write's system error is the file system's refusal of the name itself (a
+// name or folder it cannot make, a folder on the way that the name does not reach as it was
+// made: ".. \\x"), not a failure of writing (a full disk, denied access, a device error).
+bool IsNameRefusal(Cardinal error) {
+  return error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_DIRECTORY || error == ERROR_PATH_NOT_FOUND;
+}
+
 enum class TWritten { Done, Damaged, Failed };
 
 // Writes the member's data as it decodes, beside the target, and puts it in the target's
-// place only when the data is whole.
-TWritten WriteMemberFile(const String& target, const TLhaMember& member, TLhaMemberData& data) {
+// place only when the data is whole. A failure leaves its system error in error.
+TWritten WriteMemberFile(const String& target, const TLhaMember& member, TLhaMemberData& data, Cardinal& error) {
+  const auto failed = [&] {
+    error = GetLastError();
+    return TWritten::Failed;
+  };
   TLhaOutputFile output(target);
-  if (output.File() == nullptr) return TWritten::Failed;
+  if (output.File() == nullptr) return failed();
   std::vector<std::uint8_t> buffer(1 << 16);
   for (std::size_t got = 0; (got = data.Read(buffer.data(), buffer.size())) > 0;) {
-    if (!output.Write(buffer.data(), got)) return TWritten::Failed;
+    if (!output.Write(buffer.data(), got)) return failed();
   }
   if (!data.Whole()) return TWritten::Damaged;
   if (FileExists(target)) SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
   const TFileTime time = LhaFileTime(member.UnixTime);
-  if (!output.Commit(&time)) return TWritten::Failed;
-  return SetFileAttributes(target, member.Attributes & kKeptAttributes) ? TWritten::Done : TWritten::Failed;
+  if (!output.Commit(&time)) return failed();
+  return SetFileAttributes(target, member.Attributes & kKeptAttributes) ? TWritten::Done : failed();
 }
 
 // Whether the member may be written over what lies at target, by the overwrite switch.
@@ -98,6 +113,31 @@ bool ShouldWrite(const TLhaCommand& command, const String& target, const TLhaMem
   if (command.Switches.contains("c1")) return true;
   return LhaUnixTime(data.LastWriteTime) < member.UnixTime;
 }
+
+// The temporaries that extractions killed while they wrote left in the folders written into,
+// looked for once a folder: before a member is written, those of its target go; files that
+// only look like them, and those of other targets, stay.
+class TStaleTemporaries {
+ public:
+  void RemoveFor(const String& target) {
+    const String folder = ExtractFileDir(target);
+    auto [at, fresh] = FByFolder.try_emplace(folder);
+    if (fresh) at->second = TLhaOutputFile::StaleTemporaries(folder);
+    const String name = ExtractFileName(target);
+    for (const auto& [of, temporary] : at->second) {
+      if (SameFileName(of, name)) DeleteFile(folder + u"\\" + temporary);
+    }
+  }
+
+ private:
+  std::map<String, std::vector<std::pair<String, String>>> FByFolder;
+};
+
+// An answer of the extraction and the system error that goes with it as the last error.
+struct TAnswer {
+  int Code = 0;
+  Cardinal Cause = ERROR_SUCCESS;
+};
 
 int Extract(const TLhaCommand& command) {
   if (command.Arguments.empty()) return LHA_ERROR_COMMAND_NAME;
@@ -115,18 +155,22 @@ int Extract(const TLhaCommand& command) {
   if (!DirectoryExists(base) && !ForceDirectories(base)) return LHA_ERROR_MAKEDIRECTORY;
   const String folder = IncludeTrailingPathDelimiter(base);
   // A member refused, by the path rules or by the file system (a name or folder it cannot make),
-  // is left out and the others are extracted; damaged data end the extraction.
-  int refusal = 0;
-  int failure = 0;
-  const auto refuse = [&](int code) {
-    if (refusal == 0) refusal = code;
+  // is left out and the others are extracted; damaged data and a write that fails otherwise
+  // end the extraction.
+  TAnswer refusal;
+  TAnswer failure;
+  const auto refuse = [&](int code, Cardinal cause = ERROR_SUCCESS) {
+    if (refusal.Code == 0) refusal = {code, cause};
     return true;
   };
-  const auto fail = [&](int code) {
-    failure = code;
+  const auto fail = [&](int code, Cardinal cause) {
+    failure = {code, cause};
     return false;
   };
-  std::set<String> cleaned;
+  const auto unwritten = [&](int code, Cardinal cause) {
+    return IsNameRefusal(cause) ? refuse(code, cause) : fail(code, cause);
+  };
+  TStaleTemporaries stale;
   const bool visited = ForEachLhaMember(archive, [&](std::size_t, const TLhaMember& member, TLhaMemberData& data) {
     const String name = AnsiToString(member.Name);
     bool wanted = false;
@@ -136,25 +180,31 @@ int Extract(const TLhaCommand& command) {
     const std::optional<String> relative = SafeRelativePath(name, keepFolders);
     if (!relative) return refuse(LHA_ERROR_NOT_SAFE_PATH);
     const String target = folder + *relative;
-    if (member.IsFolder()) return !keepFolders || ForceDirectories(target) || refuse(LHA_ERROR_MAKEDIRECTORY);
-    const String targetFolder = ExtractFileDir(target);
-    if (keepFolders && !ForceDirectories(targetFolder)) return refuse(LHA_ERROR_MAKEDIRECTORY);
-    // What an extraction killed while it wrote here left goes first.
-    if (cleaned.insert(targetFolder).second) TLhaOutputFile::RemoveStale(targetFolder);
+    if (member.IsFolder()) {
+      return !keepFolders || ForceDirectories(target) || unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
+    }
+    if (keepFolders && !ForceDirectories(ExtractFileDir(target))) {
+      return unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
+    }
+    // A name that lands on a folder (one of that name, or the folder itself: "...") is no
+    // file's.
+    if (DirectoryExists(target)) return refuse(LHA_ERROR_CANNOT_WRITE, ERROR_DIRECTORY);
+    stale.RemoveFor(target);
     if (!ShouldWrite(command, target, member)) return true;
-    switch (WriteMemberFile(target, member, data)) {
+    Cardinal cause = ERROR_SUCCESS;
+    switch (WriteMemberFile(target, member, data, cause)) {
       case TWritten::Done:
         return true;
       case TWritten::Damaged:
-        return fail(LHA_ERROR_FILE_CRC);
+        return fail(LHA_ERROR_FILE_CRC, ERROR_SUCCESS);
       case TWritten::Failed:
-        return refuse(LHA_ERROR_CANNOT_WRITE);
+        return unwritten(LHA_ERROR_CANNOT_WRITE, cause);
     }
     return true;
   });
-  if (failure != 0) return failure;
-  if (!visited) return LHA_ERROR_FILE_CRC;
-  return refusal;
+  const TAnswer answer = failure.Code != 0 ? failure : !visited ? TAnswer{LHA_ERROR_FILE_CRC} : refusal;
+  SetLastError(answer.Cause);
+  return answer.Code;
 }
 
 struct TSourceFile {
@@ -351,6 +401,11 @@ int RunLhaCommand(const TLhaCommand& command) {
     default:
       return LHA_ERROR_COMMAND_NAME;
   }
+}
+
+bool IsLhaMemberRefusal(int code, Cardinal lastError) {
+  if (code == LHA_ERROR_NOT_SAFE_PATH || code == LHA_ERROR_LINK_MEMBER) return true;
+  return (code == LHA_ERROR_CANNOT_WRITE || code == LHA_ERROR_MAKEDIRECTORY) && IsNameRefusal(lastError);
 }
 
 bool LhaMemberMatches(const String& memberName, const String& mask) {

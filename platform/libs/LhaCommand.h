@@ -12,10 +12,13 @@
 //          "/a", "C:a") lands below the base folder without it. A member that would climb out
 //          of the base folder, a link, and a member the file system refuses (a name or folder
 //          it cannot make) are left out, the others extracted, and the call answers the first
-//          refusal's code. A member's data is decoded into a file beside its target,
+//          refusal's code. A write that fails otherwise (a full disk, denied access, a device
+//          error) ends the extraction with LHA_ERROR_CANNOT_WRITE or LHA_ERROR_MAKEDIRECTORY;
+//          the last error is then the system's error of that write, and after a refused name
+//          that of the refusal. A member's data is decoded into a file beside its target,
 //          "<target>.<process id>.tmp", which takes the target's place only when the data is
-//          whole; such files of processes that no longer run are removed from each folder the
-//          extraction writes into.
+//          whole; before a member is written, such files of its target whose process no
+//          longer runs are removed.
 //   a, u   add the files a path names (hidden ones too; with -d1 the sub-folders as well,
 //          under their relative names, each with a folder entry), replacing members of the
 //          same name; u only with files newer than their member. After a base folder, the
@@ -52,6 +55,11 @@ struct TLhaCommand {
 bool ParseLhaCommand(const AnsiString& line, TLhaCommand& command);
 // 0, or one of the codes above.
 int RunLhaCommand(const TLhaCommand& command);
+
+// Whether the answer of an extraction, with the last error it left, tells only of members left
+// out for their names or kinds (refused by the file system, climbing out of the base folder,
+// links): the archive is sound and every other member was extracted.
+bool IsLhaMemberRefusal(int code, Cardinal lastError);
 
 // Whether a member name (folders separated by "\") matches a mask with Windows' wildcard rules:
 // by its name part, or by its whole name when the mask has folders.

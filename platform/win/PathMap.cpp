@@ -25,6 +25,8 @@ locale_t CaseLocale() {
   return locale;
 }
 
+}  // namespace
+
 std::u32string FoldedCodePoints(const String& text) {
   std::u32string points;
   points.reserve(text.size());
@@ -37,6 +39,8 @@ std::u32string FoldedCodePoints(const String& text) {
   }
   return points;
 }
+
+namespace {
 
 bool EntryExists(const fs::path& path) {
   std::error_code error;

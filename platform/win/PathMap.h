@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/rtl/Types.h"
 
@@ -47,3 +48,5 @@ std::optional<std::string> FindNameInFolder(const std::filesystem::path& folder,
 // File names compared as Windows compares them.
 char32_t FoldFileNameChar(char32_t ch);
 bool SameFileName(const String& a, const String& b);
+// A name's code points, each folded: names that Windows takes for one have the same.
+std::u32string FoldedCodePoints(const String& text);

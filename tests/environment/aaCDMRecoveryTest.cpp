@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,13 @@ TContents Contents(const String& folder) {
     if (name != "ssAbort.ini") contents[name] = LinuxBytes(entry.path());
   }
   return contents;
+}
+
+// Every entry below a folder (links not followed), in path order.
+std::set<fs::path> LinuxEntries(const fs::path& root) {
+  std::set<fs::path> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) entries.insert(entry.path());
+  return entries;
 }
 
 // The names of contents, for messages.
@@ -685,8 +693,9 @@ TEST_F(aaCDMInterruptedCheckInTest, AFailureAtAnyFileOperationIsReportedAndLeave
 // A working file or folder whose name has no code-page-932 form (or holds a character no
 // Windows name has) would be stored under another name ("?" for what has no form), and one
 // that the Windows layer does not show (a Linux name with ":" or "\", or of Shift-JIS bytes)
-// or whose path is too long for Windows would not be stored at all: the check-in refuses with
-// its code, names them and changes nothing; without those names it goes through.
+// or whose path is too long for Windows would not be stored at all, nor would two names that
+// differ only in case or a link to a folder: the check-in refuses with its code, names them and
+// changes nothing; without those names it goes through.
 TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
@@ -702,23 +711,27 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   Put(trn + u"\\ü-umlaut.txt", "umlaut");
   Put(trn + u"\\Sub\\폴더\\inner.txt", "inner");
   Put(trn + u"\\_Normal\\자료.dat", "copied file by file, not archived");
-  const TContents work = Contents(trn);
-  try {
-    data->CheckIn();
-    FAIL() << "checked in names that come back as others";
-  } catch (const ECDMError& e) {
-    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
-    const String message = e.Message();
-    for (const String& name : {String(u"한국.txt"), String(u"emoji😀.txt"), String(u"ü-umlaut.txt"), String(u"Sub\\폴더")}) {
-      EXPECT_NE(message.find(name), String::npos) << Utf8(message);
+  // The check-in refuses with the names listed and changes nothing; its message.
+  const auto expectRefused = [&](const std::vector<std::string>& listed) {
+    const TContents before = Contents(trn);
+    std::string message;
+    try {
+      data->CheckIn();
+      ADD_FAILURE() << "checked in what would be stored otherwise or not at all";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
+      message = Utf8(e.Message());
+      for (const std::string& name : listed) EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
     }
-    EXPECT_EQ(message.find(u"자료"), String::npos) << Utf8(message);
-  }
-  EXPECT_EQ(Contents(trn), work);
-  EXPECT_TRUE(FileExists(trn + u"\\ssAbort.ini"));
-  EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), storedArchive);
+    EXPECT_EQ(Contents(trn), before);
+    EXPECT_TRUE(FileExists(trn + u"\\ssAbort.ini"));
+    EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), storedArchive);
+    EXPECT_TRUE(data->IsLocked()) << "still checked out";
+    return message;
+  };
+  const std::string message = expectRefused({"한국.txt", "emoji😀.txt", "ü-umlaut.txt", "Sub\\폴더"});
+  EXPECT_EQ(message.find("자료"), std::string::npos) << message;
   EXPECT_FALSE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
-  EXPECT_TRUE(data->IsLocked()) << "still checked out";
   EXPECT_TRUE(WorkEntries(WorkBase()).empty());
   const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
   EXPECT_NE(log.find("Process=CheckIn\r\nException=ECDMError\r\nPath=" + Utf8(Folder) + "\r\nCode=2012\r\n"), std::string::npos)
@@ -736,22 +749,47 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
     fs::create_directories((LinuxOf(trn) / name).parent_path());
     std::ofstream(LinuxOf(trn) / name) << "unseen";
   }
-  const TContents unseenWork = Contents(trn);
-  try {
-    data->CheckIn();
-    FAIL() << "checked in what would not be stored";
-  } catch (const ECDMError& e) {
-    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
-    const std::string message = Utf8(e.Message());
-    for (const std::string& name : {std::string("a:b.txt"), std::string("back\\slash.txt"), std::string("sjis-"),
-                                    std::string("Sub\\c:d.txt"), "Long\\" + longName}) {
-      EXPECT_NE(message.find(name), std::string::npos) << name << " in " << message;
+  expectRefused({"a:b.txt", "back\\slash.txt", "sjis-", "Sub\\c:d.txt", "Long\\" + longName});
+  for (const std::string& name : unseen) fs::remove(LinuxOf(trn) / name);
+
+  // Names that differ only in case would be stored as one, and a link to a folder would not be
+  // stored at all: refused alike, with either setting of DoDelDirWhenNT.
+  const fs::path outside = LinuxOf(u"D:\\Outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "linked.txt") << "linked";
+  struct TRefused {
+    const char* Label;
+    std::vector<std::string> Files;
+    std::vector<std::string> FolderLinks;
+    std::vector<std::string> Listed;
+  };
+  const TRefused refused[] = {
+      {"case twins", {"Data.txt", "data.txt", "Twin/a.txt", "twin/b.txt"}, {}, {"Data.txt", "data.txt", "Twin", "twin"}},
+      {"folder links", {}, {"Linked", "_Normal/NLinked", "Sub/Deep"}, {"Linked", "_Normal\\NLinked", "Sub\\Deep"}},
+  };
+  for (const TRefused& c : refused) {
+    for (const bool delDir : {true, false}) {
+      SCOPED_TRACE(std::string(c.Label) + (delDir ? ", DoDelDirWhenNT on" : ", DoDelDirWhenNT off"));
+      const std::set<fs::path> before = LinuxEntries(LinuxOf(trn));
+      for (const std::string& file : c.Files) {
+        fs::create_directories((LinuxOf(trn) / file).parent_path());
+        std::ofstream(LinuxOf(trn) / file) << file;
+      }
+      for (const std::string& link : c.FolderLinks) fs::create_directory_symlink(outside, LinuxOf(trn) / link);
+      data->SetDoDelDirWhenNT(delDir);
+      expectRefused(c.Listed);
+      const std::set<fs::path> after = LinuxEntries(LinuxOf(trn));
+      for (auto entry = after.rbegin(); entry != after.rend(); ++entry) {
+        if (!before.contains(*entry)) fs::remove(*entry);
+      }
     }
   }
-  EXPECT_EQ(Contents(trn), unseenWork);
-  EXPECT_TRUE(FileExists(trn + u"\\ssAbort.ini"));
-  EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), storedArchive);
-  for (const std::string& name : unseen) fs::remove(LinuxOf(trn) / name);
+  EXPECT_EQ(ReadText(u"D:\\Outside\\linked.txt"), "linked");
+
+  // Names like the side file of the control file's lock are data like any other, at the top,
+  // in _Normal and below; the check-in after the refusals, with DoDelDirWhenNT off, stores
+  // everything and unlocks.
+  for (const char16_t* name : {u"\\x._@#", u"\\_Normal\\y._@#", u"\\Sub\\z._@#"}) Put(trn + name, "side");
   const TContents storable = Contents(trn);
   ASSERT_EQ(data->CheckIn(), 0);
   TaaCDMData again(Folder);
@@ -781,30 +819,36 @@ std::set<std::string> MemberFacts(const String& archive) {
   return facts;
 }
 
+TLhaMember Member(const std::string& name, const std::string& text) {
+  return PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000);
+}
+
 // An archive that holds a member the file system refuses (here "??.txt", as earlier check-ins
-// stored names without a code-page-932 form) or a link no longer stops the check-out: every
+// stored names without a code-page-932 form), a link, or a member named as an earlier one but
+// for case (written, it would replace the earlier one) no longer stops the check-out: every
 // other member, before and after it, is unpacked, and the member left out is recorded in the
 // error log and kept aside, so that the check-ins after it store it again: a round trip loses
 // nothing. A folder whose archive holds nothing but such members checks out too.
 TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKept) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
-  const auto member = [](const std::string& name, const std::string& text) {
-    return PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000);
-  };
   ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh",
-                              {member("before.txt", "before"), member("??.txt", "lost name"), member("after.txt", "after")}));
+                              {Member("before.txt", "before"), Member("??.txt", "lost name"), Member("after.txt", "after")}));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
-  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {member("a|b.txt", "bar"), member("inner.txt", "inner")}));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {Member("a|b.txt", "bar"), Member("inner.txt", "inner")}));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Only"));
-  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Only\\ZELDT.lzh", {member("c<d>.txt", "only refused names")}));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Only\\ZELDT.lzh", {Member("c<d>.txt", "only refused names")}));
   Put(Folder + u"\\Org\\Links\\ZELDT.lzh", Level0Link("lnk", "/etc") + std::string(1, '\0'));
+  ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Twins"));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Twins\\ZELDT.lzh", {Member("DUP.TXT", "upper case"), Member("dup.txt", "lower")}));
   const std::map<String, std::set<std::string>> stored = {
+      {u"\\Org\\Twins\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Twins\\ZELDT.lzh")},
       {u"\\Org\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\ZELDT.lzh")},
       {u"\\Org\\Sub\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Sub\\ZELDT.lzh")},
       {u"\\Org\\Only\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Only\\ZELDT.lzh")},
       {u"\\Org\\Links\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Links\\ZELDT.lzh")}};
-  const TContents unpacked = {{"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}};
+  const TContents unpacked = {
+      {"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}, {"Twins/DUP.TXT", "upper case"}};
   TModalAnswers none({});
   ASSERT_EQ(data->CheckOut(), 0);
   EXPECT_TRUE(none.Shown.empty());
@@ -835,6 +879,129 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
     again.UnLock();
     ASSERT_EQ(data->CheckOut(), 0);
   }
+}
+
+// Stored data of nothing but members that the check-out cannot write are carried over by every
+// check-in: a working folder without files is no reason to refuse it.
+TEST_F(aaCDMRecoveryTest, AClientOfOnlyUnwritableMembersChecksInAgain) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  const String archive = Folder + u"\\Org\\ZELDT.lzh";
+  ASSERT_TRUE(WriteLhaArchive(archive, {Member("c<d>.txt", "only refused names")}));
+  const std::set<std::string> stored = MemberFacts(archive);
+  for (int trip = 1; trip <= 2; ++trip) {
+    SCOPED_TRACE("round trip " + std::to_string(trip));
+    ASSERT_EQ(data->CheckOut(), 0);
+    EXPECT_EQ(Contents(data->DataDir()), TContents{});
+    ASSERT_EQ(data->CheckIn(), 0);
+    EXPECT_EQ(MemberFacts(archive), stored);
+  }
+}
+
+// A write that fails for want of space, of access or of a sound device is no member that the
+// file system refuses. With each write, and each creation of a file, of a check-out failing in
+// turn, the check-out either gives all the stored data, or fails, with the archiver's code when
+// a member could not be written, and leaves Org as it was, nothing kept aside, no work folder,
+// and in Trn nothing or all the stored data; never less with success.
+TEST_F(aaCDMRecoveryTest, ACheckOutThatCannotWriteAFileFailsInsteadOfLeavingItOut) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  std::string database(300000, '\0');
+  for (std::size_t i = 0; i < database.size(); ++i) database[i] = static_cast<char>(i * 7919 % 251);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", database);
+  Put(data->DataDir() + u"\\small.txt", "small");
+  Put(data->DataDir() + u"\\Sub\\inner.txt", "inner");
+  const TContents stored = Contents(data->DataDir());
+  ASSERT_EQ(data->CheckIn(), 0);
+  data.reset();
+  const TContents org = Contents(Folder + u"\\Org");
+  Save("stored");
+  std::set<Integer> codes;
+  for (const auto& [kind, error] : {std::pair{TFileOperation::foWrite, ERROR_DISK_FULL},
+                                    std::pair{TFileOperation::foCreate, ERROR_ACCESS_DENIED}}) {
+    Restore("stored");
+    int count = 0;
+    {
+      TaaCDMData session(Folder);
+      TFaultScope faults;
+      FileSystemFaults::Instance().ResetCounts();
+      ASSERT_EQ(session.CheckOut(), 0);
+      count = FileSystemFaults::Instance().Count(kind);
+    }
+    for (int n = 1; n <= count; ++n) {
+      SCOPED_TRACE(std::string("failing ") + KindName(kind) + " " + std::to_string(n));
+      Restore("stored");
+      TaaCDMData session(Folder);
+      bool failed = false;
+      {
+        TModalAnswers dialogs({});
+        TFaultScope faults;
+        FileSystemFaults::Instance().FailNth(n, error, kind);
+        try {
+          EXPECT_EQ(session.CheckOut(), 0);
+        } catch (const ECDMError& e) {
+          failed = true;
+          codes.insert(e.ErrorCode);
+        }
+      }
+      const TContents got = Contents(session.DataDir());
+      if (failed) {
+        EXPECT_TRUE(got.empty() || got == stored) << "a failed check-out left " << Names(got);
+      } else {
+        EXPECT_EQ(got, stored) << "a check-out answered 0 with " << Names(got);
+      }
+      EXPECT_EQ(Contents(Folder + u"\\Org"), org);
+      EXPECT_FALSE(DirectoryExists(Folder + u"\\Kept"));
+      EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+    }
+  }
+  EXPECT_TRUE(codes.contains(LHA_ERROR_CANNOT_WRITE)) << "no member's write failed";
+}
+
+// A check-out on a disk with room for the small files but not for the database (a child process
+// may write no file beyond 1 MiB) fails with the archiver's code and the system's, instead of
+// keeping the database aside and answering 0 without it: it leaves Trn, Org and CDMTemp as they
+// were and nothing kept aside, and the next check-out with room gives the stored data whole.
+TEST_F(aaCDMRecoveryTest, ACheckOutWithoutRoomForTheDatabaseFails) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  std::string database;
+  while (database.size() < (3 << 20)) database += "page " + std::to_string(database.size() % 977) + ";";
+  Put(data->DataDir() + u"\\Y40DATA.KFB", database);
+  Put(data->DataDir() + u"\\small.txt", "small");
+  const TContents stored = Contents(data->DataDir());
+  ASSERT_EQ(data->CheckIn(), 0);
+  data.reset();
+  const TContents org = Contents(Folder + u"\\Org");
+  ASSERT_LT(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")).size(), 1u << 20);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit room{1 << 20, 1 << 20};
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    TaaCDMData session(Folder);
+    try {
+      session.CheckOut();
+      ::_exit(2);
+    } catch (const ECDMError& e) {
+      ::_exit(e.ErrorCode == LHA_ERROR_CANNOT_WRITE && e.ValueOfGetLastError == ERROR_DISK_FULL ? 0 : 3);
+    } catch (...) {
+      ::_exit(1);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not an ECDMError, 2: checked out, 3: another code or system error";
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), TContents{});
+  EXPECT_EQ(Contents(Folder + u"\\Org"), org);
+  EXPECT_FALSE(DirectoryExists(Folder + u"\\Kept"));
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+  TaaCDMData next(Folder);
+  ASSERT_EQ(next.CheckOut(), 0);
+  EXPECT_EQ(Contents(next.DataDir()), stored);
 }
 
 // What the Windows layer does not show cannot be deleted through it: removing the working

@@ -567,12 +567,22 @@ TEST_F(aaCDMTest, FoldersWhoseNamesBeginWithADotSurviveACheckInAndACheckOut) {
 }
 
 // A link to a folder in the working data is not followed, so a link that loops back ends no
-// check-in; what lies beside it is stored.
-TEST_F(aaCDMTest, AFolderLinkLoopIsNotFollowed) {
+// check-in: it is refused by name, as nothing would store it, and without it what lies beside
+// it is stored.
+TEST_F(aaCDMTest, AFolderLinkLoopIsRefusedWithoutBeingFollowed) {
   auto data = NewClient(u"D:");
   ASSERT_EQ(data->CheckOut(), 0);
   Work(*data, "loop");
-  std::filesystem::create_directory_symlink("..", *ExistingLinuxPath(data->DataDir() + u"\\A") / "loop");
+  const std::filesystem::path loop = *ExistingLinuxPath(data->DataDir() + u"\\A") / "loop";
+  std::filesystem::create_directory_symlink("..", loop);
+  try {
+    data->CheckIn();
+    FAIL() << "a folder link was checked in";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
+    EXPECT_NE(e.Message().find(u"A\\loop"), String::npos) << Utf8(e.Message());
+  }
+  std::filesystem::remove(loop);
   ASSERT_EQ(data->CheckIn(), 0);
   EXPECT_EQ(FilesBelow(data->KakunouDir() + u"\\Org"),
             (std::set<std::string>{"A/B/ZELDT.lzh", "ZELDT.lzh", "_Normal/plain.dat"}));

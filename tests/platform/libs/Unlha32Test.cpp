@@ -281,7 +281,9 @@ TEST_F(Unlha32Test, MembersTheFileSystemRefusesAreLeftOutAndTheOthersExtracted) 
   WriteLinuxFile(OnC("names.lzh"), archive + StoredLevel0("last.txt", "2") + kEndMark);
   const lha_test::TFiles harmless{{"first.txt", "1"}, {"last.txt", "2"}};
   fs::remove_all(OnC("out"));
-  EXPECT_EQ(Run(u"x -c1 \"C:\\names.lzh\" \"C:\\out\\\""), LHA_ERROR_CANNOT_WRITE);
+  const int code = Run(u"x -c1 \"C:\\names.lzh\" \"C:\\out\\\"");
+  EXPECT_EQ(code, LHA_ERROR_CANNOT_WRITE);
+  EXPECT_TRUE(IsLhaMemberRefusal(code, GetLastError())) << GetLastError();
   EXPECT_EQ(lha_test::FilesBelow(OnC("out")), harmless);
   // Without folders the name part ".. \x.txt" gives is harmless, and "...\" has none.
   fs::remove_all(OnC("out"));
@@ -289,6 +291,32 @@ TEST_F(Unlha32Test, MembersTheFileSystemRefusesAreLeftOutAndTheOthersExtracted) 
   lha_test::TFiles flat = harmless;
   flat["x.txt"] = "refused";
   EXPECT_EQ(lha_test::FilesBelow(OnC("out")), flat);
+}
+
+// A write that fails for another reason than the name ends the extraction: its members are no
+// members that the file system refuses.
+TEST_F(Unlha32Test, AWriteThatFailsOtherwiseEndsTheExtraction) {
+  WriteLinuxFile(OnC("src/a.txt"), MixedData(50000, 7));
+  WriteLinuxFile(OnC("src/b.txt"), "b");
+  ASSERT_EQ(Run(u"a -y \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  const std::vector<std::pair<TFileOperation, Cardinal>> faults{{TFileOperation::foWrite, ERROR_DISK_FULL},
+                                                                {TFileOperation::foWrite, ERROR_IO_DEVICE},
+                                                                {TFileOperation::foCreate, ERROR_DISK_FULL},
+                                                                {TFileOperation::foCreate, ERROR_ACCESS_DENIED},
+                                                                {TFileOperation::foRename, ERROR_ACCESS_DENIED}};
+  for (const auto& [kind, error] : faults) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + "/" + std::to_string(error));
+    fs::remove_all(OnC("out"));
+    fs::create_directories(OnC("out"));
+    TFaultScope scope;
+    FileSystemFaults::Instance().FailNth(1, error, kind);
+    const int code = Run(u"e -c1 \"C:\\a.lzh\" \"C:\\out\\\" \"*.*\"");
+    const Cardinal cause = GetLastError();
+    EXPECT_EQ(code, LHA_ERROR_CANNOT_WRITE);
+    EXPECT_EQ(cause, error);
+    EXPECT_FALSE(IsLhaMemberRefusal(code, cause));
+    EXPECT_EQ(lha_test::FilesBelow(OnC("out")), lha_test::TFiles{});
+  }
 }
 
 TEST_F(Unlha32Test, AnExtractionRemovesTheTemporariesThatEndedExtractionsLeft) {
@@ -300,11 +328,14 @@ TEST_F(Unlha32Test, AnExtractionRemovesTheTemporariesThatEndedExtractionsLeft) {
   WriteLinuxFile(OnC("src/a.txt"), "a");
   WriteLinuxFile(OnC("src/sub/b.txt"), "b");
   ASSERT_EQ(Run(u"a -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  // Only the temporaries of its own members go: files of other names that look like them stay.
   const std::vector<std::pair<std::string, bool>> files{
-      {"out/a.txt." + ended + ".tmp", false}, {"out/sub/b.txt." + ended + ".tmp", false},
-      {"out/x.lzh." + ended + ".tmp", false}, {"out/c.txt." + running + ".tmp", true},
-      {"out/notes." + ended + ".txt", true},  {"out/report.tmp", true},
-      {"out/a." + ended + "x.tmp", true}};
+      {"out/a.txt." + ended + ".tmp", false},   {"out/sub/B.TXT." + ended + ".tmp", false},
+      {"out/x.lzh." + ended + ".tmp", true},    {"out/c.txt." + running + ".tmp", true},
+      {"out/notes." + ended + ".txt", true},    {"out/report.tmp", true},
+      {"out/a." + ended + "x.tmp", true},       {"out/scan.20240101.tmp", true},
+      {"out/backup.1999.tmp", true},            {"out/Y40DATA.KFB.4000000.tmp", true},
+      {"out/sub/a.txt." + ended + ".tmp", true}};
   for (const auto& [name, kept] : files) WriteLinuxFile(OnC(name), "left");
   ASSERT_EQ(Run(u"x -c1 \"C:\\a.lzh\" \"C:\\out\\\""), 0);
   for (const auto& [name, kept] : files) EXPECT_EQ(fs::exists(OnC(name)), kept) << name;
