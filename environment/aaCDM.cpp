@@ -415,6 +415,32 @@ bool HasDataFiles(const String& folder) {
   return false;
 }
 
+// Every entry below a working folder but its marker: files and links with their size and time
+// of last write, folders by name, and what the Windows layer does not show. Two equal lists
+// mean that nothing was added, changed or removed in between.
+void CollectTrnEntries(const String& root, const String& folder, std::vector<String>& entries) {
+  const String relative = RelativeBelow(root, folder) + u"\\";
+  for (const std::string& unlisted : UnlistedNames(folder)) entries.push_back(relative + Utf8ToString(unlisted));
+  for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name) || (folder == root && SameText(rec.Name, kMarker))) continue;
+    if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec)) {
+      entries.push_back(relative + rec.Name + u"\\");
+      CollectTrnEntries(root, folder + u"\\" + rec.Name, entries);
+    } else {
+      entries.push_back(relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
+                        IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)));
+    }
+  }
+}
+
+std::vector<String> TrnEntries(const String& trn) {
+  std::vector<String> entries;
+  CollectTrnEntries(trn, trn, entries);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
 String CodesPath(const String& Drive, const TKakunouCodes& c) {
   return GetClientDataRoot(Drive) + u"\\" + c.JimsyoCD + c.KanyoCD + u"\\" + c.KojinCD + u"\\" + c.SystemID + u"\\" +
          c.SeqNo;
@@ -610,6 +636,7 @@ bool TaaCDMData::Lock() {
   if (FMyLocked && CTRLIni && SameFileName(CTRLIni->FileName(), path)) return true;
   CTRLIni.reset();
   FMyLocked = false;
+  FUnpackedTrn.reset();
   // Incomplete codes name no control file to lock.
   if (!IsGoodCodes() || !FileExists(path)) return false;
   try {
@@ -622,18 +649,17 @@ bool TaaCDMData::Lock() {
   return FMyLocked = true;
 }
 
-// Trn goes before the lock does, so that no other holder's new Trn is removed. It stays while
-// another holder has the lock (it is that holder's work) and while Org's marker stands (a
-// check-in was replacing Org and did not finish: Trn, marked, holds the only whole data).
+// Trn goes (when it may) before the lock does, so that no other holder's new Trn is removed.
+// The lock is released also when the removal fails: the object counts as locked exactly while
+// it holds the lock, so that nothing is checked in without it.
 bool TaaCDMData::UnLock() {
   if (FInDllProc) {
     FDllLock = false;
     return true;
   }
-  bool result = true;
-  const String trn = DataDir();
-  const bool othersWork = !FMyLocked && IsLocked();
-  if (DirectoryExists(trn) && !othersWork && !FileExists(KakunouDir() + u"\\Org\\" + kMarker)) result = RemoveTrn();
+  const bool result = RemoveTrn(TTrnRemoval::IfStored);
+  FMyLocked = false;
+  FUnpackedTrn.reset();
   try {
     if (CTRLIni && FileExists(CTRLIni->FileName())) CTRLIni->Unlock();
   } catch (const std::exception&) {
@@ -641,7 +667,6 @@ bool TaaCDMData::UnLock() {
     throw ECDMError(cdmIniError);
   }
   CTRLIni.reset();
-  FMyLocked = !result;
   FCTRLData->Clear();
   return result;
 }
@@ -787,9 +812,15 @@ Integer TaaCDMData::DoCheckOut() {
   if (FileExists(folder + u"\\Org\\" + kMarker) && !FileExists(DataDir() + u"\\" + kMarker)) {
     throw ECDMError(cdmOrgUnfinished);
   }
+  FUnpackedTrn.reset();
   const bool keep = CheckUnfinishedCheckOut(folder, FSystemID) == 2;
-  if (!keep) Unpack();
-  WriteMarker(DataDir());
+  // Kept working data have their marker already: nothing after the choice touches them, so that
+  // a failure from here on leaves them as a crash would.
+  if (!keep) {
+    Unpack();
+    WriteMarker(DataDir());
+    FUnpackedTrn = TrnEntries(DataDir());
+  }
   ReadCtrlFile(folder);
   WriteCDMStartDataDir();
   // Kept working data are the data of the work, whatever the stored data hold (the work may
@@ -802,13 +833,36 @@ Integer TaaCDMData::DoCheckOut() {
   return keep ? 1 : 0;
 }
 
-// What lies below the Windows layer cannot be deleted through it: a Trn that holds any is only
-// emptied, so that it stays where the next check-in names it, and never goes aside with the
-// folder.
-bool TaaCDMData::RemoveTrn() {
-  if ((NT_OS && !FDoDelDirWhenNT) || HoldsUnlistedEntries(DataDir())) return ClearDir(DataDir(), false);
-  RemoveFolder(DataDir());
-  return true;
+// --- the working folder -----------------------------------------------------------------
+
+// The one place where Trn goes, and only under this object's lock: after a check-in stored it,
+// when the user discarded it for the stored data, or when it holds nothing that is not stored.
+// Anything else leaves Trn with its marker, as a crash does, so that the next check-out asks
+// about it. What lies below the Windows layer cannot be deleted through it: a Trn that holds
+// any is only emptied, so that it stays where the next check-in names it, and never goes aside
+// with the folder. False when Trn was to go and still holds a file.
+bool TaaCDMData::RemoveTrn(TTrnRemoval Why) {
+  const String trn = DataDir();
+  if (!FMyLocked || !DirectoryExists(trn)) return true;
+  if (Why == TTrnRemoval::IfStored && !TrnHoldsOnlyStoredData()) return true;
+  FUnpackedTrn.reset();
+  if (Why == TTrnRemoval::Stored) RemoveFolder(trn + u"\\" + kNormal);
+  if ((NT_OS && !FDoDelDirWhenNT) || HoldsUnlistedEntries(trn)) return ClearDir(trn, false);
+  RemoveFolder(trn);
+  TaaCDMFileExists left;
+  return !left.OnlyFileChk(trn);
+}
+
+// Trn holds nothing that is not stored: it holds no marker (a check-in deletes it only once Org
+// holds the data; a check-out writes it only after unpacking), nothing but its marker, or just
+// what this object's check-out unpacked. Never while Org's marker stands: Org is torn, and Trn
+// holds the only whole data.
+bool TaaCDMData::TrnHoldsOnlyStoredData() {
+  const String trn = DataDir();
+  if (FileExists(KakunouDir() + u"\\Org\\" + kMarker)) return false;
+  if (!FileExists(trn + u"\\" + kMarker)) return true;
+  const std::vector<String> entries = TrnEntries(trn);
+  return entries.empty() || (FUnpackedTrn && *FUnpackedTrn == entries);
 }
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses
@@ -876,26 +930,33 @@ void TaaCDMData::Unpack() {
     CopyFolderTree(org + u"\\" + kNormal, w + u"\\" + kNormal);
   }
   // The members that cannot be written are kept aside, packed as they are, for the next
-  // check-in. They follow from Org alone, so they are made anew before the working data go.
+  // check-in. They follow from Org alone: they are made beside the members kept for the working
+  // data, and take their place only once those data are gone (a folder left beside goes with
+  // the next check-out).
   const String kept = KakunouDir() + kKept;
-  RemoveFolder(kept);
+  const String newKept = AsideFolderName(kept);
+  if (newKept.empty()) throw ECDMError(cdmCheckOutCopyFailed);
+  const auto dropNewKept = ScopeExit([&] { RemoveFolder(newKept); });
   for (const TSkipped& skipped : skippedMembers) {
-    if (!KeepMembersAside(skipped.Archive, kept + skipped.Relative + u"\\" + kArchive, skipped.Names)) {
+    if (!KeepMembersAside(skipped.Archive, newKept + skipped.Relative + u"\\" + kArchive, skipped.Names)) {
       throw ECDMError(cdmCheckOutCopyFailed);
     }
   }
   // Only with the stored data unpacked whole do the working data go: a failing unpack leaves
   // Trn and its marker as they were.
   const String marker = DataDir() + u"\\" + kMarker;
-  if (FileExists(marker) && !DeleteFile(marker)) throw ECDMError(cdmTrnMarkerNotDeleted);
-  RemoveTrn();
+  const bool discarding = FileExists(marker);
+  if (discarding && !DeleteFile(marker)) throw ECDMError(cdmTrnMarkerNotDeleted);
+  // A copy over what is left of the working data would mix the two.
+  if (!RemoveTrn(discarding ? TTrnRemoval::Discarded : TTrnRemoval::IfStored)) throw ECDMError(cdmTrnMarkerNotDeleted);
+  if (!SwapInFolder(newKept, kept)) throw ECDMError(cdmCheckOutCopyFailed);
   bool copied = false;
   try {
     copied = CopyFolderTree(w, DataDir());
   } catch (const ECDMError&) {
   }
   if (!copied) {
-    RemoveTrn();
+    RemoveTrn(TTrnRemoval::IfStored);
     throw ECDMError(cdmCheckOutCopyFailed);
   }
   work.Remove();
@@ -978,8 +1039,7 @@ void TaaCDMData::DoCheckIn() {
   if (FileExists(trnMarker) && !DeleteFile(trnMarker)) throw ECDMError(cdmTrnNotRemoved);
   RemoveFolder(folder + kKept);
   work.Remove();
-  RemoveFolder(DataDir() + u"\\" + kNormal);
-  RemoveTrn();
+  RemoveTrn(TTrnRemoval::Stored);
   if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   TaaCDMFileExists left;
   if (left.OnlyFileChk(DataDir())) {
@@ -1264,7 +1324,7 @@ void TaaCDMData::CreateStorageFolder() {
   const String folder = KakunouDir();
   ForceDirectoriesWithAce(folder + u"\\Org");
   if (!DirectoryExists(folder + u"\\Org")) throw ECDMError(cdmOrgNotCreated);
-  RemoveFolder(DataDir());
+  // The folder of a free sequence number holds no file: Trn is only made.
   ForceDirectories(DataDir());
   if (!DirectoryExists(DataDir())) throw ECDMError(cdmTrnNotCreated);
   TKakunouCodes codes;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "environment/aaCDMCtrl.h"
@@ -79,8 +80,9 @@ class TaaCDMData : public TObject {
   // The lock's object belongs to the folder of the codes it was taken under; a refused lock
   // leaves none behind.
   virtual bool Lock();
-  // Removes Trn, then releases the lock. Trn stays while another holder has the lock, and while
-  // Org's marker stands (a check-in that did not finish: Trn holds the only whole data).
+  // Removes Trn when it holds nothing that is not stored (see RemoveTrn), then releases the
+  // lock. Without the lock nothing is removed. Whatever the answer, the object no longer counts
+  // as locked; False when Trn was to go and could not.
   virtual bool UnLock();
   virtual bool IsLocked();
   // Writes CTRLData into the storage folder's control file.
@@ -162,7 +164,12 @@ class TaaCDMData : public TObject {
   void LogSkippedMembers(const String& Archive, const std::vector<String>& Names);
   void CheckStorableNames();
   bool ClearOrg(const String& Org, bool ForceDeleteSubfolder);
-  bool RemoveTrn();
+  // Why Trn may go: a check-in stored it whole in Org and wrote the control file (Stored); the
+  // user discarded the interrupted work, and Org is unpacked in its place (Discarded); or only
+  // when it holds nothing that is not stored (IfStored).
+  enum class TTrnRemoval { Stored, Discarded, IfStored };
+  bool RemoveTrn(TTrnRemoval Why);
+  bool TrnHoldsOnlyStoredData();
   void PackTree(const String& Trn, const String& Work);
   void PackSubFolders(const String& Trn, const String& Folder, const String& Work);
   void CompressFolder(const String& Source, const String& Target, const String& Work);
@@ -189,7 +196,10 @@ class TaaCDMData : public TObject {
   std::unique_ptr<TaaCDMCTRLData> FCTRLData;
   Int64 FZelDTSize = 0;
   std::unique_ptr<TssIniFile> CTRLIni;
+  // Exactly while this object holds the lock.
   bool FMyLocked = false;
+  // The entries of Trn as this object's check-out unpacked them, while it holds the lock.
+  std::optional<std::vector<String>> FUnpackedTrn;
   bool FNonReWriteInI = false;
   bool NT_OS = true;
   bool AboveWinXP = true;

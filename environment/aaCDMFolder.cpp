@@ -60,16 +60,15 @@ bool DeleteTreeWithin(const String& Folder, Cardinal Deadline) {
   return true;
 }
 
-// The first of Folder.000 to Folder.999 that is no folder; empty when all are.
-String FreeAsideName(const String& Folder) {
+}  // namespace
+
+String AsideFolderName(const String& Folder) {
   for (Integer n = 0; n <= 999; ++n) {
     const String aside = Folder + Format(u".%.3d", {n});
     if (!DirectoryExists(aside)) return aside;
   }
   return String();
 }
-
-}  // namespace
 
 String GetClientDataRoot(const String& Drive) { return ReplaceDrive(Drive) + u"\\ZelDt"; }
 
@@ -111,7 +110,7 @@ void RemoveFolder(const String& Folder) {
   String target = Folder;
   const TssOSVer version;
   if (version.isAboveWinVista()) {
-    const String aside = FreeAsideName(Folder);
+    const String aside = AsideFolderName(Folder);
     if (!aside.empty()) {
       if (!RenameFile(Folder, aside)) {
         TaaCDMDeleteFiles files;
@@ -131,28 +130,32 @@ void RemoveAsideFolders(const String& Folder) {
   }
 }
 
-bool ReplaceFolder(const String& Src, const String& Dst, const std::function<bool(const String&, const String&)>& CopyTree) {
-  if (!DirectoryExists(Src)) return false;
-  const String copy = FreeAsideName(Dst);
-  if (copy.empty()) return false;
-  if (!CopyTree(Src, copy)) {
-    RemoveFolder(copy);
-    return false;
+bool SwapInFolder(const String& Made, const String& Dst) {
+  if (!DirectoryExists(Made)) {
+    RemoveFolder(Dst);
+    return true;
   }
   String old;
   if (DirectoryExists(Dst)) {
-    old = FreeAsideName(Dst);
-    if (old.empty() || !RenameFile(Dst, old)) {
-      RemoveFolder(copy);
-      return false;
-    }
+    old = AsideFolderName(Dst);
+    if (old.empty() || !RenameFile(Dst, old)) return false;
   }
-  if (!RenameFile(copy, Dst)) {
+  if (!RenameFile(Made, Dst)) {
     if (!old.empty()) RenameFile(old, Dst);
-    RemoveFolder(copy);
     return false;
   }
   if (!old.empty()) DeleteTreeWithin(old, GetTickCount() + kRemoveSeconds);
+  return true;
+}
+
+bool ReplaceFolder(const String& Src, const String& Dst, const std::function<bool(const String&, const String&)>& CopyTree) {
+  if (!DirectoryExists(Src)) return false;
+  const String copy = AsideFolderName(Dst);
+  if (copy.empty()) return false;
+  if (!CopyTree(Src, copy) || !SwapInFolder(copy, Dst)) {
+    RemoveFolder(copy);
+    return false;
+  }
   return true;
 }
 

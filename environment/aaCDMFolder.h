@@ -36,6 +36,11 @@ void RemoveFolder(const String& Folder);
 // Removes, in place, the folders Folder.000 to Folder.999 that a removal renamed aside and did
 // not finish (its process was killed).
 void RemoveAsideFolders(const String& Folder);
+// The first of Folder.000 to Folder.999 that is no folder; empty when all are.
+String AsideFolderName(const String& Folder);
+// Puts the folder Made, made beside Dst, in Dst's place and removes the old Dst; a missing Made
+// only removes Dst. False when Made could not take the place: Dst is then as it was.
+bool SwapInFolder(const String& Made, const String& Dst);
 // Has CopyTree copy Src to a new folder beside Dst, and only when it answers True puts that
 // copy in Dst's place and removes the old folder; the answer is CopyTree's. False, touching
 // nothing, when Src is missing; a failed copy leaves Dst as it was.

@@ -42,7 +42,9 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
 #include "tests/environment/CDMClient.h"
+#include "tests/environment/CDMContents.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -65,34 +67,17 @@ void* operator new(std::size_t size) {
 namespace {
 
 namespace fs = std::filesystem;
+using environment_test::Contents;
+using environment_test::CopyTree;
 using environment_test::EnvironmentTest;
+using environment_test::LinuxBytes;
+using environment_test::LinuxOf;
 using environment_test::NewClient;
 using environment_test::ReadText;
+using environment_test::TContents;
+using environment_test::TextMember;
 using environment_test::TModalAnswers;
 using environment_test::Utf8;
-
-// The working data of a folder: every file below it but the check-out marker at its top, with
-// its bytes.
-using TContents = std::map<std::string, std::string>;
-
-fs::path LinuxOf(const String& windows) { return MapWindowsPath(windows).Path; }
-
-std::string LinuxBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-TContents Contents(const String& folder) {
-  TContents contents;
-  const fs::path root = LinuxOf(folder);
-  if (!fs::exists(root)) return contents;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = fs::relative(entry.path(), root).generic_string();
-    if (name != "ssAbort.ini") contents[name] = LinuxBytes(entry.path());
-  }
-  return contents;
-}
 
 // Every entry below a folder (links not followed), in path order.
 std::set<fs::path> LinuxEntries(const fs::path& root) {
@@ -106,13 +91,6 @@ std::string Names(const TContents& contents) {
   std::string names;
   for (const auto& [name, bytes] : contents) names += name + "(" + std::to_string(bytes.size()) + ") ";
   return names;
-}
-
-void CopyTree(const fs::path& from, const fs::path& to) {
-  fs::remove_all(to);
-  if (!fs::exists(from)) return;
-  fs::create_directories(to.parent_path());
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
 // The entries of CDMTemp that belong to work folders (the folders, their guards and folders
@@ -247,6 +225,34 @@ class aaCDMRecoveryTest : public EnvironmentTest {
     EXPECT_EQ(exitCode, 0) << Utf8(database) << ": " << output;
     EXPECT_EQ(output.find("rror"), std::string::npos) << Utf8(database) << ": " << output;
     if (exitCode == 0) SoundDatabases.insert(bytes);
+  }
+
+  // A client whose stored data a session checked out (answered 0) and changed: the stored
+  // data are given, the object holds the lock, and Work() gives what its Trn holds.
+  std::unique_ptr<TaaCDMData> WorkingSession(TContents& stored) {
+    auto data = NewClient(u"D:");
+    Folder = data->KakunouDir();
+    EXPECT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\Y40DATA.KFB", "stored");
+    Put(data->DataDir() + u"\\Sub\\a.txt", "a");
+    stored = Contents(data->DataDir());
+    EXPECT_EQ(data->CheckIn(), 0);
+    EXPECT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\Y40DATA.KFB", "work");
+    Put(data->DataDir() + u"\\b.txt", "b");
+    return data;
+  }
+
+  // The next check-out asks about the work left in Trn, and はい gives it.
+  void ExpectTheWorkAskedFor(const TContents& work) {
+    EXPECT_TRUE(FileExists(Folder + u"\\Trn\\ssAbort.ini")) << "the work lost its marker";
+    TModalAnswers answers({TModalAnswers::Press(dbkYes)});
+    TaaCDMData next(Folder);
+    next.SetRetryCount(3);
+    next.SetWaitingTime(10);
+    EXPECT_EQ(next.CheckOut(), 1);
+    EXPECT_EQ(answers.Shown.size(), 1u) << "the next check-out did not ask";
+    EXPECT_EQ(Contents(next.DataDir()), work) << Names(Contents(next.DataDir()));
   }
 
   fs::path Snapshots;
@@ -458,6 +464,206 @@ TEST_F(aaCDMRecoveryTest, AfterACheckInThatFailedInOrgTheWorkIsKept) {
   }
   EXPECT_EQ(Contents(Folder + u"\\Trn"), left);
   EXPECT_TRUE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+}
+
+// --- UnLock and the working folder -------------------------------------------------------
+
+// UnLock removes Trn when it holds just what the check-out unpacked; any change since (a file
+// changed, added or deleted, a folder made) is work that is stored nowhere: Trn keeps it with
+// its marker, and the next check-out asks about it.
+TEST_F(aaCDMRecoveryTest, UnLockRemovesTrnOnlyWhenItHoldsNothingThatIsNotStored) {
+  struct Row {
+    const char* Name;
+    std::function<void(const String& trn)> Change;
+  };
+  const Row rows[] = {
+      {"unchanged", nullptr},
+      {"a file changed", [](const String& trn) { Put(trn + u"\\Sub\\a.txt", "A"); }},
+      {"a file added", [](const String& trn) { Put(trn + u"\\c.txt", "c"); }},
+      {"a file deleted", [](const String& trn) { DeleteFile(trn + u"\\Sub\\a.txt"); }},
+      {"a folder made", [](const String& trn) { ForceDirectories(trn + u"\\Empty"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TContents stored;
+    auto data = WorkingSession(stored);
+    ASSERT_EQ(data->CheckIn(), 0);
+    ASSERT_EQ(data->CheckOut(), 0);
+    if (row.Change) row.Change(data->DataDir());
+    const TContents work = Contents(data->DataDir());
+    EXPECT_TRUE(data->UnLock());
+    if (row.Change) {
+      ExpectTheWorkAskedFor(work);
+    } else {
+      EXPECT_FALSE(DirectoryExists(Folder + u"\\Trn"));
+    }
+    data.reset();
+    TaaCDMData cleanup(Folder);
+    ASSERT_TRUE(cleanup.Delete());
+  }
+}
+
+// A check-out that failed after keeping the work (or before it could judge it: a full disk
+// refuses the lock) leaves Trn with its marker to the UnLock that follows, which keeps it: the
+// next check-out asks again, and はい gives the work.
+TEST_F(aaCDMRecoveryTest, AFailedRecoveryCheckOutLeavesTheWorkToTheNextOne) {
+  struct Row {
+    const char* Name;
+    std::function<void()> Fail;
+    std::function<void()> Mend;
+  };
+  const String start = u"C:\\ZEL\\Data\\CDMStart.ini";
+  const Row rows[] = {
+      {"a full disk", [] { FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite, true); },
+       [] { FileSystemFaults::Instance().Clear(); }},
+      {"CDMStart.ini read-only after the choice", [&] { SetFileAttributes(start, FILE_ATTRIBUTE_READONLY); },
+       [&] { SetFileAttributes(start, FILE_ATTRIBUTE_NORMAL); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TContents stored;
+    auto session = WorkingSession(stored);
+    const TContents work = Contents(session->DataDir());
+    session.reset();
+    TaaCDMData data(Folder);
+    data.SetRetryCount(3);
+    data.SetWaitingTime(10);
+    {
+      TFaultScope faults;
+      TModalAnswers answers({TModalAnswers::Press(dbkYes)});
+      row.Fail();
+      EXPECT_THROW(data.CheckOut(), ECDMError);
+      row.Mend();
+    }
+    EXPECT_TRUE(data.UnLock());
+    EXPECT_EQ(Contents(Folder + u"\\Trn"), work);
+    ExpectTheWorkAskedFor(work);
+    ASSERT_TRUE(TaaCDMData(Folder).Delete());
+  }
+}
+
+// A check-in refused before Org changed (a name that cannot be stored, a Trn without a data
+// file over stored data, a failing write while packing) leaves the work to the UnLock that
+// follows, which keeps it with its marker for the next check-out.
+TEST_F(aaCDMRecoveryTest, UnLockAfterARefusedCheckInKeepsTheWork) {
+  struct Row {
+    const char* Name;
+    std::function<void(const String& trn)> Change;
+    bool FailingWrite;
+  };
+  const Row rows[] = {
+      {"a name that cannot be stored", [](const String& trn) { Put(trn + u"\\한국.txt", "korean"); }, false},
+      {"no data file",
+       [](const String& trn) {
+         for (const char16_t* name : {u"\\Y40DATA.KFB", u"\\b.txt", u"\\Sub\\a.txt"}) DeleteFile(trn + name);
+       },
+       false},
+      {"a failing write while packing", nullptr, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TContents stored;
+    auto data = WorkingSession(stored);
+    if (row.Change) row.Change(data->DataDir());
+    const TContents work = Contents(data->DataDir());
+    {
+      TFaultScope faults;
+      TModalAnswers dialogs({});
+      if (row.FailingWrite) FileSystemFaults::Instance().FailNth(1, ERROR_DISK_FULL, TFileOperation::foWrite);
+      EXPECT_THROW(data->CheckIn(), ECDMError);
+    }
+    EXPECT_FALSE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+    EXPECT_TRUE(data->UnLock());
+    EXPECT_EQ(Contents(Folder + u"\\Trn"), work);
+    ExpectTheWorkAskedFor(work);
+    data.reset();
+    ASSERT_TRUE(TaaCDMData(Folder).Delete());
+  }
+}
+
+// An UnLock of an object without the lock removes nothing, so that it never takes files from
+// a check-out that takes the lock meanwhile. The UnLock runs in a child process that stops
+// itself (SIGSTOP) once it has deleted a file of a crashed session's Trn (Trn only emptied, as
+// the client information manager has it); the test process then checks out, discarding the
+// crashed session's work, and writes files of the same names; the child goes on. The holder's
+// files stay, and its check-in stores all of them.
+TEST_F(aaCDMRecoveryTest, AnUnLockWithoutTheLockNeverTouchesAnotherHoldersTrn) {
+  TContents stored;
+  auto session = WorkingSession(stored);
+  const auto name = [](int i) { return u"\\f" + IntToStr(i) + u".txt"; };
+  for (int i = 0; i < 40; ++i) Put(session->DataDir() + name(i), "crashed");
+  session.reset();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TaaCDMData other(Folder);
+    other.SetDoDelDirWhenNT(false);
+    FileSystemFaults& faults = FileSystemFaults::Instance();
+    faults.Clear();
+    std::thread([&faults] {
+      while (faults.Count(TFileOperation::foDelete) < 1) asm volatile("" ::: "memory");
+      ::raise(SIGSTOP);
+    }).detach();
+    try {
+      other.UnLock();
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, WUNTRACED);
+  TaaCDMData holder(Folder);
+  holder.SetDoDelDirWhenNT(false);
+  {
+    TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+    holder.CheckOut();
+  }
+  for (int i = 0; i < 40; ++i) Put(holder.DataDir() + name(i), "the holder's");
+  Put(holder.DataDir() + u"\\Y40DATA.KFB", "the holder's database");
+  const TContents held = Contents(holder.DataDir());
+  if (WIFSTOPPED(status)) {
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(Contents(holder.DataDir()), held) << "another object's UnLock removed the holder's files";
+  EXPECT_TRUE(FileExists(holder.DataDir() + u"\\ssAbort.ini"));
+  ASSERT_EQ(holder.CheckIn(), 0);
+  TaaCDMData next(Folder);
+  ASSERT_EQ(next.CheckOut(), 0);
+  EXPECT_EQ(Contents(next.DataDir()), held);
+}
+
+// A check-in whose working folder cannot be emptied after the data are stored (a file held open
+// without delete sharing, Trn only emptied) fails with 2033 and releases the lock: the object no
+// longer counts as locked, and a repeated check-in refuses (2000) instead of storing what is
+// left of Trn. Org holds the data whole.
+TEST_F(aaCDMRecoveryTest, AfterAFailedUnlockTheObjectNoLongerCountsAsLocked) {
+  TContents stored;
+  auto data = WorkingSession(stored);
+  data->SetDoDelDirWhenNT(false);
+  const TContents work = Contents(data->DataDir());
+  {
+    std::unique_ptr<TWinFile> held =
+        CreateFile(data->DataDir() + u"\\b.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(held, nullptr);
+    try {
+      data->CheckIn();
+      FAIL() << "removed a file held open";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmUnlockFailed);
+    }
+    EXPECT_FALSE(TaaCDMData(Folder).IsLocked()) << "the lock was kept";
+    try {
+      data->CheckIn();
+      FAIL() << "checked in without the lock";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmNotCheckedOut);
+    }
+  }
+  TModalAnswers none({});
+  TaaCDMData next(Folder);
+  ASSERT_EQ(next.CheckOut(), 0);
+  EXPECT_TRUE(none.Shown.empty());
+  EXPECT_EQ(Contents(next.DataDir()), work);
 }
 
 // A control file that cannot be written once Org holds the new data leaves both copies whole
@@ -819,10 +1025,6 @@ std::set<std::string> MemberFacts(const String& archive) {
   return facts;
 }
 
-TLhaMember Member(const std::string& name, const std::string& text) {
-  return PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000);
-}
-
 // An archive that holds a member the file system refuses (here "??.txt", as earlier check-ins
 // stored names without a code-page-932 form), a link, or a member named as an earlier one but
 // for case (written, it would replace the earlier one) no longer stops the check-out: every
@@ -833,14 +1035,14 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh",
-                              {Member("before.txt", "before"), Member("??.txt", "lost name"), Member("after.txt", "after")}));
+                              {TextMember("before.txt", "before"), TextMember("??.txt", "lost name"), TextMember("after.txt", "after")}));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
-  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {Member("a|b.txt", "bar"), Member("inner.txt", "inner")}));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {TextMember("a|b.txt", "bar"), TextMember("inner.txt", "inner")}));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Only"));
-  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Only\\ZELDT.lzh", {Member("c<d>.txt", "only refused names")}));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Only\\ZELDT.lzh", {TextMember("c<d>.txt", "only refused names")}));
   Put(Folder + u"\\Org\\Links\\ZELDT.lzh", Level0Link("lnk", "/etc") + std::string(1, '\0'));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Twins"));
-  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Twins\\ZELDT.lzh", {Member("DUP.TXT", "upper case"), Member("dup.txt", "lower")}));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Twins\\ZELDT.lzh", {TextMember("DUP.TXT", "upper case"), TextMember("dup.txt", "lower")}));
   const std::map<String, std::set<std::string>> stored = {
       {u"\\Org\\Twins\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Twins\\ZELDT.lzh")},
       {u"\\Org\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\ZELDT.lzh")},
@@ -887,7 +1089,7 @@ TEST_F(aaCDMRecoveryTest, AClientOfOnlyUnwritableMembersChecksInAgain) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   const String archive = Folder + u"\\Org\\ZELDT.lzh";
-  ASSERT_TRUE(WriteLhaArchive(archive, {Member("c<d>.txt", "only refused names")}));
+  ASSERT_TRUE(WriteLhaArchive(archive, {TextMember("c<d>.txt", "only refused names")}));
   const std::set<std::string> stored = MemberFacts(archive);
   for (int trip = 1; trip <= 2; ++trip) {
     SCOPED_TRACE("round trip " + std::to_string(trip));
@@ -1004,18 +1206,74 @@ TEST_F(aaCDMRecoveryTest, ACheckOutWithoutRoomForTheDatabaseFails) {
   EXPECT_EQ(Contents(next.DataDir()), stored);
 }
 
-// What the Windows layer does not show cannot be deleted through it: removing the working
-// folder empties it and leaves such files in it, where the next check-in names them, instead
-// of moving them aside into a folder that nothing reads.
+// A check-out that discards a crashed session's work and fails at any of its renames (then the
+// program ends) keeps the members that no check-out can write: either the work stays with the
+// members kept for it, or the stored data replace it with the members kept anew. The check-in
+// after the next check-out stores the members again.
+TEST_F(aaCDMRecoveryTest, AFailingDiscardKeepsTheMembersKeptAside) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh", {TextMember("before.txt", "before"), TextMember("??.txt", "lost name")}));
+  ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {TextMember("a|b.txt", "bar"), TextMember("inner.txt", "inner")}));
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\before.txt", "work");
+  data.reset();
+  Save("crashed");
+  int renames = 0;
+  {
+    TaaCDMData discard(Folder);
+    TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    ASSERT_EQ(discard.CheckOut(), 0);
+    renames = FileSystemFaults::Instance().Count(TFileOperation::foRename);
+    discard.UnLock();
+  }
+  ASSERT_GT(renames, 2);
+  for (int n = 1; n <= renames; ++n) {
+    SCOPED_TRACE("rename " + std::to_string(n) + " of " + std::to_string(renames) + " failing");
+    Restore("crashed");
+    {
+      TaaCDMData discard(Folder);
+      TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+      TFaultScope faults;
+      FileSystemFaults::Instance().FailNth(n, ERROR_DISK_FULL, TFileOperation::foRename);
+      try {
+        discard.CheckOut();
+      } catch (const ECDMError&) {
+      }
+    }
+    TModalAnswers answers({TModalAnswers::Press(dbkYes)});
+    TaaCDMData next(Folder);
+    ASSERT_NO_THROW(next.CheckOut());
+    ASSERT_EQ(next.CheckIn(), 0);
+    for (const auto& [archive, name] : {std::pair(u"\\Org\\ZELDT.lzh", "??.txt"), std::pair(u"\\Org\\Sub\\ZELDT.lzh", "a|b.txt")}) {
+      const std::set<std::string> facts = MemberFacts(Folder + archive);
+      EXPECT_TRUE(std::any_of(facts.begin(), facts.end(), [&](const std::string& f) { return f.starts_with(name); }))
+          << name << " gone from " << Utf8(archive);
+    }
+  }
+}
+
+// What the Windows layer does not show cannot be deleted through it: a check-out that discards
+// the work empties the working folder and leaves such files in it, where the next check-in
+// names them, instead of moving them aside into a folder that nothing reads.
 TEST_F(aaCDMRecoveryTest, WhatTheWindowsLayerCannotShowNeverGoesAside) {
   auto data = NewClient(u"D:");
   Folder = data->KakunouDir();
   ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\stored.txt", "stored");
+  ASSERT_EQ(data->CheckIn(), 0);
+  ASSERT_EQ(data->CheckOut(), 0);
   Put(data->DataDir() + u"\\seen.txt", "seen");
   std::ofstream(LinuxOf(data->DataDir()) / "a:b.txt") << "unseen";
-  EXPECT_TRUE(data->UnLock());
+  data.reset();
+  TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+  TaaCDMData next(Folder);
+  EXPECT_EQ(next.CheckOut(), 0);
   EXPECT_TRUE(AsideFolders(Folder).empty()) << AsideFolders(Folder).front();
-  EXPECT_EQ(Contents(Folder + u"\\Trn"), (TContents{{"a:b.txt", "unseen"}}));
+  EXPECT_EQ(Contents(Folder + u"\\Trn"), (TContents{{"a:b.txt", "unseen"}, {"stored.txt", "stored"}}));
 }
 
 // --- an archiver that runs out of memory -------------------------------------------------

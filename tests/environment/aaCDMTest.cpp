@@ -239,7 +239,7 @@ TEST_F(aaCDMTest, AKilledSessionIsRecoveredThroughTheMarker) {
     EXPECT_EQ(ReadText(next.DataDir() + u"\\Y40DATA.KFB"), "database at the break");
     next.UnLock();
   }
-  killedSession();
+  // The UnLock kept the work with its marker: the next check-out asks again.
   TModalAnswers answers({TModalAnswers::Press(dbkNo)});
   TaaCDMData next(folder);
   EXPECT_EQ(next.CheckOut(), 0);
