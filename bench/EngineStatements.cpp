@@ -157,6 +157,15 @@ std::int64_t TEngineStatement::FirstColumn() {
   return value;
 }
 
+std::vector<std::int64_t> TEngineStatement::FirstColumnOfEachRow(Firebird::ITransaction* transaction) {
+  Firebird::ThrowStatusWrapper& status = FAttachment.Status();
+  Firebird::IResultSet* cursor = FStatement->openCursor(&status, transaction, FInput, FInputBuffer.data(), FOutput, 0);
+  std::vector<std::int64_t> values;
+  while (cursor->fetchNext(&status, FOutputBuffer.data()) == Firebird::IStatus::RESULT_OK) values.push_back(FirstColumn());
+  cursor->close(&status);
+  return values;
+}
+
 void TEngineStatement::Execute(Firebird::ITransaction* transaction) {
   FStatement->execute(&FAttachment.Status(), transaction, FInput, FInputBuffer.data(), FOutput,
                       FOutputBuffer.empty() ? nullptr : FOutputBuffer.data());

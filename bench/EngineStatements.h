@@ -58,6 +58,8 @@ class TEngineStatement {
   bool FetchFirst(Firebird::ITransaction* transaction);
   // The first column of the row fetched last.
   std::int64_t FirstColumn();
+  // The first column of every row of the result, in its order.
+  std::vector<std::int64_t> FirstColumnOfEachRow(Firebird::ITransaction* transaction);
   void Execute(Firebird::ITransaction* transaction);
 
  private:

@@ -1,8 +1,9 @@
 // The repair run over one client whose employees all need repair, at 300 and 1,200 employees
-// (and 5,000 when BENCH_LARGE_CLIENT is set, a run of many minutes), against two
-// floors: the same rows given the same codes by one prepared update through the data-access
-// layer, and the statements the repair sends per employee, sent straight to the
-// engine. All start from the same database file, restored before every iteration outside the
+// (and 5,000 when BENCH_LARGE_CLIENT is set), against three floors: the same rows given the
+// same codes by one prepared update through the data-access layer; the statements the repair's
+// design needs per employee (the key at his place in the view opened again, his two rows by
+// that key, the update), sent straight to the engine; and the same with the view's keys read
+// once in its order instead of a place asked for each employee. All start from the same database file, restored before every iteration outside the
 // measured time; the peak resident memory of each benchmark is reported beside its time.
 
 #include <benchmark/benchmark.h>
@@ -329,8 +330,7 @@ void MeasureOnClient(benchmark::State& state, TWork&& Work) {
   ReportPeakMemory(state);
 }
 
-// One timed run per repetition: a repair run lasts minutes. Three repetitions of the small
-// client; one of the larger ones, whose runs last many minutes.
+// One timed run per repetition: three repetitions of the small client, one of the larger ones.
 void RegisterOnEachClient(const char* Name, void (*Function)(benchmark::State&)) {
   std::vector<Integer> sizes(std::begin(ClientSizes), std::end(ClientSizes));
   if (std::getenv("BENCH_LARGE_CLIENT") != nullptr) sizes.push_back(LargeClientSize);
@@ -395,13 +395,14 @@ class TRepairQueries : public TSaGensenDBCtrl {
   std::string Edit() { return StringToUtf8(ParseSqlParams(qryEdit().SQL().Text()).Text); }
 };
 
-// The statements the repair sends for one employee, prepared once: the view's count, the key at a
-// position, the view's and the edit query's rows by that key, and the update of the two codes.
+// The statements the repair needs for one employee, prepared once: the key at a position of the
+// view, the view's and the edit query's rows by that key, and the update of the two codes; and
+// the view's keys in its order, read by one cursor.
 class TRepairStatements {
  public:
   TRepairStatements(TEngineAttachment& Attachment, const std::string& View, const std::vector<TEngineValue>& ViewValues,
                     const std::string& Edit)
-      : FCount(Attachment, "select count(*) from (" + View + ")", ViewValues),
+      : FKeys(Attachment, "select ID from (" + View + ")", ViewValues),
         FKeyAt(Attachment, "select ID from (" + View + ") rows ? to ?", With(ViewValues, 2)),
         FViewRow(Attachment, "select * from (" + View + ") q where q.ID = ?", With(ViewValues, 1)),
         FEditRow(Attachment, "select * from (" + Edit + ") q where q.ID = ?", With({}, 1)),
@@ -409,29 +410,26 @@ class TRepairStatements {
         FAttachment(Attachment),
         FKeyAtFirst(static_cast<unsigned>(ViewValues.size())) {}
 
-  // The employee at position K (from 0) of the view given the codes of Rows; false when the
-  // view does not hold every row or the position finds no row.
+  std::vector<Integer> KeysInOrder() {
+    Firebird::ITransaction* reading = FAttachment.StartSnapshot();
+    const std::vector<std::int64_t> keys = FKeys.FirstColumnOfEachRow(reading);
+    FAttachment.Commit(reading);
+    return {keys.begin(), keys.end()};
+  }
+
+  // The employee at position K (from 0) of the view, found by its place, given the codes of
+  // Rows; false when the position finds no row of the plan.
   bool RepairAt(Integer K, const std::map<Integer, const TRepairRow*>& Rows) {
     Firebird::ITransaction* reading = FAttachment.StartSnapshot();
-    const bool counted = FCount.FetchFirst(reading) && FCount.FirstColumn() == static_cast<std::int64_t>(Rows.size());
     FKeyAt.Set(FKeyAtFirst, K + 1);
     FKeyAt.Set(FKeyAtFirst + 1, K + 1);
-    const bool keyed = counted && FKeyAt.FetchFirst(reading);
-    const Integer id = keyed ? static_cast<Integer>(FKeyAt.FirstColumn()) : 0;
-    FViewRow.Set(FKeyAtFirst, id);
-    FEditRow.Set(0, id);
-    const bool read = keyed && FViewRow.FetchFirst(reading) && FEditRow.FetchFirst(reading);
-    FAttachment.Commit(reading);
-    const auto row = Rows.find(id);
-    if (!read || row == Rows.end()) return false;
+    const Integer id = FKeyAt.FetchFirst(reading) ? static_cast<Integer>(FKeyAt.FirstColumn()) : 0;
+    return RepairRead(reading, id, Rows);
+  }
 
-    Firebird::ITransaction* writing = FAttachment.StartWrite();
-    FUpdate.Set(0, row->second->JushoTownCd);
-    FUpdate.Set(1, row->second->KyuhoTownCd);
-    FUpdate.Set(2, id);
-    FUpdate.Execute(writing);
-    FAttachment.Commit(writing);
-    return true;
+  // The same for the employee of a key.
+  bool RepairKey(Integer Id, const std::map<Integer, const TRepairRow*>& Rows) {
+    return RepairRead(FAttachment.StartSnapshot(), Id, Rows);
   }
 
  private:
@@ -441,7 +439,25 @@ class TRepairStatements {
     return Values;
   }
 
-  TEngineStatement FCount;
+  // Reads the two rows of the key in Reading, which it ends, then writes the codes.
+  bool RepairRead(Firebird::ITransaction* Reading, Integer Id, const std::map<Integer, const TRepairRow*>& Rows) {
+    FViewRow.Set(FKeyAtFirst, Id);
+    FEditRow.Set(0, Id);
+    const bool read = Id != 0 && FViewRow.FetchFirst(Reading) && FEditRow.FetchFirst(Reading);
+    FAttachment.Commit(Reading);
+    const auto row = Rows.find(Id);
+    if (!read || row == Rows.end()) return false;
+
+    Firebird::ITransaction* writing = FAttachment.StartWrite();
+    FUpdate.Set(0, row->second->JushoTownCd);
+    FUpdate.Set(1, row->second->KyuhoTownCd);
+    FUpdate.Set(2, Id);
+    FUpdate.Execute(writing);
+    FAttachment.Commit(writing);
+    return true;
+  }
+
+  TEngineStatement FKeys;
   TEngineStatement FKeyAt;
   TEngineStatement FViewRow;
   TEngineStatement FEditRow;
@@ -456,7 +472,10 @@ std::string EngineErrorText(const Firebird::FbException& Error) {
   return text;
 }
 
-void BM_RepairDesignFloor(benchmark::State& state) {
+// Repair(Statements, Rows) sends one floor's statements for every employee of the client and
+// answers what went wrong, or nothing.
+template <class TRepair>
+void MeasureFloor(benchmark::State& state, TRepair&& Repair) {
   std::optional<std::pair<std::pair<std::string, std::vector<TEngineValue>>, std::string>> queries;
   MeasureOnClient(state, [&](benchmark::State& state, const TRepairClient& client) -> std::string {
     if (!queries) {
@@ -474,9 +493,7 @@ void BM_RepairDesignFloor(benchmark::State& state) {
       try {
         TEngineAttachment attachment(client.DatabaseFile().string());
         TRepairStatements statements(attachment, queries->first.first, queries->first.second, queries->second);
-        for (Integer k = 0; k < static_cast<Integer>(rows.size()) && error.empty(); ++k) {
-          if (!statements.RepairAt(k, rows)) error = "position " + std::to_string(k) + " found no row of the plan";
-        }
+        error = Repair(statements, rows);
       } catch (const Firebird::FbException& e) {
         error = EngineErrorText(e);
       }
@@ -487,10 +504,33 @@ void BM_RepairDesignFloor(benchmark::State& state) {
   });
 }
 
+// The design: after every write the view is opened again and the employee found by his place.
+void BM_RepairDesignFloor(benchmark::State& state) {
+  MeasureFloor(state, [](TRepairStatements& Statements, const std::map<Integer, const TRepairRow*>& Rows) {
+    for (Integer k = 0; k < static_cast<Integer>(Rows.size()); ++k) {
+      if (!Statements.RepairAt(k, Rows)) return "position " + std::to_string(k) + " found no row of the plan";
+    }
+    return std::string();
+  });
+}
+
+// The view's keys read once in its order, each employee then found by his key.
+void BM_RepairFloorKeysOnce(benchmark::State& state) {
+  MeasureFloor(state, [](TRepairStatements& Statements, const std::map<Integer, const TRepairRow*>& Rows) {
+    const std::vector<Integer> keys = Statements.KeysInOrder();
+    if (keys.size() != Rows.size()) return std::string("the view does not hold every row of the plan");
+    for (Integer id : keys) {
+      if (!Statements.RepairKey(id, Rows)) return "key " + std::to_string(id) + " found no row of the plan";
+    }
+    return std::string();
+  });
+}
+
 const bool Registered = [] {
   RegisterOnEachClient("BM_RepairRun", BM_RepairRun);
   RegisterOnEachClient("BM_RepairFloorPreparedUpdate", BM_RepairFloorPreparedUpdate);
   RegisterOnEachClient("BM_RepairDesignFloor", BM_RepairDesignFloor);
+  RegisterOnEachClient("BM_RepairFloorKeysOnce", BM_RepairFloorKeysOnce);
   return true;
 }();
 

@@ -12,7 +12,9 @@
 // private members, so the record befriends the one unit that builds its table. The table reads
 // a row into a record by name or by position, writes a record into the row of an edit query,
 // copies the stored members from record to record (Assign copies the rest by hand), checks a
-// text against its column's width and tells whether a group is in a query. A new column is one
+// text against its column's width and tells whether a group is in a query. An update leaves a
+// NULL text, flag or code alone where the record holds what that NULL reads as, so that only
+// the values that changed are written. A new column is one
 // line in its record's table beside its member:
 //
 //   using C = TY40Columns<TFuyo>;
@@ -48,6 +50,9 @@ struct TY40Column {
   void (*Copy)(TRecord& Record, const TRecord& Source) = nullptr;
   // The member's address in Record: how a setter finds the column of its member.
   const void* (*Member)(const TRecord& Record) = nullptr;
+  // Whether the member holds what a NULL of the column reads as; nullptr where a NULL is
+  // written as NULL anyway (numbers, dates) or a Custom column does not say.
+  bool (*ReadsAsNull)(const TRecord& Record) = nullptr;
 };
 
 // The codes of a column: the stored alphabets, and the two-character organisation kinds.
@@ -82,7 +87,8 @@ struct TY40Columns {
   template <auto Member, int Index>
   static TColumn Make(String Name, TY40ColumnKind Kind, Integer Bytes, Integer Group,
                       Byte Family, void (*Read)(TRecord&, const TField&),
-                      void (*Write)(const TRecord&, TField&)) {
+                      void (*Write)(const TRecord&, TField&),
+                      bool (*ReadsAsNull)(const TRecord&) = nullptr) {
     return {std::move(Name),
             Kind,
             Bytes,
@@ -93,7 +99,8 @@ struct TY40Columns {
             [](TRecord& r, const TRecord& s) {
               CopyValue(Place<Member, Index>(r), Place<Member, Index>(s));
             },
-            [](const TRecord& r) -> const void* { return &Place<Member, Index>(r); }};
+            [](const TRecord& r) -> const void* { return &Place<Member, Index>(r); },
+            ReadsAsNull};
   }
 
   template <auto Member, int Index = -1>
@@ -125,7 +132,8 @@ struct TY40Columns {
     return Make<Member, Index>(
         std::move(Name), ckText, Bytes, Group, Family,
         [](TRecord& r, const TField& f) { Place<Member, Index>(r) = f.AsString(); },
-        [](const TRecord& r, TField& f) { f.SetAsString(Place<Member, Index>(r)); });
+        [](const TRecord& r, TField& f) { f.SetAsString(Place<Member, Index>(r)); },
+        [](const TRecord& r) { return Place<Member, Index>(r).empty(); });
   }
 
   template <auto Member, TBool Default, int Index = -1>
@@ -133,7 +141,8 @@ struct TY40Columns {
     return Make<Member, Index>(
         std::move(Name), ckFlag, 0, Group, Family,
         [](TRecord& r, const TField& f) { FieldToTBool(Place<Member, Index>(r), f, Default); },
-        [](const TRecord& r, TField& f) { TBoolToField(f, Place<Member, Index>(r)); });
+        [](const TRecord& r, TField& f) { TBoolToField(f, Place<Member, Index>(r)); },
+        [](const TRecord& r) { return Place<Member, Index>(r) == Default; });
   }
 
   template <auto Member, auto Default, int Index = -1>
@@ -141,15 +150,17 @@ struct TY40Columns {
     return Make<Member, Index>(
         std::move(Name), ckCode, 0, Group, Family,
         [](TRecord& r, const TField& f) { Place<Member, Index>(r) = ReadColumnCode(f, Default); },
-        [](const TRecord& r, TField& f) { f.SetAsString(ColumnCodeOf(Place<Member, Index>(r))); });
+        [](const TRecord& r, TField& f) { f.SetAsString(ColumnCodeOf(Place<Member, Index>(r))); },
+        [](const TRecord& r) { return Place<Member, Index>(r) == Default; });
   }
 
   // A column with a read and a write of its own; its member is copied as the others are.
+  // ReadsAsNull, when given, tells when the member holds what a NULL of the column reads as.
   template <auto Member>
   static TColumn Custom(String Name, void (*Read)(TRecord&, const TField&),
                         void (*Write)(const TRecord&, TField&), Integer Group = 0,
-                        Byte Family = 0) {
-    return Make<Member, -1>(std::move(Name), ckCustom, 0, Group, Family, Read, Write);
+                        Byte Family = 0, bool (*ReadsAsNull)(const TRecord&) = nullptr) {
+    return Make<Member, -1>(std::move(Name), ckCustom, 0, Group, Family, Read, Write, ReadsAsNull);
   }
 
  private:
@@ -226,10 +237,11 @@ class TY40ColumnTable {
   // Writes the record into the query's row from field 0 on, the absent groups as in ReadAt.
   template <class TPresent>
   void WriteAt(const TRecord& Record, TFDQuery& Query, TPresent IsPresent) const {
+    const bool updating = Query.State() == TDataSetState::dsEdit;
     Integer position = 0;
     for (const TColumn& column : FColumns) {
       if (!IsPresent(column.Group)) continue;
-      column.Write(Record, Query.Fields().At(position++, column.Name));
+      Write(column, Record, Query.Fields().At(position++, column.Name), updating);
     }
   }
   // The same for a table of every group.
@@ -260,7 +272,8 @@ class TY40ColumnTable {
   }
   // Writes every column by name into the edit query's row.
   void WriteByName(const TRecord& Record, TFDQuery& Query) const {
-    for (const TColumn& column : FColumns) column.Write(Record, Query.FieldByName(column.Name));
+    const bool updating = Query.State() == TDataSetState::dsEdit;
+    for (const TColumn& column : FColumns) Write(column, Record, Query.FieldByName(column.Name), updating);
   }
 
   // Whether the group is in a table of TableColumns columns read from the query's field Offset
@@ -280,5 +293,10 @@ class TY40ColumnTable {
   }
 
  private:
+  static void Write(const TColumn& Column, const TRecord& Record, TField& Field, bool Updating) {
+    if (Updating && Column.ReadsAsNull != nullptr && Field.IsNull() && Column.ReadsAsNull(Record)) return;
+    Column.Write(Record, Field);
+  }
+
   std::vector<TColumn> FColumns;
 };

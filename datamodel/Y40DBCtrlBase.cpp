@@ -8,6 +8,7 @@
 
 void TY40TableCounter::Increment() {
   IncrementChecked(FValue);
+  NoteChange();
 }
 
 TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
@@ -65,9 +66,12 @@ void TY40DBCtrlBase::ShareConnectionOf(ZOZConnectDataModule& Owner) {
 
 void TY40DBCtrlBase::BindViewParams(TFDQuery&) {}
 
+std::optional<TY40DBCtrlBase::TViewKeysShape> TY40DBCtrlBase::ViewKeysShape() { return std::nullopt; }
+
 bool TY40DBCtrlBase::IsRefreshNeeded() const { return FNeedRefresh != FCounter.Value(); }
 
 void TY40DBCtrlBase::CloseQueries() {
+  FKeysBesideView = false;
   for (TFDQuery* query : {&FqryEdit, &FqryView, &FqryIsExist}) {
     if (!query->Active()) continue;
     query->Close();
@@ -96,15 +100,54 @@ void TY40DBCtrlBase::OpenQueries() {
 
 Integer TY40DBCtrlBase::ViewCount() {
   OpenQueries();
-  if (FCount.IsNull()) FCount.SetAsInteger(CountRecords(FqryView));
+  if (FCount.IsNull()) FCount.SetAsInteger(CountView());
   return FCount.AsInteger();
 }
 
+Integer TY40DBCtrlBase::CountView() {
+  const std::optional<TViewKeysShape> shape = ViewKeysShape();
+  if (!shape) return CountRecords(FqryView);
+  ReadViewKeys(*shape);
+  return static_cast<Integer>(FViewKeys.size());
+}
+
+// The keys come from a statement of their own over the view's text, ordered as the view is.
+void TY40DBCtrlBase::ReadViewKeys(const TViewKeysShape& Shape) {
+  FKeysChanges.reset();
+  FViewKeys.clear();
+  String order;
+  for (const String& column : Shape.OrderColumns) order += (order.empty() ? u" order by q." : u", q.") + column;
+  const std::unique_ptr<TFDQuery> query = FFBConnect->CreateTmpQuery();
+  query->SQL().SetText(u"select q." + FKeyColumn + u" from (" + BuildViewSql() + u") q" + order);
+  BindViewParams(*query);
+  query->Open();
+  for (; !query->Eof(); query->Next()) FViewKeys.push_back(query->Fields(0).Value());
+  FKeysChanges = FCounter.Changes();
+  FKeysBesideView = true;
+}
+
+bool TY40DBCtrlBase::HasViewKeys() const { return FKeysChanges == FCounter.Changes(); }
+
+void TY40DBCtrlBase::NoteUncountedChange() { FCounter.NoteChange(); }
+
+std::vector<TFieldValue> TY40DBCtrlBase::ViewColumnValues() {
+  std::vector<TFieldValue> values;
+  if (const std::optional<TViewKeysShape> shape = ViewKeysShape()) {
+    for (const String& column : shape->Columns) values.push_back(FqryEdit.FieldByName(column).Value());
+  }
+  return values;
+}
+
 // The move itself tells whether the view has the row: counting the view again after every
-// refresh would cost a pass over it for each row read.
+// refresh would cost a pass over it for each row read. A view opened again after the keys
+// were taken is read by key, since a move by place would sort it to find the place.
 bool TY40DBCtrlBase::MoveViewTo(Integer Index) {
   if (Index < 0) return false;
   OpenQueries();
+  if (HasViewKeys() && !FKeysBesideView) {
+    if (Index >= static_cast<Integer>(FViewKeys.size())) return false;
+    return FqryView.Locate(FKeyColumn, FViewKeys[static_cast<std::size_t>(Index)]);
+  }
   if (!FCount.IsNull() && Index >= FCount.AsInteger()) return false;
   GotoRecNo(FqryView, Index + 1);
   return FqryView.RecNo() == Index + 1;
@@ -125,7 +168,11 @@ TY40RowSource TY40DBCtrlBase::LocateKeys(const String& KeyFields, const std::vec
 void TY40DBCtrlBase::IncrementCounter() { FCounter.Increment(); }
 
 void TY40DBCtrlBase::CountOwnChange() {
-  if (FIsOldStyle) FCounter.Increment();
+  if (FIsOldStyle) {
+    FCounter.Increment();
+  } else {
+    FCounter.NoteChange();
+  }
 }
 
 void TY40DBCtrlBase::BeginSave(bool IsUpdate) {
@@ -146,8 +193,12 @@ void TY40DBCtrlBase::SaveEditRow(bool IsUpdate,
                                  const std::function<void(TFDQuery&)>& WriteColumns) {
   BeginSave(IsUpdate);
   try {
+    const bool keyed = IsUpdate && HasViewKeys();
+    const std::vector<TFieldValue> before = keyed ? ViewColumnValues() : std::vector<TFieldValue>();
     WriteColumns(FqryEdit);
+    const bool keepsKeys = keyed && ViewColumnValues() == before;
     EndSave();
+    if (keepsKeys) FKeysChanges = FCounter.Changes();
   } catch (...) {
     FqryEdit.Cancel();
     throw;
@@ -193,6 +244,7 @@ Integer TY40DBCtrlBase::NextIdFromTableAndMark(
 
 std::unique_ptr<TFDQuery> TY40DBCtrlBase::CreateBulkQuery() {
   CloseQueries();
+  NoteUncountedChange();
   return FFBConnect->CreateTmpQuery();
 }
 

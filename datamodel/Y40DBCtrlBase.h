@@ -8,9 +8,17 @@
 //
 // A controller derives from it, gives the text of its view (BuildViewSql) and reads and
 // writes its own columns; the record objects stay the controller's own business.
+//
+// A controller that names its view's order and the columns its filter and order read
+// (ViewKeysShape) takes the view's keys in order when it counts, and after a refresh reads a
+// position by its key instead of walking the sorted view to it. Its own updates that leave
+// those columns as they were keep the keys; any other change of the table through a controller
+// drops them.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "datamodel/Y4xFBConnect.h"
@@ -20,15 +28,20 @@
 #include "platform/rtl/Types.h"
 
 // The change counter of one table: one per table unit, 0 at start, shared by every
-// controller of the table in the process.
+// controller of the table in the process. Beside it, a count of every change made through the
+// controllers, also of those that move no counter, by which a controller knows whether the
+// view's keys it took still hold.
 class TY40TableCounter {
  public:
   Integer Value() const { return FValue; }
   // EIntOverflow beyond the 32-bit range.
   void Increment();
+  std::uint64_t Changes() const { return FChanges; }
+  void NoteChange() { ++FChanges; }
 
  private:
   Integer FValue = 0;
+  std::uint64_t FChanges = 0;
 };
 
 // Where the controller reads a row from after a lookup by id.
@@ -61,6 +74,15 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // Binds the parameters of the view's text, just before the view opens.
   virtual void BindViewParams(TFDQuery& View);
 
+  // The view's order as columns of its select list, the key last, and the table's columns
+  // that its filter and order depend on.
+  struct TViewKeysShape {
+    std::vector<String> OrderColumns;
+    std::vector<String> Columns;
+  };
+  // Nothing, as here: the view is moved by place after every refresh.
+  virtual std::optional<TViewKeysShape> ViewKeysShape();
+
   // FMaxId := the table's highest key (0 for an empty table), run on the view query (or on
   // the edit query). On failure FMaxId is 0 and the error travels on. Called by the
   // derived constructor.
@@ -83,6 +105,10 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // The same for the values of several key columns ("A;B").
   TY40RowSource LocateKeys(const String& KeyFields, const std::vector<TFieldValue>& KeyValues);
 
+  // A change of the table by a statement that moves no counter: every controller of the
+  // table takes its view's keys again at its next count.
+  void NoteUncountedChange();
+
   // The table's counter moved by this controller.
   void IncrementCounter();
   // A filter or order setter: stores a different value and moves the counter.
@@ -92,7 +118,8 @@ class TY40DBCtrlBase : public TY40ClassBase {
     Field = Value;
     IncrementCounter();
   }
-  // After a saved or deleted row: the counter moves only with IsOldStyle.
+  // After a saved or deleted row: the counter moves only with IsOldStyle; the change is noted
+  // either way.
   void CountOwnChange();
 
   // Puts the edit query in edit mode on its current row (IsUpdate) or appends a row.
@@ -100,7 +127,8 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // Posts the edit query's row and counts the change.
   void EndSave();
   // BeginSave, WriteColumns on the edit query, EndSave. On failure the edit query's pending
-  // row is cancelled, so that the next move of its cursor cannot post a half-written row.
+  // row is cancelled, so that the next move of its cursor cannot post a half-written row. An
+  // update that leaves the view's columns as they were keeps the view's keys.
   void SaveEditRow(bool IsUpdate, const std::function<void(TFDQuery&)>& WriteColumns);
   // Deletes the edit query's current row and counts the change.
   void DeleteEditRow();
@@ -120,7 +148,8 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // The table's current highest key, 0 for an empty table, read on a temporary query.
   Integer TableMaxId();
 
-  // Runs one statement of the table through a temporary query, after CloseQueries.
+  // Runs one statement of the table through a temporary query, after CloseQueries; the view's
+  // keys are taken again at the next count.
   std::unique_ptr<TFDQuery> CreateBulkQuery();
   // Runs Statements and counts the change even when they fail: what ran before the failure
   // is committed, and the other controllers of the table must see it.
@@ -137,6 +166,13 @@ class TY40DBCtrlBase : public TY40ClassBase {
 
  private:
   Integer HighestKeyOf(TFDQuery& Query);
+  // The view's rows counted, and their keys taken in order where the controller names its
+  // view's shape.
+  Integer CountView();
+  void ReadViewKeys(const TViewKeysShape& Shape);
+  bool HasViewKeys() const;
+  // The edit query's values of the view's columns.
+  std::vector<TFieldValue> ViewColumnValues();
 
   std::unique_ptr<ZOZConnectDataModule> FFBConnect;
   TFDQuery& FqryEdit;
@@ -146,6 +182,11 @@ class TY40DBCtrlBase : public TY40ClassBase {
   Integer FNeedRefresh = 0;
   String FPath;
   TQvNum FCount;
+  // The view's keys in its order, valid while the table's changes stand at FKeysChanges.
+  // FKeysBesideView: the view open now was opened with them and is moved by place.
+  std::vector<TFieldValue> FViewKeys;
+  std::optional<std::uint64_t> FKeysChanges;
+  bool FKeysBesideView = false;
   bool FIsOldStyle;
   TY40TableCounter& FCounter;
   String FTable;

@@ -145,7 +145,8 @@ struct TSaGensenColumns {
         // A text of several lines; its width is the setter's, by year.
         C::Custom<&T::FSummary>(
             u"SUMMARY", [](T& r, const TField& f) { r.FSummary = f.AsString(); },
-            [](const T& r, TField& f) { f.SetAsString(r.FSummary); }, 0, T::sfC),
+            [](const T& r, TField& f) { f.SetAsString(r.FSummary); }, 0, T::sfC,
+            [](const T& r) { return r.FSummary.empty(); }),
         C::Curr<&T::FSaTotalPay>(u"SATOTALPAY", 0, T::sfB),
         C::Curr<&T::FSaTotalShaho>(u"SATOTALSHAHO", 0, T::sfB),
         C::Curr<&T::FSaTotalGensen>(u"SATOTALGENSEN", 0, T::sfB),
@@ -200,7 +201,8 @@ struct TSaGensenColumns {
         C::Code<&T::FNenTransmitDiv, tmdInit>(u"NENTRANSMITDIV"),
         C::Custom<&T::FNenState>(
             u"NENSTATE", [](T& r, const TField& f) { FieldToBoolean(r.FNenState, f, false); },
-            [](const T& r, TField& f) { BooleanToField(f, r.FNenState); }),
+            [](const T& r, TField& f) { BooleanToField(f, r.FNenState); }, 0, 0,
+            [](const T& r) { return !r.FNenState; }),
         C::Flag<&T::FHokkaidoNenchoDiv, blFalse>(u"HOKKAIDONENCHODIV"),
         C::Flag<&T::FHokkaidoAccount, blFalse>(u"HOKKAIDOACCOUNT"),
         C::Flag<&T::FHokkaidoOfficer, blFalse>(u"HOKKAIDOOFFICER"),

@@ -136,31 +136,58 @@ String TSaGensenDBCtrl::RangeConditions() {
          u" and ( " + townNull + bounds(u"KYUHOTOWNCD", FTargetTownCd) + u" )";
 }
 
-String TSaGensenDBCtrl::OrderBy() const {
-  const String retiredLast = FIsSortRetire ? u"SORTRETIREDIV, " : u"";
-  String columns;
+// The id last, so that slips equal in every order column keep their places each time the view
+// is opened again.
+std::vector<String> TSaGensenDBCtrl::OrderColumns() const {
+  std::vector<String> columns;
+  if (FIsSortRetire) columns.push_back(u"SORTRETIREDIV");
   switch (FSortOrder) {
     case soTownSecStf:
-      columns = u"KYUHOTOWNCD, JUSHOTOWNCD, BUKACD, STAFFNO";
+      columns.insert(columns.end(), {u"KYUHOTOWNCD", u"JUSHOTOWNCD", u"BUKACD", u"STAFFNO"});
       break;
     case soTownStf:
-      columns = u"KYUHOTOWNCD, JUSHOTOWNCD, STAFFNO";
+      columns.insert(columns.end(), {u"KYUHOTOWNCD", u"JUSHOTOWNCD", u"STAFFNO"});
       break;
     case soTeiSecStf:
-      columns = u"TEISHUTUDIV, BUKACD, STAFFNO";
+      columns.insert(columns.end(), {u"TEISHUTUDIV", u"BUKACD", u"STAFFNO"});
       break;
     case soSecStf:
-      columns = u"BUKACD, STAFFNO";
+      columns.insert(columns.end(), {u"BUKACD", u"STAFFNO"});
       break;
     case soStfSec:
-      columns = u"STAFFNO, BUKACD";
+      columns.insert(columns.end(), {u"STAFFNO", u"BUKACD"});
       break;
     case soInp:
-      return u" order by " + retiredLast + u"ID";
+      break;
   }
-  // The id last, so that slips equal in every order column keep their places each time the
-  // view is opened again.
-  return u" order by " + retiredLast + columns + u", ID";
+  columns.push_back(u"ID");
+  return columns;
+}
+
+String TSaGensenDBCtrl::OrderBy() const {
+  String text;
+  for (const String& column : OrderColumns()) text += (text.empty() ? u" order by " : u", ") + column;
+  return text;
+}
+
+// The department of the view's order is BUKA's, joined by SA_BUKACD; the full municipality
+// range admits every report code, so KYUHOTOWNCD counts only when it is narrowed or ordered by.
+std::optional<TY40DBCtrlBase::TViewKeysShape> TSaGensenDBCtrl::ViewKeysShape() {
+  TViewKeysShape shape{OrderColumns(), {u"ID", u"SA_BUKACD", u"STAFFNO"}};
+  const auto dependsOn = [&](bool Condition, std::initializer_list<const char16_t*> Columns) {
+    if (Condition) shape.Columns.insert(shape.Columns.end(), Columns.begin(), Columns.end());
+  };
+  const bool byTown = FSortOrder == soTownSecStf || FSortOrder == soTownStf;
+  dependsOn(FNotPrnGensen, {u"PRNGENSENDIV"});
+  dependsOn(FNotPrnBo, {u"PRNBODIV"});
+  dependsOn(FOnlyRetire || FExcludePreRetire || !FIncludeRetire, {u"RETIREDIV", u"RETIREDAY"});
+  dependsOn(FDelDataDiv != dddBoth, {u"NENTRANSMITDIV"});
+  dependsOn(byTown || FTargetTownCd != FullRange, {u"KYUHOTOWNCD"});
+  dependsOn(byTown, {u"JUSHOTOWNCD"});
+  dependsOn(FSortOrder == soTeiSecStf, {u"TEISHUTUDIV"});
+  dependsOn(FIsSortRetire, {u"SORTRETIREDIV"});
+  dependsOn(!BuildCodeInClause(u"ETAXSHINKOKUDIV", FTargetETaxDiv).empty(), {u"ETAXSHINKOKUDIV"});
+  return shape;
 }
 
 String TSaGensenDBCtrl::BuildViewSql() {
@@ -479,6 +506,7 @@ void TSaGensenDBCtrl::DelStf(TSaGensen* SaGensen) {
 }
 
 void TSaGensenDBCtrl::DeleteDelStf() {
+  NoteUncountedChange();
   const std::unique_ptr<TFDQuery> query = FBConnect().CreateTmpQuery();
   query->SQL().SetText(
       u"delete from SAGENSEN where (NENTRANSMITDIV = :Buka) or (NENTRANSMITDIV = :Del)");

@@ -15,6 +15,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,7 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
 
  protected:
   String BuildViewSql() override;
+  std::optional<TViewKeysShape> ViewKeysShape() override;
 
  private:
   // The located row as the new current record; nullptr when the table does not hold it.
@@ -202,6 +204,7 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   String RetireConditions();
   String DelDataCondition();
   String RangeConditions();
+  std::vector<String> OrderColumns() const;
   String OrderBy() const;
 
   TKanyo* FKanyo;

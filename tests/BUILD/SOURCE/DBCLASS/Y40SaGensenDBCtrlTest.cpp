@@ -572,6 +572,7 @@ TEST_F(TSaGensenViewTest, DepartmentAndStaffNumberInUse) {
 
 TEST_F(TSaGensenViewTest, RepairWalkWritesChangedCopiesAndVisitsEveryRowOnce) {
   const std::vector<TFieldValue> untouched = RowOf(3);
+  const std::vector<TFieldValue> mostlyNull = RowOf(1);
   const Integer counterBefore = SaGensenTableCounter().Value();
   TSaGensenDBCtrl ctrl(&kanyo, true);
   const Integer count = ctrl.Count();
@@ -607,8 +608,90 @@ TEST_F(TSaGensenViewTest, RepairWalkWritesChangedCopiesAndVisitsEveryRowOnce) {
   }
   EXPECT_EQ(RowOf(3), untouched);
   EXPECT_EQ(RowOf(9)[1], TFieldValue());
+  // Only the codes and the date of the save changed: the NULL texts, flags and codes that the
+  // record read as empty or as their defaults stay NULL.
+  std::vector<TFieldValue> repaired = RowOf(1);
+  for (std::size_t p : {1, 15, 16}) repaired[p] = mostlyNull[p];
+  ASSERT_EQ(repaired.size(), mostlyNull.size());
+  for (std::size_t p = 0; p < repaired.size(); ++p) EXPECT_EQ(repaired[p], mostlyNull[p]) << "column " << p;
   EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
 }
+
+// A change made while a controller walks its view after a write of its own.
+struct TWalkCase {
+  const char* Name;
+  std::function<void(TSaGensenDBCtrl&)> Set;
+  // The walker's write of its first row, and what another controller then changes.
+  std::function<void(TSaGensen&)> Own;
+  std::function<void(TSaGensenDBCtrl&, TKanyo*)> Other;
+};
+
+void SetCodes(TSaGensen& Gensen, Integer Jusho, Integer Kyuho) {
+  TQvNum jusho = Int(Jusho);
+  TQvNum kyuho = Int(Kyuho);
+  Gensen.SetJushoTownCd(jusho);
+  Gensen.SetKyuhoTownCd(kyuho);
+}
+
+std::vector<TWalkCase> WalkCases() {
+  const auto codes = [](TSaGensen& g) { SetCodes(g, 13101, 13101); };
+  const auto nothing = [](TSaGensenDBCtrl&, TKanyo*) {};
+  const auto unfiltered = [](TSaGensenDBCtrl&) {};
+  return {
+      {"codes under the full municipality range", unfiltered, codes, nothing},
+      {"a code that leaves a narrowed range", [](TSaGensenDBCtrl& c) { c.SetTargetTownCd({13000, 13999}); },
+       [](TSaGensen& g) { SetCodes(g, 14000, 14000); }, nothing},
+      {"codes ordered by municipality", [](TSaGensenDBCtrl& c) { c.SetSortOrder(soTownSecStf); }, codes,
+       nothing},
+      {"a staff number that moves the row", unfiltered, [](TSaGensen& g) { g.SetStaffNo(Int(9)); }, nothing},
+      {"another controller moves a row", unfiltered, codes,
+       [](TSaGensenDBCtrl& other, TKanyo*) {
+         TSaGensen* moved = other.IdFind(9);
+         moved->SetStaffNo(Int(0));
+         other.Write(moved);
+       }},
+      {"another controller deletes a row", unfiltered, codes,
+       [](TSaGensenDBCtrl& other, TKanyo*) { other.Delete(other.IdFind(2)); }},
+      {"another controller adds a row", unfiltered, codes,
+       [](TSaGensenDBCtrl& other, TKanyo* kanyo) {
+         TSaGensen added(kanyo);
+         added.SetBukaCd(Int(1));
+         added.SetStaffNo(Int(3));
+         other.Write(&added);
+       }},
+      {"deleted rows removed by a statement that moves no counter",
+       [](TSaGensenDBCtrl& c) { c.SetDelDataDiv(dddBoth); }, codes,
+       [](TSaGensenDBCtrl& other, TKanyo*) { other.DeleteDelStf(); }},
+  };
+}
+
+class TSaGensenWalkTest : public TSaGensenViewTest, public ::testing::WithParamInterface<TWalkCase> {};
+
+// Each position that the walker reads after the changes holds the row that a whole fetch of
+// its view shows there now.
+TEST_P(TSaGensenWalkTest, AWalkAfterAWriteShowsTheViewAsItIsNow) {
+  const TWalkCase& c = GetParam();
+  TSaGensenDBCtrl walker(&kanyo, true);
+  c.Set(walker);
+  ASSERT_GT(walker.Count(), 1);
+  TSaGensen first(&kanyo);
+  first.Assign(walker.List(0));
+  c.Own(first);
+  walker.Write(&first);
+  TSaGensenDBCtrl other(&kanyo, true);
+  c.Other(other, &kanyo);
+
+  TWholeFetchCtrl<TSaGensenDBCtrl> fresh(&kanyo, true);
+  c.Set(fresh);
+  std::vector<Integer> walked;
+  for (Integer i = 0; const TSaGensen* listed = walker.List(i); ++i) walked.push_back(listed->Id().AsInteger());
+  EXPECT_EQ(walked, fresh.WholeFetchKeys());
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TSaGensenWalkTest, ::testing::ValuesIn(WalkCases()),
+                         [](const ::testing::TestParamInfo<TWalkCase>& info) {
+                           return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(TSaGensenViewTest, OldStyleWriteReopensTheQueriesAndOtherStyleKeepsThem) {
   for (const bool oldStyle : {true, false}) {
