@@ -14,6 +14,12 @@ namespace {
 
 // Blobs move in segments of 32 KB (the engine takes up to 64 KB).
 constexpr unsigned kSegmentSize = 32768;
+// The longest text a VARCHAR parameter holds: its length is 16 bits.
+constexpr std::size_t kMostVaryingBytes = 65535;
+// The engine's codes of a text too long for its place.
+constexpr Integer kArithmeticException = 335544321;
+constexpr Integer kStringTruncation = 335544914;
+constexpr Integer kTruncationSqlCode = -802;
 constexpr Int64 kPowersOfTen[] = {1,
                                   10,
                                   100,
@@ -192,6 +198,16 @@ std::string TextBytes(const TFieldValue& value) {
   return StringToUtf8(ValueAsString(value));
 }
 
+// A text longer than its slot, refused in the engine's words.
+[[noreturn]] void TooLong(const TColumnDesc& column, std::size_t length) {
+  throw EFDDBEngineException(u"arithmetic exception, numeric overflow, or string truncation\n"
+                             u"-string right truncation\n-expected length " +
+                             Utf8ToString(std::to_string(column.Length)) + u", actual " +
+                             Utf8ToString(std::to_string(length)),
+                             kArithmeticException, kTruncationSqlCode,
+                             {kArithmeticException, kStringTruncation});
+}
+
 ISC_QUAD WriteBlob(const std::string& bytes, Firebird::IAttachment* attachment,
                    Firebird::ITransaction* transaction) {
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
@@ -240,6 +256,7 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
     }
     case SQL_VARYING: {
       const std::string bytes = TextBytes(value);
+      if (bytes.size() > column.Length) TooLong(column, bytes.size());
       Store(at, static_cast<uint16_t>(bytes.size()));
       std::memcpy(at + sizeof(uint16_t), bytes.data(), bytes.size());
       return;
@@ -260,22 +277,19 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
 
 bool IsText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
-// Texts travel as VARCHAR long enough for the value (and at least their declared length); the
-// engine checks the column's length.
+// Texts travel as VARCHAR long enough for the value and at least their declared length (the
+// engine checks the column's length), within what a VARCHAR can hold.
 TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFieldValue> values) {
   TInputLayout layout;
   CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
     try {
       for (unsigned i = 0; i < values.size(); ++i) {
-        std::size_t room = 0;
-        if (IsText(declared->getType(status, i))) {
-          const std::size_t needed = IsNullValue(values[i]) ? 0 : TextBytes(values[i]).size();
-          room = std::max<std::size_t>(needed, declared->getLength(status, i));
-          builder->setType(status, i, SQL_VARYING);
-          builder->setLength(status, i, static_cast<unsigned>(room));
-        }
-        layout.TextRoom.push_back(room);
+        if (!IsText(declared->getType(status, i))) continue;
+        const std::size_t needed = IsNullValue(values[i]) ? 0 : TextBytes(values[i]).size();
+        const std::size_t room = std::max<std::size_t>(needed, declared->getLength(status, i));
+        builder->setType(status, i, SQL_VARYING);
+        builder->setLength(status, i, static_cast<unsigned>(std::min(room, kMostVaryingBytes)));
       }
       layout.Metadata.reset(builder->getMetadata(status));
       builder->release();
@@ -289,12 +303,12 @@ TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFi
   return layout;
 }
 
-// Whether every text given has room in the layout.
+// Whether every text given has room in its slot of the layout.
 bool Fits(const TInputLayout& layout, std::span<const TFieldValue> values) {
-  if (!layout.Metadata || layout.TextRoom.size() != values.size()) return false;
+  if (!layout.Metadata || layout.Columns.size() != values.size()) return false;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (layout.TextRoom[i] == 0 || IsNullValue(values[i])) continue;
-    if (TextBytes(values[i]).size() > layout.TextRoom[i]) return false;
+    if (layout.Columns[i].Type != SQL_VARYING || IsNullValue(values[i])) continue;
+    if (TextBytes(values[i]).size() > layout.Columns[i].Length) return false;
   }
   return true;
 }

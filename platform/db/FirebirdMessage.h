@@ -41,18 +41,18 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
 String ExactDecimalText(Int64 raw, int decimals);
 
 // The layout of a statement's input messages: its input metadata with room for the texts
-// given, kept from one run of the statement to the next while the texts fit it.
+// given (each text a VARCHAR of its room), kept from one run of the statement to the next
+// while the texts fit it.
 struct TInputLayout {
   TFbMetadata Metadata;
   std::vector<TColumnDesc> Columns;
-  // Per parameter, the bytes a text has room for; 0 for a parameter that takes no text.
-  std::vector<std::size_t> TextRoom;
   unsigned Length = 0;
 };
 
 // Parameter values made into a message of the statement's input metadata: each value converted
 // to its parameter's type (EConvertError when it cannot be). Texts get room for their whole
-// length, so that the engine itself refuses one that is too long for its column; blobs are
+// length, so that the engine itself refuses one that is too long for its column, and a copy
+// never goes past its slot ("string right truncation" where one would); blobs are
 // written within the transaction. The message's metadata is the layout's, made anew when a
 // text does not fit it.
 struct TInputMessage {
