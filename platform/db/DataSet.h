@@ -21,7 +21,9 @@
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's
 // primary key, else by its RDB$DB_KEY when the result has it, else by all its original
 // values; record values always travel as parameters. An UPDATE writes only the values that
-// differ from the row shown, so that a column another user changed since keeps that change.
+// differ from the row shown, so that a column another user changed since keeps that change,
+// and takes back every column of the table, so that the row shown after Post is the row
+// stored.
 // Statements are prepared once per connection and text and reused.
 
 #include <initializer_list>
@@ -211,6 +213,8 @@ class TFDDataSet : public TDataSet {
   struct TUpdateTarget {
     std::string Table;
     std::vector<bool> Writable;
+    // The columns that a change takes back as stored.
+    std::vector<bool> Returned;
     std::vector<std::size_t> KeyColumns;
     TRowKey Key = TRowKey::rkAllValues;
     std::optional<std::size_t> DbKeyColumn;
