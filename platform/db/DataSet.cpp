@@ -607,15 +607,21 @@ void TFDDataSet::MoveToFetched(std::size_t index) {
 void TFDDataSet::EndKeyed() {
   if (!FSource->Keyed()) return;
   Resolve();
-  const TFbRow* current = CurrentRow();
-  // The row shown stays current, found by its key among the rows fetched.
-  const std::optional<TFbRow> shown =
-      current != nullptr ? std::optional<TFbRow>(*current) : std::nullopt;
+  // The row shown stays current, found by its exact key among the rows fetched; a row that
+  // cannot be told from another, or is not found, raises before anything changes.
+  std::size_t index = 0;
+  if (const TFbRow* current = CurrentRow()) {
+    // A copy: fetching moves the rows fetched.
+    const TFbRow shown = *current;
+    FSource->FetchAll();
+    const std::optional<std::size_t> found = FSource->FetchedIndexOf(shown);
+    if (!found) throw EFDException(u"The row shown is no longer among the rows of the result");
+    index = *found;
+  }
   FSource->EndKeyed();
-  FSource->FetchAll();
   FKeyedRow.reset();
   FKeyedRecNo = 0;
-  FCurrent = shown ? FSource->FetchedIndexOf(*shown).value_or(0) : 0;
+  FCurrent = index;
 }
 
 void TFDDataSet::StartChange(std::size_t insertAt) {

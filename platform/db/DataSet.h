@@ -15,7 +15,8 @@
 // come in the statement's order with the key fields as the tie-breaker, however they are
 // read. Where the order cannot seek, First and Next fetch. Any other Locate fetches.
 // Appending, inserting or deleting a row fetches the rest first, the row shown staying
-// current, found by its key.
+// current, found by its exact key; when no row fetched has that key, or two have, it raises
+// and changes nothing.
 //
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's

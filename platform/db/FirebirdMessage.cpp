@@ -20,6 +20,9 @@ constexpr std::size_t kMostVaryingBytes = 65535;
 constexpr Integer kArithmeticException = 335544321;
 constexpr Integer kStringTruncation = 335544914;
 constexpr Integer kTruncationSqlCode = -802;
+// What an exact image of a value starts with.
+constexpr char kNullImage = 'N';
+constexpr char kValueImage = 'V';
 constexpr Int64 kPowersOfTen[] = {1,
                                   10,
                                   100,
@@ -313,6 +316,16 @@ bool Fits(const TInputLayout& layout, std::span<const TFieldValue> values) {
   return true;
 }
 
+// A value's bytes as an image; a float's zero is one value, whatever its sign.
+std::string ValueImage(const TColumnDesc& column, std::string bytes) {
+  const bool zero = (column.Type == SQL_DOUBLE || column.Type == SQL_D_FLOAT)
+                        ? Load<double>(reinterpret_cast<const unsigned char*>(bytes.data())) == 0
+                        : column.Type == SQL_FLOAT &&
+                              Load<float>(reinterpret_cast<const unsigned char*>(bytes.data())) == 0;
+  if (zero) bytes.assign(bytes.size(), '\0');
+  return kValueImage + bytes;
+}
+
 }  // namespace
 
 String ExactDecimalText(Int64 raw, int decimals) {
@@ -393,6 +406,31 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
       throw EFDException(u"A column of engine type " + Utf8ToString(std::to_string(column.Type)) +
                          u" is not supported");
   }
+}
+
+std::string ExactImage(const TColumnDesc& column, const unsigned char* row) {
+  if (Load<int16_t>(row + column.NullOffset) != 0) return std::string(1, kNullImage);
+  const char* at = reinterpret_cast<const char*>(row + column.Offset);
+  std::string bytes;
+  if (column.Type == SQL_VARYING) {
+    bytes.assign(at + sizeof(uint16_t), Load<uint16_t>(row + column.Offset));
+  } else {
+    bytes.assign(at, column.Length);
+  }
+  if (IsText(column.Type)) return kValueImage + TrimTrailingBlanks(std::move(bytes));
+  return ValueImage(column, std::move(bytes));
+}
+
+std::string ExactImage(const TColumnDesc& column, const TFieldValue& value) {
+  if (IsNullValue(value)) return std::string(1, kNullImage);
+  if (IsText(column.Type) || column.Type == SQL_BLOB) {
+    return kValueImage + TrimTrailingBlanks(TextBytes(value));
+  }
+  TColumnDesc alone = column;
+  alone.Offset = 0;
+  std::vector<unsigned char> bytes(column.Length);
+  WriteColumn(alone, value, bytes.data(), nullptr, nullptr);
+  return ValueImage(column, std::string(bytes.begin(), bytes.end()));
 }
 
 TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,
