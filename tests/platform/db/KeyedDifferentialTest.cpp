@@ -348,9 +348,10 @@ class KeyedDifferentialTest : public TDatabaseTest {
               q.Post();
             }
           });
-          if (!empty && value != 0) {
-            expected[shownId][3] = text;
-            expected[shownId][6] = IntToStr(value);
+          // A row deleted meanwhile raises on both sides, and the table stays.
+          if (const auto row = expected.find(shownId); row != expected.end() && value != 0) {
+            row->second[3] = text;
+            row->second[6] = IntToStr(value);
           }
           changed = true;
           break;
@@ -363,11 +364,11 @@ class KeyedDifferentialTest : public TDatabaseTest {
             EditKey(q, c.KeyFields);
             q.Post();
           });
-          if (!empty) {
-            std::vector<String> row = expected[shownId];
+          if (const auto found = expected.find(shownId); found != expected.end()) {
+            std::vector<String> row = found->second;
             row[0] = IntToStr(shownId + 10000);
             for (std::size_t i = 14; i < row.size(); ++i) row[i] = u"*";
-            expected.erase(shownId);
+            expected.erase(found);
             expected[shownId + 10000] = row;
           }
           changed = true;
@@ -401,7 +402,7 @@ class KeyedDifferentialTest : public TDatabaseTest {
           both([](TFDQuery& q) {
             if (!q.IsEmpty()) q.Delete();
           });
-          if (!empty) expected.erase(shownId);
+          expected.erase(shownId);
           changed = true;
           break;
         case 18: {
