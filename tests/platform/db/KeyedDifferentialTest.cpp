@@ -251,12 +251,25 @@ class KeyedDifferentialTest : public TDatabaseTest {
     try {
       keyed.Open(c, false);
       RunSteps(random, c, keyed, whole, table);
+      // The link lets go of its window while a raise can still be caught: it reads rows as it
+      // goes.
+      keyed.Link.SetDataSource(nullptr);
     } catch (const TSharedKeyReported&) {
-      EXPECT_TRUE(Holds(keyed.Rows(), table)) << "a change was made where the key was reported";
+      ExpectNoChange(keyed, table);
     } catch (const EFDException& e) {
       // Reading a row can meet the twin of a shared key, where the whole fetch reads on.
       if (!c.SharedKey || !ReportsASharedKey(e.Message())) throw;
-      EXPECT_TRUE(Holds(keyed.Rows(), table)) << "a change was made where the key was reported";
+      ExpectNoChange(keyed, table);
+    }
+  }
+
+  // Where the key was reported, the table is as it was, and the keyed side lets go of its rows.
+  static void ExpectNoChange(TSide& keyed, const TTableRows& table) {
+    EXPECT_TRUE(Holds(keyed.Rows(), table)) << "a change was made where the key was reported";
+    try {
+      keyed.Link.SetDataSource(nullptr);
+    } catch (const EFDException&) {
+      // The window read once more as the link goes met the twin again.
     }
   }
 
