@@ -607,15 +607,21 @@ void TFDDataSet::MoveToFetched(std::size_t index) {
 void TFDDataSet::EndKeyed() {
   if (!FSource->Keyed()) return;
   Resolve();
-  const TFbRow* current = CurrentRow();
-  // The row shown stays current, found by its key among the rows fetched.
-  const std::optional<TFbRow> shown =
-      current != nullptr ? std::optional<TFbRow>(*current) : std::nullopt;
+  // The row shown stays current, found by its exact key among the rows fetched; a row that
+  // cannot be told from another, or is not found, raises before anything changes.
+  std::size_t index = 0;
+  if (const TFbRow* current = CurrentRow()) {
+    // A copy: fetching moves the rows fetched.
+    const TFbRow shown = *current;
+    FSource->FetchAll();
+    const std::optional<std::size_t> found = FSource->FetchedIndexOf(shown);
+    if (!found) throw EFDException(u"The row shown is no longer among the rows of the result");
+    index = *found;
+  }
   FSource->EndKeyed();
-  FSource->FetchAll();
   FKeyedRow.reset();
   FKeyedRecNo = 0;
-  FCurrent = shown ? FSource->FetchedIndexOf(*shown).value_or(0) : 0;
+  FCurrent = index;
 }
 
 void TFDDataSet::StartChange(std::size_t insertAt) {
@@ -645,12 +651,15 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   target.Table = *relations.begin();
   const TTableInfo& info = CheckConnection().TableInfo(target.Table);
   target.Writable.assign(columns.size(), false);
+  target.Returned.assign(columns.size(), false);
   const std::unordered_set<std::string> storedColumns(info.Columns.begin(), info.Columns.end());
   std::unordered_set<std::string> taken;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const TColumnDesc& column = columns[i];
     if (column.Relation != target.Table) continue;
     const bool stored = storedColumns.contains(column.Field);
+    // Every column of the table but its row key: the stored ones and the computed ones.
+    target.Returned[i] = stored || column.Field != "DB_KEY";
     if (stored && taken.insert(column.Field).second) {
       target.Writable[i] = true;
     } else if (!stored && column.Field == "DB_KEY" && column.CharSet == kCharSetOctets &&
@@ -750,11 +759,11 @@ void TFDDataSet::PostInsert() {
   const std::string values =
       names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + markers + ")";
   std::vector<TFieldValue> returned;
-  RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(target.Writable), parameters,
-            &returned);
+  RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(target.Returned),
+            parameters, &returned);
   TFbRow row = *FBuffer;
   row.Serial = TFbRow::kNewRowSerial + FInserted++;
-  TakeReturned(row, returned, target.Writable);
+  TakeReturned(row, returned, target.Returned);
   std::vector<TFbRow>& rows = FSource->Rows();
   const std::size_t at = std::min(FInsertAt, rows.size());
   rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));
@@ -767,22 +776,21 @@ void TFDDataSet::PostUpdate() {
   TFbRow& row = *CurrentRow();
   std::string assignments;
   std::vector<TFieldValue> parameters;
-  // Only the values that changed are written, and come back as stored: a column given the
-  // value it holds keeps what another user may have written to it since.
-  std::vector<bool> written(columns.size());
+  // Only the values that changed are written: a column given the value it shows keeps what
+  // another user may have written to it since. The whole row comes back as stored, so that
+  // it shows what triggers, computed columns and other users made of it.
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!FAssigned[i] || FSource->Value(*FBuffer, i) == FSource->Value(row, i)) continue;
-    written[i] = true;
     AppendListItem(assignments, QuoteSqlName(columns[i].Field) + " = ?");
     parameters.push_back(FSource->Value(*FBuffer, i));
   }
   if (assignments.empty()) return;
   const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
-                          WhereRow(parameters, row) + ReturningList(written);
+                          WhereRow(parameters, row) + ReturningList(target.Returned);
   std::vector<TFieldValue> returned;
   RunChange(sql, parameters, &returned);
   row = *FBuffer;
-  TakeReturned(row, returned, written);
+  TakeReturned(row, returned, target.Returned);
   FSource->Remember(row);
 }
 

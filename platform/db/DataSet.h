@@ -15,13 +15,16 @@
 // come in the statement's order with the key fields as the tie-breaker, however they are
 // read. Where the order cannot seek, First and Next fetch. Any other Locate fetches.
 // Appending, inserting or deleting a row fetches the rest first, the row shown staying
-// current, found by its key.
+// current, found by its exact key; when no row fetched has that key, or two have, it raises
+// and changes nothing.
 //
 // Edit, Append, Insert, Post and Delete change the rows of the table the result comes from
 // with UPDATE, INSERT and DELETE statements of their own, which find the row by the table's
 // primary key, else by its RDB$DB_KEY when the result has it, else by all its original
 // values; record values always travel as parameters. An UPDATE writes only the values that
-// differ from the row shown, so that a column another user changed since keeps that change.
+// differ from the row shown, so that a column another user changed since keeps that change,
+// and takes back every column of the table, so that the row shown after Post is the row
+// stored.
 // Statements are prepared once per connection and text and reused.
 
 #include <initializer_list>
@@ -211,6 +214,8 @@ class TFDDataSet : public TDataSet {
   struct TUpdateTarget {
     std::string Table;
     std::vector<bool> Writable;
+    // The columns that a change takes back as stored.
+    std::vector<bool> Returned;
     std::vector<std::size_t> KeyColumns;
     TRowKey Key = TRowKey::rkAllValues;
     std::optional<std::size_t> DbKeyColumn;

@@ -14,6 +14,15 @@ namespace {
 
 // Blobs move in segments of 32 KB (the engine takes up to 64 KB).
 constexpr unsigned kSegmentSize = 32768;
+// The longest text a VARCHAR parameter holds: its length is 16 bits.
+constexpr std::size_t kMostVaryingBytes = 65535;
+// The engine's codes of a text too long for its place.
+constexpr Integer kArithmeticException = 335544321;
+constexpr Integer kStringTruncation = 335544914;
+constexpr Integer kTruncationSqlCode = -802;
+// What an exact image of a value starts with.
+constexpr char kNullImage = 'N';
+constexpr char kValueImage = 'V';
 constexpr Int64 kPowersOfTen[] = {1,
                                   10,
                                   100,
@@ -192,6 +201,16 @@ std::string TextBytes(const TFieldValue& value) {
   return StringToUtf8(ValueAsString(value));
 }
 
+// A text longer than its slot, refused in the engine's words.
+[[noreturn]] void TooLong(const TColumnDesc& column, std::size_t length) {
+  throw EFDDBEngineException(u"arithmetic exception, numeric overflow, or string truncation\n"
+                             u"-string right truncation\n-expected length " +
+                             Utf8ToString(std::to_string(column.Length)) + u", actual " +
+                             Utf8ToString(std::to_string(length)),
+                             kArithmeticException, kTruncationSqlCode,
+                             {kArithmeticException, kStringTruncation});
+}
+
 ISC_QUAD WriteBlob(const std::string& bytes, Firebird::IAttachment* attachment,
                    Firebird::ITransaction* transaction) {
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
@@ -240,6 +259,7 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
     }
     case SQL_VARYING: {
       const std::string bytes = TextBytes(value);
+      if (bytes.size() > column.Length) TooLong(column, bytes.size());
       Store(at, static_cast<uint16_t>(bytes.size()));
       std::memcpy(at + sizeof(uint16_t), bytes.data(), bytes.size());
       return;
@@ -260,22 +280,19 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
 
 bool IsText(unsigned type) { return type == SQL_TEXT || type == SQL_VARYING; }
 
-// Texts travel as VARCHAR long enough for the value (and at least their declared length); the
-// engine checks the column's length.
+// Texts travel as VARCHAR long enough for the value and at least their declared length (the
+// engine checks the column's length), within what a VARCHAR can hold.
 TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFieldValue> values) {
   TInputLayout layout;
   CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     Firebird::IMetadataBuilder* builder = declared->getBuilder(status);
     try {
       for (unsigned i = 0; i < values.size(); ++i) {
-        std::size_t room = 0;
-        if (IsText(declared->getType(status, i))) {
-          const std::size_t needed = IsNullValue(values[i]) ? 0 : TextBytes(values[i]).size();
-          room = std::max<std::size_t>(needed, declared->getLength(status, i));
-          builder->setType(status, i, SQL_VARYING);
-          builder->setLength(status, i, static_cast<unsigned>(room));
-        }
-        layout.TextRoom.push_back(room);
+        if (!IsText(declared->getType(status, i))) continue;
+        const std::size_t needed = IsNullValue(values[i]) ? 0 : TextBytes(values[i]).size();
+        const std::size_t room = std::max<std::size_t>(needed, declared->getLength(status, i));
+        builder->setType(status, i, SQL_VARYING);
+        builder->setLength(status, i, static_cast<unsigned>(std::min(room, kMostVaryingBytes)));
       }
       layout.Metadata.reset(builder->getMetadata(status));
       builder->release();
@@ -289,14 +306,24 @@ TInputLayout FitLayout(Firebird::IMessageMetadata* declared, std::span<const TFi
   return layout;
 }
 
-// Whether every text given has room in the layout.
+// Whether every text given has room in its slot of the layout.
 bool Fits(const TInputLayout& layout, std::span<const TFieldValue> values) {
-  if (!layout.Metadata || layout.TextRoom.size() != values.size()) return false;
+  if (!layout.Metadata || layout.Columns.size() != values.size()) return false;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (layout.TextRoom[i] == 0 || IsNullValue(values[i])) continue;
-    if (TextBytes(values[i]).size() > layout.TextRoom[i]) return false;
+    if (layout.Columns[i].Type != SQL_VARYING || IsNullValue(values[i])) continue;
+    if (TextBytes(values[i]).size() > layout.Columns[i].Length) return false;
   }
   return true;
+}
+
+// A value's bytes as an image; a float's zero is one value, whatever its sign.
+std::string ValueImage(const TColumnDesc& column, std::string bytes) {
+  const bool zero = (column.Type == SQL_DOUBLE || column.Type == SQL_D_FLOAT)
+                        ? Load<double>(reinterpret_cast<const unsigned char*>(bytes.data())) == 0
+                        : column.Type == SQL_FLOAT &&
+                              Load<float>(reinterpret_cast<const unsigned char*>(bytes.data())) == 0;
+  if (zero) bytes.assign(bytes.size(), '\0');
+  return kValueImage + bytes;
 }
 
 }  // namespace
@@ -379,6 +406,31 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
       throw EFDException(u"A column of engine type " + Utf8ToString(std::to_string(column.Type)) +
                          u" is not supported");
   }
+}
+
+std::string ExactImage(const TColumnDesc& column, const unsigned char* row) {
+  if (Load<int16_t>(row + column.NullOffset) != 0) return std::string(1, kNullImage);
+  const char* at = reinterpret_cast<const char*>(row + column.Offset);
+  std::string bytes;
+  if (column.Type == SQL_VARYING) {
+    bytes.assign(at + sizeof(uint16_t), Load<uint16_t>(row + column.Offset));
+  } else {
+    bytes.assign(at, column.Length);
+  }
+  if (IsText(column.Type)) return kValueImage + TrimTrailingBlanks(std::move(bytes));
+  return ValueImage(column, std::move(bytes));
+}
+
+std::string ExactImage(const TColumnDesc& column, const TFieldValue& value) {
+  if (IsNullValue(value)) return std::string(1, kNullImage);
+  if (IsText(column.Type) || column.Type == SQL_BLOB) {
+    return kValueImage + TrimTrailingBlanks(TextBytes(value));
+  }
+  TColumnDesc alone = column;
+  alone.Offset = 0;
+  std::vector<unsigned char> bytes(column.Length);
+  WriteColumn(alone, value, bytes.data(), nullptr, nullptr);
+  return ValueImage(column, std::string(bytes.begin(), bytes.end()));
 }
 
 TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,

@@ -40,19 +40,26 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
 // amount beyond the platform's range; a parameter of that scale takes such a text exactly.
 String ExactDecimalText(Int64 raw, int decimals);
 
+// A column's value as the engine holds it, in a form that compares exactly as the engine
+// compares the column: a mark for NULL, a text's bytes without their trailing blanks, any
+// other value's bytes in the message (a double to its last bit, a time to its ten-thousandth).
+std::string ExactImage(const TColumnDesc& column, const unsigned char* row);
+// The same of a value as the column would hold it; EConvertError when it cannot hold it.
+std::string ExactImage(const TColumnDesc& column, const TFieldValue& value);
+
 // The layout of a statement's input messages: its input metadata with room for the texts
-// given, kept from one run of the statement to the next while the texts fit it.
+// given (each text a VARCHAR of its room), kept from one run of the statement to the next
+// while the texts fit it.
 struct TInputLayout {
   TFbMetadata Metadata;
   std::vector<TColumnDesc> Columns;
-  // Per parameter, the bytes a text has room for; 0 for a parameter that takes no text.
-  std::vector<std::size_t> TextRoom;
   unsigned Length = 0;
 };
 
 // Parameter values made into a message of the statement's input metadata: each value converted
 // to its parameter's type (EConvertError when it cannot be). Texts get room for their whole
-// length, so that the engine itself refuses one that is too long for its column; blobs are
+// length, so that the engine itself refuses one that is too long for its column, and a copy
+// never goes past its slot ("string right truncation" where one would); blobs are
 // written within the transaction. The message's metadata is the layout's, made anew when a
 // text does not fit it.
 struct TInputMessage {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/FirebirdStatement.h"
 #include "platform/db/SqlText.h"
@@ -15,10 +16,6 @@
 #include "platform/rtl/StrUtils.h"
 
 namespace {
-
-// Separates the key values in the text that identifies a changed row, and stands for NULL.
-constexpr char kKeySeparator = '\x1f';
-constexpr char kNullMark = '\x1e';
 
 // The most rows the run holds, at the least: a window, and the row sets read around it. A
 // large row set holds four of its own, so that a read never drops the rows it read.
@@ -28,32 +25,26 @@ constexpr std::size_t kRunRows = 256;
 constexpr Integer kNoteStep = 64;
 constexpr Integer kMostNoted = 4096;
 
-std::string WithoutTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
+// Key values as one text for a message.
+String KeyDisplay(std::span<const TFieldValue> key) {
+  String text;
+  for (const TFieldValue& value : key) {
+    if (!text.empty()) text += u", ";
+    text += IsNullValue(value) ? String(u"NULL") : ValueAsString(value);
+  }
   return text;
 }
 
-// Key values as one text, compared as the engine compares them (without trailing blanks).
-std::string KeyText(std::span<const TFieldValue> key) {
-  std::string text;
-  for (const TFieldValue& value : key) {
-    if (IsNullValue(value)) {
-      text += kNullMark;
-    } else if (const auto* bytes = std::get_if<TBytesValue>(&value)) {
-      text += WithoutTrailingBlanks(bytes->Bytes);
-    } else {
-      text += WithoutTrailingBlanks(StringToUtf8(ValueAsString(value)));
-    }
-    text += kKeySeparator;
-  }
-  return text;
+// Images joined, each preceded by its length, so that no two lists join alike.
+void AppendImage(std::string& joined, const std::string& image) {
+  joined += std::to_string(image.size()) + ':' + image;
 }
 
 // The caller's promise that the key fields identify a row is broken.
 EFDException ESharedKey(std::span<const TFieldValue> key) {
   return EFDException(u"The key fields do not identify one row: more than one row of the "
                       u"result has the key " +
-                      Utf8ToString(KeyText(key)));
+                      KeyDisplay(key));
 }
 
 // The bytes of a text: UTF-8 that comes back as it is decoded, else the bytes themselves.
@@ -253,7 +244,12 @@ bool TFbRowSource::FetchTo(std::size_t count) {
         CloseCursor(FCursor);
         break;
       }
-      FRows.push_back(NewRow(buffer.data()));
+      TFbRow fetched = NewRow(buffer.data());
+      // Twins of a key fall together where they tie in the order.
+      const bool twin = !FKeyColumns.empty() && !FRows.empty() &&
+                        SnapshotKey(fetched) == SnapshotKey(FRows.back());
+      if (twin) throw ESharedKey(KeyValues(fetched));
+      FRows.push_back(std::move(fetched));
       TFbRow& row = FRows.back();
       row.Serial = FFetched++;
       if (FEager) {
@@ -538,18 +534,33 @@ std::vector<TFieldValue> TFbRowSource::KeyOf(const std::vector<TFieldValue>& val
 }
 
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {
-  // A row whose key the dataset changed answers to its new key, and not to its old one.
-  const std::string wanted = KeyText(key);
-  for (auto& [snapshotKey, changed] : FChanged) {
-    if (CurrentKey(changed) == wanted) return changed;
-  }
-  // A row of the run is the snapshot's row already.
-  for (TFbRow& read : FRun) {
-    if (CurrentKey(read) == wanted) return read;
-  }
+  // The engine finds a twin wherever it falls in the order.
   std::optional<TFbRow> row = SnapshotRowByKey(key);
-  if (row && CurrentKey(*row) != wanted) return std::nullopt;
+  // A row whose key the dataset changed answers to its new key, and not to its old one.
+  for (auto& [image, changed] : FChanged) {
+    if (HasKey(changed, key)) return changed;
+  }
+  if (row && !HasKey(*row, key)) return std::nullopt;
   return row;
+}
+
+std::vector<TFieldValue> TFbRowSource::KeyValues(TFbRow& row) {
+  std::vector<TFieldValue> key;
+  for (std::size_t column : FKeyColumns) key.push_back(Value(row, column));
+  return key;
+}
+
+bool TFbRowSource::HasKey(TFbRow& row, std::span<const TFieldValue> key) {
+  for (std::size_t k = 0; k < FKeyColumns.size(); ++k) {
+    const std::size_t column = FKeyColumns[k];
+    if (CurrentImage(row, column) != ExactImage(FColumns[column], key[k])) return false;
+    // A number that the column rounds (5.5 for an integer) is not its value.
+    const TFieldValue& value = Value(row, column);
+    const bool text =
+        std::holds_alternative<String>(value) || std::holds_alternative<TBytesValue>(value);
+    if (!text && !LocateMatches(value, key[k], {})) return false;
+  }
+  return true;
 }
 
 std::optional<TFbRow> TFbRowSource::SnapshotRowByKey(std::span<const TFieldValue> key) {
@@ -559,10 +570,14 @@ std::optional<TFbRow> TFbRowSource::SnapshotRowByKey(std::span<const TFieldValue
   return std::move(rows[0]);
 }
 
-std::string TFbRowSource::CurrentKey(TFbRow& row) {
-  std::vector<TFieldValue> key;
-  for (std::size_t column : FKeyColumns) key.push_back(Value(row, column));
-  return KeyText(key);
+std::string TFbRowSource::CurrentImage(TFbRow& row, std::size_t column) {
+  if (row.Message.empty()) return ExactImage(FColumns[column], Value(row, column));
+  const bool given =
+      column < row.Values.size() && row.Values[column] &&
+      *row.Values[column] != ReadColumn(FColumns[column], row.Message.data(),
+                                        FConnection.Attachment(), Transaction(), FTrim);
+  if (given) return ExactImage(FColumns[column], *row.Values[column]);
+  return ExactImage(FColumns[column], row.Message.data());
 }
 
 Integer TFbRowSource::RecNoOf(TFbRow& row) {
@@ -576,8 +591,8 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
         });
     return ValueAsInteger(counted[0][0]) + 1;
   }
-  std::vector<TFieldValue> wanted;
-  for (std::size_t column : FKeyColumns) wanted.push_back(Value(row, column));
+  // The row keeps its place in the snapshot whatever the dataset changed in its key.
+  const std::vector<std::string> wanted = SnapshotImages(row);
   TFbResultSet cursor =
       FKeysStatement->OpenCursor(FConnection.Attachment(), Transaction(), FParameters);
   const std::vector<TColumnDesc>& keyColumns = FKeysStatement->Columns();
@@ -585,8 +600,7 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
   for (Integer recNo = 1; FetchNext(cursor.get(), buffer.data()); ++recNo) {
     bool same = true;
     for (std::size_t k = 0; k < keyColumns.size() && same; ++k) {
-      same = ReadColumn(keyColumns[k], buffer.data(), FConnection.Attachment(), Transaction(),
-                        FTrim) == wanted[k];
+      same = ExactImage(keyColumns[k], buffer.data()) == wanted[k];
     }
     if (same) {
       CloseCursor(cursor);
@@ -599,10 +613,14 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
 
 std::optional<std::size_t> TFbRowSource::FetchedIndexOf(const TFbRow& row) {
   const std::string key = SnapshotKey(row);
+  std::optional<std::size_t> found;
   for (std::size_t i = 0; i < FRows.size(); ++i) {
-    if (SnapshotKey(FRows[i]) == key) return i;
+    if (SnapshotKey(FRows[i]) != key) continue;
+    // Either twin could be the row meant.
+    if (found) throw ESharedKey(KeyValues(FRows[i]));
+    found = i;
   }
-  return std::nullopt;
+  return found;
 }
 
 bool TFbRowSource::AreKeyFields(const std::vector<String>& names) const {
@@ -623,28 +641,46 @@ const TFieldValue& TFbRowSource::Value(TFbRow& row, std::size_t column) {
   return *value;
 }
 
+std::string TFbRowSource::SnapshotImage(const TFbRow& row, std::size_t column) const {
+  if (!row.Message.empty()) return ExactImage(FColumns[column], row.Message.data());
+  const bool given = column < row.Values.size() && row.Values[column];
+  return ExactImage(FColumns[column], given ? *row.Values[column] : TFieldValue());
+}
+
+std::vector<std::string> TFbRowSource::SnapshotImages(const TFbRow& row) const {
+  std::vector<std::string> images;
+  for (std::size_t column : FKeyColumns) images.push_back(SnapshotImage(row, column));
+  return images;
+}
+
 std::string TFbRowSource::SnapshotKey(const TFbRow& row) const {
-  std::vector<TFieldValue> key;
-  for (std::size_t column : FKeyColumns) {
-    const bool changed = row.Message.empty() && column < row.Values.size() && row.Values[column];
-    key.push_back(changed ? *row.Values[column] : SeekValue(FColumns[column], row.Message.data()));
+  std::string key;
+  for (const std::string& image : SnapshotImages(row)) AppendImage(key, image);
+  return key;
+}
+
+std::string TFbRowSource::RowImage(const TFbRow& row) const {
+  std::string image;
+  for (std::size_t column = 0; column < FColumns.size(); ++column) {
+    AppendImage(image, SnapshotImage(row, column));
   }
-  return KeyText(key);
+  return image;
 }
 
 void TFbRowSource::Remember(TFbRow& row) {
   if (FKeyColumns.empty()) return;
-  const std::string key = SnapshotKey(row);
+  // The row whole as the snapshot holds it: a twin of its key is another row.
+  const std::string image = RowImage(row);
   for (std::vector<TFbRow>* rows : {&FRows, &FRun}) {
     for (TFbRow& read : *rows) {
-      if (&read != &row && SnapshotKey(read) == key) read = row;
+      if (&read != &row && RowImage(read) == image) read = row;
     }
   }
-  FChanged.insert_or_assign(key, row);
+  FChanged.insert_or_assign(image, row);
 }
 
 void TFbRowSource::ApplyChanged(TFbRow& row) {
   if (FChanged.empty()) return;
-  const auto found = FChanged.find(SnapshotKey(row));
+  const auto found = FChanged.find(RowImage(row));
   if (found != FChanged.end()) row = found->second;
 }

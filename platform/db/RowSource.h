@@ -20,8 +20,11 @@
 // reached by reading on from an earlier one (the engine walks an index forwards only), and a
 // record beyond them by reading the order's columns alone by place from the last one known,
 // then the record by its key. Where the order cannot seek, each row is found by asking the
-// engine for its key alone at its place and then reading it by its key. A key that two rows
-// share raises where a read meets its second row. Nothing else of the result is sorted or
+// engine for its key alone at its place and then reading it by its key. A row is known by
+// its key values exactly as the engine holds them (a double to its last bit, a time to its
+// ten-thousandth), never by their text. A key that two rows share raises where a read meets
+// its second row, where a lookup by key finds both, and where the rows fetched hold both.
+// Nothing else of the result is sorted or
 // handed over, and everything is read in the snapshot: rows that others insert or delete after
 // open are not seen.
 
@@ -92,12 +95,16 @@ class TFbRowSource {
   // By key: the row at a record number from 1, nullptr when there is none; it stays until
   // the next call.
   TFbRow* RowAt(Integer recNo);
-  // By key: the row whose key fields hold the values; EFDException when two rows do.
+  // By key: the row whose key fields hold exactly the values (as the engine compares them),
+  // asked of the engine so that a twin anywhere in the result shows; EFDException when two
+  // rows do.
   std::optional<TFbRow> RowByKey(std::span<const TFieldValue> key);
-  // By key: the record number of a row of the result, from 1; 0 when it is not in it (a
+  // By key: the record number of a row of the result, from 1, found by its key as the
+  // snapshot holds it (an edited key keeps its row's place); 0 when it is not in it (a
   // seeking source counts the rows before it and takes it to be in it).
   Integer RecNoOf(TFbRow& row);
-  // Where a row, known by its key, is among the rows fetched.
+  // Where a row, known by its exact key, is among the rows fetched; EFDException when two
+  // rows fetched have that key.
   std::optional<std::size_t> FetchedIndexOf(const TFbRow& row);
   // Whether the names are exactly the key fields.
   bool AreKeyFields(const std::vector<String>& names) const;
@@ -152,10 +159,19 @@ class TFbRowSource {
                                      const std::optional<std::vector<TFieldValue>>& after,
                                      Integer from, std::optional<Integer> to,
                                      std::vector<TFieldValue>& parameters) const;
-  // The row's key as the snapshot holds it, whatever the dataset changed in it since; and as
-  // it is now.
+  // The exact image of a column of the row as the snapshot holds it, whatever the dataset
+  // changed in it since; of its key values; of its key as one text; and of every column as one
+  // text, which tells a row from a twin of its key.
+  std::string SnapshotImage(const TFbRow& row, std::size_t column) const;
+  std::vector<std::string> SnapshotImages(const TFbRow& row) const;
   std::string SnapshotKey(const TFbRow& row) const;
-  std::string CurrentKey(TFbRow& row);
+  std::string RowImage(const TFbRow& row) const;
+  // The exact image of a column of the row as it is now: the snapshot's bytes unless the
+  // dataset gave it another value.
+  std::string CurrentImage(TFbRow& row, std::size_t column);
+  std::vector<TFieldValue> KeyValues(TFbRow& row);
+  // Whether the row's key fields hold exactly the values now.
+  bool HasKey(TFbRow& row, std::span<const TFieldValue> key);
   // The row whose key fields held the values at open.
   std::optional<TFbRow> SnapshotRowByKey(std::span<const TFieldValue> key);
   void ApplyChanged(TFbRow& row);
@@ -200,5 +216,6 @@ class TFbRowSource {
   std::optional<std::vector<TFieldValue>> FReadOnLast;
   bool FReadOnKnown = false;
   std::optional<Integer> FCount;
+  // The rows the dataset changed, by their images.
   std::map<std::string, TFbRow> FChanged;
 };

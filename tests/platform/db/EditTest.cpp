@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/Convert.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 namespace {
@@ -186,6 +187,52 @@ TEST_F(EditTest, ATableIsEveryRowOfItsTable) {
   table.Open();
   EXPECT_TRUE(table.IsEmpty());
   EXPECT_EQ(Count(u"KEYED"), 4);
+}
+
+// The row shown after Post is the row stored: a trigger's change, another user's change and a
+// computed column come back with it, keyed or not; so a value the table no longer holds is
+// written when set again, and a row found by all its values is found again by the next Post.
+TEST_F(EditTest, ThePostedRowIsTheStoredRow) {
+  FConnection.ExecSQL(u"CREATE TABLE STAMPED (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10),"
+                      u" STATE VARCHAR(1) DEFAULT '0', VER INTEGER DEFAULT 0, TWICE COMPUTED BY (VER * 2))");
+  FConnection.ExecSQL(u"CREATE TABLE LOOSE_STAMPED (CD INTEGER, NAME VARCHAR(10), VER INTEGER DEFAULT 0)");
+  for (const char* table : {"STAMPED", "LOOSE_STAMPED"}) {
+    FConnection.ExecSQL(u"CREATE TRIGGER " + Utf8ToString(table) + u"_VER FOR " + Utf8ToString(table) +
+                        u" BEFORE UPDATE AS BEGIN NEW.VER = OLD.VER + 1; END");
+  }
+  FConnection.ExecSQL(u"INSERT INTO STAMPED (ID, NAME) VALUES (1, 'one')");
+  FConnection.ExecSQL(u"INSERT INTO STAMPED (ID, NAME) VALUES (2, 'two')");
+  FConnection.ExecSQL(u"INSERT INTO LOOSE_STAMPED (CD, NAME) VALUES (1, 'one')");
+  for (const Integer id : {1, 2}) {
+    SCOPED_TRACE(id == 1 ? "fetched" : "keyed");
+    auto edit = Query(u"select * from STAMPED order by ID");
+    if (id == 2) edit->UpdateOptions().SetKeyFields(u"ID");
+    edit->Open();
+    ASSERT_TRUE(edit->Locate(u"ID", Int64{id}));
+    const String row = u"STAMPED where ID = " + IntToStr(id);
+    FConnection.ExecSQL(u"update STAMPED set STATE = '9' where ID = " + IntToStr(id));
+    edit->Edit();
+    edit->FieldByName(u"NAME").SetAsString(u"uno");
+    edit->FieldByName(u"STATE").SetAsString(u"0");
+    edit->Post();
+    EXPECT_EQ(Count(row + u" and NAME = 'uno' and STATE = '9' and VER = 2"), 1);
+    EXPECT_EQ(edit->FieldByName(u"STATE").AsString(), u"9");
+    EXPECT_EQ(edit->FieldByName(u"VER").AsInteger(), 2);
+    EXPECT_EQ(edit->FieldByName(u"TWICE").AsInteger(), 4);
+    edit->Edit();
+    edit->FieldByName(u"STATE").SetAsString(u"0");
+    edit->Post();
+    EXPECT_EQ(Count(row + u" and STATE = '0' and VER = 3"), 1);
+    EXPECT_EQ(edit->FieldByName(u"VER").AsInteger(), 3);
+  }
+  auto loose = Query(u"select CD, NAME, VER from LOOSE_STAMPED");
+  loose->Open();
+  for (const char16_t* name : {u"a", u"b"}) {
+    loose->Edit();
+    loose->FieldByName(u"NAME").SetAsString(name);
+    loose->Post();
+  }
+  EXPECT_EQ(Count(u"LOOSE_STAMPED where NAME = 'b' and VER = 2"), 1);
 }
 
 }  // namespace

@@ -1,32 +1,50 @@
 // A keyed query on demand against the same text fetched whole, its ties broken by the key, over
-// random tables, orders and steps: after every step both show the same window, record numbers,
-// ends and current record, and after a change the same table. Each side has its own copy of
-// the database, so that changes are mirrored. A fixed set of seeds runs here; KEYED_DIFF_SEEDS
-// asks for more.
+// random tables, orders, keys and steps: after every step both show the same window, record
+// numbers, ends and current record, and after a change the same table; and the table holds
+// what the change meant, read by a statement of its own. Each side has its own copy of the
+// database, so that changes are mirrored. A key that rows share may be reported instead, and
+// then nothing is changed. A fixed set of seeds runs here; KEYED_DIFF_SEEDS asks for more.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/StrUtils.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/platform/db/WindowTestSupport.h"
 
 namespace {
 
+// U8 is a UTF-8 column holding bytes that are no UTF-8 (made NONE, filled, then altered); UF,
+// UTM and UTS are unique, a last bit or a millisecond apart, for keys of those types.
 const char16_t* const kColumns =
     u"ID INTEGER NOT NULL PRIMARY KEY, K2 INTEGER, I INTEGER, S VARCHAR(12),"
     u" C CHAR(4), SCI VARCHAR(8) CHARACTER SET UTF8 COLLATE UNICODE_CI, N2 NUMERIC(18, 2),"
-    u" N4 NUMERIC(18, 4), D DATE, RAW VARCHAR(8) CHARACTER SET NONE";
+    u" N4 NUMERIC(18, 4), D DATE, RAW VARCHAR(8) CHARACTER SET NONE, U8 VARCHAR(8) CHARACTER SET NONE,"
+    u" F DOUBLE PRECISION, TM TIME, TS TIMESTAMP, UF DOUBLE PRECISION, UTM TIME, UTS TIMESTAMP";
+constexpr std::size_t kColumnCount = 17;
+// The columns of the table filled at random.
+const char16_t* const kRandomColumns[] = {u"I", u"S", u"C", u"SCI", u"N2", u"N4", u"D", u"RAW", u"U8", u"F", u"TM", u"TS"};
 const char16_t* const kTexts[] = {u"a",  u"A",   u"b ",  u"B",   u"",    u"髙橋", u"①",  u"㈱",
                                   u"～", u"－",  u"ｱ",   u"ア",  u"あ",  u"é",   u"E",   u"a  "};
-// Names the order items may take: the column itself, lower case, quoted, qualified, by place,
-// an alias, an expression.
-const char16_t* const kOrderColumns[] = {u"I", u"S", u"C", u"SCI", u"N2", u"N4", u"D", u"RAW", u"K2"};
+// The select list's columns after ID, as the order items name them; SC is S under a collation
+// that holds case and accents equal.
+const char16_t* const kListColumns[] = {u"K2", u"I",  u"S",  u"C",  u"SCI", u"N2",  u"N4",  u"D", u"RAW",
+                                        u"U8", u"F",  u"TM", u"TS", u"UF",  u"UTM", u"UTS", u"SC"};
+// The key fields a case may take, with their places in the select list; K2 is shared by some rows.
+struct TKeyKind {
+  const char16_t* Fields;
+  const char16_t* Places;
+};
+const TKeyKind kSharedKey = {u"K2", u"2"};
+const TKeyKind kKeyKinds[] = {{u"ID", u"1"}, {u"I;ID", u"3, 1"}, {u"UF", u"15"}, {u"UTM", u"16"}, {u"UTS", u"17"}};
 
 class TRandom {
  public:
@@ -49,6 +67,14 @@ String RandomValue(TRandom& random, const String& column, Integer nulls) {
   if (column == u"N2") return IntToStr(random.Below(5) - 2) + u"." + IntToStr(random.Below(3) * 25);
   if (column == u"N4") return IntToStr(random.Below(3)) + u".000" + IntToStr(random.Below(3));
   if (column == u"D") return u"'2024-01-0" + IntToStr(1 + random.Below(3)) + u"'";
+  // Doubles and times that print alike but differ in their last bit or millisecond.
+  const char16_t* const doubles[] = {u"1e0", u"1e0 + power(2e0, -52)", u"0.5e0", u"-2.5e0", u"0e0"};
+  if (column == u"F") return random.Pick(doubles);
+  const char16_t* const times[] = {u"'10:00:00.1000'", u"'10:00:00.2000'", u"'09:59:59.9990'"};
+  if (column == u"TM") return u"time " + String(random.Pick(times));
+  const char16_t* const stamps[] = {u"'2024-01-01 10:00:00.1000'", u"'2024-01-01 10:00:00.2000'",
+                                    u"'2023-12-31 23:59:59.9990'"};
+  if (column == u"TS") return u"timestamp " + String(random.Pick(stamps));
   const char16_t* const raw[] = {u"x'96D8'", u"x'8E6C'", u"'abc'", u"x'C0AF'", u"'ab'"};
   return random.Pick(raw);
 }
@@ -72,21 +98,29 @@ TDiffCase MakeCase(TRandom& random) {
     String values = IntToStr((id * 7919) % 1009 + 1);
     // K2 is unique but for the rows that share it (5 %).
     values += u", " + (random.Chance(5) ? u"0" : IntToStr(id));
-    for (const char16_t* column : {u"I", u"S", u"C", u"SCI", u"N2", u"N4", u"D", u"RAW"}) {
-      values += u", " + RandomValue(random, column, nulls);
-    }
+    for (const char16_t* column : kRandomColumns) values += u", " + RandomValue(random, column, nulls);
+    const String step = IntToStr(id);
+    values += u", 1e0 + " + step + u" * power(2e0, -52), dateadd(" + step +
+              u" millisecond to time '10:00:00'), dateadd(" + step +
+              u" millisecond to timestamp '2024-01-01 10:00:00')";
     c.Schema += u"INSERT INTO T VALUES (" + values + u");";
   }
+  c.Schema += u"ALTER TABLE T ALTER U8 TYPE VARCHAR(8) CHARACTER SET UTF8;";
   const bool aliased = random.Chance(30);
-  const String list = aliased ? u"select t.ID, t.K2, t.I as GI, t.S, t.C, t.SCI, t.N2, t.N4, t.D, t.RAW from T t"
-                              : u"select ID, K2, I, S, C, SCI, N2, N4, D, RAW from T";
-  const String places[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"};
+  const String list =
+      aliased ? u"select t.ID, t.K2, t.I as GI, t.S, t.C, t.SCI, t.N2, t.N4, t.D, t.RAW, t.U8, t.F, t.TM,"
+                u" t.TS, t.UF, t.UTM, t.UTS, t.S collate UNICODE_CI_AI as SC from T t"
+              : u"select ID, K2, I, S, C, SCI, N2, N4, D, RAW, U8, F, TM, TS, UF, UTM, UTS,"
+                u" S collate UNICODE_CI_AI as SC from T";
   String order;
   const Integer items = 1 + random.Below(3);
   for (Integer i = 0; i < items; ++i) {
-    const String column = random.Pick(kOrderColumns);
+    const Integer place = random.Below(static_cast<Integer>(std::size(kListColumns)));
+    const String column = kListColumns[place];
+    // SC is an alias alone: it has no other spelling.
+    const Integer spelling = column == u"SC" ? 5 : random.Below(6);
     String item;
-    switch (random.Below(6)) {
+    switch (spelling) {
       case 0:
         item = LowerCase(column);
         break;
@@ -96,13 +130,9 @@ TDiffCase MakeCase(TRandom& random) {
       case 2:
         item = (aliased ? u"t." : u"T.") + column;
         break;
-      case 3: {
-        const char16_t* const names[] = {u"K2", u"I", u"S", u"C", u"SCI", u"N2", u"N4", u"D", u"RAW"};
-        for (std::size_t p = 0; p < std::size(names); ++p) {
-          if (column == names[p]) item = places[p + 1];
-        }
+      case 3:
+        item = IntToStr(place + 2);
         break;
-      }
       case 4:
         item = column == u"I" ? u"I + 0" : (column == u"S" ? u"upper(S)" : u"-ID");
         break;
@@ -114,15 +144,20 @@ TDiffCase MakeCase(TRandom& random) {
     if (random.Chance(30)) item += random.Chance(50) ? u" nulls first" : u" nulls last";
     order += (order.empty() ? u"" : u", ") + item;
   }
-  const Integer keys = random.Below(10);
-  c.SharedKey = keys == 0;
-  c.KeyFields = c.SharedKey ? u"K2" : (keys < 3 ? (aliased ? u"GI;ID" : u"I;ID") : u"ID");
+  c.SharedKey = random.Chance(10);
+  const TKeyKind key = c.SharedKey ? kSharedKey : random.Pick(kKeyKinds);
+  c.KeyFields = key.Fields;
+  if (aliased) c.KeyFields = StringReplace(c.KeyFields, u"I;", u"GI;", {});
   c.Sql = list + u" order by " + order;
-  c.Whole = c.Sql + (c.SharedKey ? u", 2, 1" : (keys < 3 ? u", 3, 1" : u", 1"));
-  c.RowsetSize = random.Chance(20) ? 257 + random.Below(44) : 1 + random.Below(60);
+  // Rows that share the key fall as the whole fetch has them by their IDs.
+  c.Whole = c.Sql + u", " + key.Places + (c.SharedKey ? u", 1" : u"");
+  c.RowsetSize = 1 + (random.Chance(50) ? random.Below(20) : random.Below(300));
   c.Buffers = 1 + random.Below(12);
   return c;
 }
+
+// The rows of a table by their IDs, each its columns' texts; "*" stands for a value not checked.
+using TTableRows = std::map<Integer, std::vector<String>>;
 
 // One side: a database of its own, the query and a link on it.
 struct TSide {
@@ -131,6 +166,7 @@ struct TSide {
   std::unique_ptr<TFDQuery> Query;
   TDataSource Source;
   TRecordingLink Link;
+  TFDConnection Checker;
 
   void Open(const TDiffCase& c, bool whole) {
     PointConnection(Connection, Database);
@@ -166,24 +202,41 @@ struct TSide {
     return row;
   }
 
-  String Table() {
-    TFDConnection connection;
-    PointConnection(connection, Database);
-    auto table = NewQuery(connection, u"select * from T order by ID");
+  // The table as a connection of its own reads it.
+  TTableRows Rows() {
+    if (!Checker.Connected()) PointConnection(Checker, Database);
+    auto table = NewQuery(Checker, u"select * from T");
     table->FetchOptions().SetMode(TFDFetchMode::fmAll);
     table->Open();
-    String rows;
+    TTableRows rows;
     for (; !table->Eof(); table->Next()) {
-      for (Integer i = 0; i < table->FieldCount(); ++i) rows += table->Fields(i).AsString() + u"|";
-      rows += u"\n";
+      std::vector<String>& row = rows[table->Fields(0).AsInteger()];
+      for (Integer i = 0; i < table->FieldCount(); ++i) row.push_back(table->Fields(i).AsString());
     }
     return rows;
   }
 };
 
+// Whether the table holds the rows, but for the values marked "*".
+bool Holds(const TTableRows& actual, const TTableRows& expected) {
+  if (actual.size() != expected.size()) return false;
+  for (const auto& [id, row] : expected) {
+    const auto found = actual.find(id);
+    if (found == actual.end() || found->second.size() != row.size()) return false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i] != u"*" && row[i] != found->second[i]) return false;
+    }
+  }
+  return true;
+}
+
+// The keyed side reported a key that rows share, where the whole fetch went on.
+struct TSharedKeyReported {};
+
+bool ReportsASharedKey(const String& error) { return error.find(u"do not identify one row") != String::npos; }
+
 class KeyedDifferentialTest : public TDatabaseTest {
  protected:
-  // Runs one seed; false when it stopped at a mismatch.
   void RunSeed(unsigned seed) {
     TRandom random(seed);
     const TDiffCase c = MakeCase(random);
@@ -194,33 +247,71 @@ class KeyedDifferentialTest : public TDatabaseTest {
     keyed.Database = MakeDatabase(u"a" + IntToStr(static_cast<Integer>(seed)) + u".fdb", c.Schema);
     whole.Database = MakeDatabase(u"b" + IntToStr(static_cast<Integer>(seed)) + u".fdb", c.Schema);
     whole.Open(c, true);
-    if (c.SharedKey) {
-      ExpectEveryRowOnceOrRaise(keyed, c, *whole.Query);
-      return;
+    TTableRows table = keyed.Rows();
+    try {
+      keyed.Open(c, false);
+      RunSteps(random, c, keyed, whole, table);
+      // The link lets go of its window while a raise can still be caught: it reads rows as it
+      // goes.
+      keyed.Link.SetDataSource(nullptr);
+    } catch (const TSharedKeyReported&) {
+      ExpectNoChange(keyed, table);
+    } catch (const EFDException& e) {
+      // Reading a row can meet the twin of a shared key, where the whole fetch reads on.
+      if (!c.SharedKey || !ReportsASharedKey(e.Message())) throw;
+      ExpectNoChange(keyed, table);
     }
-    keyed.Open(c, false);
+  }
+
+  // Where the key was reported, the table is as it was, and the keyed side lets go of its rows.
+  static void ExpectNoChange(TSide& keyed, const TTableRows& table) {
+    EXPECT_TRUE(Holds(keyed.Rows(), table)) << "a change was made where the key was reported";
+    try {
+      keyed.Link.SetDataSource(nullptr);
+    } catch (const EFDException&) {
+      // The window read once more as the link goes met the twin again.
+    }
+  }
+
+  // The steps; table is what the keyed side's table must hold, kept up to date.
+  void RunSteps(TRandom& random, const TDiffCase& c, TSide& keyed, TSide& whole, TTableRows& table) {
     Integer nextId = 5000;
     for (Integer step = 0; step < 40; ++step) {
-      const Integer kind = random.Below(19);
+      const Integer kind = random.Below(21);
       const Integer count = whole.Query->RecordCount();
       const Integer target = 1 + random.Below(std::max<Integer>(1, count));
-      const Integer locateId = whole.Query->IsEmpty() ? 1 : whole.Query->FieldByName(u"ID").AsInteger();
+      const bool empty = whole.Query->IsEmpty();
+      const Integer shownId = empty ? 0 : whole.Query->FieldByName(u"ID").AsInteger();
+      const Integer locateId = empty ? 1 : shownId;
       const Integer value = random.Below(7);
       const String text = random.Pick(kTexts);
       SCOPED_TRACE("step " + std::to_string(step) + " kind " + std::to_string(kind));
+      // What the change must leave in the table, when it is made.
+      TTableRows expected = table;
       bool changed = false;
+      bool raised = false;
       const auto both = [&](const std::function<void(TFDQuery&)>& work) {
         String errors[2];
         TSide* sides[] = {&keyed, &whole};
         for (int s = 0; s < 2; ++s) {
           try {
             work(*sides[s]->Query);
-          } catch (const Exception&) {
-            errors[s] = u"raised";
+          } catch (const Exception& e) {
+            errors[s] = e.Message();
             if (sides[s]->Query->State() != TDataSetState::dsBrowse) sides[s]->Query->Cancel();
           }
         }
-        ASSERT_EQ(StringToUtf8(errors[0]), StringToUtf8(errors[1]));
+        if (c.SharedKey && errors[1].empty() && ReportsASharedKey(errors[0])) throw TSharedKeyReported();
+        raised = !errors[1].empty();
+        ASSERT_EQ(errors[0].empty(), errors[1].empty()) << StringToUtf8(errors[0] + u" / " + errors[1]);
+      };
+      // The same Locate on both sides finds the same.
+      const auto locate = [&](const String& fields, const std::vector<TFieldValue>& values,
+                              TLocateOptions options) {
+        bool found[2] = {false, false};
+        Integer s = 0;
+        both([&](TFDQuery& q) { found[s++] = q.Locate(fields, values, options); });
+        EXPECT_EQ(found[0], found[1]);
       };
       switch (kind) {
         case 0: both([](TFDQuery& q) { q.Next(); }); break;
@@ -231,18 +322,15 @@ class KeyedDifferentialTest : public TDatabaseTest {
         case 5: both([](TFDQuery& q) { q.First(); }); break;
         case 6: both([](TFDQuery& q) { q.Last(); }); break;
         case 7: both([&](TFDQuery& q) { q.SetRecNo(target); }); break;
-        case 8: {
-          const Int64 id = locateId + random.Below(2);
-          EXPECT_EQ(keyed.Query->Locate(u"ID", id), whole.Query->Locate(u"ID", id));
+        case 8:
+          locate(u"ID", {Int64{locateId + random.Below(2)}}, {});
           break;
-        }
         case 9: {
           const bool insensitive = random.Chance(50);
           const String field = insensitive ? u"S" : whole.Query->Fields(2).FieldName();
           const TFieldValue wanted = insensitive ? TFieldValue(text) : TFieldValue(Int64{value});
-          const TLocateOptions options = insensitive ? TLocateOptions{TLocateOption::loCaseInsensitive}
-                                                     : TLocateOptions{};
-          EXPECT_EQ(keyed.Query->Locate(field, wanted, options), whole.Query->Locate(field, wanted, options));
+          locate(field, {wanted},
+                 insensitive ? TLocateOptions{TLocateOption::loCaseInsensitive} : TLocateOptions{});
           break;
         }
         case 10: {
@@ -273,15 +361,29 @@ class KeyedDifferentialTest : public TDatabaseTest {
               q.Post();
             }
           });
+          // A row deleted meanwhile raises on both sides, and the table stays.
+          if (const auto row = expected.find(shownId); row != expected.end() && value != 0) {
+            row->second[3] = text;
+            row->second[6] = IntToStr(value);
+          }
           changed = true;
           break;
         case 14:
+          // The ID, and the key where it is another column, change.
           both([&](TFDQuery& q) {
             if (q.IsEmpty()) return;
             q.Edit();
             q.FieldByName(u"ID").SetAsInteger(q.FieldByName(u"ID").AsInteger() + 10000);
+            EditKey(q, c.KeyFields);
             q.Post();
           });
+          if (const auto found = expected.find(shownId); found != expected.end()) {
+            std::vector<String> row = found->second;
+            row[0] = IntToStr(shownId + 10000);
+            for (std::size_t i = 14; i < row.size(); ++i) row[i] = u"*";
+            expected.erase(found);
+            expected[shownId + 10000] = row;
+          }
           changed = true;
           break;
         case 15:
@@ -296,8 +398,16 @@ class KeyedDifferentialTest : public TDatabaseTest {
             q.FieldByName(u"ID").SetAsInteger(id);
             q.FieldByName(u"K2").SetAsInteger(id);
             q.FieldByName(u"S").SetAsString(text);
+            q.FieldByName(u"UF").SetAsFloat(id);
+            q.FieldByName(u"UTM").SetAsDateTime(EncodeTime(1, 0, 0, 0) + id / 86400000.0);
+            q.FieldByName(u"UTS").SetAsDateTime(EncodeDate(2025, 1, 1) + id / 86400000.0);
             q.Post();
           });
+          std::vector<String> row(kColumnCount);
+          row[0] = row[1] = IntToStr(id);
+          row[3] = text;
+          row[14] = row[15] = row[16] = u"*";
+          expected[id] = row;
           changed = true;
           break;
         }
@@ -305,16 +415,39 @@ class KeyedDifferentialTest : public TDatabaseTest {
           both([](TFDQuery& q) {
             if (!q.IsEmpty()) q.Delete();
           });
+          expected.erase(shownId);
           changed = true;
           break;
-        default: {
+        case 18: {
           // Another connection writes; neither side sees it until it opens again.
-          const String sql = random.Chance(50)
-                                 ? u"delete from T where mod(ID, 7) = " + IntToStr(value)
-                                 : u"insert into T (ID, K2, S) values (" + IntToStr(9000 + step) + u", " +
-                                       IntToStr(9000 + step) + u", " + Quoted(text) + u")";
+          const String sql =
+              random.Chance(50)
+                  ? u"delete from T where mod(ID, 7) = " + IntToStr(value)
+                  : u"insert into T (ID, K2, S, UF, UTM, UTS) values (" + IntToStr(9000 + step) + u", " +
+                        IntToStr(9000 + step) + u", " + Quoted(text) + u", " + IntToStr(9000 + step) +
+                        u", dateadd(" + IntToStr(step) + u" millisecond to time '02:00:00'), dateadd(" +
+                        IntToStr(step) + u" millisecond to timestamp '2026-01-01 00:00:00'))";
           fixtures::ExecSql(keyed.Database, sql);
           fixtures::ExecSql(whole.Database, sql);
+          table = keyed.Rows();
+          break;
+        }
+        case 19: {
+          // Locate by the key fields: the values of the row shown, or one step past them.
+          std::vector<TFieldValue> values;
+          const std::vector<String> fields = KeyFieldNames(c.KeyFields);
+          for (const String& field : fields) values.push_back(whole.Query->FieldByName(field).Value());
+          if (random.Chance(50) && !values.empty()) values.back() = Beside(values.back());
+          locate(c.KeyFields, values, {});
+          break;
+        }
+        default: {
+          // Another connection changes rows that the sides show and may change next.
+          const String sql = u"update T set S = " + Quoted(text) + u", N4 = " + IntToStr(value) +
+                             u" where mod(ID, 5) = " + IntToStr(value % 5);
+          fixtures::ExecSql(keyed.Database, sql);
+          fixtures::ExecSql(whole.Database, sql);
+          table = keyed.Rows();
         }
       }
       if (HasFatalFailure()) return;
@@ -322,25 +455,39 @@ class KeyedDifferentialTest : public TDatabaseTest {
       if (step % 5 == 0) {
         ASSERT_EQ(keyed.Query->RecordCount(), whole.Query->RecordCount());
       }
-      if (changed) {
-        ASSERT_EQ(StringToUtf8(keyed.Table()), StringToUtf8(whole.Table()));
-      }
+      if (!changed) continue;
+      const TTableRows rows = keyed.Rows();
+      ASSERT_TRUE(Holds(rows, raised ? table : expected)) << "the table does not hold what the change meant";
+      ASSERT_TRUE(rows == whole.Rows()) << "the sides' tables differ";
+      table = rows;
     }
   }
 
-  // A key that two rows share either raises or leaves every row shown once.
-  static void ExpectEveryRowOnceOrRaise(TSide& keyed, const TDiffCase& c, TFDQuery& whole) {
-    std::multiset<Integer> shown;
-    std::multiset<Integer> all;
-    for (whole.First(); !whole.Eof(); whole.Next()) all.insert(whole.FieldByName(u"ID").AsInteger());
-    try {
-      keyed.Open(c, false);
-      TFDQuery& query = *keyed.Query;
-      for (query.First(); !query.Eof(); query.Next()) shown.insert(query.FieldByName(u"ID").AsInteger());
-    } catch (const EFDException&) {
-      return;
+  static std::vector<String> KeyFieldNames(const String& keyFields) {
+    std::vector<String> names;
+    for (std::size_t start = 0; start <= keyFields.size();) {
+      const std::size_t end = std::min(keyFields.find(u';', start), keyFields.size());
+      names.push_back(keyFields.substr(start, end - start));
+      start = end + 1;
     }
-    EXPECT_EQ(shown, all);
+    return names;
+  }
+
+  // A value one step past the value: the next integer, the next double, a millisecond later.
+  static TFieldValue Beside(const TFieldValue& value) {
+    if (const auto* number = std::get_if<Int64>(&value)) return *number + 1;
+    if (const auto* number = std::get_if<double>(&value)) return std::nextafter(*number, 2.0);
+    if (const auto* time = std::get_if<TDateTimeValue>(&value)) return TDateTimeValue{time->Value + 1.0 / 86400000};
+    return value;
+  }
+
+  // Moves the key of the row edited where it is a double or a time, keeping it unique.
+  static void EditKey(TFDQuery& q, const String& keyFields) {
+    if (keyFields == u"UF") q.FieldByName(u"UF").SetAsFloat(-q.FieldByName(u"UF").AsFloat());
+    if (keyFields == u"UTS") q.FieldByName(u"UTS").SetAsDateTime(q.FieldByName(u"UTS").AsDateTime() + 1);
+    if (keyFields == u"UTM") {
+      q.FieldByName(u"UTM").SetAsDateTime(q.FieldByName(u"UTM").AsDateTime() + 1.0 / 24);
+    }
   }
 };
 

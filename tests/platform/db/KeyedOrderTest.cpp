@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Convert.h"
+#include "platform/rtl/DateTime.h"
 #include "tests/platform/db/DbTestSupport.h"
 #include "tests/platform/db/WindowTestSupport.h"
 
@@ -102,6 +104,69 @@ void ExpectTheWalkToReportTheTwin(TFDQuery& keyed, TRecordingLink&, const std::v
       EFDException);
 }
 
+// Rows 1 to 3 of a table T (ID, K, NAME) in the order of K, whose keys of rows 1 and 2 differ
+// in a last digit that the key's text does not show.
+String CloseKeys(const String& type, const String& first, const String& second, const String& third) {
+  return u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K " + type + u", NAME VARCHAR(10));"
+         u"INSERT INTO T VALUES (1, " + first + u", 'a'); INSERT INTO T VALUES (2, " + second +
+         u", 'b'); INSERT INTO T VALUES (3, " + third + u", 'c');";
+}
+
+// Locate by the second row's key finds it and Edit changes it; Delete of the second row
+// removes it and nothing else.
+std::function<void(TFDQuery&, TRecordingLink&, const std::vector<Integer>&, const String&)>
+ExpectTheRowOfItsExactKey(TFieldValue second) {
+  return [second](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+    keyed.Last();
+    ASSERT_TRUE(keyed.Locate(u"K", second));
+    EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 2);
+    keyed.Edit();
+    keyed.FieldByName(u"NAME").SetAsString(u"edited");
+    keyed.Post();
+    EXPECT_EQ(fixtures::SelectText(database, u"select list(NAME) from (select NAME from T order by ID)"),
+              std::optional<String>(u"a,edited,c"));
+    keyed.First();
+    keyed.SetRecNo(2);
+    ASSERT_EQ(keyed.FieldByName(u"ID").AsInteger(), 2);
+    keyed.Delete();
+    EXPECT_EQ(TableIds(database), (std::vector<Integer>{1, 3}));
+  };
+}
+
+// Rows 1 to 4 of a table T (ID, K, NAME) where rows 1 and 3 share K, apart in the order of NAME.
+const String kTwinsApart =
+    u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K INTEGER, NAME VARCHAR(10));"
+    u"INSERT INTO T VALUES (1, 5, 'x'); INSERT INTO T VALUES (2, 6, 'y');"
+    u"INSERT INTO T VALUES (3, 5, 'z'); INSERT INTO T VALUES (4, 7, 'w');";
+
+// After the first row's key is edited and posted, Locate by the new key finds that row at its
+// place, and Edit and Delete act on it.
+void ExpectTheEditedKeyToFindItsRow(TFDQuery& keyed, TRecordingLink& link, const std::vector<Integer>& whole,
+                                    const String& database) {
+  const Integer id = whole.front() + 10;
+  keyed.Edit();
+  keyed.FieldByName(u"ID").SetAsInteger(id);
+  keyed.Post();
+  keyed.Last();
+  ASSERT_TRUE(keyed.Locate(u"ID", Int64{id}));
+  EXPECT_EQ(keyed.RecNo(), 1);
+  EXPECT_EQ(link.ActiveRecord(), 0);
+  EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), id);
+  keyed.Edit();
+  keyed.FieldByName(u"NAME").SetAsString(u"x");
+  keyed.Post();
+  EXPECT_EQ(fixtures::SelectText(database, u"select ID from T where NAME = 'x'"),
+            std::optional<String>(IntToStr(id)));
+  keyed.Delete();
+  EXPECT_EQ(TableIds(database).size(), whole.size() - 1);
+  EXPECT_EQ(fixtures::SelectText(database, u"select count(*) from T where NAME = 'x'"),
+            std::optional<String>(u"0"));
+}
+
+const String kSmallKeys =
+    u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K INTEGER, NAME VARCHAR(10));"
+    u"INSERT INTO T VALUES (1, 1, 'a'); INSERT INTO T VALUES (2, 2, 'b'); INSERT INTO T VALUES (3, 3, 'c');";
+
 std::vector<TOrderCase> Cases() {
   return {
       {"Delete removes the row shown", kThreeRows, kTieOrder, kTieOrder + u", ID", u"ID", 50,
@@ -177,10 +242,43 @@ std::vector<TOrderCase> Cases() {
        u"INSERT INTO T VALUES (7, 'B'); INSERT INTO T VALUES (8, 'e'); INSERT INTO T VALUES (9, 'É');",
        u"select ID, NAME from T order by NAME", u"select ID, NAME from T order by NAME, ID", u"ID", 1,
        ExpectTheWholeWalk},
-      {"a collation given in the select list", Numbered(60),
+      {"a collation given in the select list, over texts of other case and accents",
+       u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10));"
+       u"INSERT INTO T VALUES (1, 'b'); INSERT INTO T VALUES (2, 'A'); INSERT INTO T VALUES (3, 'a');"
+       u"INSERT INTO T VALUES (4, 'B'); INSERT INTO T VALUES (5, 'á'); INSERT INTO T VALUES (6, 'A');",
        u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC",
-       u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC, ID", u"ID", 7,
+       u"select ID, NAME collate UNICODE_CI_AI as SC from T order by SC, ID", u"ID", 1,
        ExpectTheWholeWalk},
+      {"a double key that differs in its last bit, seeking", CloseKeys(u"DOUBLE PRECISION", u"0.1", u"0.10000000000000002", u"0.5"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 1,
+       ExpectTheRowOfItsExactKey(std::nextafter(0.1, 1.0))},
+      {"a timestamp key that differs in its milliseconds, read by place",
+       CloseKeys(u"TIMESTAMP", u"'2024-01-01 10:00:00.1000'", u"'2024-01-01 10:00:00.2000'", u"'2024-01-02 10:00:00'"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 50,
+       ExpectTheRowOfItsExactKey(TDateTimeValue{EncodeDateTime(2024, 1, 1, 10, 0, 0, 200)})},
+      {"a time key that differs in its milliseconds, read by place",
+       CloseKeys(u"TIME", u"'10:00:00.1000'", u"'10:00:00.2000'", u"'11:00:00'"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 50,
+       ExpectTheRowOfItsExactKey(TDateTimeValue{EncodeTime(10, 0, 0, 200)})},
+      {"a key two rows share apart in the order", kTwinsApart, u"select ID, K, NAME from T order by NAME",
+       u"select ID, K, NAME from T order by NAME, K", u"K", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+         keyed.Next();
+         keyed.Edit();
+         keyed.FieldByName(u"NAME").SetAsString(u"x2");
+         keyed.Post();
+         EXPECT_EQ(Ids(keyed), (std::vector<Integer>{4, 1, 2, 3})) << "the twin shows as itself";
+         keyed.Next();
+         EXPECT_THROW(keyed.Locate(u"K", Int64{5}), EFDException);
+         keyed.Last();
+         ASSERT_EQ(keyed.FieldByName(u"ID").AsInteger(), 3);
+         EXPECT_THROW(keyed.Delete(), EFDException);
+         EXPECT_EQ(TableIds(database), (std::vector<Integer>{1, 2, 3, 4}));
+       }},
+      {"an edited key read by place", kSmallKeys, u"select ID, K, NAME from T order by -ID",
+       u"select ID, K, NAME from T order by -ID", u"ID", 2, ExpectTheEditedKeyToFindItsRow},
+      {"an edited key seeking", kSmallKeys, u"select ID, K, NAME from T order by K",
+       u"select ID, K, NAME from T order by K", u"ID", 2, ExpectTheEditedKeyToFindItsRow},
       {"an edited key shows when moved off and back and can be edited again",
        u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10));"
        u"INSERT INTO T VALUES (1, 'one'); INSERT INTO T VALUES (2, 'two');"

@@ -290,4 +290,28 @@ TEST_F(QueryTest, EngineErrorsCarryTheEngineMessageAndCode) {
   EXPECT_THROW(Query(u"delete from STAFF")->Open(), EFDException) << "Open needs a select";
 }
 
+// A text parameter that the engine declares without room (compared with '') gets a slot that
+// holds the text given later, or the text is refused as the engine refuses it: never written
+// past its slot, never read as NULL.
+TEST_F(QueryTest, ATextParameterDeclaredWithoutRoomTakesALaterText) {
+  const String sqls[] = {u"select count(*) from STAFF where NAME = :A or :P = ''",
+                         u"select count(*) from STAFF where coalesce(:P, '') = '' or NAME = :A"};
+  for (const String& sql : sqls) {
+    SCOPED_TRACE(StringToUtf8(sql));
+    auto select = Query(sql);
+    select->ParamByName(u"A").SetAsString(u"Abe");
+    select->ParamByName(u"P").Clear();
+    select->Open();
+    EXPECT_EQ(select->Fields(0).AsInteger(), sql.find(u"coalesce") == String::npos ? 1 : 5);
+    select->Close();
+    select->ParamByName(u"P").SetAsString(u"three-long-text");
+    try {
+      select->Open();
+      EXPECT_EQ(select->Fields(0).AsInteger(), 1) << "the text was read as NULL";
+    } catch (const EFDDBEngineException& e) {
+      EXPECT_NE(StringToUtf8(e.Message()).find("string right truncation"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace

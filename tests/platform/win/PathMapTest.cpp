@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/rtl/Exception.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
@@ -77,16 +79,20 @@ TEST_F(PathMapTest, ExactSpellingWinsOverOtherCases) {
   EXPECT_EQ(MapWindowsPath(u"C:\\Trn2").Path, OnC("TRN2"));
 }
 
-// A name spelt otherwise than on disk is found again after its folder changed.
+// A name spelt otherwise than on disk is found again after its folder changed: a spelling
+// added that sorts before the one found is taken, though the one found is still there.
 TEST_F(PathMapTest, ANameFoundWithoutRegardToCaseFollowsItsFolder) {
+  // The folder's change time is set well back, so that the next change is seen whatever the
+  // clock's step.
+  fs::last_write_time(OnC("Data"), fs::file_time_type::clock::now() - std::chrono::seconds(10));
   EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/Trn"));
-  fs::rename(OnC("Data/Trn"), OnC("Data/TRN"));
-  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN"));
-  fs::create_directories(OnC("Data/Trn"));
+  fs::create_directories(OnC("Data/TRN"));
   EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN")) << "the first in byte order";
   fs::remove_all(OnC("Data/TRN"));
   EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/Trn"));
-  fs::remove_all(OnC("Data/Trn"));
+  fs::rename(OnC("Data/Trn"), OnC("Data/TRN"));
+  EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN"));
+  fs::remove_all(OnC("Data/TRN"));
   EXPECT_FALSE(MapWindowsPath(u"C:\\data\\trn").Exists);
 }
 
