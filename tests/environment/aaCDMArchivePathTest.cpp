@@ -67,7 +67,7 @@ TEST_F(EnvironmentTest, ACheckOutKeepsEveryMemberInsideTheWorkingFolder) {
       EXPECT_EQ(inside["ok.txt"], "ok") << c.Label;
       continue;
     }
-    TFiles expected = c.Flat;
+    TFiles expected = c.CheckedOut.value_or(c.Flat);
     expected["ok.txt"] = "ok";
     EXPECT_EQ(inside, expected) << c.Label;
   }

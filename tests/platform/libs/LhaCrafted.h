@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,9 @@ struct TPathCase {
   TFiles Folders;
   int FlatCode;
   TFiles Flat;
+  // What a check-out of the archive gives, where it differs from the flat extraction: of
+  // members that land on one file the first is written, the later ones are kept aside.
+  std::optional<TFiles> CheckedOut = std::nullopt;
 
   std::string Archive() const { return Members + StoredLevel0("ok.txt", "ok") + kEndMark; }
 };
@@ -172,9 +176,9 @@ inline std::vector<TPathCase> PathCases() {
       {"a link, then a member through it", Level0Entry("lnk|..") + StoredLevel0("lnk\\in.txt", "i"), link,
        {{"lnk/in.txt", "i"}}, link, {{"in.txt", "i"}}},
       {"0x5C trail bytes", StoredLevel0(trail, "t") + Crafted({.Name = trail, .Folder = trailFolder + "\xFF", .Data = "T"}),
-       0, {{"ソ表十.txt", "t"}, {"ソ/ソ表十.txt", "T"}}, 0, {{"ソ表十.txt", "T"}}},
+       0, {{"ソ表十.txt", "t"}, {"ソ/ソ表十.txt", "T"}}, 0, {{"ソ表十.txt", "T"}}, TFiles{{"ソ表十.txt", "t"}}},
       {"duplicates", StoredLevel0("dup.txt", "first") + StoredLevel0("DUP.TXT", "second"), 0, {{"dup.txt", "second"}},
-       0, {{"dup.txt", "second"}}},
+       0, {{"dup.txt", "second"}}, TFiles{{"dup.txt", "first"}}},
   };
 }
 
