@@ -604,12 +604,19 @@ void TDataSet::UpdateBufferCount() {
   if (count == FBufferCount) return;
   if (Active() && !IsEditState(FState)) UpdateCursorPos();
   const Integer place = FActiveRecord;
+  const Integer previous = FBufferCount;
   FBufferCount = count;
   if (!Active()) return;
-  if (FState == TDataSetState::dsInsert) {
-    PlaceInsertWindow(place);
-  } else {
-    RebuildWindow(place);
+  // A window that cannot be read again stays as it was, whole.
+  try {
+    if (FState == TDataSetState::dsInsert) {
+      PlaceInsertWindow(place);
+    } else {
+      RebuildWindow(place);
+    }
+  } catch (...) {
+    FBufferCount = previous;
+    throw;
   }
   for (TDataSource* source : FDataSources) {
     for (TDataLink* link : source->DataLinks()) link->UpdateRange();

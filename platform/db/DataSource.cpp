@@ -2,12 +2,30 @@
 
 #include <algorithm>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/ScopeExit.h"
+
+namespace {
+
+// A leaving source or link shrinks the dataset's window, which reads rows again. An error
+// there must not leave a destructor: the window then stays as it was, and the dataset's next
+// move meets the error.
+template <class Detach>
+void DetachQuietly(Detach detach) noexcept {
+  try {
+    detach();
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
-  SetDataSet(nullptr);
+  DetachQuietly([this] { SetDataSet(nullptr); });
+  // The dataset forgot this source before any error of its window.
+  FDataSet = nullptr;
   // The links forget this source now: its members are gone before the base's notices.
   const std::vector<TDataLink*> links = FDataLinks;
   for (TDataLink* link : links) link->SetDataSource(nullptr);
@@ -79,7 +97,9 @@ void TDataSource::RemoveDataLink(TDataLink* link) {
 
 TDataLink::TDataLink() = default;
 
-TDataLink::~TDataLink() { SetDataSource(nullptr); }
+TDataLink::~TDataLink() {
+  DetachQuietly([this] { SetDataSource(nullptr); });
+}
 
 void TDataLink::SetDataSource(TDataSource* source) {
   if (source == FDataSource) return;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MemTable.h"
@@ -398,3 +400,55 @@ TEST(DataSetSourceTest, TheSourceTellsStateAndDataChangesAndLetsLinksGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// An in-memory table whose records cannot be counted once told so, as a query whose next rows
+// the engine refuses.
+class TRefusingTable : public TFDMemTable {
+ public:
+  bool Refuse = false;
+
+ protected:
+  Integer InternalCountTo(Integer limit) override {
+    if (Refuse) throw EDatabaseError(u"the rows cannot be read");
+    return TFDMemTable::InternalCountTo(limit);
+  }
+};
+
+}  // namespace
+
+// A link or a source that leaves shrinks the window, which reads the rows again: when they
+// cannot be read, it leaves all the same (a destructor must not raise), the window stays whole,
+// and the next move meets the error.
+TEST(DataSetLeavingTest, ALinkOrSourceLeavesAWindowThatCannotBeReadAgain) {
+  for (const bool sourceLeaves : {false, true}) {
+    SCOPED_TRACE(sourceLeaves ? "the source leaves" : "the link leaves");
+    TRefusingTable table;
+    FillTable(table, 20);
+    auto source = std::make_unique<TDataSource>();
+    source->SetDataSet(&table);
+    TDataSource stays;
+    stays.SetDataSet(&table);
+    TRecordingLink small;
+    small.SetBufferCount(2);
+    small.SetDataSource(&stays);
+    auto big = std::make_unique<TRecordingLink>();
+    big->SetBufferCount(5);
+    big->SetDataSource(source.get());
+    table.MoveBy(10);
+    table.Refuse = true;
+    if (sourceLeaves) {
+      EXPECT_NO_THROW(source.reset());
+      big.reset();
+    } else {
+      EXPECT_NO_THROW(big.reset());
+    }
+    EXPECT_EQ(table.FieldByName(u"ID").AsInteger(), 11);
+    table.Refuse = false;
+    table.Next();
+    EXPECT_EQ(table.FieldByName(u"ID").AsInteger(), 12);
+    const std::vector<Integer> shown = small.WindowIds();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), 12), shown.end());
+  }
+}
