@@ -44,8 +44,7 @@ const TssFileType kAllKinds{atReadOnly, atHidden, atSystem, atDirectory};
 // or a mask, whatever lies on the disk under that name.
 constexpr TssFolderRule kPathRule = TssFolderRule::frNamePart;
 
-const TPublishedProperties fileControlProperties(
-    TssFileControl::StaticClass(),
+const TPublishedProperties<TssFileControl> fileControlProperties(
     {EnumProperty<TssFileControl>(u"CopyMode", u"TssCopyMode", {u"cmUpdate", u"cmOverwrite"}, &TssFileControl::CopyMode,
                                   &TssFileControl::SetCopyMode),
      EnumProperty<TssFileControl>(u"CopyFiles", u"TssCopyFiles",

@@ -18,9 +18,9 @@
 
 namespace {
 
-const TPublishedProperties registered(TaaAppInfo::StaticClass(), {StringProperty<TaaAppInfo>(
-                                                                      u"ProgramID", &TaaAppInfo::ProgramID,
-                                                                      &TaaAppInfo::SetProgramID)});
+const TPublishedProperties<TaaAppInfo> registered({StringProperty<TaaAppInfo>(
+                                                       u"ProgramID", &TaaAppInfo::ProgramID,
+                                                       &TaaAppInfo::SetProgramID)});
 
 // The I/O error of a read that ends before the data it needs.
 constexpr Integer kReadBeyondEnd = 100;

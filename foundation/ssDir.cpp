@@ -14,14 +14,12 @@ namespace {
 
 constexpr std::size_t kMaxFullPath = 259;
 
-const TPublishedProperties directoryProperties(
-    TssDirectory::StaticClass(),
+const TPublishedProperties<TssDirectory> directoryProperties(
     {StringProperty<TssDirectory>(u"DirName", &TssDirectory::DirName, &TssDirectory::SetDirName),
      StringProperty<TssDirectory>(u"ParentName", &TssDirectory::ParentName, nullptr),
      StringProperty<TssDirectory>(u"RootName", &TssDirectory::RootName, nullptr)});
 
-const TPublishedProperties walkProperties(
-    TssDirWalk::StaticClass(),
+const TPublishedProperties<TssDirWalk> walkProperties(
     {SetProperty<TssDirWalk, TssDirWalkAttribute>(u"Attribute", u"TssDirWalkAttributes", &TssDirWalk::Attribute,
                                                   &TssDirWalk::SetAttribute, dwaHidden),
      StringProperty<TssDirWalk>(u"TargetDirectory", &TssDirWalk::TargetDirectory, &TssDirWalk::SetTargetDirectory),

@@ -7,9 +7,9 @@
 
 namespace {
 
-const TPublishedProperties registered(TssDll::StaticClass(),
-                                      {StringProperty<TssDll>(u"DllName", &TssDll::DllName, &TssDll::SetDllName),
-                                       EventProperty(u"OnError", u"TNotifyEvent")});
+const TPublishedProperties<TssDll> registered(
+    {StringProperty<TssDll>(u"DllName", &TssDll::DllName, &TssDll::SetDllName),
+     EventProperty(u"OnError", u"TNotifyEvent")});
 
 }  // namespace
 

@@ -37,12 +37,10 @@ TPropInfo DriveLetterProperty() {
   return info;
 }
 
-const TPublishedProperties driveProperties(
-    TssDrive::StaticClass(),
+const TPublishedProperties<TssDrive> driveProperties(
     {DriveLetterProperty(), BoolProperty<TssDrive>(u"WriteCheck", &TssDrive::WriteCheck, &TssDrive::SetWriteCheck)});
 
-const TPublishedProperties walkProperties(
-    TssDriveWalk::StaticClass(),
+const TPublishedProperties<TssDriveWalk> walkProperties(
     {EnumProperty<TssDriveWalk>(u"DriveKind", u"TDriveWalkKind",
                                 {u"dwAllDrives", u"dwLocalDrives", u"dwRemoteDrives", u"dwFixedDrives"},
                                 &TssDriveWalk::DriveKind, &TssDriveWalk::SetDriveKind),

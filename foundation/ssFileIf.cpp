@@ -8,8 +8,7 @@
 
 namespace {
 
-const TPublishedProperties fileInfoProperties(
-    TssFileInfo::StaticClass(),
+const TPublishedProperties<TssFileInfo> fileInfoProperties(
     {StringProperty<TssFileInfo>(u"FileName", &TssFileInfo::FileName, &TssFileInfo::SetFileName)});
 
 }  // namespace

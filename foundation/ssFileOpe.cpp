@@ -21,8 +21,7 @@ namespace {
 constexpr Cardinal kBadRequest = 50;
 constexpr Cardinal kDriveNotReady = 21;
 
-const TPublishedProperties fileOperationProperties(
-    TssFileOperation::StaticClass(),
+const TPublishedProperties<TssFileOperation> fileOperationProperties(
     {EnumProperty<TssFileOperation>(u"CopyMode", u"TssFileCopyMode", {u"cmUpdate", u"cmOverwrite"},
                                     &TssFileOperation::CopyMode, &TssFileOperation::SetCopyMode),
      EnumProperty<TssFileOperation>(u"SyncMode", u"TssSyncMode",

@@ -65,8 +65,7 @@ void StartLha32() {
   if (!Library().Started) LoadLha32();
 }
 
-const TPublishedProperties lhaProperties(
-    TssLHA32::StaticClass(),
+const TPublishedProperties<TssLHA32> lhaProperties(
     {StringProperty<TssLHA32>(u"ArcFileName", &TssLHA32::ArcFileName, &TssLHA32::SetArcFileName),
      StringProperty<TssLHA32>(u"ExtractFolder", &TssLHA32::ExtractFolder, &TssLHA32::SetExtractFolder),
      EnumProperty<TssLHA32>(u"ExtractMode", u"TLhaActionMode", {u"LhaUpdate", u"LhaReplace", u"LhaNew"},

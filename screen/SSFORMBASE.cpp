@@ -20,8 +20,7 @@ namespace {
 
 constexpr Integer LeaveAlone = -10000;
 
-const TPublishedProperties registered(
-    TssFormFmBase::StaticClass(),
+const TPublishedProperties<TssFormFmBase> registered(
     {EnumProperty<TssFormFmBase>(u"Position", u"TPosition",
                                  {u"poDesigned", u"poDefault", u"poDefaultPosOnly", u"poDefaultSizeOnly",
                                   u"poScreenCenter", u"poDesktopCenter", u"poMainFormCenter", u"poOwnerFormCenter"},

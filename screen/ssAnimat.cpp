@@ -59,8 +59,7 @@ bool HasAvi(HMODULE module, Integer number) {
   return FindResource(module, ResourceNumberName(number), u"AVI").has_value();
 }
 
-const TPublishedProperties registered(
-    TssAnimate::StaticClass(),
+const TPublishedProperties<TssAnimate> registered(
     {EnumProperty<TssAnimate>(u"CommonAVI", u"TCommonAVI",
                               {u"aviNone", u"aviFindFolder", u"aviFindFile", u"aviFindComputer", u"aviCopyFiles",
                                u"aviCopyFile", u"aviRecycleFile", u"aviEmptyRecycle", u"aviDeleteFile"},

@@ -69,8 +69,7 @@ const std::vector<String> KindNames = {u"bkxCustom", u"bkxOK",    u"bkxCancel", 
                                        u"bkxYes",    u"bkxNo",    u"bkxClose",  u"bkxAbort",
                                        u"bkxRetry",  u"bkxIgnore", u"bkxAll"};
 
-const TPublishedProperties registered(
-    TssOrgBitButton::StaticClass(),
+const TPublishedProperties<TssOrgBitButton> registered(
     {ObjectProperty<TssOrgBitButton, TBitmap>(u"Glyph", u"TBitmap", &TssOrgBitButton::Glyph,
                                               &TssOrgBitButton::SetGlyph),
      EnumProperty<TssOrgBitButton>(u"Kind", u"TBitBtnKind", KindNames, &TssOrgBitButton::Kind,

@@ -12,8 +12,7 @@ bool IsExitKind(TssBitBtnKind Kind) { return Kind == bkAllExit || Kind == bkExit
 
 String ExitCaption(TssBitBtnKind Kind) { return Kind == bkAllExit ? u"プログラムの終了(&X)" : u"処理終了(&Q)"; }
 
-const TPublishedProperties registered(
-    TssButton::StaticClass(),
+const TPublishedProperties<TssButton> registered(
     {EnumProperty<TssButton>(u"Kind", u"TssBitBtnKind",
                              {u"bkCustom", u"bkOK", u"bkCancel", u"bkHelp", u"bkYes", u"bkNo", u"bkClose", u"bkAbort",
                               u"bkRetry", u"bkIgnore", u"bkAll", u"bkAllExit", u"bkExitToMain"},

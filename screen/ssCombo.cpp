@@ -56,8 +56,7 @@ bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
 // Style and ItemHeight are the platform combo box's, whose setters this class overrides.
-const TPublishedProperties registered(
-    TssComboBox::StaticClass(),
+const TPublishedProperties<TssComboBox> registered(
     {StringProperty<TssComboBox>(u"Text", &TssComboBox::Text, &TssComboBox::SetText),
      BoolProperty<TssComboBox>(u"ReadOnly", &TssComboBox::ReadOnly, &TssComboBox::SetReadOnly),
      IntegerProperty<TssComboBox>(u"DropDownWidth", &TssComboBox::DropDownWidth, &TssComboBox::SetDropDownWidth),

@@ -4,9 +4,9 @@
 
 namespace {
 
-const TPublishedProperties registered(TssDlgFmBase::StaticClass(),
-                                      {BoolProperty<TssDlgFmBase>(u"IdfDlgBase", &TssDlgFmBase::IdfDlgBase,
-                                                                  &TssDlgFmBase::SetIdfDlgBase)});
+const TPublishedProperties<TssDlgFmBase> registered(
+    {BoolProperty<TssDlgFmBase>(u"IdfDlgBase", &TssDlgFmBase::IdfDlgBase,
+                                &TssDlgFmBase::SetIdfDlgBase)});
 
 }  // namespace
 

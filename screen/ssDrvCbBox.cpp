@@ -45,8 +45,7 @@ std::uintptr_t AskShell(char16_t Letter, bool quiet, SHFILEINFOW& info, Cardinal
   return answer;
 }
 
-const TPublishedProperties registered(
-    TssDriveComboBox::StaticClass(),
+const TPublishedProperties<TssDriveComboBox> registered(
     {ObjectProperty<TssDriveComboBox, TssDirectoryListBox>(u"DirList", u"TssDirectoryListBox",
                                                            &TssDriveComboBox::DirList, &TssDriveComboBox::SetDirList),
      SetProperty<TssDriveComboBox, TssVisibleDriveType>(

@@ -13,13 +13,11 @@ namespace {
 const Cardinal AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 constexpr Cardinal AnyAlignment = DT_LEFT | DT_RIGHT | DT_CENTER;
 
-const TPublishedProperties registeredOptions(
-    TssAlignmentOptions::StaticClass(),
+const TPublishedProperties<TssAlignmentOptions> registeredOptions(
     {BoolProperty<TssAlignmentOptions>(u"SelfPitch", &TssAlignmentOptions::SelfPitch,
                                        &TssAlignmentOptions::SetSelfPitch)});
 
-const TPublishedProperties registeredLabel(
-    TssLabel::StaticClass(),
+const TPublishedProperties<TssLabel> registeredLabel(
     {BoolProperty<TssLabel>(u"OldStyle", &TssLabel::OldStyle, &TssLabel::SetOldStyle),
      IntegerProperty<TssLabel>(u"Pitch", &TssLabel::Pitch, &TssLabel::SetPitch),
      ObjectProperty<TssLabel, TssAlignmentOptions>(u"AlignmentOptions", u"TssAlignmentOptions",

@@ -14,8 +14,7 @@ constexpr Integer LeaveAlone = -10000;
 constexpr Cardinal TickInterval = 150;
 constexpr Cardinal DefaultCloseDelay = 500;
 
-const TPublishedProperties registered(
-    TssMainFmBase::StaticClass(),
+const TPublishedProperties<TssMainFmBase> registered(
     {BoolProperty<TssMainFmBase>(u"ParentFormVisible", &TssMainFmBase::ParentFormVisible,
                                  &TssMainFmBase::SetParentFormVisible),
      BoolProperty<TssMainFmBase>(u"OldStyle", &TssMainFmBase::OldStyle, &TssMainFmBase::SetOldStyle),

@@ -72,8 +72,7 @@ const std::vector<String> BtnKindNames = {u"dbkYes",   u"dbkOk",     u"dbkNo",  
                                           u"dbkAbort", u"dbkRetry",  u"dbkClose", u"dbkIgnore",
                                           u"dbkAll",   u"dbkHelp",   u"dbkReInput", u"dbkContinue"};
 
-const TPublishedProperties registeredOption(
-    TssMDialogOption::StaticClass(),
+const TPublishedProperties<TssMDialogOption> registeredOption(
     {EnumProperty<TssMDialogOption>(u"Position", u"TPosition",
                                     {u"poDesigned", u"poDefault", u"poDefaultPosOnly", u"poDefaultSizeOnly",
                                      u"poScreenCenter", u"poDesktopCenter", u"poMainFormCenter",
@@ -84,8 +83,7 @@ const TPublishedProperties registeredOption(
      IntegerProperty<TssMDialogOption>(u"Top", &TssMDialogOption::Top, &TssMDialogOption::SetTop),
      IntegerProperty<TssMDialogOption>(u"Left", &TssMDialogOption::Left, &TssMDialogOption::SetLeft)});
 
-const TPublishedProperties registeredDialog(
-    TssMessageDialog::StaticClass(),
+const TPublishedProperties<TssMessageDialog> registeredDialog(
     {EnumProperty<TssMessageDialog>(u"DefaultButton", u"TssMDialogBtnKind", BtnKindNames,
                                     &TssMessageDialog::DefaultButton, &TssMessageDialog::SetDefaultButton),
      SetProperty<TssMessageDialog, TssMDialogBtnKind>(u"Buttons", u"TssMDialogBtnKinds", &TssMessageDialog::Buttons,

@@ -48,15 +48,13 @@ Integer NextCharPos(const String& text, Integer x) {
 
 bool Between(Integer value, Integer low, Integer high) { return value >= low && value <= high; }
 
-const TPublishedProperties registeredClipRect(
-    TssClipRect::StaticClass(),
+const TPublishedProperties<TssClipRect> registeredClipRect(
     {IntegerProperty<TssClipRect>(u"Top", &TssClipRect::Top, &TssClipRect::SetTop),
      IntegerProperty<TssClipRect>(u"Left", &TssClipRect::Left, &TssClipRect::SetLeft),
      IntegerProperty<TssClipRect>(u"Bottom", &TssClipRect::Bottom, &TssClipRect::SetBottom),
      IntegerProperty<TssClipRect>(u"Right", &TssClipRect::Right, &TssClipRect::SetRight)});
 
-const TPublishedProperties registered(
-    TssMessageLabel::StaticClass(),
+const TPublishedProperties<TssMessageLabel> registered(
     {EnumProperty<TssMessageLabel>(u"BorderStyle", u"TBorderStyle", {u"bsNone", u"bsSingle"},
                                    &TssMessageLabel::BorderStyle, &TssMessageLabel::SetBorderStyle),
      ObjectProperty<TssMessageLabel, TssClipRect>(u"ClipRect", u"TssClipRect", &TssMessageLabel::ClipRect,

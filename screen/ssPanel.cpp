@@ -8,8 +8,7 @@ namespace {
 
 const Cardinal Alignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 
-const TPublishedProperties registered(
-    TssPanel::StaticClass(),
+const TPublishedProperties<TssPanel> registered(
     {BoolProperty<TssPanel>(u"ShowAccelChar", &TssPanel::ShowAccelChar, &TssPanel::SetShowAccelChar),
      EventProperty(u"OnPaint", u"TNotifyEvent")});
 

@@ -4,8 +4,7 @@
 
 namespace {
 
-const TPublishedProperties registered(
-    TssRect::StaticClass(),
+const TPublishedProperties<TssRect> registered(
     {IntegerProperty<TssRect>(u"Top", &TssRect::Top, &TssRect::SetTop),
      IntegerProperty<TssRect>(u"Left", &TssRect::Left, &TssRect::SetLeft),
      IntegerProperty<TssRect>(u"Bottom", &TssRect::Bottom, &TssRect::SetBottom),

@@ -7,9 +7,9 @@
 
 namespace {
 
-const TPublishedProperties registered(TssSystemMenu::StaticClass(),
-                                      {BoolProperty<TssSystemMenu>(u"ByPosition", &TssSystemMenu::ByPosition,
-                                                                   &TssSystemMenu::SetByPosition)});
+const TPublishedProperties<TssSystemMenu> registered(
+    {BoolProperty<TssSystemMenu>(u"ByPosition", &TssSystemMenu::ByPosition,
+                                 &TssSystemMenu::SetByPosition)});
 
 }  // namespace
 

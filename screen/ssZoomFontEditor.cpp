@@ -10,14 +10,12 @@ namespace {
 constexpr std::array<const char16_t*, 7> RestoreFontProperties = {u"CharSet", u"Color", u"Height", u"Name",
                                                                   u"Pitch",   u"Size",  u"Style"};
 
-const TPublishedProperties registeredZoomFont(
-    TssZoomFont::StaticClass(),
+const TPublishedProperties<TssZoomFont> registeredZoomFont(
     {BoolProperty<TssZoomFont>(u"Zoom", &TssZoomFont::Zoom, &TssZoomFont::SetZoom),
      IntegerProperty<TssZoomFont>(u"MaxLength", &TssZoomFont::MaxLength, &TssZoomFont::SetMaxLength),
      IntegerProperty<TssZoomFont>(u"FontSize", &TssZoomFont::FontSize, &TssZoomFont::SetFontSize)});
 
-const TPublishedProperties registeredAutoZoomFont(
-    TssAutoZoomFont::StaticClass(),
+const TPublishedProperties<TssAutoZoomFont> registeredAutoZoomFont(
     {BoolProperty<TssAutoZoomFont>(u"AutoZoom", &TssAutoZoomFont::AutoZoom, &TssAutoZoomFont::SetAutoZoom),
      ObjectProperty<TssAutoZoomFont, TFont>(u"AutoZoomInitFont", u"TFont", &TssAutoZoomFont::AutoZoomInitFont,
                                             &TssAutoZoomFont::SetAutoZoomInitFont)});

@@ -1,9 +1,19 @@
 # Checks every #include "..." of the source tree against the layering table at the top of the
-# tree's CMakeLists.txt, and fails naming each file and include that the table does not allow.
-#   cmake -DROOT=<source tree> -P CheckLayering.cmake
+# tree's CMakeLists.txt, and the table against the libraries' links: a row may allow only rows
+# whose libraries its own library links. Fails naming each include that the table does not
+# allow and each row that allows more than its library links.
+#   cmake -DROOT=<source tree> -DLINKS=<the build tree's layering-links.cmake> -P CheckLayering.cmake
+# LINKS (written by the configure, write_layering_links in tests/CMakeLists.txt) sets
+# `libraries`, and for each library L `sources_L` (its sources, relative to ROOT) and `links_L`
+# (the libraries it links itself).
+
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
+endif()
+if(NOT LINKS OR NOT EXISTS "${LINKS}")
+  message(FATAL_ERROR "LINKS is not set or does not exist: ${LINKS}")
 endif()
 
 # The table: "#   name : allowed names" (or "-" for none, "*" for any); "name (leaf)" for a row
@@ -118,9 +128,60 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 
+# The libraries that hold each row's sources.
+include(${LINKS})
+foreach(library IN LISTS libraries)
+  foreach(source IN LISTS sources_${library})
+    row_of("${source}" row)
+    if(NOT row STREQUAL "" AND NOT library IN_LIST libraries_of_${row})
+      list(APPEND libraries_of_${row} ${library})
+    endif()
+  endforeach()
+endforeach()
+
+# The library and every library it links, directly or through another.
+function(link_closure library result)
+  set(closure ${library})
+  set(pending ${library})
+  while(pending)
+    list(POP_FRONT pending next)
+    foreach(linked IN LISTS links_${next})
+      if(NOT linked IN_LIST closure)
+        list(APPEND closure ${linked})
+        list(APPEND pending ${linked})
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} ${closure} PARENT_SCOPE)
+endfunction()
+
+# Every row that a row allows has its libraries in the link closure of the row's own.
+foreach(from IN LISTS rows)
+  if(allowed_${from} STREQUAL "*")
+    continue()
+  endif()
+  foreach(library IN LISTS libraries_of_${from})
+    link_closure(${library} closure)
+    foreach(name IN LISTS allowed_${from})
+      foreach(to IN LISTS rows)
+        name_reaches("${name}" "${to}" reaches)
+        if(NOT reaches OR to STREQUAL from)
+          continue()
+        endif()
+        foreach(needed IN LISTS libraries_of_${to})
+          if(NOT needed IN_LIST closure)
+            list(APPEND faults "${from} may use ${to}, but the library ${library} does not link ${needed}")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(faults)
+  list(REMOVE_DUPLICATES faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "The layering is broken:\n  ${text}")
 endif()
 list(LENGTH sources checked)
-message(STATUS "${checked} files follow the layering")
+message(STATUS "${checked} files follow the layering, and every row is as strict as its library's links")

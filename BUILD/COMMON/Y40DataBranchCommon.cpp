@@ -921,12 +921,7 @@ void TDataBranch::DeleteY40NDtMv(const String& trnDir) {
 void TDataBranch::ClearIsChangeXX(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   TKanyo* kanyo = ClientOf(ctrl, trnDir, u"Y40DATA.KFB for the KANYO ClearIsChangeXX methods is not found.");
-  for (auto setter : {&TKanyo::SetIsChangeSaGensen, &TKanyo::SetIsChangeReGensen, &TKanyo::SetIsChangeHoshu,
-                      &TKanyo::SetIsChangeFudoSiyo, &TKanyo::SetIsChangeFudoYuzu, &TKanyo::SetIsChangeFudoAsen}) {
-    (kanyo->*setter)(lcInit);
-  }
-  kanyo->SeteTaxShinkokuDiv(etsInit);
-  ForEachSummaryTable([&](auto table) { (kanyo->*decltype(table)::type::Layout().Mark)(lcInit); });
+  kanyo->ResetChangeMarks();
   ctrl.Write(kanyo);
 }
 

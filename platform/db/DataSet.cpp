@@ -165,13 +165,11 @@ bool TLocateOptions::Contains(TLocateOption option) const {
   return (FBits & (1u << static_cast<unsigned>(option))) != 0;
 }
 
-const TPublishedProperties kDataSetProperties(
-    TFDDataSet::StaticClass(),
+const TPublishedProperties<TFDDataSet> kDataSetProperties(
     {ObjectProperty<TFDDataSet, const TFDFetchOptions>(u"FetchOptions", u"TFDFetchOptions",
                                                        &TFDDataSet::PublishedFetchOptions,
                                                        nullptr)});
-const TPublishedProperties kFetchOptionsProperties(
-    TFDFetchOptions::StaticClass(),
+const TPublishedProperties<TFDFetchOptions> kFetchOptionsProperties(
     {EnumProperty<TFDFetchOptions>(u"Mode", u"TFDFetchMode", {u"fmOnDemand", u"fmAll"},
                                    &TFDFetchOptions::Mode, &TFDFetchOptions::SetMode)});
 

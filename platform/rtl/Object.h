@@ -3,6 +3,7 @@
 // so that ancestry can be tested by name across units that cannot name each other's types.
 
 #include <functional>
+#include <type_traits>
 
 #include "platform/rtl/Types.h"
 
@@ -13,6 +14,10 @@ struct TClass {
 
 class TObject {
  public:
+  // The class whose CLASS_INFO a class has: itself, or for a class without one, the ancestor
+  // whose class information it answers with.
+  using ClassInfoOf = TObject;
+
   TObject() = default;
   TObject(const TObject&) = default;
   TObject& operator=(const TObject&) = default;
@@ -28,6 +33,7 @@ class TObject {
 // Gives a class derived from TObject its own class information; place it first in the body.
 #define CLASS_INFO(Name, Parent)                                  \
  public:                                                          \
+  using ClassInfoOf = Name;                                       \
   static const TClass* StaticClass() {                            \
     static const TClass info{#Name, Parent::StaticClass()};       \
     return &info;                                                 \
@@ -35,5 +41,9 @@ class TObject {
   const TClass* ClassType() const override { return StaticClass(); } \
                                                                   \
  private:
+
+// Whether C has class information of its own; without it C answers as its parent.
+template <class C>
+concept HasOwnClassInfo = std::is_same_v<typename C::ClassInfoOf, C>;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -17,9 +17,9 @@ bool SameText(const String& a, const String& b) {
 bool IsIdentStart(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; }
 bool IsIdentChar(char16_t c) { return IsIdentStart(c) || (c >= u'0' && c <= u'9'); }
 
-const TPublishedProperties registered(TComponent::StaticClass(),
-                                      {StringProperty<TComponent>(u"Name", &TComponent::Name, &TComponent::SetName),
-                                       IntegerProperty<TComponent>(u"Tag", &TComponent::Tag, &TComponent::SetTag)});
+const TPublishedProperties<TComponent> registered(
+    {StringProperty<TComponent>(u"Name", &TComponent::Name, &TComponent::SetName),
+     IntegerProperty<TComponent>(u"Tag", &TComponent::Tag, &TComponent::SetTag)});
 
 }  // namespace
 

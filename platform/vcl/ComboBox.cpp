@@ -32,8 +32,7 @@ void Bevel(TCanvas& canvas, const TRect& rect, TColor topLeft, TColor bottomRigh
   canvas.LineTo(rect.Left - 1, rect.Bottom - 1);
 }
 
-const TPublishedProperties registered(
-    TComboBox::StaticClass(),
+const TPublishedProperties<TComboBox> registered(
     {PublishedControlProperty(u"Anchors"),
      BoolProperty<TCustomComboBox>(u"AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::SetAutoComplete),
      PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"), PublishedControlProperty(u"DragMode"),

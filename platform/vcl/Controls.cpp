@@ -44,8 +44,7 @@ bool IsMouseMessage(Cardinal msg) { return msg >= WM_MOUSEMOVE && msg <= WM_MOUS
 
 TPoint MessagePoint(const TMessage& message) { return {LoSmallInt(message.LParam), HiSmallInt(message.LParam)}; }
 
-const TPublishedProperties registeredFont(
-    TFont::StaticClass(),
+const TPublishedProperties<TFont> registeredFont(
     {IntegerProperty<TFont>(u"CharSet", &TFont::Charset, &TFont::SetCharset),
      IntegerProperty<TFont>(u"Color", &TFont::Color, &TFont::SetColor),
      IntegerProperty<TFont>(u"Height", &TFont::Height, &TFont::SetHeight),
@@ -55,8 +54,7 @@ const TPublishedProperties registeredFont(
      IntegerProperty<TFont>(u"Size", &TFont::Size, &TFont::SetSize),
      SetProperty<TFont, TFontStyle>(u"Style", u"TFontStyles", &TFont::Style, &TFont::SetStyle, fsStrikeOut)});
 
-const TPublishedProperties registeredConstraints(
-    TSizeConstraints::StaticClass(),
+const TPublishedProperties<TSizeConstraints> registeredConstraints(
     {IntegerProperty<TSizeConstraints>(u"MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight),
      IntegerProperty<TSizeConstraints>(u"MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth),
      IntegerProperty<TSizeConstraints>(u"MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight),

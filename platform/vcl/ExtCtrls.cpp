@@ -9,14 +9,12 @@ namespace {
 const Cardinal AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 const std::vector<String> BevelNames = {u"bvNone", u"bvLowered", u"bvRaised", u"bvSpace"};
 
-const TPublishedProperties registeredTimer(
-    TTimer::StaticClass(),
+const TPublishedProperties<TTimer> registeredTimer(
     {BoolProperty<TTimer>(u"Enabled", &TTimer::Enabled, &TTimer::SetEnabled),
      IntegerProperty<TTimer>(u"Interval", &TTimer::Interval, &TTimer::SetInterval),
      EventProperty(u"OnTimer", u"TNotifyEvent")});
 
-const TPublishedProperties registeredPanel(
-    TPanel::StaticClass(),
+const TPublishedProperties<TPanel> registeredPanel(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"Caption"), PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"),
@@ -36,8 +34,7 @@ const TPublishedProperties registeredPanel(
      IntegerProperty<TCustomPanel>(u"BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth),
      IntegerProperty<TWinControl>(u"BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth)});
 
-const TPublishedProperties registeredImage(
-    TImage::StaticClass(),
+const TPublishedProperties<TImage> registeredImage(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"AutoSize"), PublishedControlProperty(u"Constraints"),
@@ -51,8 +48,7 @@ const TPublishedProperties registeredImage(
      BoolProperty<TImage>(u"Stretch", &TImage::Stretch, &TImage::SetStretch),
      BoolProperty<TImage>(u"Transparent", &TImage::Transparent, &TImage::SetTransparent)});
 
-const TPublishedProperties registeredPaintBox(
-    TPaintBox::StaticClass(),
+const TPublishedProperties<TPaintBox> registeredPaintBox(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"Color"), PublishedControlProperty(u"Constraints"), PublishedControlProperty(u"Enabled"),

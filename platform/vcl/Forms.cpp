@@ -20,8 +20,7 @@
 
 namespace {
 
-const TPublishedProperties registeredForm(
-    TCustomForm::StaticClass(),
+const TPublishedProperties<TCustomForm> registeredForm(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Caption"), PublishedControlProperty(u"Color"),
      PublishedControlProperty(u"Font"), PublishedControlProperty(u"ParentFont"), PublishedControlProperty(u"Enabled"),
@@ -55,8 +54,7 @@ const TPublishedProperties registeredForm(
      EventProperty(u"OnClose", u"TCloseEvent"), EventProperty(u"OnCloseQuery", u"TCloseQueryEvent"),
      EventProperty(u"OnPaint", u"TNotifyEvent"), EventProperty(u"OnHelp", u"THelpEvent")});
 
-const TPublishedProperties registeredFrame(
-    TFrame::StaticClass(),
+const TPublishedProperties<TFrame> registeredFrame(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"Color"), PublishedControlProperty(u"ParentColor"), PublishedControlProperty(u"Font"),

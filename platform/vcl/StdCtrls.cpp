@@ -10,8 +10,7 @@ const Cardinal AlignmentFlags[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
 
 const std::vector<String> AlignmentNames = {u"taLeftJustify", u"taRightJustify", u"taCenter"};
 
-const TPublishedProperties registeredLabel(
-    TLabel::StaticClass(),
+const TPublishedProperties<TLabel> registeredLabel(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"AutoSize"), PublishedControlProperty(u"Caption"), PublishedControlProperty(u"Color"),
@@ -32,8 +31,7 @@ const TPublishedProperties registeredLabel(
      ObjectProperty<TCustomLabel, TWinControl>(u"FocusControl", u"TWinControl", &TCustomLabel::FocusControl,
                                                &TCustomLabel::SetFocusControl)});
 
-const TPublishedProperties registeredButton(
-    TButton::StaticClass(),
+const TPublishedProperties<TButton> registeredButton(
     {PublishedControlProperty(u"Left"), PublishedControlProperty(u"Top"), PublishedControlProperty(u"Width"),
      PublishedControlProperty(u"Height"), PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      PublishedControlProperty(u"Caption"), PublishedControlProperty(u"Constraints"),

@@ -60,7 +60,7 @@ bool TPropInfo::HoldsOrdinal(Int64 value) const {
   }
 }
 
-TPublishedProperties::TPublishedProperties(const TClass* cls, std::initializer_list<TPropInfo> properties) {
+void typinfo_detail::PublishProperties(const TClass* cls, std::initializer_list<TPropInfo> properties) {
   auto& own = ClassTable()[cls];
   own.insert(own.end(), properties.begin(), properties.end());
 }

@@ -4,7 +4,7 @@
 // names are compared without regard to ASCII case, as the platform's streaming does.
 //
 // Registration, in the class's source file:
-//   static const TPublishedProperties registered(TMyClass::StaticClass(), {
+//   static const TPublishedProperties<TMyClass> registered({
 //       BoolProperty<TMyClass>(u"Visible", &TMyClass::Visible, &TMyClass::SetVisible),
 //       ObjectProperty<TMyClass, TFont>(u"Font", u"TFont", &TMyClass::Font, nullptr)});
 
@@ -67,9 +67,22 @@ Integer GetEnumValue(PTypeInfo typeInfo, const String& name);
 // A property that does not exist, or an access of the wrong kind or to a read-only property.
 RTL_EXCEPTION(EPropertyError, Exception);
 
+namespace typinfo_detail {
+// Appends properties to the class's own, in the class table.
+void PublishProperties(const TClass* cls, std::initializer_list<TPropInfo> properties);
+}  // namespace typinfo_detail
+
+// The registration of the properties C publishes itself. C must have its own CLASS_INFO:
+// without it C is its parent's class, and the properties would land on the parent, whose
+// other descendants would then answer them through a cast to C from their own memory.
+template <class C>
 class TPublishedProperties {
+  static_assert(HasOwnClassInfo<C>, "a class that publishes properties needs its own CLASS_INFO");
+
  public:
-  TPublishedProperties(const TClass* cls, std::initializer_list<TPropInfo> properties);
+  explicit TPublishedProperties(std::initializer_list<TPropInfo> properties) {
+    typinfo_detail::PublishProperties(C::StaticClass(), properties);
+  }
 };
 
 // The properties a class publishes itself (not those of its ancestors), in registration order.

@@ -15,15 +15,15 @@
 
 namespace {
 
-const TPublishedProperties registered(TssDBGrid::StaticClass(),
-                                      {BoolProperty<TssDBGrid>(u"SmoothScroll", &TssDBGrid::SmoothScroll,
-                                                               &TssDBGrid::SetSmoothScroll),
-                                       BoolProperty<TssDBGrid>(u"ScrollAllRow", &TssDBGrid::ScrollAllRow,
-                                                               &TssDBGrid::SetScrollAllRow),
-                                       EventProperty(u"OnContextPopup", u"TContextPopupEvent"),
-                                       EventProperty(u"OnMouseWheel", u"TMouseWheelEvent"),
-                                       EventProperty(u"OnMouseWheelDown", u"TMouseWheelUpDownEvent"),
-                                       EventProperty(u"OnMouseWheelUp", u"TMouseWheelUpDownEvent")});
+const TPublishedProperties<TssDBGrid> registered(
+    {BoolProperty<TssDBGrid>(u"SmoothScroll", &TssDBGrid::SmoothScroll,
+                             &TssDBGrid::SetSmoothScroll),
+     BoolProperty<TssDBGrid>(u"ScrollAllRow", &TssDBGrid::ScrollAllRow,
+                             &TssDBGrid::SetScrollAllRow),
+     EventProperty(u"OnContextPopup", u"TContextPopupEvent"),
+     EventProperty(u"OnMouseWheel", u"TMouseWheelEvent"),
+     EventProperty(u"OnMouseWheelDown", u"TMouseWheelUpDownEvent"),
+     EventProperty(u"OnMouseWheelUp", u"TMouseWheelUpDownEvent")});
 
 // The width a pen adds to its line beyond the grid's one pixel.
 Integer PenAllowance(Integer PenWidth) { return PenWidth >= 2 ? PenWidth - 1 : 0; }

@@ -16,8 +16,7 @@ namespace {
 
 const std::vector<String> kAlignmentNames = {u"taLeftJustify", u"taRightJustify", u"taCenter"};
 
-const TPublishedProperties registeredTitle(
-    TColumnTitle::StaticClass(),
+const TPublishedProperties<TColumnTitle> registeredTitle(
     {StoredWhen(EnumProperty<TColumnTitle>(u"Alignment", u"TAlignment", kAlignmentNames, &TColumnTitle::Alignment,
                                            &TColumnTitle::SetAlignment),
                 &TColumnTitle::IsAlignmentStored),
@@ -28,8 +27,7 @@ const TPublishedProperties registeredTitle(
      StoredWhen(ObjectProperty<TColumnTitle, TFont>(u"Font", u"TFont", &TColumnTitle::Font, &TColumnTitle::SetFont),
                 &TColumnTitle::IsFontStored)});
 
-const TPublishedProperties registeredColumn(
-    TssColumn::StaticClass(),
+const TPublishedProperties<TssColumn> registeredColumn(
     {StoredWhen(EnumProperty<TssColumn>(u"Alignment", u"TAlignment", kAlignmentNames, &TssColumn::Alignment,
                                         &TssColumn::SetAlignment),
                 &TssColumn::IsAlignmentStored),

@@ -7,8 +7,7 @@
 
 namespace {
 
-const TPublishedProperties registered(
-    TssDrawGrid::StaticClass(),
+const TPublishedProperties<TssDrawGrid> registered(
     {PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      EnumProperty<TssCustomGrid>(u"BorderStyle", u"TBorderStyle", {u"bsNone", u"bsSingle"},
                                  &TssCustomGrid::BorderStyle, &TssCustomGrid::SetBorderStyle),

@@ -18,8 +18,7 @@ const char16_t* const FixedLineCount = u"グリッドの行を追加/削除す�
 constexpr Integer ManyCols = 512;
 constexpr Integer ManyRows = 256;
 
-const TPublishedProperties registered(
-    TssStringGrid::StaticClass(),
+const TPublishedProperties<TssStringGrid> registered(
     {SetProperty<TssStringGrid, TssDisableEvent>(u"DisableFixedCellEvent", u"TssDisableFixedCellEvent",
                                                  &TssStringGrid::DisableFixedCellEvent,
                                                  &TssStringGrid::SetDisableFixedCellEvent, dfeMouse),

@@ -34,8 +34,7 @@ bool ReadOnlyField(TField* Field) {
 
 using G = TssCustomDBGrid;
 
-const TPublishedProperties registered(
-    TssVirtualDBGrid::StaticClass(),
+const TPublishedProperties<TssVirtualDBGrid> registered(
     {PublishedControlProperty(u"Align"), PublishedControlProperty(u"Anchors"),
      EnumProperty<TControl>(u"BiDiMode", u"TBiDiMode",
                             {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"},

@@ -322,7 +322,21 @@ class TssCustomDBGrid : public TssCustomGrid, public IssZoomDBGrid {
   void UpdateActive();
   void InvalidateEditor();
   void TitleFontChanged(TObject* Sender);
+  // The messages WndProc takes before the core, one method each; what they pass on goes to
+  // the core's WndProc. CMDeferLayout tries a layout posted under the update lock again.
+  void CMDeferLayout();
   void VScroll(Integer Code, Integer Pos);
+  // The floating grids' forms follow the grid's reading order.
+  void CMBiDiModeChanged(TMessage& Message);
+  // At design time the expand buttons of customized columns take the mouse too.
+  void CMDesignHitTest(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
+  // On a far-east system the grid forgets the IME of its last column.
+  void WMKillFocus(TMessage& Message);
+  // Composition opens the editor, so that the composed text goes into the cell.
+  void WMImeStartComposition(TMessage& Message);
+  // A column's own popup menu, over a data cell of the column.
+  void WMRButtonUp(TMessage& Message);
   // On a far-east system: the IME recorded at window creation, or the selected column's own.
   void UpdateIme();
   void DrawTitle(Integer ACol, Integer ARow, const TRect& ARect);

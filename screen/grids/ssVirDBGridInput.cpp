@@ -22,56 +22,71 @@ constexpr Cardinal WM_IME_STARTCOMPOSITION = 0x010D;
 
 void TssCustomDBGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
-    case CM_DEFERLAYOUT:
-      if (!FLayoutQueued) return;
-      FLayoutQueued = false;
-      RequestLayout();
-      return;
+    case CM_DEFERLAYOUT: return CMDeferLayout();
     case WM_VSCROLL: return VScroll(LoWord(Message.WParam), HiWord(Message.WParam));
-    case CM_BIDIMODECHANGED:
-      for (TCustomForm* form : FPopupForms) form->SetBiDiMode(BiDiMode());
-      break;
-    case CM_DESIGNHITTEST: {
-      TssCustomGrid::WndProc(Message);
-      if (Message.Result != 0 && DesignerTakesMouse()) {
-        Message.Result = 0;
-        return;
-      }
-      TssColumn* master = nullptr;
-      if (Message.Result == 0 && FColumns->State() == csCustomized && FDataLink->Active() &&
-          PtInExpandButton(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam), master)) {
-        Message.Result = 1;
-      }
-      return;
-    }
-    case WM_SETCURSOR:
-      if (!Designing() || !DesignerTakesMouse()) break;
-      ::SetCursor(crArrow);
-      Message.Result = 1;
-      return;
-    case WM_KILLFOCUS:
-      if (SysLocale().FarEast) {
-        FImeMode = imDontCare;
-        FImeName = SystemDefaultIme();
-      }
-      break;
-    case WM_IME_STARTCOMPOSITION:
-      ShowEditor();
-      break;
-    case WM_RBUTTONUP: {
-      const TGridCoord cell = MouseCoord(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam));
-      TssColumn* column = cell.Y >= FTitleOffset ? RawColumn(cell.X) : nullptr;
-      TPopupMenu* menu = column ? column->PopupMenu() : nullptr;
-      if (menu == nullptr) break;
-      SetMouseCapture(false);
-      const TPoint at = ClientToScreen({LoSmallInt(Message.LParam), HiSmallInt(Message.LParam)});
-      menu->Popup(at.X, at.Y);
-      Message.Result = 1;
-      return;
-    }
-    default: break;
+    case CM_BIDIMODECHANGED: return CMBiDiModeChanged(Message);
+    case CM_DESIGNHITTEST: return CMDesignHitTest(Message);
+    case WM_SETCURSOR: return WMSetCursor(Message);
+    case WM_KILLFOCUS: return WMKillFocus(Message);
+    case WM_IME_STARTCOMPOSITION: return WMImeStartComposition(Message);
+    case WM_RBUTTONUP: return WMRButtonUp(Message);
+    default: TssCustomGrid::WndProc(Message);
+  }
+}
+
+void TssCustomDBGrid::CMDeferLayout() {
+  if (!FLayoutQueued) return;
+  FLayoutQueued = false;
+  RequestLayout();
+}
+
+void TssCustomDBGrid::CMBiDiModeChanged(TMessage& Message) {
+  for (TCustomForm* form : FPopupForms) form->SetBiDiMode(BiDiMode());
+  TssCustomGrid::WndProc(Message);
+}
+
+void TssCustomDBGrid::CMDesignHitTest(TMessage& Message) {
+  TssCustomGrid::WndProc(Message);
+  if (Message.Result != 0 && DesignerTakesMouse()) {
+    Message.Result = 0;
+    return;
+  }
+  TssColumn* master = nullptr;
+  if (Message.Result == 0 && FColumns->State() == csCustomized && FDataLink->Active() &&
+      PtInExpandButton(LoSmallInt(Message.LParam), HiSmallInt(Message.LParam), master)) {
+    Message.Result = 1;
+  }
+}
+
+void TssCustomDBGrid::WMSetCursor(TMessage& Message) {
+  if (!Designing() || !DesignerTakesMouse()) return TssCustomGrid::WndProc(Message);
+  ::SetCursor(crArrow);
+  Message.Result = 1;
+}
+
+void TssCustomDBGrid::WMKillFocus(TMessage& Message) {
+  if (SysLocale().FarEast) {
+    FImeMode = imDontCare;
+    FImeName = SystemDefaultIme();
   }
   TssCustomGrid::WndProc(Message);
+}
+
+void TssCustomDBGrid::WMImeStartComposition(TMessage& Message) {
+  ShowEditor();
+  TssCustomGrid::WndProc(Message);
+}
+
+void TssCustomDBGrid::WMRButtonUp(TMessage& Message) {
+  const TPoint at{LoSmallInt(Message.LParam), HiSmallInt(Message.LParam)};
+  const TGridCoord cell = MouseCoord(at.X, at.Y);
+  TssColumn* column = cell.Y >= FTitleOffset ? RawColumn(cell.X) : nullptr;
+  TPopupMenu* menu = column ? column->PopupMenu() : nullptr;
+  if (menu == nullptr) return TssCustomGrid::WndProc(Message);
+  SetMouseCapture(false);
+  const TPoint screen = ClientToScreen(at);
+  menu->Popup(screen.X, screen.Y);
+  Message.Result = 1;
 }
 
 void TssCustomDBGrid::Resize() {

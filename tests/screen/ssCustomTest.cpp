@@ -38,8 +38,7 @@ class TTestMaskEdit : public TssCustomMaskEdit {
   void PutClearKey(TShortCut Value) { SetClearKey(Value); }
 };
 
-const TPublishedProperties TestMaskEditProperties(
-    TTestMaskEdit::StaticClass(),
+const TPublishedProperties<TTestMaskEdit> TestMaskEditProperties(
     {BoolProperty<TTestMaskEdit>(u"ParentClearKey", &TTestMaskEdit::ParentClearKey, &TTestMaskEdit::PutParentClearKey),
      IntegerProperty<TTestMaskEdit>(u"ClearKey", &TTestMaskEdit::ClearKey, &TTestMaskEdit::PutClearKey)});
 

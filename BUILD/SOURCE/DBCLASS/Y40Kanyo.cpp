@@ -1,11 +1,13 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "BUILD/SOURCE/DBCLASS/Y40InpDivChange.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumTables.h"
 #include "datamodel/Y40MyData.h"
 #include "environment/Y40ProgramFolder.h"
 #include "environment/Y40SuiteFolder.h"
@@ -22,7 +24,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/win/FileUtils.h"
 
-// ---- The columns of KANYO in table order. Group 1 is in every KANYO table; groups 2 to 18 came
+// ---- The columns of KANYO in table order. Group 1 is in every KANYO table; the later groups came
 // with later versions of the database and may be missing in older ones.
 
 namespace {
@@ -728,14 +730,17 @@ void TKanyo::ExecNextYear(bool ClrPayData) {
   MoveSlotsToNextYear(ClrPayData);
   ResetMarksForNextYear();
   MigrateMediaKinds();
-  for (TListCalcDiv* mark :
-       {&FIsChangeSaGensen, &FIsChangeReGensen, &FIsChangeHoshu, &FIsChangeFudoSiyo,
-        &FIsChangeFudoYuzu, &FIsChangeFudoAsen, &FIsChangeSaSum, &FIsChangeReSum,
-        &FIsChangeHoshuSum, &FIsChangeSiyoSum, &FIsChangeYuzuSum, &FIsChangeAsenSum}) {
-    *mark = lcInit;
-  }
-  FeTaxShinkokuDiv = etsInit;
+  ResetChangeMarks();
   FIsAlt = true;
+}
+
+void TKanyo::ResetChangeMarks() {
+  for (auto setter : {&TKanyo::SetIsChangeSaGensen, &TKanyo::SetIsChangeReGensen, &TKanyo::SetIsChangeHoshu,
+                      &TKanyo::SetIsChangeFudoSiyo, &TKanyo::SetIsChangeFudoYuzu, &TKanyo::SetIsChangeFudoAsen}) {
+    (this->*setter)(lcInit);
+  }
+  SeteTaxShinkokuDiv(etsInit);
+  ForEachSummaryTable([this](auto table) { (this->*decltype(table)::type::Layout().Mark)(lcInit); });
 }
 
 void TKanyo::MoveSlotsToNextYear(bool ClrPayData) {
@@ -909,7 +914,11 @@ void WriteColumns(TFDQuery& Query, const TKanyo& Kanyo) {
   }
 }
 
-constexpr Integer LastGroup = 18;
+// The newest group of the columns, which a newer database added last.
+Integer LastGroup() {
+  static const Integer last = std::ranges::max(KanyoColumns().Columns(), {}, &TY40Column<TKanyo>::Group).Group;
+  return last;
+}
 
 }  // namespace
 
@@ -984,7 +993,7 @@ std::unique_ptr<TKanyo> TKanyoDBCtrl::ReadKanyoFields() {
   OpenKanyoQuery();
   auto kanyo = std::make_unique<TKanyo>();
   KanyoColumns().ReadGroupByName(*kanyo, FqryKanyo, 1);
-  for (Integer group = 2; group <= LastGroup; ++group) ReadGroup(FqryKanyo, *kanyo, group);
+  for (Integer group = 2; group <= LastGroup(); ++group) ReadGroup(FqryKanyo, *kanyo, group);
   kanyo->FIsAlt = false;
   kanyo->FWriteMode = wmUpdate;
   kanyo->FDBPath = FPath + u"\\Trn";

@@ -55,6 +55,9 @@ class TKanyo : public TY40ClassBase {
 
   // Moves the record into the next year; with ClrPayData the payment slots are emptied.
   void ExecNextYear(bool ClrPayData);
+  // Every change mark, of the records' tables and of the summary tables, and the e-filing
+  // mark back to their initial values: the year's roll-over and the data branch's reset.
+  void ResetChangeMarks();
   // The lighter move into the next year: the year and the payment months only.
   void AddMakeYear();
 

@@ -1,6 +1,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40Fuyo.h"
@@ -32,16 +33,16 @@ TY40TableCounter& SaGensenTableCounter() {
 namespace {
 
 constexpr Integer SortRetireDivGroup = 2;
-constexpr Integer LastGroup = 17;
 
 // TableColumns: the columns of the table itself, so that the joined columns behind an older
 // table's last column are never taken for slip columns. A group that is missing leaves the
 // record the values of a new record. False when the table lacks the stored sort mark.
 bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer TableColumns) {
   const TY40ColumnTable<TSaGensen>& columns = SaGensenColumns();
-  std::array<bool, LastGroup + 1> present{};
+  static const Integer last = std::ranges::max(columns.Columns(), {}, &TY40Column<TSaGensen>::Group).Group;
+  std::vector<bool> present(last + 1);
   present[0] = true;
-  for (Integer g = 1; g <= LastGroup; ++g) {
+  for (Integer g = 1; g <= last; ++g) {
     present[g] = columns.IsGroupPresentAt(g, Source, Offset, TableColumns);
   }
   columns.ReadAt(SaGensen, Source, Offset, [&](Integer Group) { return present[Group]; });

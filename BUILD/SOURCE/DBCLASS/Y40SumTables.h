@@ -1,6 +1,7 @@
 #pragma once
-// The summary tables of the family, in the one list that the data branch's resets and the
-// family's tests take them from: a further table is one row of TY40SumTables.
+// The summary tables of the family, in the one list that the client's change marks, the data
+// branch's resets and the family's tests take them from: a further table is one row of
+// TY40SumTables, and a table of the summary script without its row fails the column-table test.
 
 #include <type_traits>
 

@@ -676,19 +676,14 @@ TEST_F(DataBranchResetTest, EachResetNeedsTheClientRow) {
   for (const auto& reset : resets) EXPECT_THROW(reset(db.DataPath()), EAssertionFailed);
 }
 
+// Every change mark that KANYO holds, whichever table it belongs to.
 TEST_F(DataBranchResetTest, ClearIsChangeXXResetsTheClientsMarks) {
-  String columns = u"ETAXSHINKOKUDIV";
-  String values = u"'c'";
-  std::vector<String> tables = {u"SAGENSEN", u"REGENSEN", u"HOSHU", u"FODOSIYO", u"FODOYUZU", u"FODOASEN"};
-  for (const TY40SumLayout* layout : SummaryLayouts()) tables.push_back(layout->Table);
-  for (const String& table : tables) {
-    columns += u" || IS_CHANGE_" + table;
-    values += u", '2'";
-  }
-  Exec(u"insert into KANYO (CD, " + StringReplace(columns, u" || ", u", ", {TReplaceFlag::rfReplaceAll}) + u") values (1, " +
-       values + u")");
+  Exec(u"insert into KANYO (CD) values (1)");
+  SetEveryClientMark(db.Path());
   TDataBranch::ClearIsChangeXX(db.DataPath());
-  EXPECT_EQ(Select(db.Path(), u"select " + columns + u" from KANYO"), u"a000000000000");
+  for (const auto& [column, value] : ClientMarks(db.Path())) {
+    EXPECT_EQ(StringToUtf8(value), column == u"ETAXSHINKOKUDIV" ? "a" : "0") << StringToUtf8(column);
+  }
 }
 
 // Every record table is cleared; of each summary table only its first row, and an empty one

@@ -12,6 +12,11 @@ class TBase : public TObject {
 class TDerived : public TBase {
   CLASS_INFO(TDerived, TBase)
 };
+// Without its own class information: it answers as TBase, and may not publish properties.
+class TWithoutInfo : public TBase {};
+
+static_assert(HasOwnClassInfo<TObject> && HasOwnClassInfo<TBase> && HasOwnClassInfo<TDerived>);
+static_assert(!HasOwnClassInfo<TWithoutInfo>);
 
 }  // namespace
 

@@ -163,8 +163,7 @@ class TMarkedForm : public TForm {
   bool FParentFormVisible = false;
 };
 
-const TPublishedProperties registeredMarkedForm(
-    TMarkedForm::StaticClass(),
+const TPublishedProperties<TMarkedForm> registeredMarkedForm(
     {BoolProperty<TMarkedForm>(u"IdfMainBase", &TMarkedForm::IdfMainBase, nullptr),
      BoolProperty<TMarkedForm>(u"ParentFormVisible", &TMarkedForm::ParentFormVisible,
                                &TMarkedForm::SetParentFormVisible)});

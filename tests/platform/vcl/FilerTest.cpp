@@ -74,8 +74,7 @@ class TSample : public TComponent {
   TSample* FBuddy = nullptr;
 };
 
-const TPublishedProperties registeredSample(
-    TSample::StaticClass(),
+const TPublishedProperties<TSample> registeredSample(
     {IntegerProperty<TSample>(u"Count", &TSample::Count, &TSample::SetCount),
      StringProperty<TSample>(u"Caption", &TSample::Caption, &TSample::SetCaption),
      BoolProperty<TSample>(u"Active", &TSample::Active, &TSample::SetActive),

@@ -1,7 +1,8 @@
 // The column tables of the records against the database's own column lists: names, order and
 // text widths as the test database declares them, and the version groups as the older
 // layouts drop them. The list of tables starts from the fixture databases' own catalogue, so
-// that a table without its column table fails here.
+// that a table without its column table fails here, as does a summary table that the summary
+// list leaves out.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaSum.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SiyoSum.h"
+#include "BUILD/SOURCE/DBCLASS/Y40SumTables.h"
 #include "BUILD/SOURCE/DBCLASS/Y40YuzuSum.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -87,12 +89,13 @@ void ExpectColumns(const TY40ColumnTable<TRecord>& table, const std::vector<TDbC
 }
 
 // The newest layout, then the older ones: each statement of the older-layout script drops the
-// newest group left, from NewestGroup down to the first guarded group.
+// newest group left, from the table's newest group down to the first guarded group.
 template <class TRecord>
 void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& database,
-                   const String& tableName, const std::string& olderScript, Integer NewestGroup) {
-  ExpectColumns(table, DbColumns(database, tableName), NewestGroup + 1, "newest layout");
-  Integer group = NewestGroup;
+                   const String& tableName, const std::string& olderScript) {
+  const Integer newest = std::ranges::max(table.Columns(), {}, &TY40Column<TRecord>::Group).Group;
+  ExpectColumns(table, DbColumns(database, tableName), newest + 1, "newest layout");
+  Integer group = newest;
   for (const String& statement : FixtureStatements(olderScript)) {
     ExecSql(database, statement);
     ExpectColumns(table, DbColumns(database, tableName), group,
@@ -114,12 +117,11 @@ TCheck OneLayout(const TY40ColumnTable<TRecord>& columns) {
   };
 }
 
-// A table whose older layouts come from olderScript, the newest group being NewestGroup.
+// A table whose older layouts come from olderScript.
 template <class TRecord>
-TCheck Layouts(const TY40ColumnTable<TRecord>& columns, std::string olderScript,
-               Integer NewestGroup) {
-  return [&columns, olderScript, NewestGroup](const String& database, const String& table) {
-    ExpectLayouts(columns, database, table, olderScript, NewestGroup);
+TCheck Layouts(const TY40ColumnTable<TRecord>& columns, std::string olderScript) {
+  return [&columns, olderScript](const String& database, const String& table) {
+    ExpectLayouts(columns, database, table, olderScript);
   };
 }
 
@@ -138,10 +140,10 @@ const std::vector<TFixtureTable>& FixtureTables() {
       "databases";
   static const char* const Grid = "the data-aware grids' browsing table, not of the data model";
   static const std::vector<TFixtureTable> tables{
-      {"Y40DATA.sql", u"KANYO", Layouts(KanyoColumns(), "KanyoOlder.sql", 18)},
-      {"Y40DATA.sql", u"SAGENSEN", Layouts(SaGensenColumns(), "SaGensenOlder.sql", 17)},
-      {"Y40DATA.sql", u"FUYO", Layouts(FuyoColumns(), "FuyoOlder.sql", 1)},
-      {"Y40DATA.sql", u"JYUTAKU", Layouts(JyutakuColumns(), "JyutakuOlder.sql", 1)},
+      {"Y40DATA.sql", u"KANYO", Layouts(KanyoColumns(), "KanyoOlder.sql")},
+      {"Y40DATA.sql", u"SAGENSEN", Layouts(SaGensenColumns(), "SaGensenOlder.sql")},
+      {"Y40DATA.sql", u"FUYO", Layouts(FuyoColumns(), "FuyoOlder.sql")},
+      {"Y40DATA.sql", u"JYUTAKU", Layouts(JyutakuColumns(), "JyutakuOlder.sql")},
       {"Y40DATA.sql", u"PAYDATA", OneLayout(PayDataColumns())},
       {"Y40DATA.sql", u"LIFEINS", OneLayout(LifeInsColumns())},
       {"Y40DATA.sql", u"BUKA", {}, "department names, read into the salary slip by its view"},
@@ -153,12 +155,12 @@ const std::vector<TFixtureTable>& FixtureTables() {
       {"Y40SUM.sql", u"SIYOSUM", OneLayout(SumColumns(SiyoSumLayout()))},
       {"Y40SUM.sql", u"YUZUSUM", OneLayout(SumColumns(YuzuSumLayout()))},
       {"Y40SUM.sql", u"ASSENSUM", OneLayout(SumColumns(AssenSumLayout()))},
-      {"Y40FUDO.sql", u"FUDOSIYO", Layouts(TFudoSiyo::Columns(), "FudoSiyoOlder.sql", 1)},
+      {"Y40FUDO.sql", u"FUDOSIYO", Layouts(TFudoSiyo::Columns(), "FudoSiyoOlder.sql")},
       {"Y40FUDO.sql", u"FUDOYUZU", OneLayout(TFudoYuzu::Columns())},
       {"Y40FUDO.sql", u"FUDOASEN", OneLayout(TFudoAsen::Columns())},
       {"Y40FUDO.sql", u"SIYOBKEN", {}, "the property list, which the usage-fee records only count"},
-      {"Y40REGEN.sql", u"REGENSEN", Layouts(TReGensen::Columns(), "ReGensenOlder.sql", 1)},
-      {"Y40HOSHU.sql", u"HOSHU", Layouts(THoshu::Columns(), "HoshuOlder.sql", 1)},
+      {"Y40REGEN.sql", u"REGENSEN", Layouts(TReGensen::Columns(), "ReGensenOlder.sql")},
+      {"Y40HOSHU.sql", u"HOSHU", Layouts(THoshu::Columns(), "HoshuOlder.sql")},
       {"Y40HOSHU.sql", u"HODETAIL", {}, "the fee statement's detail rows, which it only deletes"},
       {"RIREKI.sql", u"ETRIREKI", OneLayout(TETRireki::Columns())},
       {"RIREKI.sql", u"ELRIREKI", OneLayout(TELRireki::Columns())},
@@ -226,6 +228,18 @@ TEST(TY40ColumnTablesTest, EveryTableOfTheFixtureDatabasesIsListedAndNoOther) {
     EXPECT_NE(static_cast<bool>(row.Check), row.NoRecord != nullptr)
         << StringToUtf8(row.Table) << ": a check or a reason, not both";
   }
+}
+
+// A summary table left out of the list would be neither reset nor have its mark cleared.
+TEST(TY40ColumnTablesTest, EveryTableOfTheSummaryScriptIsInTheSummaryList) {
+  TTemporaryPrefix prefix;
+  std::vector<std::string> listed;
+  ForEachSummaryTable([&](auto table) { listed.push_back(StringToUtf8(decltype(table)::type::Layout().Table)); });
+  std::vector<std::string> tables;
+  for (const String& table : UserTables(ScriptDatabase("Y40SUM.sql"))) tables.push_back(StringToUtf8(table));
+  std::sort(listed.begin(), listed.end());
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, listed);
 }
 
 TEST(TY40ColumnTablesTest, EveryColumnTableMatchesItsTableInEveryLayout) {

@@ -365,6 +365,20 @@ TEST_F(TKanyoDBCtrlTest, NullsAndUnknownCodesReadAsANewRecord) {
   EXPECT_TRUE(read->ZenshokuDiv());
 }
 
+// The roll-over resets every change mark that KANYO holds, whichever table it belongs to.
+TEST_F(TKanyoDBCtrlTest, ExecNextYearResetsEveryChangeMark) {
+  Ctrl()->Write(FullRecord().get());
+  fixtures::SetEveryClientMark(FDatabase.Path());
+  auto ctrl = Ctrl();
+  TKanyo* kanyo = ctrl->Kanyo();
+  ASSERT_NE(kanyo, nullptr);
+  kanyo->ExecNextYear(false);
+  ctrl->Write(kanyo);
+  for (const auto& [column, value] : fixtures::ClientMarks(FDatabase.Path())) {
+    EXPECT_EQ(StringToUtf8(value), column == u"ETAXSHINKOKUDIV" ? "a" : "0") << StringToUtf8(column);
+  }
+}
+
 // Each older layout lacks the groups from N on: those read the new record's values, the
 // groups before them what was stored.
 TEST(TKanyoOlderLayoutTest, MissingGroupsReadTheNewRecordValues) {
