@@ -41,7 +41,6 @@ constexpr char16_t SummaryNobody[] = u"復旧処理対象の社員はいませ�
 constexpr Byte ErrorStyle = 1;
 constexpr Byte InformationStyle = 10;
 
-constexpr char16_t SlipDatabaseName[] = u"Y40DATA.KFB";
 // The client database under the data folder, as the main application names it.
 constexpr char16_t ClientDatabaseName[] = u"Trn\\Y40DATA.KFB";
 constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
@@ -193,7 +192,7 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
     RunRepair();
   } catch (const EFDDBEngineException& e) {
     std::cerr << StringToUtf8(e.Message()) << '\n';
-    throw EDatabaseError(DatabaseErrorMessage(e, IncludeTrailingPathDelimiter(FDataPath) + ClientDatabaseName));
+    throw EDatabaseError(DatabaseErrorMessage(e, ClientDatabasePath()));
   }
   FRunFailed = false;
   Close();
@@ -207,7 +206,7 @@ void TfmRestoreMain::RunRepair() {
   ReadKanyo();
   // Read and written by place: a slip table laid out otherwise would take the codes into other
   // columns.
-  CheckSlipTableLayout(IncludeTrailingPathDelimiter(FKanyo->DBPath()) + SlipDatabaseName);
+  CheckSlipTableLayout(ClientDatabasePath());
   try {
     RepairEmployees(tally);
   } catch (...) {
@@ -394,6 +393,10 @@ void TfmRestoreMain::WriteEmployeeLog() {
   ReplaceLogFile(*FLogList, EmployeeLogPath());
   FLoggedLines = FLogList->Count();
   FLastLineStart = -1;
+}
+
+String TfmRestoreMain::ClientDatabasePath() const {
+  return IncludeTrailingPathDelimiter(FDataPath) + ClientDatabaseName;
 }
 
 String TfmRestoreMain::EmployeeLogPath() const { return IncludeTrailingPathDelimiter(FDataPath) + EmployeeLogName; }

@@ -96,6 +96,8 @@ class TfmRestoreMain : public TssMainFmBase {
   void WriteRestoreLogs();
   // The employee log replaced whole by every line so far.
   void WriteEmployeeLog();
+  // The database whose slips the run repairs.
+  String ClientDatabasePath() const;
   String EmployeeLogPath() const;
   String UnfinishedMarkPath() const;
 

@@ -149,6 +149,12 @@ class RepairToolWindowTest : public RepairToolProgramTest {
     RepairToolProgramTest::SetUp();
   }
 
+  // Clicks the middle of "復旧開始" (113, 88; 193 x 97) in the form's client area, which is the
+  // whole window.
+  bool ClickRestoreStart(const std::string& form) {
+    return RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", "--window", form, "209", "136", "click", "1"});
+  }
+
   TXServer FServer;
 };
 
@@ -189,8 +195,7 @@ TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEn
 
   const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
   ASSERT_TRUE(form) << "the form opened";
-  // The middle of "復旧開始" (113, 88; 193 x 97) in the client area, which is the whole window.
-  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "mousemove", "--window", *form, "209", "136", "click", "1"}));
+  EXPECT_TRUE(ClickRestoreStart(*form));
   const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
   ASSERT_TRUE(summary) << "the summary box opened";
   EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowfocus", "--sync", *summary, "key", "Return"}));
@@ -214,7 +219,7 @@ TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsThePro
     TChild tool(*pid);
     const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
     ASSERT_TRUE(form) << "the form opened";
-    EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "mousemove", "--window", *form, "209", "136", "click", "1"}));
+    EXPECT_TRUE(ClickRestoreStart(*form));
     ASSERT_TRUE(WaitForWindow(display, "TQVBugRestore")) << "the error's box opened";
     kill(*pid, SIGTERM);
     EXPECT_EQ(tool.WaitForExit(), std::optional<int>(1));
