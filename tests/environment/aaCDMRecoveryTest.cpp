@@ -86,6 +86,16 @@ std::set<fs::path> LinuxEntries(const fs::path& root) {
   return entries;
 }
 
+// In a forked child: the process stops (SIGSTOP) once its first file operation of that kind is
+// counted, so that the parent acts in the middle of the child's work.
+void StopAtTheFirst(TFileOperation operation) {
+  FileSystemFaults::Instance().Clear();
+  std::thread([operation] {
+    while (FileSystemFaults::Instance().Count(operation) < 1) asm volatile("" ::: "memory");
+    ::raise(SIGSTOP);
+  }).detach();
+}
+
 // The names of contents, for messages.
 std::string Names(const TContents& contents) {
   std::string names;
@@ -597,12 +607,7 @@ TEST_F(aaCDMRecoveryTest, AnUnLockWithoutTheLockNeverTouchesAnotherHoldersTrn) {
   if (child == 0) {
     TaaCDMData other(Folder);
     other.SetDoDelDirWhenNT(false);
-    FileSystemFaults& faults = FileSystemFaults::Instance();
-    faults.Clear();
-    std::thread([&faults] {
-      while (faults.Count(TFileOperation::foDelete) < 1) asm volatile("" ::: "memory");
-      ::raise(SIGSTOP);
-    }).detach();
+    StopAtTheFirst(TFileOperation::foDelete);
     try {
       other.UnLock();
     } catch (...) {
@@ -1336,12 +1341,7 @@ TEST_F(aaCDMRecoveryTest, OnlyTheWorkFoldersOfEndedProcessesAreRemoved) {
   if (child == 0) {
     TaaCDMData session(otherFolder);
     if (!session.Lock()) ::_exit(3);
-    FileSystemFaults& faults = FileSystemFaults::Instance();
-    faults.Clear();
-    std::thread([&faults] {
-      while (faults.Count(TFileOperation::foWrite) < 1) asm volatile("" ::: "memory");
-      ::raise(SIGSTOP);
-    }).detach();
+    StopAtTheFirst(TFileOperation::foWrite);
     session.CheckIn();
     ::_exit(0);
   }
