@@ -25,6 +25,7 @@
 //       C::Int<&TFuyo::FLineNo>(u"LINENO", 1),  // group 1: a later version
 //   });
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -179,10 +180,13 @@ class TY40ColumnTable {
  public:
   using TColumn = TY40Column<TRecord>;
 
-  explicit TY40ColumnTable(std::vector<TColumn> Columns) : FColumns(std::move(Columns)) {}
+  explicit TY40ColumnTable(std::vector<TColumn> Columns)
+      : FColumns(std::move(Columns)), FNewestGroup(std::ranges::max(FColumns, {}, &TColumn::Group).Group) {}
 
   const std::vector<TColumn>& Columns() const { return FColumns; }
   Integer Count() const { return static_cast<Integer>(FColumns.size()); }
+  // The group of the columns that the newest database layout added last.
+  Integer NewestGroup() const { return FNewestGroup; }
   const TColumn& operator[](Integer Index) const { return FColumns[Index]; }
   // The column names in table order.
   std::vector<String> Names() const {
@@ -299,4 +303,5 @@ class TY40ColumnTable {
   }
 
   std::vector<TColumn> FColumns;
+  Integer FNewestGroup;
 };

@@ -1,6 +1,5 @@
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -914,11 +913,6 @@ void WriteColumns(TFDQuery& Query, const TKanyo& Kanyo) {
   }
 }
 
-// The newest group of the columns, which a newer database added last.
-Integer LastGroup() {
-  static const Integer last = std::ranges::max(KanyoColumns().Columns(), {}, &TY40Column<TKanyo>::Group).Group;
-  return last;
-}
 
 }  // namespace
 
@@ -993,7 +987,7 @@ std::unique_ptr<TKanyo> TKanyoDBCtrl::ReadKanyoFields() {
   OpenKanyoQuery();
   auto kanyo = std::make_unique<TKanyo>();
   KanyoColumns().ReadGroupByName(*kanyo, FqryKanyo, 1);
-  for (Integer group = 2; group <= LastGroup(); ++group) ReadGroup(FqryKanyo, *kanyo, group);
+  for (Integer group = 2; group <= KanyoColumns().NewestGroup(); ++group) ReadGroup(FqryKanyo, *kanyo, group);
   kanyo->FIsAlt = false;
   kanyo->FWriteMode = wmUpdate;
   kanyo->FDBPath = FPath + u"\\Trn";

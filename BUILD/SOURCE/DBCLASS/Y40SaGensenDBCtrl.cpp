@@ -1,6 +1,5 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "BUILD/COMMON/Y40Common.h"
@@ -39,7 +38,7 @@ constexpr Integer SortRetireDivGroup = 2;
 // record the values of a new record. False when the table lacks the stored sort mark.
 bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer TableColumns) {
   const TY40ColumnTable<TSaGensen>& columns = SaGensenColumns();
-  static const Integer last = std::ranges::max(columns.Columns(), {}, &TY40Column<TSaGensen>::Group).Group;
+  const Integer last = columns.NewestGroup();
   std::vector<bool> present(last + 1);
   present[0] = true;
   for (Integer g = 1; g <= last; ++g) {

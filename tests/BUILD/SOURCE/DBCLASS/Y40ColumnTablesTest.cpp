@@ -93,7 +93,7 @@ void ExpectColumns(const TY40ColumnTable<TRecord>& table, const std::vector<TDbC
 template <class TRecord>
 void ExpectLayouts(const TY40ColumnTable<TRecord>& table, const String& database,
                    const String& tableName, const std::string& olderScript) {
-  const Integer newest = std::ranges::max(table.Columns(), {}, &TY40Column<TRecord>::Group).Group;
+  const Integer newest = table.NewestGroup();
   ExpectColumns(table, DbColumns(database, tableName), newest + 1, "newest layout");
   Integer group = newest;
   for (const String& statement : FixtureStatements(olderScript)) {
