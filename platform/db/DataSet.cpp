@@ -233,7 +233,6 @@ void TFDDataSet::InternalClose() {
   FKeyedRow.reset();
   FSource.reset();
   FAssigned.clear();
-  FTarget.reset();
   FCurrent = 0;
   FKeyedRecNo = 0;
   FPending = false;
@@ -630,13 +629,18 @@ void TFDDataSet::StartChange(std::size_t insertAt) {
   FInsertAt = insertAt;
 }
 
+// Made once for each prepare of the statement, so that a query opened again for every row
+// does not look through the table's columns again each time.
 const TFDDataSet::TUpdateTarget& TFDDataSet::UpdateTarget() {
-  if (!FTarget) FTarget = MakeUpdateTarget();
+  if (!FUpdateOptions.RequestLive()) throw EFDException(u"The dataset is read-only");
+  if (!FTarget || FTargetStatement != FStatement->Serial()) {
+    FTarget = MakeUpdateTarget();
+    FTargetStatement = FStatement->Serial();
+  }
   return *FTarget;
 }
 
 TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
-  if (!FUpdateOptions.RequestLive()) throw EFDException(u"The dataset is read-only");
   const std::vector<TColumnDesc>& columns = Columns();
   std::set<std::string> relations;
   for (const TColumnDesc& column : columns) {

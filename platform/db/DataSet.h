@@ -27,6 +27,7 @@
 // stored.
 // Statements are prepared once per connection and text and reused.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -270,6 +271,8 @@ class TFDDataSet : public TDataSet {
   // Rows posted by Append and Insert, for their serials.
   std::size_t FInserted = 0;
   std::optional<TUpdateTarget> FTarget;
+  // The serial of the prepared statement that FTarget was made for.
+  std::uint64_t FTargetStatement = 0;
   // The fields made of the columns at the last open, made alike by the next open of the same
   // columns without working their names out again.
   struct TFieldShapes;

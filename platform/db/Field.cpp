@@ -262,7 +262,9 @@ String TFields::Tables() const {
 }
 
 TField* TFields::FindField(const String& fieldName, bool byFullName) const {
-  if (byFullName || !FIndexed) {
+  // A few names are found faster by a walk than by making the index: a dataset opened again
+  // for a single row is asked for its key and a handful of columns.
+  if (byFullName || !FIndexed || (!FIndexMade && ++FWalks <= kWalksBeforeIndex)) {
     for (TField* field : FItems) {
       if (AnsiSameText(byFullName ? field->FullName() : field->FieldName(), fieldName)) return field;
     }
@@ -310,6 +312,7 @@ void TFields::Move(Integer from, Integer to) {
 void TFields::Clear() {
   FByName.clear();
   FIndexMade = false;
+  FWalks = 0;
   FItems.clear();
 }
 

@@ -102,8 +102,12 @@ class TFields {
 
   bool FIndexed;
   std::vector<TField*> FItems;
+  static constexpr Integer kWalksBeforeIndex = 16;
+
   mutable std::unordered_map<String, Integer> FByName;
   mutable bool FIndexMade = false;
+  // Lookups by name answered by a walk since the fields last changed.
+  mutable Integer FWalks = 0;
 };
 
 // The message of a name that the fields lack: "Field 'X' not found in SAGENSEN".

@@ -1,5 +1,7 @@
 #include "platform/db/FirebirdStatement.h"
 
+#include <atomic>
+
 #include "platform/db/DatabaseError.h"
 
 namespace {
@@ -25,6 +27,8 @@ TFbStatement::TFbStatement(Firebird::IAttachment* attachment, Firebird::ITransac
 
 void TFbStatement::Prepare(Firebird::IAttachment* attachment,
                            Firebird::ITransaction* transaction) {
+  static std::atomic<std::uint64_t> serials{0};
+  FSerial = ++serials;
   CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     TFbStatementHandle handle(attachment->prepare(status, transaction, 0, FSql.c_str(), kDialect,
                                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA));

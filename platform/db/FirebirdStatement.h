@@ -4,6 +4,7 @@
 // prepared once more and run again.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class TFbStatement {
   bool IsDdl() const { return FIsDdl; }
   // The connection's count of schema changes when it was prepared.
   std::size_t SchemaGeneration = 0;
+  // Another number for every prepare in the process, a prepare again after a schema change
+  // too: what a caller derived from the columns holds while the number is the same.
+  std::uint64_t Serial() const { return FSerial; }
 
   // Runs a statement without a cursor and returns the number of rows it changed. A statement
   // with a RETURNING list puts its row into returned.
@@ -68,6 +72,7 @@ class TFbStatement {
   unsigned FOutputLength = 0;
   unsigned FParameterCount = 0;
   bool FHasCursor = false;
+  std::uint64_t FSerial = 0;
   bool FIsDdl = false;
 };
 

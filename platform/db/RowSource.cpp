@@ -564,10 +564,15 @@ bool TFbRowSource::HasKey(TFbRow& row, std::span<const TFieldValue> key) {
 }
 
 std::optional<TFbRow> TFbRowSource::SnapshotRowByKey(std::span<const TFieldValue> key) {
+  if (FLastKeyAnswer && std::equal(key.begin(), key.end(), FLastKeyAnswer->Key.begin(), FLastKeyAnswer->Key.end())) {
+    return FLastKeyAnswer->Row;
+  }
   std::vector<TFbRow> rows = ReadRows(*FRowByKeyStatement, WithParameters(key));
-  if (rows.empty()) return std::nullopt;
   if (rows.size() > 1) throw ESharedKey(key);
-  return std::move(rows[0]);
+  std::optional<TFbRow> row;
+  if (!rows.empty()) row = std::move(rows[0]);
+  FLastKeyAnswer = TKeyAnswer{{key.begin(), key.end()}, row};
+  return row;
 }
 
 std::string TFbRowSource::CurrentImage(TFbRow& row, std::size_t column) {

@@ -218,4 +218,11 @@ class TFbRowSource {
   std::optional<Integer> FCount;
   // The rows the dataset changed, by their images.
   std::map<std::string, TFbRow> FChanged;
+  // The last key asked of the snapshot and its answer, which the snapshot cannot change: a
+  // caller that finds one row again (a lookup, then a check before a write) asks once.
+  struct TKeyAnswer {
+    std::vector<TFieldValue> Key;
+    std::optional<TFbRow> Row;
+  };
+  std::optional<TKeyAnswer> FLastKeyAnswer;
 };
