@@ -35,6 +35,8 @@ void ZOZConnectDataModule::SetDatabaseFullPath(const String& Value) {
 void ZOZConnectDataModule::ShareConnectionOf(ZOZConnectDataModule& Owner) {
   FConnection = &Owner.ADCommonConnection();
   for (TFDDataSet* dataSet : DataSets()) dataSet->SetConnection(FConnection);
+  // Nothing of the module runs on its own connection any more: its attachment goes.
+  if (FConnection != &FADCommonConnection) FADCommonConnection.Close();
 }
 
 std::unique_ptr<TFDQuery> ZOZConnectDataModule::CreateTmpQuery() {

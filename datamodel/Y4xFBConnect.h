@@ -36,8 +36,8 @@ class ZOZConnectDataModule : public TObject {
   std::unique_ptr<TStringList> CreateTableList();
 
   // Every dataset of the module, and every temporary query made afterwards, runs on Owner's
-  // connection instead of the module's own, and so inside Owner's transaction. Owner must
-  // outlive the module.
+  // connection instead of the module's own, and so inside Owner's transaction; the module's
+  // own connection closes. Owner must outlive the module.
   void ShareConnectionOf(ZOZConnectDataModule& Owner);
 
   // The connection that the module's datasets run on.

@@ -6,6 +6,7 @@
 #include "BUILD/COMMON/Y40Common.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
+#include "datamodel/Y4xFBConnect.h"
 #include "foundation/QvNum.h"
 #include "foundation/ssStrUty.h"
 #include "foundation/ssUtils.h"
@@ -75,13 +76,21 @@ void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   ReplaceFileText(FileName, StringToAnsi(Lines.Text()));
 }
 
+// The file as File holds it open, else opened for appending and kept there: opening it again
+// for every line would cost as much as writing the line. Null with the last error when it
+// does not open.
+TWinFile* OpenLogFile(std::unique_ptr<TWinFile>& File, const String& FileName) {
+  if (!File) File = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  return File.get();
+}
+
 // Appends one line to the file and flushes it to the disk; where the line begins. An append
 // that fails is cut off again, so that the file keeps ending with a whole line, and raises
 // naming the file.
-Int64 AppendLogLine(const String& FileName, const String& Line) {
+Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName, const String& Line) {
   AnnounceWrite();
-  const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-  if (!file) RaiseFileWriteError(FileName, GetLastError());
+  TWinFile* file = OpenLogFile(File, FileName);
+  if (file == nullptr) RaiseFileWriteError(FileName, GetLastError());
   const Int64 end = file->Seek(0, FILE_END);
   if (end < 0) RaiseFileWriteError(FileName, GetLastError());
   const AnsiString bytes = StringToAnsi(Line + u"\r\n");
@@ -93,9 +102,9 @@ Int64 AppendLogLine(const String& FileName, const String& Line) {
 }
 
 // Cuts the file back to Size, which needs no room on a full disk; false when it cannot.
-bool CutLogFile(const String& FileName, Int64 Size) {
-  const std::unique_ptr<TWinFile> file = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-  return file && file->Truncate(Size);
+bool CutLogFile(std::unique_ptr<TWinFile>& File, const String& FileName, Int64 Size) {
+  TWinFile* file = OpenLogFile(File, FileName);
+  return file != nullptr && file->Truncate(Size);
 }
 
 String EmployeeLogHeader() {
@@ -116,8 +125,8 @@ String CandidateCode(const String& Line) {
 // none of its wards (a ward missing from the table), with the city's own. Neither is the
 // municipality of an address, since every address of such a city lies in a ward, and writing
 // it would report a wrong code as a repair.
-bool IsNoMunicipalityCode(const String& CodeText) {
-  return StrToInt(CodeText) % 1000 == 0 || IsDesignatedCityCode(CodeText);
+bool IsNoMunicipalityCode(const TY40MunicipalitySearch& Search, const String& CodeText) {
+  return StrToInt(CodeText) % 1000 == 0 || Search.IsDesignatedCityCode(CodeText);
 }
 
 void SetTownCode(TSaGensen& Gensen, void (TSaGensen::*Setter)(TQvNum&), const String& CodeText) {
@@ -203,19 +212,27 @@ void TfmRestoreMain::RunRepair() {
   CheckMunicipalityTable();
   TRepairTally tally;
   KeepUnfinishedLog();
-  ReadKanyo();
-  // Read and written by place: a slip table laid out otherwise would take the codes into other
-  // columns.
-  CheckSlipTableLayout(ClientDatabasePath());
-  try {
-    RepairEmployees(tally);
-  } catch (...) {
-    SaveWrittenWork();
-    throw;
-  }
-  WriteKanyo();
+  RepairClient(tally);
   ShowSummary(tally);
   if (ConsideredAnyone()) FinishLogs();
+}
+
+// Each attachment costs the engine an open of the file and a prepare of every statement again.
+void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
+  auto closeLog = ScopeExit([this] { FLogFile.reset(); });
+  ZOZConnectDataModule database;
+  database.SetDatabaseFullPath(ClientDatabasePath());
+  ReadKanyo(database);
+  // Read and written by place: a slip table laid out otherwise would take the codes into other
+  // columns.
+  CheckSlipTableLayout(database);
+  try {
+    RepairEmployees(database, Tally);
+  } catch (...) {
+    SaveWrittenWork(database);
+    throw;
+  }
+  WriteKanyo(database);
 }
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
@@ -231,22 +248,24 @@ void TfmRestoreMain::KeepUnfinishedLog() {
 
 bool TfmRestoreMain::ConsideredAnyone() const { return FLogList->Count() > FKeptLines; }
 
-void TfmRestoreMain::ReadKanyo() {
+void TfmRestoreMain::ReadKanyo(ZOZConnectDataModule& Database) {
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
+  ctrl.ShareConnectionOf(Database);
   FKanyo->Assign(ctrl.Kanyo());
 }
 
 // The client's row changes only when the slips' writes moved its marks.
-void TfmRestoreMain::WriteKanyo() {
+void TfmRestoreMain::WriteKanyo(ZOZConnectDataModule& Database) {
   AnnounceWrite();
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
+  ctrl.ShareConnectionOf(Database);
   ctrl.Write(FKanyo.get());
 }
 
-void TfmRestoreMain::RepairEmployees(TRepairTally& Tally) {
-  TSaGensenDBCtrl ctrl(FKanyo.get(), true);
+void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTally& Tally) {
+  TSaGensenDBCtrl ctrl(FKanyo.get(), true, Database);
   // Each write makes the controller list anew; the rows keep their places, since neither
   // the order nor the filter of the view depends on the two codes.
   const Integer count = ctrl.Count();
@@ -255,22 +274,26 @@ void TfmRestoreMain::RepairEmployees(TRepairTally& Tally) {
     if (source == nullptr) continue;
     TSaGensen gensen(FKanyo.get());
     gensen.Assign(source);
-    RepairEmployee(ctrl, gensen, Tally);
+    RepairEmployee(Database, ctrl, gensen, Tally);
   }
 }
 
-void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TRepairTally& Tally) {
+void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen,
+                                    TRepairTally& Tally) {
   if (!Gensen.KyuhoTownCd().IsNull() || !Gensen.JushoTownCd().IsNull()) return;
   const String address = RemoveAllSpaces(Gensen.Address1() + Gensen.Address2());
   if (address.empty()) return CountFailure(Gensen, OutcomeNoAddress, Tally);
-  const std::unique_ptr<TStringList> candidates = SearchMunicipalityCodes(address);
+  // One reading of the table answers every question about this address.
+  TY40MunicipalitySearch search;
+  const std::unique_ptr<TStringList> candidates = search.SearchMunicipalityCodes(address);
   if (candidates->Count() > 1) return CountFailure(Gensen, OutcomeSeveralCodes, Tally);
   if (candidates->Count() == 0) return CountFailure(Gensen, OutcomeBadAddress, Tally);
   const String jushoCode = CandidateCode(candidates->Strings(0));
-  if (IsNoMunicipalityCode(jushoCode)) return CountFailure(Gensen, OutcomeBadAddress, Tally);
+  if (IsNoMunicipalityCode(search, jushoCode)) return CountFailure(Gensen, OutcomeBadAddress, Tally);
   // A ward of a government-designated city reports to its city.
-  const String kyuhoCode =
-      IsDesignatedCityWardCode(jushoCode) ? IntToZeroPadStr(GetDesignatedCityCode(jushoCode), 5) : jushoCode;
+  const String kyuhoCode = search.IsDesignatedCityWardCode(jushoCode)
+                               ? IntToZeroPadStr(search.GetDesignatedCityCode(jushoCode), 5)
+                               : jushoCode;
   SetTownCode(Gensen, &TSaGensen::SetJushoTownCd, jushoCode);
   SetTownCode(Gensen, &TSaGensen::SetKyuhoTownCd, kyuhoCode);
   // A second run skips a repaired slip, so its log line, the log's unfinished mark and the
@@ -282,7 +305,7 @@ void TfmRestoreMain::RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TR
   NoteOutcome(Gensen, OutcomeDone);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   MarkLogUnfinished();
-  if (FKanyo->IsAlt()) WriteKanyo();
+  if (FKanyo->IsAlt()) WriteKanyo(Database);
   AnnounceWrite();
   FSlipWriteStarted = true;
   Ctrl.Write(&Gensen);
@@ -304,7 +327,7 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   const Integer count = FLogList->Count();
   if (FLoggedLines > 0 && FLoggedLines == count - 1) {
-    FLastLineStart = AppendLogLine(EmployeeLogPath(), FLogList->Strings(count - 1));
+    FLastLineStart = AppendLogLine(FLogFile, EmployeeLogPath(), FLogList->Strings(count - 1));
     FLoggedLines = count;
   } else {
     WriteEmployeeLog();
@@ -337,19 +360,22 @@ void TfmRestoreMain::FinishLogs() {
 void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
   if (FLoggedLines <= Count) return;
-  const bool cut = FLoggedLines == Count + 1 && FLastLineStart >= 0 && CutLogFile(EmployeeLogPath(), FLastLineStart);
+  const bool cut = FLoggedLines == Count + 1 && FLastLineStart >= 0 &&
+                   CutLogFile(FLogFile, EmployeeLogPath(), FLastLineStart);
   FLastLineStart = -1;
   FLoggedLines = cut ? Count : 0;
-  if (Count == 0) DeleteFile(EmployeeLogPath());
+  if (Count > 0) return;
+  FLogFile.reset();
+  DeleteFile(EmployeeLogPath());
 }
 
 // The marks moved by the slips written and the logs of the employees handled reach their
 // files; the unfinished mark stays, so the next run keeps the employee log. Before any slip
 // write the client row stays as it was. The error that stopped the run is the one reported: a
 // further failure here only ends this saving.
-void TfmRestoreMain::SaveWrittenWork() {
+void TfmRestoreMain::SaveWrittenWork(ZOZConnectDataModule& Database) {
   try {
-    if (FKanyo->IsAlt() && FSlipWriteStarted) WriteKanyo();
+    if (FKanyo->IsAlt() && FSlipWriteStarted) WriteKanyo(Database);
     if (ConsideredAnyone()) {
       WriteRestoreLogs();
     } else if (FLoggedLines != FLogList->Count()) {
@@ -390,6 +416,7 @@ void TfmRestoreMain::WriteRestoreLogs() {
 }
 
 void TfmRestoreMain::WriteEmployeeLog() {
+  FLogFile.reset();
   ReplaceLogFile(*FLogList, EmployeeLogPath());
   FLoggedLines = FLogList->Count();
   FLastLineStart = -1;

@@ -23,6 +23,8 @@
 
 class TSaGensen;
 class TSaGensenDBCtrl;
+class TWinFile;
+class ZOZConnectDataModule;
 
 class TfmRestoreMain : public TssMainFmBase {
   CLASS_INFO(TfmRestoreMain, TssMainFmBase)
@@ -68,15 +70,19 @@ class TfmRestoreMain : public TssMainFmBase {
   void btnRestoreStartClick(TObject* Sender);
   // The checks, the slips, the client row, the summary and the logs.
   void RunRepair();
+  // The client row read, the slip table checked, the slips repaired and the client row written
+  // back, all over one connection to the client's database, closed before the summary.
+  void RepairClient(TRepairTally& Tally);
 
   // The employee log of an earlier run that did not finish, as the head of FLogList.
   void KeepUnfinishedLog();
   // Whether this run considered an employee (kept lines left out).
   bool ConsideredAnyone() const;
-  void ReadKanyo();
-  void WriteKanyo();
-  void RepairEmployees(TRepairTally& Tally);
-  void RepairEmployee(TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen, TRepairTally& Tally);
+  void ReadKanyo(ZOZConnectDataModule& Database);
+  void WriteKanyo(ZOZConnectDataModule& Database);
+  void RepairEmployees(ZOZConnectDataModule& Database, TRepairTally& Tally);
+  void RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen,
+                      TRepairTally& Tally);
   void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
   // The employee's line, and the employee log with it.
   void NoteOutcome(const TSaGensen& Gensen, const String& Outcome);
@@ -87,7 +93,7 @@ class TfmRestoreMain : public TssMainFmBase {
   // Both logs at the end of the run, and the mark removed.
   void FinishLogs();
   // After an error that stopped the run.
-  void SaveWrittenWork();
+  void SaveWrittenWork(ZOZConnectDataModule& Database);
   void ShowSummary(const TRepairTally& Tally);
 
   // The employee log's header before its first line, then the record's line.
@@ -112,6 +118,8 @@ class TfmRestoreMain : public TssMainFmBase {
   Integer FLoggedLines = 0;
   // Where the last of them begins in the file when this run appended it; -1 otherwise.
   Int64 FLastLineStart = -1;
+  // The employee log, open for appending while the slips are repaired.
+  std::unique_ptr<TWinFile> FLogFile;
   // How many lines at the head of FLogList an unfinished earlier run wrote.
   Integer FKeptLines = 0;
   // The unfinished mark is on disk.

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
-#include "datamodel/Y4xFBConnect.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StrUtils.h"
@@ -33,10 +32,8 @@ String SlipLayoutFault(const std::vector<String>& Names) {
   return String();
 }
 
-void CheckSlipTableLayout(const String& DatabaseFile) {
-  ZOZConnectDataModule module;
-  module.SetDatabaseFullPath(DatabaseFile);
-  const std::unique_ptr<TFDQuery> query = module.CreateTmpQuery();
+void CheckSlipTableLayout(ZOZConnectDataModule& Database) {
+  const std::unique_ptr<TFDQuery> query = Database.CreateTmpQuery();
   query->SQL().SetText(String(u"select * from ") + SlipTable + u" where 1 = 0");
   query->Open();
   std::vector<String> names;
@@ -44,6 +41,6 @@ void CheckSlipTableLayout(const String& DatabaseFile) {
   query->Close();
   const String fault = SlipLayoutFault(names);
   if (fault.empty()) return;
-  throw ESlipLayoutError(u"データベース " + DatabaseFile + u" の表 " + SlipTable +
+  throw ESlipLayoutError(u"データベース " + Database.DatabaseFullPath() + u" の表 " + SlipTable +
                          u" は、復旧ツールが読み書きする形と異なります。" + fault);
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "datamodel/Y4xFBConnect.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Types.h"
 
@@ -17,5 +18,5 @@ RTL_EXCEPTION(ESlipLayoutError, Exception);
 String SlipLayoutFault(const std::vector<String>& Names);
 
 // ESlipLayoutError naming the database file, the table and the column when SAGENSEN of the
-// file does not hold the slip columns at their places.
-void CheckSlipTableLayout(const String& DatabaseFile);
+// module's database does not hold the slip columns at their places.
+void CheckSlipTableLayout(ZOZConnectDataModule& Database);

@@ -87,10 +87,11 @@ std::unique_ptr<TMunicipalitySearchMain> CheckedMunicipalitySearch() {
 
 // The answer of the table for the code of CodeText; None for the empty text.
 template <class T>
-T AskByCode(const String& CodeText, T None, T (TMunicipalitySearchMain::*Query)(Integer) const) {
+T AskByCode(const TMunicipalitySearchMain& Search, const String& CodeText, T None,
+            T (TMunicipalitySearchMain::*Query)(Integer) const) {
   const std::optional<Integer> code = MunicipalityCode(CodeText);
   if (!code) return None;
-  return (*CheckedMunicipalitySearch().*Query)(*code);
+  return (Search.*Query)(*code);
 }
 
 }  // namespace
@@ -189,21 +190,39 @@ void FreeListAndItems(std::unique_ptr<TssList> List) {
 void CheckMunicipalityTable() { CheckedMunicipalitySearch(); }
 
 std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address) {
-  String address = RemoveAllSpaces(Address);
-  if (ContainsStr(address, VariantSueTown)) address = TssItaiji().ReplaceStr(address);
-  return CheckedMunicipalitySearch()->SearchMunicipalityCode(address);
+  return TY40MunicipalitySearch().SearchMunicipalityCodes(Address);
 }
 
 bool IsDesignatedCityWardCode(const String& CodeText) {
-  return AskByCode(CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedCity);
+  return TY40MunicipalitySearch().IsDesignatedCityWardCode(CodeText);
 }
 
 Integer GetDesignatedCityCode(const String& CodeText) {
-  return AskByCode(CodeText, 0, &TMunicipalitySearchMain::SearchOrdinanceDesignatedCityByCode);
+  return TY40MunicipalitySearch().GetDesignatedCityCode(CodeText);
 }
 
-bool IsDesignatedCityCode(const String& CodeText) {
-  return AskByCode(CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedParentCity);
+bool IsDesignatedCityCode(const String& CodeText) { return TY40MunicipalitySearch().IsDesignatedCityCode(CodeText); }
+
+TY40MunicipalitySearch::TY40MunicipalitySearch() : FSearch(CheckedMunicipalitySearch()) {}
+
+TY40MunicipalitySearch::~TY40MunicipalitySearch() = default;
+
+std::unique_ptr<TStringList> TY40MunicipalitySearch::SearchMunicipalityCodes(const String& Address) {
+  String address = RemoveAllSpaces(Address);
+  if (ContainsStr(address, VariantSueTown)) address = TssItaiji().ReplaceStr(address);
+  return FSearch->SearchMunicipalityCode(address);
+}
+
+bool TY40MunicipalitySearch::IsDesignatedCityWardCode(const String& CodeText) const {
+  return AskByCode(*FSearch, CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedCity);
+}
+
+Integer TY40MunicipalitySearch::GetDesignatedCityCode(const String& CodeText) const {
+  return AskByCode(*FSearch, CodeText, 0, &TMunicipalitySearchMain::SearchOrdinanceDesignatedCityByCode);
+}
+
+bool TY40MunicipalitySearch::IsDesignatedCityCode(const String& CodeText) const {
+  return AskByCode(*FSearch, CodeText, false, &TMunicipalitySearchMain::IsOrdinanceDesignatedParentCity);
 }
 
 void MarkZenInpChanged(const String& Dir) {

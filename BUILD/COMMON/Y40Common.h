@@ -93,6 +93,26 @@ Integer GetDesignatedCityCode(const String& CodeText);
 // Whether the code is a designated city's own; as IsDesignatedCityWardCode for other texts.
 bool IsDesignatedCityCode(const String& CodeText);
 
+class TMunicipalitySearchMain;
+
+// The same answers from one reading of the table, checked as it is read, for several
+// questions in a row (an address and the codes it gives).
+class TY40MunicipalitySearch {
+ public:
+  TY40MunicipalitySearch();
+  ~TY40MunicipalitySearch();
+  TY40MunicipalitySearch(const TY40MunicipalitySearch&) = delete;
+  TY40MunicipalitySearch& operator=(const TY40MunicipalitySearch&) = delete;
+
+  std::unique_ptr<TStringList> SearchMunicipalityCodes(const String& Address);
+  bool IsDesignatedCityWardCode(const String& CodeText) const;
+  Integer GetDesignatedCityCode(const String& CodeText) const;
+  bool IsDesignatedCityCode(const String& CodeText) const;
+
+ private:
+  std::unique_ptr<TMunicipalitySearchMain> FSearch;
+};
+
 // Previous-year marker
 
 // Notes in Dir\ZenInp.ini that the previous year's salary input form was changed.

@@ -949,6 +949,11 @@ void TKanyoDBCtrl::OpenKanyoQuery() {
   FqryKanyo.Open();
 }
 
+void TKanyoDBCtrl::ShareConnectionOf(ZOZConnectDataModule& Owner) {
+  CloseKanyoQuery();
+  FFBConnect->ShareConnectionOf(Owner);
+}
+
 void TKanyoDBCtrl::CloseKanyoQuery() {
   if (!FqryKanyo.Active()) return;
   FqryKanyo.Close();

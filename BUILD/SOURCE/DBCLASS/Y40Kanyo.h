@@ -661,6 +661,10 @@ class TKanyoDBCtrl : public TY40ClassBase {
   // Deletes the row of the record's client code; nothing without a code or without its row.
   void Delete(TKanyo* Kanyo);
 
+  // The query runs on Owner's connection from now on, and so inside Owner's transaction; the
+  // path still names the database. Owner must outlive the controller.
+  void ShareConnectionOf(ZOZConnectDataModule& Owner);
+
  private:
   void OpenKanyoQuery();
   void CloseKanyoQuery();

@@ -57,11 +57,13 @@ void WriteColumns(const TSaGensen& SaGensen, TFDQuery& Target) {
 // ---- Creation.
 
 TSaGensenDBCtrl::TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle)
-    : TY40DBCtrlBase(Kanyo->DBPath(), SaGensenTableCounter(), u"SAGENSEN", u"ID", IsOldStyle),
-      FKanyo(Kanyo),
-      FTargetSecCD(FullRange),
-      FTargetStfNo(FullRange),
-      FTargetTownCd(FullRange) {
+    : TY40DBCtrlBase(Kanyo->DBPath(), SaGensenTableCounter(), u"SAGENSEN", u"ID", IsOldStyle), FKanyo(Kanyo) {
+  ReadMaxId();
+}
+
+TSaGensenDBCtrl::TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle, ZOZConnectDataModule& Database)
+    : TY40DBCtrlBase(Kanyo->DBPath(), SaGensenTableCounter(), u"SAGENSEN", u"ID", IsOldStyle), FKanyo(Kanyo) {
+  ShareConnectionOf(Database);
   ReadMaxId();
 }
 

@@ -39,6 +39,9 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   // On Kanyo's DBPath\Y40DATA.KFB (Kanyo is not owned and must outlive the controller);
   // reads the highest id, whose database error passes on.
   TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle);
+  // The same over Database's connection from the start (ShareConnectionOf), so that a caller
+  // that works over one connection attaches once. Database must outlive the controller.
+  TSaGensenDBCtrl(TKanyo* Kanyo, bool IsOldStyle, ZOZConnectDataModule& Database);
   ~TSaGensenDBCtrl() override;
 
   // --- Filters and order of the view. A setter that changes a value moves the change
@@ -216,9 +219,9 @@ class TSaGensenDBCtrl : public TY40DBCtrlBase {
   bool FExcludePreRetire = false;
   bool FOnlyRetire = false;
   TDelDataDiv FDelDataDiv = dddNotDel;
-  TRange FTargetSecCD;
-  TRange FTargetStfNo;
-  TRange FTargetTownCd;
+  TRange FTargetSecCD = FullRange;
+  TRange FTargetStfNo = FullRange;
+  TRange FTargetTownCd = FullRange;
   bool FIsFromY41 = false;
   bool FIsSortRetire = false;
   TSetETaxShinkokuDiv FTargetETaxDiv;
