@@ -617,6 +617,26 @@ TEST_F(TSaGensenViewTest, RepairWalkWritesChangedCopiesAndVisitsEveryRowOnce) {
   EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
 }
 
+// A controller made over another module's connection reads and writes on it: its write is part
+// of that connection's transaction and goes with it.
+TEST_F(TSaGensenViewTest, AControllerMadeOnAnotherModulesConnectionWritesInsideItsTransaction) {
+  const auto database = Module();
+  const std::vector<TFieldValue> before = RowOf(1);
+  {
+    TTransactionScope transaction(database->ADCommonConnection());
+    TSaGensenDBCtrl ctrl(&kanyo, true, *database);
+    EXPECT_EQ(ctrl.MaxId(), 9);
+    TSaGensen copy(&kanyo);
+    copy.Assign(ctrl.IdFind(1));
+    TQvNum code = Int(13101);
+    copy.SetJushoTownCd(code);
+    ctrl.Write(&copy);
+    EXPECT_EQ(ctrl.IdFind(1)->JushoTownCd().AsInteger(), 13101);
+    EXPECT_EQ(RowOf(1), before) << "not committed";
+  }
+  EXPECT_EQ(RowOf(1), before) << "rolled back with the transaction";
+}
+
 // A change made while a controller walks its view after a write of its own.
 struct TWalkCase {
   const char* Name;
