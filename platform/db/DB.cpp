@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
@@ -65,7 +66,7 @@ void TDataSet::Close() {
   SetEnds(true, true);
   ClearWindow();
   DataEvent(TDataEvent::deUpdateState);
-  if (FDefaultFields) DestroyFields();
+  if (FDefaultFields) SetFieldsAside();
 }
 
 void TDataSet::ClearWindow() {
@@ -450,6 +451,29 @@ void TDataSet::DestroyFields() {
   FFields.Clear();
   FFieldList.Clear();
   FOwnedFields.clear();
+  FFieldsAside.clear();
+}
+
+// Fields that a data source shows, or whose end a component is to hear of, are destroyed, so
+// that it hears that they are gone; object fields, whose children hang below them, too.
+void TDataSet::SetFieldsAside() {
+  const bool plain = std::all_of(FOwnedFields.begin(), FOwnedFields.end(), [](const std::unique_ptr<TField>& field) {
+    return field->ParentField() == nullptr && dynamic_cast<const TObjectField*>(field.get()) == nullptr &&
+           !field->HasFreeNotifications();
+  });
+  if (!FDataSources.empty() || !plain) return DestroyFields();
+  FFields.Clear();
+  FFieldList.Clear();
+  FFieldsAside = std::move(FOwnedFields);
+  FOwnedFields.clear();
+}
+
+std::vector<std::unique_ptr<TField>> TDataSet::TakeFieldsAside() { return std::exchange(FFieldsAside, {}); }
+
+TField& TDataSet::AddFieldAgain(std::unique_ptr<TField> field) {
+  field->FSettings = TField::TSettings();
+  field->SetTag(0);
+  return AddField(std::move(field));
 }
 
 void TDataSet::CursorJumped() {

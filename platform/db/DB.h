@@ -272,6 +272,13 @@ class TDataSet : public TComponent {
   // no parent); DestroyFields drops them all.
   TField& AddField(std::unique_ptr<TField> field);
   void DestroyFields();
+  // The default fields that the last Close set aside, in the order they were made, for the
+  // class to add again at Open (AddFieldAgain) when the records keep their structure: a
+  // dataset opened again for every record would make and free them each time. Empty when
+  // Close destroyed them.
+  std::vector<std::unique_ptr<TField>> TakeFieldsAside();
+  // A field set aside, added again with the settings of a new field.
+  TField& AddFieldAgain(std::unique_ptr<TField> field);
   void SetDefaultFields(bool value) { FDefaultFields = value; }
   // A jump made by the class itself (Locate), between the scroll events: the window
   // follows the cursor.
@@ -287,6 +294,8 @@ class TDataSet : public TComponent {
   const TFieldValue& FieldValue(Integer fieldNo);
   // A field's Index changed: FieldList follows the new order.
   void FieldMoved();
+  // Close's end for default fields.
+  void SetFieldsAside();
   void SetFieldValue(TField& field, TFieldValue value);
   void CheckActive() const;
   void CheckFilterText() const;
@@ -325,6 +334,7 @@ class TDataSet : public TComponent {
   TDataSetNotifyEvent FBeforeScroll;
   TDataSetNotifyEvent FAfterScroll;
   std::vector<std::unique_ptr<TField>> FOwnedFields;
+  std::vector<std::unique_ptr<TField>> FFieldsAside;
   TFields FFields;
   TFields FFieldList;
   std::vector<TDataSource*> FDataSources;

@@ -531,9 +531,11 @@ void TFDDataSet::GiveBackStatement() noexcept {
 const std::vector<TColumnDesc>& TFDDataSet::Columns() const { return FSource->Columns(); }
 
 void TFDDataSet::CreateFields() {
+  std::vector<std::unique_ptr<TField>> aside = TakeFieldsAside();
   DestroyFields();
   const std::vector<TColumnDesc>& columns = Columns();
   if (!FFieldShapes || !FFieldShapes->Of(columns)) {
+    aside.clear();
     auto made = std::make_unique<TFieldShapes>();
     made->Columns = columns;
     std::unordered_set<String> taken;
@@ -544,6 +546,11 @@ void TFDDataSet::CreateFields() {
       made->Shapes.push_back({UniqueFieldName(Utf8ToString(alias), taken), type, FieldSizeOf(column, type), origin});
     }
     FFieldShapes = std::move(made);
+  }
+  // The fields set aside were made from these shapes, one each, in their order.
+  if (aside.size() == FFieldShapes->Shapes.size()) {
+    for (std::unique_ptr<TField>& field : aside) AddFieldAgain(std::move(field));
+    return;
   }
   for (const TFieldShapes::TShape& shape : FFieldShapes->Shapes) {
     AddField(std::make_unique<TField>(*this, shape.Name, shape.Type, shape.Size, shape.Origin));

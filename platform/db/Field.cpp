@@ -113,7 +113,7 @@ void TField::SetIndex(Integer value) {
 }
 
 Integer TField::DisplayWidth() const {
-  if (FDisplayWidth > 0) return FDisplayWidth;
+  if (FSettings.DisplayWidth > 0) return FSettings.DisplayWidth;
   if (IsTextFieldType(FDataType) && FSize > 0) return FSize;
   if ((FDataType == TFieldType::ftBytes || FDataType == TFieldType::ftVarBytes) && FSize > 0) {
     return FSize * 2;
@@ -122,28 +122,28 @@ Integer TField::DisplayWidth() const {
 }
 
 TAlignment TField::Alignment() const {
-  if (FAlignment) return *FAlignment;
+  if (FSettings.Alignment) return *FSettings.Alignment;
   return IsNumberType(FDataType) ? taRightJustify : taLeftJustify;
 }
 
 void TField::SetVisible(bool value) {
-  if (value == FVisible) return;
-  FVisible = value;
+  if (value == FSettings.Visible) return;
+  FSettings.Visible = value;
   FDataSet.FieldsLayoutChanged();
 }
 
 String TField::DisplayText() const { return AsString(); }
 
 void TField::SetText(const String& value) {
-  if (FOnSetText) {
-    FOnSetText(this, value);
+  if (FSettings.OnSetText) {
+    FSettings.OnSetText(this, value);
     return;
   }
   SetAsString(value);
 }
 
 bool TField::CanModify() const {
-  return !FReadOnly && FFieldKind == fkData && !IsObjectType(FDataType) &&
+  return !FSettings.ReadOnly && FSettings.Kind == fkData && !IsObjectType(FDataType) &&
          FDataSet.CanModifyField(*this);
 }
 

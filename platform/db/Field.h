@@ -127,12 +127,14 @@ class TField : public TComponent {
   // The name with the parent's: "ADDRESS.CITY"; an array's element is "PHONES[0]".
   String FullName() const;
   // DisplayLabel, or the field name when it has none.
-  String DisplayName() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
-  const String& DisplayLabel() const { return FDisplayLabel; }
-  void SetDisplayLabel(const String& value) { FDisplayLabel = value; }
+  String DisplayName() const {
+    return FSettings.DisplayLabel.empty() ? FFieldName : FSettings.DisplayLabel;
+  }
+  const String& DisplayLabel() const { return FSettings.DisplayLabel; }
+  void SetDisplayLabel(const String& value) { FSettings.DisplayLabel = value; }
   TFieldType DataType() const { return FDataType; }
-  TFieldKind FieldKind() const { return FFieldKind; }
-  void SetFieldKind(TFieldKind value) { FFieldKind = value; }
+  TFieldKind FieldKind() const { return FSettings.Kind; }
+  void SetFieldKind(TFieldKind value) { FSettings.Kind = value; }
   // Characters for texts, bytes for byte strings, decimals for ftBCD and ftFMTBcd, elements
   // of an array, else 0.
   Integer Size() const { return FSize; }
@@ -149,26 +151,26 @@ class TField : public TComponent {
   // Display: DisplayWidth in characters (by default the size of a text, else by type);
   // numbers are right-justified, everything else left.
   Integer DisplayWidth() const;
-  void SetDisplayWidth(Integer value) { FDisplayWidth = value; }
+  void SetDisplayWidth(Integer value) { FSettings.DisplayWidth = value; }
   TAlignment Alignment() const;
-  void SetAlignment(TAlignment value) { FAlignment = value; }
-  bool Visible() const { return FVisible; }
+  void SetAlignment(TAlignment value) { FSettings.Alignment = value; }
+  bool Visible() const { return FSettings.Visible; }
   void SetVisible(bool value);
-  const String& EditMask() const { return FEditMask; }
-  void SetEditMask(const String& value) { FEditMask = value; }
+  const String& EditMask() const { return FSettings.EditMask; }
+  void SetEditMask(const String& value) { FSettings.EditMask = value; }
   // The text shown: the value as text, "(ADT)", "(Array)" or "(DataSet)" for object fields.
   virtual String DisplayText() const;
   // The text edited; writing it goes to OnSetText when assigned, else to AsString.
   String Text() const { return AsString(); }
   void SetText(const String& value);
-  const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
-  void SetOnSetText(TFieldSetTextEvent event) { FOnSetText = std::move(event); }
+  const TFieldSetTextEvent& OnSetText() const { return FSettings.OnSetText; }
+  void SetOnSetText(TFieldSetTextEvent event) { FSettings.OnSetText = std::move(event); }
   // A lookup field's key fields in its dataset (";" between names).
-  const String& KeyFields() const { return FKeyFields; }
-  void SetKeyFields(const String& value) { FKeyFields = value; }
+  const String& KeyFields() const { return FSettings.KeyFields; }
+  void SetKeyFields(const String& value) { FSettings.KeyFields = value; }
 
-  bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool value) { FReadOnly = value; }
+  bool ReadOnly() const { return FSettings.ReadOnly; }
+  void SetReadOnly(bool value) { FSettings.ReadOnly = value; }
   // Not read-only, a data field, and its dataset can be changed.
   bool CanModify() const;
   // Whether the field takes the character as typed: digits and signs for integers, also the
@@ -217,15 +219,19 @@ class TField : public TComponent {
   Integer FSize;
   String FOrigin;
   TObjectField* FParentField;
-  TFieldKind FFieldKind = fkData;
-  String FDisplayLabel;
-  Integer FDisplayWidth = 0;
-  std::optional<TAlignment> FAlignment;
-  bool FVisible = true;
-  bool FReadOnly = false;
-  String FEditMask;
-  String FKeyFields;
-  TFieldSetTextEvent FOnSetText;
+  // What a caller may change after the dataset made the field; a new field has the defaults.
+  struct TSettings {
+    TFieldKind Kind = fkData;
+    String DisplayLabel;
+    Integer DisplayWidth = 0;
+    std::optional<TAlignment> Alignment;
+    bool Visible = true;
+    bool ReadOnly = false;
+    String EditMask;
+    String KeyFields;
+    TFieldSetTextEvent OnSetText;
+  };
+  TSettings FSettings;
 };
 
 // A field made of child fields (FieldList of the dataset holds them after it).

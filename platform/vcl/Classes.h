@@ -131,6 +131,8 @@ class TComponent : public TPersistent {
   // Asks the component to tell this one (Notification opRemove) when it is destroyed.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
+  // Whether a component is to hear of this one's end, or this one of another's.
+  bool HasFreeNotifications() const { return !FFreeNotifies.empty(); }
 
   // Marks the component as loading; Loaded ends it.
   void BeginLoading();

@@ -235,6 +235,48 @@ TEST_F(NavigationTest, StatementsArePreparedOncePerConnectionAndText) {
   EXPECT_GT(FbPrepareCount(), prepared);
 }
 
+// Opened again, a query has fields as new ones, whatever was done to the last open's fields:
+// in the result's order, with a new field's settings and the new open's values; and fields of
+// other columns when its text has others.
+TEST_F(NavigationTest, AQueryOpenedAgainHasFieldsAsNewOnes) {
+  auto query = Keyed(u"select ID, NAME, STAFFNO from EMP order by ID");
+  query->Open();
+  TField& name = query->FieldByName(u"NAME");
+  name.SetDisplayLabel(u"Name");
+  name.SetVisible(false);
+  name.SetReadOnly(true);
+  name.SetDisplayWidth(3);
+  name.SetAlignment(taRightJustify);
+  name.SetEditMask(u"999");
+  name.SetTag(7);
+  name.SetOnSetText(TFieldSetTextEvent::Of([](TField*, const String&) {}));
+  name.SetIndex(2);
+  query->Close();
+  FConnection.ExecSQL(u"update EMP set NAME = 'renamed' where ID = 1");
+  query->Open();
+  ASSERT_EQ(query->FieldCount(), 3);
+  EXPECT_EQ(query->Fields(1).FieldName(), u"NAME");
+  TField& again = query->Fields(1);
+  EXPECT_EQ(again.DisplayLabel(), u"");
+  EXPECT_TRUE(again.Visible());
+  EXPECT_FALSE(again.ReadOnly());
+  EXPECT_EQ(again.DisplayWidth(), 20);
+  EXPECT_EQ(again.Alignment(), taLeftJustify);
+  EXPECT_EQ(again.EditMask(), u"");
+  EXPECT_EQ(again.Tag(), 0);
+  EXPECT_FALSE(again.OnSetText());
+  EXPECT_EQ(again.FieldNo(), 2);
+  EXPECT_EQ(again.AsString(), u"renamed");
+  query->Close();
+
+  query->SQL().SetText(u"select GRPCD, GRPNAME from GRP order by GRPCD");
+  query->UpdateOptions().SetKeyFields(u"GRPCD");
+  query->Open();
+  ASSERT_EQ(query->FieldCount(), 2);
+  EXPECT_EQ(query->Fields(1).FieldName(), u"GRPNAME");
+  EXPECT_EQ(query->Fields(1).AsString(), u"one");
+}
+
 // A change of the schema through the connection leaves no stale statement behind, neither a
 // cached one nor one that a query held prepared meanwhile.
 TEST_F(NavigationTest, ACachedStatementIsPreparedAgainAfterTheSchemaChanged) {
