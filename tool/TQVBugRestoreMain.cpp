@@ -8,6 +8,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensenDBCtrl.h"
 #include "datamodel/Y4xFBConnect.h"
 #include "foundation/QvNum.h"
+#include "foundation/ssMunicipalityCode.h"
 #include "foundation/ssStrUty.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Convert.h"
@@ -210,6 +211,8 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
 void TfmRestoreMain::RunRepair() {
   // A damaged table would blame every address, or give a designated city's code to its wards.
   CheckMunicipalityTable();
+  // Found once: the suite's folders are looked up in its settings at every ask.
+  FMunicipalityFile = DefaultMunicipalityFileName();
   TRepairTally tally;
   KeepUnfinishedLog();
   RepairClient(tally);
@@ -284,7 +287,7 @@ void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBC
   const String address = RemoveAllSpaces(Gensen.Address1() + Gensen.Address2());
   if (address.empty()) return CountFailure(Gensen, OutcomeNoAddress, Tally);
   // One reading of the table answers every question about this address.
-  TY40MunicipalitySearch search;
+  TY40MunicipalitySearch search(FMunicipalityFile);
   const std::unique_ptr<TStringList> candidates = search.SearchMunicipalityCodes(address);
   if (candidates->Count() > 1) return CountFailure(Gensen, OutcomeSeveralCodes, Tally);
   if (candidates->Count() == 0) return CountFailure(Gensen, OutcomeBadAddress, Tally);

@@ -120,6 +120,8 @@ class TfmRestoreMain : public TssMainFmBase {
   Int64 FLastLineStart = -1;
   // The employee log, open for appending while the slips are repaired.
   std::unique_ptr<TWinFile> FLogFile;
+  // The municipality table's file, read anew for every employee.
+  String FMunicipalityFile;
   // How many lines at the head of FLogList an unfinished earlier run wrote.
   Integer FKeptLines = 0;
   // The unfinished mark is on disk.

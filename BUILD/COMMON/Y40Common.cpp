@@ -79,8 +79,8 @@ std::optional<Integer> MunicipalityCode(const String& CodeText) {
 
 // The table is checked at every use, so that one replaced during a run is refused before it
 // answers; its fault is found as the file is parsed, once per state of the file.
-std::unique_ptr<TMunicipalitySearchMain> CheckedMunicipalitySearch() {
-  auto search = std::make_unique<TMunicipalitySearchMain>();
+std::unique_ptr<TMunicipalitySearchMain> CheckedMunicipalitySearch(const String& FileName = String()) {
+  auto search = std::make_unique<TMunicipalitySearchMain>(FileName);
   search->CheckTable();
   return search;
 }
@@ -203,7 +203,7 @@ Integer GetDesignatedCityCode(const String& CodeText) {
 
 bool IsDesignatedCityCode(const String& CodeText) { return TY40MunicipalitySearch().IsDesignatedCityCode(CodeText); }
 
-TY40MunicipalitySearch::TY40MunicipalitySearch() : FSearch(CheckedMunicipalitySearch()) {}
+TY40MunicipalitySearch::TY40MunicipalitySearch(const String& FileName) : FSearch(CheckedMunicipalitySearch(FileName)) {}
 
 TY40MunicipalitySearch::~TY40MunicipalitySearch() = default;
 

@@ -96,10 +96,11 @@ bool IsDesignatedCityCode(const String& CodeText);
 class TMunicipalitySearchMain;
 
 // The same answers from one reading of the table, checked as it is read, for several
-// questions in a row (an address and the codes it gives).
+// questions in a row (an address and the codes it gives). The table is the suite's, or the
+// file named, which a caller that reads it again and again names once.
 class TY40MunicipalitySearch {
  public:
-  TY40MunicipalitySearch();
+  explicit TY40MunicipalitySearch(const String& FileName = String());
   ~TY40MunicipalitySearch();
   TY40MunicipalitySearch(const TY40MunicipalitySearch&) = delete;
   TY40MunicipalitySearch& operator=(const TY40MunicipalitySearch&) = delete;
