@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -80,6 +81,8 @@ class TChild {
   }
   TChild(const TChild&) = delete;
   TChild& operator=(const TChild&) = delete;
+
+  pid_t Pid() const { return FPid; }
 
   // The exit code, or none when the process has not ended in time.
   std::optional<int> WaitForExit() {
@@ -155,6 +158,18 @@ class RepairToolWindowTest : public RepairToolProgramTest {
     return RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", "--window", form, "209", "136", "click", "1"});
   }
 
+  // The program started on the display, its repair started by a click once its form shows;
+  // nothing (the program killed) when it did not start or its form did not open.
+  std::unique_ptr<TChild> StartRepair() {
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
+    if (!pid) return nullptr;
+    auto tool = std::make_unique<TChild>(*pid);
+    const std::optional<std::string> form = WaitForWindow(FServer.Display(), "市町村コード　復旧ツール");
+    if (!form) return nullptr;
+    EXPECT_TRUE(ClickRestoreStart(*form));
+    return tool;
+  }
+
   TXServer FServer;
 };
 
@@ -189,18 +204,13 @@ TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBefore
 TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEndsTheProgram) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string& display = FServer.Display();
-  const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
-  ASSERT_TRUE(pid);
-  TChild tool(*pid);
-
-  const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
-  ASSERT_TRUE(form) << "the form opened";
-  EXPECT_TRUE(ClickRestoreStart(*form));
+  const std::unique_ptr<TChild> tool = StartRepair();
+  ASSERT_TRUE(tool) << "the program started and its form opened";
   const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
   ASSERT_TRUE(summary) << "the summary box opened";
   EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowfocus", "--sync", *summary, "key", "Return"}));
 
-  EXPECT_EQ(tool.WaitForExit(), std::optional<int>(0));
+  EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
   EXPECT_EQ(StoredCodes(), ExpectedCodes());
 }
 
@@ -214,15 +224,11 @@ TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsThePro
   const std::string& display = FServer.Display();
   for (int attempt = 1; attempt <= 4; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
-    ASSERT_TRUE(pid);
-    TChild tool(*pid);
-    const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
-    ASSERT_TRUE(form) << "the form opened";
-    EXPECT_TRUE(ClickRestoreStart(*form));
+    const std::unique_ptr<TChild> tool = StartRepair();
+    ASSERT_TRUE(tool) << "the program started and its form opened";
     ASSERT_TRUE(WaitForWindow(display, "TQVBugRestore")) << "the error's box opened";
-    kill(*pid, SIGTERM);
-    EXPECT_EQ(tool.WaitForExit(), std::optional<int>(1));
+    kill(tool->Pid(), SIGTERM);
+    EXPECT_EQ(tool->WaitForExit(), std::optional<int>(1));
   }
 }
 
