@@ -2,19 +2,18 @@
 
 #include <dlfcn.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/EngineFolders.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/WinError.h"
 
@@ -53,17 +52,6 @@ std::filesystem::path SystemRoot() {
   SetupError("The embedded Firebird engine (libEngine12.so) is not installed");
 }
 
-// A folder that only this user can enter; an existing one must be this user's own.
-void MakePrivateFolder(const std::filesystem::path& folder) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    SetupError("Cannot create the folder " + folder.string());
-  }
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
-    SetupError("The folder " + folder.string() + " is not a folder of this user");
-  }
-}
-
 // Replaces path atomically, so that a program starting at the same time never sees a half
 // made entry.
 void ReplaceSymlink(const std::filesystem::path& link, const std::filesystem::path& target) {
@@ -90,9 +78,7 @@ void ReplaceFile(const std::filesystem::path& file, const std::string& content) 
 
 std::filesystem::path PrepareRootFolder() {
   const std::filesystem::path system = SystemRoot();
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("fdembed-" + std::to_string(getuid()));
-  MakePrivateFolder(root);
-  MakePrivateFolder(root / "lock");
+  const std::filesystem::path root = PrivateRootFolder();
   try {
     for (const char* entry : kLinkedEntries) ReplaceSymlink(root / entry, system / entry);
     ReplaceFile(root / "firebird.conf", kConfiguration);
@@ -193,6 +179,8 @@ std::vector<unsigned char> AttachDpb(const std::string& user, const std::string&
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     const TXpb dpb = NewXpb(status, Firebird::IXpbBuilder::DPB);
     InsertLogin(status, dpb, user, password);
+    // A database from elsewhere runs no code of its own at the attach or around transactions.
+    dpb->insertInt(status, isc_dpb_no_db_triggers, 1);
     return XpbBytes(status, dpb);
   });
 }
@@ -220,7 +208,7 @@ Firebird::IMaster* FirebirdMaster() {
   static Firebird::IMaster* const master = [] {
     const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
-    setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
+    setenv("FIREBIRD_LOCK", kSharedLockFolder, 1);
     gEngineUsed = true;
     return Firebird::fb_get_master_interface();
   }();
@@ -320,6 +308,7 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
+  CheckSharedLockFolder(kSharedLockFolder);
   const TProgramSignalHandlers kept;
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
@@ -330,6 +319,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
+  CheckSharedLockFolder(kSharedLockFolder);
   const TProgramSignalHandlers kept;
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(

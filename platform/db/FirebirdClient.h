@@ -3,12 +3,13 @@
 // interface, engine errors turned into EFDDBEngineException, and owning handles of the
 // engine's objects.
 //
-// The engine runs inside the program (provider Engine12, no server). Its root (FIREBIRD) is a
-// folder of the layer's own in the temporary folder, one per user, that links the system's
-// plugins, character sets and messages and holds a firebird.conf with ServerMode SuperClassic,
-// so that several programs can hold one database open at once; the engine's lock files lie in
-// a folder of its own there (FIREBIRD_LOCK). Both variables are set before the master
-// interface is fetched.
+// The engine runs inside the program (provider Engine12, no server). Its root (FIREBIRD) is the
+// user's own folder of EngineFolders, which links the system's plugins, character sets and
+// messages and holds a firebird.conf with ServerMode SuperClassic, so that several programs
+// can hold one database open at once; their locks meet in the machine's one lock folder
+// (FIREBIRD_LOCK, kSharedLockFolder), checked before every attach. Both variables are set
+// before the master interface is fetched. An attachment runs none of the database's own
+// triggers of the attach, the detach or transactions.
 
 #include <firebird/Interface.h>
 
@@ -92,7 +93,10 @@ using TFbResultSet = std::unique_ptr<Firebird::IResultSet, TResultSetCloser>;
 using TFbBlob = std::unique_ptr<Firebird::IBlob, TBlobCloser>;
 using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataReleaser>;
 
-// Attaches to an existing database file as user, in character set UTF8 and dialect 3.
+// Attaches to an existing database file as user, in character set UTF8 and dialect 3, without
+// the database's triggers of the attach, the detach and transactions. A lock folder that is
+// missing, unsafe or closed to this process raises EFDEngineFolderError first, here and at
+// CreateDatabase.
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password);
 // Creates a database file: page size, default character set UTF8, dialect 3; forced writes
