@@ -2,7 +2,6 @@
 // runs in SuperClassic mode in both. The second process is this test program again, started
 // with a variable that makes the same test play the second part.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -16,6 +15,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/win/PathMap.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/TestChild.h"
 
 namespace fs = std::filesystem;
 
@@ -25,24 +25,6 @@ namespace {
 
 constexpr const char* kSecondVariable = "DB_TEST_SECOND_PROCESS";
 constexpr const char* kTestPrefix = "SecondProcessTest.";
-// A guard against a child that hangs, not a measure of speed.
-constexpr int kWaitMilliseconds = 60000;
-
-std::string ReadLine(int fd) {
-  std::string line;
-  char ch = 0;
-  for (;;) {
-    pollfd ready{fd, POLLIN, 0};
-    if (poll(&ready, 1, kWaitMilliseconds) != 1 || read(fd, &ch, 1) != 1 || ch == '\n') break;
-    line += ch;
-  }
-  return line;
-}
-
-void WriteLine(int fd, const std::string& line) {
-  const std::string text = line + "\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-}
 
 Int64 RowCount(TFDConnection& connection) {
   return ValueAsLargeInt(SelectValue(connection, u"select count(*) from T"));
@@ -55,17 +37,6 @@ void Insert(TFDConnection& connection, Integer id, const String& who) {
   insert->ExecSQL();
 }
 
-std::vector<std::string> SplitSetting(const std::string& setting) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = setting.find(',', start)) != std::string::npos;
-       start = comma + 1) {
-    parts.push_back(setting.substr(start, comma - start));
-  }
-  parts.push_back(setting.substr(start));
-  return parts;
-}
-
 // The second process's end of the pipes, on the first's database. It works in the first's
 // prefix: its own holds a database of the same name.
 struct TSecondSide {
@@ -74,11 +45,12 @@ struct TSecondSide {
   String Database;
 };
 
-TSecondSide SecondSide(const std::string& setting) {
-  const std::vector<std::string> parts = SplitSetting(setting);
-  if (parts.size() != 4u) throw std::runtime_error("bad setting of the second process");
-  setenv("WINEPREFIX", parts[2].c_str(), 1);
-  return {std::stoi(parts[0]), std::stoi(parts[1]), Utf8ToString(parts[3])};
+TSecondSide SecondSide(const std::string& value) {
+  const test_child::TChildSide side = test_child::ChildSide(value);
+  const std::size_t comma = side.Setting.find(',');
+  if (comma == std::string::npos) throw std::runtime_error("bad setting of the second process");
+  setenv("WINEPREFIX", side.Setting.substr(0, comma).c_str(), 1);
+  return {side.In, side.Out, Utf8ToString(side.Setting.substr(comma + 1))};
 }
 
 // The second process: attach, tell the count, wait, then read the first's row and add its own.
@@ -88,11 +60,11 @@ void PlaySecond(const std::string& setting) {
   const int out = side.Out;
   TFDConnection connection;
   PointConnection(connection, side.Database);
-  WriteLine(out, "ready " + std::to_string(RowCount(connection)));
-  ASSERT_EQ(ReadLine(in), "go");
+  test_child::WriteLine(out, "ready " + std::to_string(RowCount(connection)));
+  ASSERT_EQ(test_child::ReadLine(in), "go");
   const Int64 seen = RowCount(connection);
   Insert(connection, 3, u"二番目");
-  WriteLine(out, "done " + std::to_string(seen));
+  test_child::WriteLine(out, "done " + std::to_string(seen));
 }
 
 constexpr const char* kBlobTable =
@@ -110,12 +82,12 @@ void PlayBlobRewriter(const std::string& setting) {
   TFDConnection connection;
   PointConnection(connection, side.Database);
   auto update = NewQuery(connection, u"update B set MEMO = :M || ID");
-  WriteLine(side.Out, "ready");
+  test_child::WriteLine(side.Out, "ready");
   for (Integer round = 1; round <= kRewriteRounds; ++round) {
     update->ParamByName(u"M").SetAsString(MemoOf(round, 0));
     update->ExecSQL();
   }
-  WriteLine(side.Out, "done");
+  test_child::WriteLine(side.Out, "done");
 }
 
 // The second process changes rows each time the first asks: an insert, a delete, an update
@@ -124,70 +96,23 @@ void PlayWriter(const std::string& setting) {
   const TSecondSide side = SecondSide(setting);
   TFDConnection connection;
   PointConnection(connection, side.Database);
-  WriteLine(side.Out, "ready");
+  test_child::WriteLine(side.Out, "ready");
   const char16_t* const changes[] = {u"insert into T values (0, 'zero')",
                                      u"delete from T where ID = 2",
                                      u"update T set ID = 99, WHO = 'moved' where ID = 1"};
   for (const char16_t* change : changes) {
-    if (ReadLine(side.In) != "next") return;
+    if (test_child::ReadLine(side.In) != "next") return;
     connection.ExecSQL(change);
-    WriteLine(side.Out, "written");
+    test_child::WriteLine(side.Out, "written");
   }
 }
 
-class TChild {
+// The test of that name as the second process, on the first's prefix and database.
+class TChild : public test_child::TTestChild {
  public:
-  // Runs the test of that name in a new process of this program, as the second.
-  TChild(const char* testName, const fs::path& prefix, const String& database) {
-    if (pipe(FToChild) != 0 || pipe(FFromChild) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    std::string second = kSecondVariable;
-    second.append("=").append(std::to_string(FToChild[0])).append(",").append(std::to_string(FFromChild[1]));
-    second.append(",").append(prefix.string()).append(",").append(StringToUtf8(database));
-    environment.push_back(std::move(second));
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=";
-    filter.append(kTestPrefix).append(testName);
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const int failed = posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(FToChild[0]);
-    close(FFromChild[1]);
-    if (failed != 0) throw std::runtime_error("posix_spawn");
-  }
-  ~TChild() {
-    close(FToChild[1]);
-    close(FFromChild[0]);
-    if (FPid > 0) waitpid(FPid, nullptr, 0);
-  }
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-
-  std::string Read() { return ReadLine(FFromChild[0]); }
-  // Whether the child has written a line that is not read yet.
-  bool Ready(pollfd& ready) {
-    ready.fd = FFromChild[0];
-    return poll(&ready, 1, 0) == 1;
-  }
-  void Write(const std::string& line) { WriteLine(FToChild[1], line); }
-  int Wait() {
-    int status = 0;
-    waitpid(FPid, &status, 0);
-    FPid = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  int FToChild[2] = {-1, -1};
-  int FFromChild[2] = {-1, -1};
-  pid_t FPid = 0;
+  TChild(const char* testName, const fs::path& prefix, const String& database)
+      : TTestChild(std::string(kTestPrefix) + testName, kSecondVariable,
+                   prefix.string() + "," + StringToUtf8(database)) {}
 };
 
 // The engine's own check of the file, in a process of its own.
