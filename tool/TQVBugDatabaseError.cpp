@@ -12,6 +12,10 @@ constexpr Integer OpenFailed = 335544734;
 // Any failed operation on the file; the open and the write have codes of their own.
 constexpr Integer IoError = 335544344;
 constexpr Integer WriteFailed = 335544737;
+// Another engine instance holds the file in a mode that cannot share it.
+constexpr Integer AlreadyOpened = 335545107;
+// The file cannot be opened for writing, such as a read-only copy.
+constexpr Integer NoPermission = 335544352;
 
 struct TCause {
   Integer Code;
@@ -19,7 +23,11 @@ struct TCause {
 };
 
 // The first cause whose code the error carries; the order puts the most telling first.
-constexpr std::array<TCause, 6> Causes = {{
+constexpr std::array<TCause, 8> Causes = {{
+    {AlreadyOpened,
+     u" を、別のプログラムが使用しています。そのプログラム（データベースのバックアップなど）を終了してから、もう一度起動してください。"},
+    {NoPermission,
+     u" に書き込めません。ファイルが読み取り専用になっています。読み取り専用を解除してから、もう一度起動してください。"},
     {OpenFailed, u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
     {WriteFailed, u" に書き込めません。ディスクの空き領域が不足しているか、書き込むことが許されていません。"},
     {BadDatabaseFormat, u" を読み取れません。データベースのファイルではないか、壊れています。"},
@@ -33,6 +41,12 @@ constexpr char16_t RowLocked[] =
 constexpr char16_t OtherFailure[] = u" の処理中にエラーが発生しました。";
 
 }  // namespace
+
+String EngineFolderMessage(const EFDEngineFolderError& Error) {
+  return u"データベースを開けません。データベースエンジンのフォルダー " + Utf8ToString(Error.Folder().string()) +
+         u" を使えません。このコンピューターの管理者に、フォルダーの設定と、利用者がグループ " +
+         Utf8ToString(kSharedLockGroup) + u" に入っているかを確かめてもらってください。";
+}
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
   const String named = u"データベース " + DatabaseFile;

@@ -4,7 +4,10 @@
 // with the database as the main application names it.
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/EngineFolders.h"
 #include "platform/rtl/Types.h"
 
 // The failure of DatabaseFile as a sentence for the user, by the engine's codes of the error.
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile);
+// A folder of the engine that this process cannot use, as a sentence for the user.
+String EngineFolderMessage(const EFDEngineFolderError& Error);

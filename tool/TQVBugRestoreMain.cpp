@@ -23,6 +23,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
+#include "tool/TQVBugDatabaseCode.h"
 #include "tool/TQVBugDatabaseError.h"
 #include "tool/TQVBugSlipLayout.h"
 
@@ -50,6 +51,15 @@ constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 constexpr char16_t UnfinishedMarkName[] = u"trn\\QBugLog1.unfinished";
 constexpr char16_t RunLogName[] = u"QBugLogKny";
 constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
+constexpr char16_t InterfaceIniName[] = u"TViVizev.ini";
+
+// Without the client's folder every path of the client would name the drive's root.
+void CheckDataPath(const String& DataPath, const String& ExePath) {
+  if (!DataPath.empty()) return;
+  throw EDatabaseError(u"関与先のデータフォルダーが分かりません。" + IncludeTrailingPathDelimiter(ExePath) +
+                       InterfaceIniName +
+                       u" の DATAPATH が空です。ＱＶ法定調書作成システムで関与先のデータを開き直してから、もう一度起動してください。");
+}
 
 // A line break inside a field would split its record over several lines of the log.
 String OneLine(String Field) {
@@ -203,12 +213,16 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   } catch (const EFDDBEngineException& e) {
     std::cerr << StringToUtf8(e.Message()) << '\n';
     throw EDatabaseError(DatabaseErrorMessage(e, ClientDatabasePath()));
+  } catch (const EFDEngineFolderError& e) {
+    std::cerr << StringToUtf8(e.Message()) << '\n';
+    throw EDatabaseError(EngineFolderMessage(e));
   }
   FRunFailed = false;
   Close();
 }
 
 void TfmRestoreMain::RunRepair() {
+  CheckDataPath(FDataPath, FExePath);
   // A damaged table would blame every address, or give a designated city's code to its wards.
   CheckMunicipalityTable();
   // Found once: the suite's folders are looked up in its settings at every ask.
@@ -225,6 +239,7 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
   auto closeLog = ScopeExit([this] { FLogFile.reset(); });
   ZOZConnectDataModule database;
   database.SetDatabaseFullPath(ClientDatabasePath());
+  CheckNoDatabaseCode(database);
   ReadKanyo(database);
   // Read and written by place: a slip table laid out otherwise would take the codes into other
   // columns.

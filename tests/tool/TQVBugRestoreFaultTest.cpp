@@ -21,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/EngineFolders.h"
+#include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/tool/RepairToolTest.h"
 
@@ -38,6 +42,8 @@ using namespace repair_test;
 // empty address.
 const std::vector<Integer> SmallClient = {1, 2, 3, 15};
 constexpr Integer SmallClientEmptyAddress = 3;
+// Another database of the user's, beside the client's folders.
+constexpr char16_t OtherDatabase[] = u"C:\\ZEL\\Other.fdb";
 
 class RepairToolFaultTest : public RepairToolTest {
  protected:
@@ -235,28 +241,42 @@ TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnythi
 
 // Another program's transaction, in isql, that holds an update of one slip row uncommitted
 // until the object ends and rolls it back.
+// Who holds a slip: a program of this user with the layer's settings; one of another user with
+// the layer's settings as that user's program gets them (a root of its own, the machine's lock
+// folder); the system's own engine in its default mode, which cannot share the file.
+enum class THolder { ThisUser, OtherUser, SystemEngine };
+
+// isql-fb holding an update of one slip in an open transaction, committed at its end.
 class TRowLockHolder {
  public:
-  TRowLockHolder(const std::filesystem::path& database, Integer id) {
+  TRowLockHolder(const std::filesystem::path& database, Integer id, THolder who = THolder::ThisUser) {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    const std::string file = database.string();
-    const char* argv[] = {"isql-fb", "-q", "-user", "SYSDBA", file.c_str(), nullptr};
-    const int started = posix_spawnp(&FPid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> environment = HolderEnvironment(database, who);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "/usr/bin/isql-fb";
+    std::string quiet = "-q", user = "-user", sysdba = "SYSDBA", file = database.string();
+    char* argv[] = {program.data(), quiet.data(), user.data(), sysdba.data(), file.data(), nullptr};
+    const std::vector<gid_t> groups = {GroupId(kSharedLockGroup)};
+    FPid = fork();
+    if (FPid == 0) {
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      dup2(output[1], STDERR_FILENO);
+      close(input[1]);
+      close(output[0]);
+      if (who == THolder::OtherUser && !BecomeOtherUser(groups)) _exit(126);
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
     close(input[0]);
     close(output[1]);
     FInput = input[1];
     FOutput = output[0];
-    if (started != 0) throw std::runtime_error("cannot start isql-fb");
+    if (FPid < 0) throw std::runtime_error("cannot start isql-fb");
     Send("set autoddl off;\nupdate SAGENSEN set KANJI = KANJI where ID = " + std::to_string(id) +
          ";\nselect 'ROW' || 'HELD' from rdb$database;\n");
     std::string said;
@@ -267,7 +287,7 @@ class TRowLockHolder {
     if (said.find("ROWHELD") == std::string::npos) throw std::runtime_error("isql-fb did not take the row: " + said);
   }
   ~TRowLockHolder() {
-    Send("rollback;\nquit;\n");
+    Send("commit;\nquit;\n");
     close(FInput);
     close(FOutput);
     waitpid(FPid, nullptr, 0);
@@ -282,26 +302,63 @@ class TRowLockHolder {
     }
   }
 
+  // This process's variables, which name the layer's root and lock folder since its engine
+  // started; the other user gets a root and a home of its own and may reach the database.
+  std::vector<std::string> HolderEnvironment(const std::filesystem::path& database, THolder who) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (who != THolder::ThisUser && (entry.starts_with("FIREBIRD") || entry.starts_with("HOME="))) continue;
+      environment.push_back(entry);
+    }
+    if (who != THolder::OtherUser) return environment;
+    FOtherUser.emplace();
+    const std::filesystem::path root = FOtherUser->Path() / "root";
+    std::filesystem::create_directory(root);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(EmbeddedRootFolder())) {
+      const std::filesystem::path target = root / entry.path().filename();
+      if (entry.is_symlink()) {
+        std::filesystem::create_symlink(std::filesystem::read_symlink(entry.path()), target);
+      } else {
+        std::filesystem::copy_file(entry.path(), target);
+      }
+    }
+    environment.push_back("FIREBIRD=" + root.string());
+    environment.push_back(std::string("FIREBIRD_LOCK=") + kSharedLockFolder);
+    environment.push_back("HOME=" + FOtherUser->Path().string());
+    // The other user reaches the database through the prefix's folders.
+    for (std::filesystem::path folder = database.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
+      std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    }
+    std::filesystem::permissions(database, std::filesystem::perms(0666));
+    return environment;
+  }
+
+  std::optional<TOtherUsersFolder> FOtherUser;
   pid_t FPid = 0;
   int FInput = -1;
   int FOutput = -1;
 };
 
-// The run stops at the locked row as at any error: nothing is written for that row, and the
-// client row and both logs are written for what was done; with nothing done, no log names the
-// locked slip.
+// The run stops at the locked row as at any error, whichever user's program holds it: nothing
+// is written for that row, and the client row and both logs are written for what was done;
+// with nothing done, no log names the locked slip. The repairs stay after the holder commits.
 TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhatWasDone) {
   struct TCase {
     const char* Name;
     String Keep;
     std::set<Integer> Repaired;
     std::set<Integer> Logged;
+    THolder Holder = THolder::ThisUser;
   };
   const std::vector<TCase> cases = {
       {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
+      {"after two repairs, held by another user's program", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}, THolder::OtherUser},
       {"after a failure only", u"3, 15, 16", {}, {3}},
       {"at the first slip", u"15, 16", {}, {}},
   };
+  SetLockTimeoutSeconds(1);
+  const auto waitAsUsual = ScopeExit([] { SetLockTimeoutSeconds(10); });
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
@@ -312,12 +369,13 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
     const String from = StampNow();
     TRun run;
     {
-      const TRowLockHolder holder(MapWindowsPath(YearDatabasePath(ClientDataPath)).Path, 15);
+      const TRowLockHolder holder(MapWindowsPath(YearDatabasePath(ClientDataPath)).Path, 15, c.Holder);
       run = RunTool();
     }
     const String to = StampNow();
 
     ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
+    EXPECT_NE(run.Boxes[0].find(u" の行を、別のプログラムが変更しています。"), String::npos) << StringToUtf8(run.Boxes[0]);
     EXPECT_TRUE(run.Summaries.empty());
     EXPECT_TRUE(run.LeftOpen);
     EXPECT_EQ(RepairedSlips(slipsBefore), c.Repaired);
@@ -516,29 +574,94 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
 // naming the database as the main application names it, before any write.
 TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
   const String database = YearDatabasePath(ClientDataPath);
+  const String named = u"データベース " + database;
   struct TCase {
     const char* Name;
-    std::function<void()> Damage;
-    String Failure;
+    // What stands in the way; what it returns is kept during the run.
+    std::function<std::shared_ptr<void>()> Damage;
+    String Message;
   };
   const std::vector<TCase> cases = {
-      {"no database", [&] { std::filesystem::remove(LinuxPath(database)); },
-       u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
-      {"a text file", [&] { TSuiteInstallation::WriteFile(database, "no database\r\n"); },
-       u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
-      {"the slip table dropped", [] { Execute(u"drop table SAGENSEN"); }, u" に、復旧に必要な表がありません。"},
+      {"no database",
+       [&] {
+         std::filesystem::remove(LinuxPath(database));
+         return nullptr;
+       },
+       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"a text file",
+       [&] {
+         TSuiteInstallation::WriteFile(database, "no database\r\n");
+         return nullptr;
+       },
+       named + u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
+      {"the slip table dropped",
+       [] {
+         Execute(u"drop table SAGENSEN");
+         return nullptr;
+       },
+       named + u" に、復旧に必要な表がありません。"},
+      {"held by the system's engine in its own mode",
+       [&] { return std::make_shared<TRowLockHolder>(LinuxPath(database), 1, THolder::SystemEngine); },
+       named +
+           u" を、別のプログラムが使用しています。そのプログラム（データベースのバックアップなど）を終了してから、もう一度起動してください。"},
+      {"no DATAPATH in the interface ini",
+       [] {
+         sample_detail::WriteInterfaceIni(u"2015", u"");
+         return nullptr;
+       },
+       u"関与先のデータフォルダーが分かりません。C:\\ZEL\\Zu2015\\TViVizev.ini の DATAPATH "
+       u"が空です。ＱＶ法定調書作成システムで関与先のデータを開き直してから、もう一度起動してください。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     InstallSmallClient();
-    c.Damage();
+    const std::shared_ptr<void> kept = c.Damage();
 
     const TRun run = RunTool();
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Message + u"."));
+    EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  }
+}
+
+// A client database with code of its own (a trigger, a procedure, a function) is refused
+// before the run reads a slip, naming the object: a trigger that would write another database
+// writes nothing, and one that loops at every attach does not run.
+TEST_F(RepairToolFaultTest, ADatabaseWithCodeOfItsOwnIsRefusedBeforeAnyWrite) {
+  struct TCase {
+    const char* Name;
+    String Statement;
+    String Object;
+  };
+  const std::vector<TCase> cases = {
+      {"a trigger writing another database",
+       u"create trigger SAGENSEN_AU for SAGENSEN after update as begin execute statement "
+       u"'update OTHER set V = 1' on external '" +
+           Utf8ToString(LinuxPath(OtherDatabase).string()) + u"' as user 'SYSDBA'; end",
+       u"トリガー SAGENSEN_AU"},
+      {"a trigger looping at every attach", u"create trigger LOOP_AT_ATTACH on connect as begin while (1 = 1) do begin end end",
+       u"トリガー LOOP_AT_ATTACH"},
+      {"a procedure", u"create procedure NOTHING as begin end", u"ストアドプロシージャ NOTHING"},
+      {"a function", u"create function ONE returns integer as begin return 1; end", u"関数 ONE"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    CreateDatabaseFile(OtherDatabase, 4096, false);
+    ExecSql(OtherDatabase, u"create table OTHER (V integer)");
+    ExecSql(OtherDatabase, u"insert into OTHER values (0)");
+    Execute(c.Statement);
+    const TDatabaseRows before = DatabaseRows();
+
+    const TRun run = RunTool();
+    ExpectStoppedBeforeAnyWrite(run, before);
     EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]),
-              StringToUtf8(u"データベース " + database + c.Failure + u"."));
+              StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" には、" + c.Object +
+                           u" があります。関与先のデータベースにないはずの処理が含まれているため、復旧処理を行いません。."));
+    EXPECT_EQ(SelectInteger(OtherDatabase, u"select V from OTHER"), 0);
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
   }
 }

@@ -182,10 +182,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   Install();
   StartMainApplication();
   // The database refuses the update of slip 16, after slips 1, 2 and 15 were written.
-  Execute(u"create exception E_REPAIR_STOP 'the test stops the repair'");
-  Execute(
-      u"create trigger T_REPAIR_STOP for SAGENSEN before update as begin "
-      u"if (new.ID = 16) then exception E_REPAIR_STOP; end");
+  Execute(u"alter table SAGENSEN add constraint C_REPAIR_STOP check (ID <> 16 or KYUHOTOWNCD is null)");
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
   const String from = StampNow();
   const TRun run = RunTool();
@@ -218,7 +215,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 
-  Execute(u"drop trigger T_REPAIR_STOP");
+  Execute(u"alter table SAGENSEN drop constraint C_REPAIR_STOP");
   const TRun rerun = RunTool();
   EXPECT_EQ(rerun.ExitCode, 0);
   EXPECT_TRUE(rerun.Boxes.empty());

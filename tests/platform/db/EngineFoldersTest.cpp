@@ -320,6 +320,32 @@ TEST(EngineFoldersTest, OnlyTheGroupsMembersUseTheMachinesLockFolder) {
   EXPECT_FALSE(TakenByOtherUser({}));
 }
 
+constexpr char kReaderVariable[] = "ENGINE_FOLDERS_TEST_READER";
+
+// A file that the user may only read is refused at the attach with the engine's code for a
+// missing right, which the programs tell apart from damage; the other user plays it, since
+// root may write any file.
+TEST(EngineFoldersTest, AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite) {
+  if (const char* value = std::getenv(kReaderVariable)) {
+    const test_child::TChildSide side = test_child::ChildSide(value);
+    try {
+      TFbAttachment attachment = AttachDatabase(side.Setting, "SYSDBA", "");
+      test_child::WriteLine(side.Out, "attached");
+    } catch (const EFDDBEngineException& e) {
+      test_child::WriteLine(side.Out, e.HasCode(isc_no_priv) ? "no right to write" : StringToUtf8(e.Message()));
+    }
+    return;
+  }
+  const TSharedDatabase database;
+  fs::permissions(database.File(), fs::perms(0444));
+  const TOtherUsersFolder home;
+  test_child::TTestChild reader("EngineFoldersTest.AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite", kReaderVariable,
+                                database.File().string(),
+                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {fixtures::GroupId(kSharedLockGroup)}});
+  EXPECT_EQ(reader.Read(), "no right to write");
+  EXPECT_EQ(reader.Wait(), 0);
+}
+
 // The variables of the environment that choose the root, set for a test and put back after.
 class TRootEnvironment {
  public:
