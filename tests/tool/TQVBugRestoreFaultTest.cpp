@@ -28,6 +28,7 @@
 #include "platform/win/WinError.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/tool/RepairToolTest.h"
+#include "tool/TQVBugClientLock.h"
 
 namespace {
 
@@ -497,8 +498,8 @@ TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSl
 // file and the cause, before it reads or writes anything of the client.
 TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   InstallSmallClient();
-  const String lockFile = String(ClientDataPath) + u"\\Trn\\TQVBugRestore.lck";
-  std::filesystem::create_directory(LinuxPath(lockFile));
+  const String lockFile = TRepairClientLock::FileName(SampleOfficeCode, SampleClientCode);
+  std::filesystem::create_directories(LinuxPath(lockFile));
   const TDatabaseRows before = DatabaseRows();
 
   const TRun run = RunTool();
