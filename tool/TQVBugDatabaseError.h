@@ -8,3 +8,5 @@
 
 // The failure of DatabaseFile as a sentence for the user, by the engine's codes of the error.
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile);
+// The failure to open DatabaseFile, as DatabaseErrorMessage gives it.
+String DatabaseOpenErrorMessage(const String& DatabaseFile);

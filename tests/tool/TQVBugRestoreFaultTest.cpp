@@ -514,33 +514,42 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
 }
 
 // A client database that cannot be used stops the run with the failure in the user's words,
-// naming the database as the main application names it, before any write.
+// naming the database as the main application names it, before any write. Without a client
+// row the record is empty, and so is the folder of the database its slips are looked for in.
 TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
   const String database = YearDatabasePath(ClientDataPath);
+  const String cannotOpen = u" を開けません。ファイルが見つからないか、開くことが許されていません。";
   struct TCase {
     const char* Name;
     std::function<void()> Damage;
+    String Database;
     String Failure;
   };
   const std::vector<TCase> cases = {
-      {"no database", [&] { std::filesystem::remove(LinuxPath(database)); },
-       u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
-      {"a text file", [&] { TSuiteInstallation::WriteFile(database, "no database\r\n"); },
+      {"no database", [&] { std::filesystem::remove(LinuxPath(database)); }, database, cannotOpen},
+      {"a text file", [&] { TSuiteInstallation::WriteFile(database, "no database\r\n"); }, database,
        u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
-      {"the slip table dropped", [] { Execute(u"drop table SAGENSEN"); }, u" に、復旧に必要な表がありません。"},
+      {"the slip table dropped", [] { Execute(u"drop table SAGENSEN"); }, database, u" に、復旧に必要な表がありません。"},
+      {"no client row", [] { Execute(u"delete from KANYO"); }, u"\\Y40DATA.KFB", cannotOpen},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     InstallSmallClient();
     c.Damage();
+    // Without the client row the database still reads: its slips stay as they were.
+    const bool readable = c.Database != database;
+    const auto slipsBefore = readable ? Rows(u"SAGENSEN", u"ID") : decltype(Rows(u"SAGENSEN", u"ID"))();
 
     const TRun run = RunTool();
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Summaries.empty());
     EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]),
-              StringToUtf8(u"データベース " + database + c.Failure + u"."));
+              StringToUtf8(u"データベース " + c.Database + c.Failure + u"."));
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
+    if (readable) {
+      EXPECT_EQ(Rows(u"SAGENSEN", u"ID"), slipsBefore);
+    }
   }
 }
 
