@@ -35,7 +35,7 @@ bool HasLineBreak(const String& s) { return s.find_first_of(u"\r\n") != String::
 
 // A name that the file would read back as another key, a comment or another section.
 void RefuseUnwritableNames(const String& Section, const String& Ident) {
-  if (HasLineBreak(Section) || Section.find(u']') != String::npos) {
+  if (HasLineBreak(Section)) {
     throw EssIniError(u"設定ファイルに書けないセクション名です: " + Section, ssIniErrorCode);
   }
   const String key = Trim(Ident);

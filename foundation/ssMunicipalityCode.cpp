@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,7 +80,7 @@ bool IsPrefectureName(const String& name) {
 }
 
 // Whether the lines of a file make the whole national table (TssMunicipalityTable::Defect),
-// told line by line as the load reads them; keeps the first fault.
+// told line by line as the load reads them; keeps the fault of the earliest line.
 class TWholeTableCheck {
  public:
   // name: the line's municipality name as written, before a ward loses its city's name.
@@ -103,15 +104,10 @@ class TWholeTableCheck {
         FCity = entry;
         FCityLine = FLine;
         FCityHasWard = false;
+        FCities[entry->MunicipalityCode()] = entry;
         break;
       case TssGovDesignateKbn::gdkGovDesignated:
-        if (entry->GovDesignateParent() == nullptr) {
-          Fault(Format(u"%d 行目の区の前に、その市の行がありません。", FLine));
-        } else if (!StartsStr(entry->GovDesignateParent()->MunicipalityName(), name)) {
-          // The ward of a city whose own line is missing would take the city before it.
-          Fault(Format(u"%d 行目の%sは、その前の%sの区ではありません。", FLine, name,
-                       entry->GovDesignateParent()->MunicipalityName()));
-        }
+        FWards.push_back({FLine, entry, name});
         FCityHasWard = true;
         break;
       case TssGovDesignateKbn::gdkSpecialParent:
@@ -125,26 +121,58 @@ class TWholeTableCheck {
 
   String Defect() {
     CloseCity();
-    if (!FAnyEntry) Fault(u"市町村の行がありません。");
+    for (const TWard& ward : FWards) CheckWard(ward);
+    if (!FAnyEntry) Fault(EndOfTable, u"市町村の行がありません。");
     for (Integer prefecture = 1; prefecture <= PrefectureCount; ++prefecture) {
       if (!FPrefectures[static_cast<std::size_t>(prefecture)]) {
-        Fault(Format(u"都道府県コード %.2d の行がありません。", prefecture));
+        Fault(EndOfTable, Format(u"都道府県コード %.2d の行がありません。", prefecture));
       }
     }
     return FDefect;
   }
 
  private:
-  void Fault(const String& text) {
-    if (FDefect.empty()) FDefect = text;
+  struct TWard {
+    Integer Line;
+    const TssMunicipalityData* Entry;
+    String Name;
+  };
+  static constexpr Integer EndOfTable = std::numeric_limits<Integer>::max();
+
+  void Fault(Integer line, const String& text) {
+    if (!FDefect.empty() && line >= FDefectLine) return;
+    FDefect = text;
+    FDefectLine = line;
   }
-  void Unreadable() { Fault(Format(u"%d 行目を市町村の行として読み取れません。", FLine)); }
+  void Unreadable() { Fault(FLine, Format(u"%d 行目を市町村の行として読み取れません。", FLine)); }
   // Without its wards, an address in one of them would take the city's own code.
   void CloseCity() {
     if (FCity != nullptr && !FCityHasWard) {
-      Fault(Format(u"%d 行目の%sの後に、その区の行がありません。", FCityLine, FCity->MunicipalityName()));
+      Fault(FCityLine, Format(u"%d 行目の%sの後に、その区の行がありません。", FCityLine, FCity->MunicipalityName()));
     }
     FCity = nullptr;
+  }
+  // The designated city a ward's code lies under: the city of its prefecture with the highest
+  // code below the ward's.
+  const TssMunicipalityData* CityByCode(Integer code) const {
+    auto city = FCities.lower_bound(code);
+    if (city == FCities.begin()) return nullptr;
+    --city;
+    return city->second->PrefectureCode() == code / 1000 ? city->second : nullptr;
+  }
+  // A ward belongs to the city its code lies under, which must be the city the load gave it
+  // (the one before it); a ward named with a city in front must name that city.
+  void CheckWard(const TWard& ward) {
+    const TssMunicipalityData* parent = ward.Entry->GovDesignateParent();
+    const TssMunicipalityData* city = CityByCode(ward.Entry->MunicipalityCode());
+    if (parent == nullptr || city == nullptr) {
+      return Fault(ward.Line, Format(u"%d 行目の区の前に、その市の行がありません。", ward.Line));
+    }
+    const bool namesACity = ward.Name.find(u'市') != String::npos;
+    if (city != parent || (namesACity && !StartsStr(city->MunicipalityName(), ward.Name))) {
+      Fault(ward.Line, Format(u"%d 行目の%sは、その前の%sの区ではありません。", ward.Line, ward.Name,
+                              parent->MunicipalityName()));
+    }
   }
 
   Integer FLine = 0;
@@ -152,8 +180,11 @@ class TWholeTableCheck {
   const TssMunicipalityData* FCity = nullptr;
   Integer FCityLine = 0;
   bool FCityHasWard = false;
+  std::map<Integer, const TssMunicipalityData*> FCities;
+  std::vector<TWard> FWards;
   std::array<bool, PrefectureCount + 1> FPrefectures{};
   String FDefect;
+  Integer FDefectLine = 0;
 };
 
 template <class Target>

@@ -1,32 +1,33 @@
 #include "tool/TQVBugClientLock.h"
 
-#include <algorithm>
-#include <array>
-
+#include "platform/win/Environment.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 
 namespace {
 
-constexpr char16_t LockFileName[] = u"Trn\\TQVBugRestore.lck";
+constexpr char16_t LockFilePrefix[] = u"TQVBugRestore_";
+constexpr char16_t LockFileExt[] = u".lck";
 
-// The errors of a data folder without its database folder, or of a drive that is not there.
-constexpr std::array<Cardinal, 3> NoDatabaseFolder = {ERROR_PATH_NOT_FOUND, ERROR_INVALID_DRIVE, ERROR_NOT_READY};
+// A code as part of a file name: what a file name cannot hold becomes "_".
+String NamePart(const String& Code) {
+  String part = Code;
+  for (char16_t& c : part) {
+    if (c < u' ' || String(u"\\/:*?\"<>|").find(c) != String::npos) c = u'_';
+  }
+  return part;
+}
 
 }  // namespace
 
-Cardinal TRepairClientLock::Acquire(const String& DataPath) {
-  // The file goes with the lock: the client data manager would store it with the data.
-  FFile = CreateFile(FileName(DataPath), GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+Cardinal TRepairClientLock::Acquire(const String& AoCode, const String& ClCode) {
+  const String fileName = FileName(AoCode, ClCode);
+  ForceDirectories(ExtractFileDir(fileName));
+  FFile = CreateFile(fileName, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
-  if (FFile != nullptr) return ERROR_SUCCESS;
-  const Cardinal error = GetLastError();
-  if (std::find(NoDatabaseFolder.begin(), NoDatabaseFolder.end(), error) != NoDatabaseFolder.end()) {
-    return ERROR_SUCCESS;
-  }
-  return error;
+  return FFile != nullptr ? ERROR_SUCCESS : GetLastError();
 }
 
-String TRepairClientLock::FileName(const String& DataPath) {
-  return IncludeTrailingPathDelimiter(DataPath) + LockFileName;
+String TRepairClientLock::FileName(const String& AoCode, const String& ClCode) {
+  return GetTempPath() + LockFilePrefix + NamePart(AoCode) + u"_" + NamePart(ClCode) + LockFileExt;
 }

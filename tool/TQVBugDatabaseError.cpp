@@ -22,13 +22,15 @@ struct TCause {
   const char16_t* Text;
 };
 
+constexpr char16_t CannotOpen[] = u" を開けません。ファイルが見つからないか、開くことが許されていません。";
+
 // The first cause whose code the error carries; the order puts the most telling first.
 constexpr std::array<TCause, 8> Causes = {{
     {AlreadyOpened,
      u" を、別のプログラムが使用しています。そのプログラム（データベースのバックアップなど）を終了してから、もう一度起動してください。"},
     {NoPermission,
      u" に書き込めません。ファイルが読み取り専用になっています。読み取り専用を解除してから、もう一度起動してください。"},
-    {OpenFailed, u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+    {OpenFailed, CannotOpen},
     {WriteFailed, u" に書き込めません。ディスクの空き領域が不足しているか、書き込むことが許されていません。"},
     {BadDatabaseFormat, u" を読み取れません。データベースのファイルではないか、壊れています。"},
     {IoError, u" を読み取れません。ファイルが壊れているか、途中で切れています。"},
@@ -40,6 +42,8 @@ constexpr char16_t RowLocked[] =
     u" の行を、別のプログラムが変更しています。そのプログラムの処理が終わってから、もう一度起動してください。";
 constexpr char16_t OtherFailure[] = u" の処理中にエラーが発生しました。";
 
+String DatabaseNamed(const String& DatabaseFile) { return u"データベース " + DatabaseFile; }
+
 }  // namespace
 
 String EngineFolderMessage(const EFDEngineFolderError& Error) {
@@ -49,10 +53,12 @@ String EngineFolderMessage(const EFDEngineFolderError& Error) {
 }
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
-  const String named = u"データベース " + DatabaseFile;
+  const String named = DatabaseNamed(DatabaseFile);
   if (Error.Kind() == TFDCommandExceptionKind::ekRecordLocked) return named + RowLocked;
   for (const TCause& cause : Causes) {
     if (Error.HasCode(cause.Code)) return named + cause.Text;
   }
   return named + OtherFailure;
 }
+
+String DatabaseOpenErrorMessage(const String& DatabaseFile) { return DatabaseNamed(DatabaseFile) + CannotOpen; }

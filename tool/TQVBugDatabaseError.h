@@ -11,3 +11,5 @@
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile);
 // A folder of the engine that this process cannot use, as a sentence for the user.
 String EngineFolderMessage(const EFDEngineFolderError& Error);
+// The failure to open DatabaseFile, as DatabaseErrorMessage gives it.
+String DatabaseOpenErrorMessage(const String& DatabaseFile);

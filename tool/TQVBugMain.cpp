@@ -96,13 +96,13 @@ bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenY
 
 // A second tool on the same client is refused before it reads or writes anything of it, and
 // so is a tool whose lock cannot be made: it could not keep a second one away.
-bool CheckClientFree(TRepairClientLock& Lock, const String& DataPath) {
-  const Cardinal error = Lock.Acquire(DataPath);
+bool CheckClientFree(TRepairClientLock& Lock, const TProgramValues& Values) {
+  const Cardinal error = Lock.Acquire(Values.AoCode, Values.ClCode);
   if (error == ERROR_SUCCESS) return true;
+  const String lockFile = TRepairClientLock::FileName(Values.AoCode, Values.ClCode);
   const String message = error == ERROR_SHARING_VIOLATION
                              ? String(ClientBusyMessage)
-                             : u"ファイル " + TRepairClientLock::FileName(DataPath) + u" を作成できません。" +
-                                   SysErrorMessage(error);
+                             : u"ファイル " + lockFile + u" を作成できません。" + SysErrorMessage(error);
   ShowMessageBox(nullptr, u"復旧処理", message, 1, u"復旧ツール", 0);
   Application()->Terminate();
   return false;
@@ -129,7 +129,7 @@ int MainBlock() {
   ReadInterfaceIni(values);
   if (!CheckOpenYear(values)) return recRefused;
   TRepairClientLock clientLock;
-  if (!CheckClientFree(clientLock, values.DataPath)) return recClientBusy;
+  if (!CheckClientFree(clientLock, values)) return recClientBusy;
   const TfmRestoreMain* form = CreateRestoreForm(values);
   // The main application's own copy of the database library; no connection is open yet.
   FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);

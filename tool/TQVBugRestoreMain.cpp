@@ -46,6 +46,8 @@ constexpr Byte InformationStyle = 10;
 
 // The client database under the data folder, as the main application names it.
 constexpr char16_t ClientDatabaseName[] = u"Trn\\Y40DATA.KFB";
+// The database of a controller, in its record's DBPath.
+constexpr char16_t RecordDatabaseName[] = u"Y40DATA.KFB";
 constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 // Beside the employee log while it names slips of a run that has not finished.
 constexpr char16_t UnfinishedMarkName[] = u"trn\\QBugLog1.unfinished";
@@ -266,11 +268,17 @@ void TfmRestoreMain::KeepUnfinishedLog() {
 
 bool TfmRestoreMain::ConsideredAnyone() const { return FLogList->Count() > FKeptLines; }
 
+// Without a client row the record stays empty, and the slip controller of an empty record
+// looks for its database in no folder: the run ends with that database's open error.
 void TfmRestoreMain::ReadKanyo(ZOZConnectDataModule& Database) {
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
   ctrl.ShareConnectionOf(Database);
-  FKanyo->Assign(ctrl.Kanyo());
+  const TKanyo* kanyo = ctrl.Kanyo();
+  FKanyo->Assign(kanyo);
+  if (kanyo == nullptr) {
+    throw EDatabaseError(DatabaseOpenErrorMessage(IncludeTrailingPathDelimiter(FKanyo->DBPath()) + RecordDatabaseName));
+  }
 }
 
 // The client's row changes only when the slips' writes moved its marks.

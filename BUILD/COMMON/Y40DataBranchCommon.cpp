@@ -243,10 +243,13 @@ std::unique_ptr<TssIniFile> OpenProcModeIni() {
   return OpenLockedIni(ProcModeFile, folder, ForeignIniRetry, ForeignIniWait);
 }
 
+constexpr char16_t NoHostFolderMessage[] =
+    u"ファイル ProcMode.Ini に書き込めません。呼び出し元プログラムのフォルダーが分かりません。";
+
 // The same for a write: one that cannot reach the file is refused, not dropped.
 std::unique_ptr<TssIniFile> OpenProcModeIniToWrite() {
   std::unique_ptr<TssIniFile> ini = OpenProcModeIni();
-  if (!ini) throw EssIniError(u"ProcMode.Ini: the host program's folder is unknown", ssIniErrorCode);
+  if (!ini) throw EssIniError(NoHostFolderMessage, ssIniErrorCode);
   return ini;
 }
 
@@ -717,14 +720,12 @@ bool MoveSentTree(const String& Source, const String& Target) {
   return true;
 }
 
-// The client record of the client folder's database, which must exist.
+// The client record of the client folder's database, which must exist; none when the
+// database holds no client row, and then there is nothing to reset.
 TKanyo* ClientOf(TKanyoDBCtrl& Ctrl, const String& ClientDir, const char16_t* Message) {
   Y40Assert(FileExists(ClientDir + u"\\Trn\\Y40DATA.KFB"), Message, Unit);
   Ctrl.SetPath(ClientDir);
-  TKanyo* kanyo = Ctrl.Kanyo();
-  // Without its client row there is nothing to reset: that is the caller's error, not a reset.
-  Y40Assert(kanyo != nullptr, Message, Unit);
-  return kanyo;
+  return Ctrl.Kanyo();
 }
 
 template <class TCtrl>
@@ -921,6 +922,7 @@ void TDataBranch::DeleteY40NDtMv(const String& trnDir) {
 void TDataBranch::ClearIsChangeXX(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   TKanyo* kanyo = ClientOf(ctrl, trnDir, u"Y40DATA.KFB for the KANYO ClearIsChangeXX methods is not found.");
+  if (kanyo == nullptr) return;
   kanyo->ResetChangeMarks();
   ctrl.Write(kanyo);
 }
@@ -928,6 +930,7 @@ void TDataBranch::ClearIsChangeXX(const String& trnDir) {
 void TDataBranch::ClearEtSkDvAndFstMrgDv(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
+  if (kanyo == nullptr) return;
   {
     TSaGensenDBCtrl saGensen(kanyo, true);
     saGensen.ClearETAndFstDiv();
@@ -944,6 +947,7 @@ void TDataBranch::DeleteReSendRecord(const String& trnDir) {
   TKanyoDBCtrl ctrl;
   // The message names ClearEtSkDvAndFstMrgDv, as the statutory system has always shown it.
   TKanyo* kanyo = ClientOf(ctrl, trnDir, ClearEtSkDvMessage);
+  if (kanyo == nullptr) return;
   ForEachSummaryTable([&](auto table) {
     typename decltype(table)::type::Ctrl summary(kanyo);
     summary.DeleteReSendRecord();

@@ -119,7 +119,7 @@ class TDataBranch : public TY40ClassBase {
   static void MakeY40NDtMv(const String& trnDir);
   static void DeleteY40NDtMv(const String& trnDir);
   // trnDir is a client folder: its database is trnDir\Trn\Y40DATA.KFB. Without that database
-  // or without its client row they fail their assertion.
+  // they fail their assertion; without its client row they change nothing.
   static void ClearIsChangeXX(const String& trnDir);
   static void ClearEtSkDvAndFstMrgDv(const String& trnDir);
   static void DeleteReSendRecord(const String& trnDir);

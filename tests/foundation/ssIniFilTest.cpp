@@ -175,8 +175,8 @@ TEST_F(ssIniFilTest, NamesThatWouldReadBackAsSomethingElseAreRefusedAndNothingIs
     const char16_t* Ident;
   } refused[] = {
       {u"Menu", u"="},         {u"Menu", u"a=b"},     {u"Menu", u" ;note"}, {u"Menu", u"[Other]"},
-      {u"Menu", u"k\r"},       {u"Menu", u"k\nAppDir"}, {u"", u"="},          {u"a]b", u"k"},
-      {u"Menu]", u"k"},        {u"Me\r\nnu", u"k"},    {u"Menu\n", u""},
+      {u"Menu", u"k\r"},       {u"Menu", u"k\nAppDir"}, {u"", u"="},          {u"Me\r\nnu", u"k"},
+      {u"Menu\n", u""},
   };
   {
     auto ini = Open();
@@ -191,10 +191,15 @@ TEST_F(ssIniFilTest, NamesThatWouldReadBackAsSomethingElseAreRefusedAndNothingIs
   auto ini = Open();
   ini->WriteString(u"[Menu", u"k;[x", u"a=b");
   ini->WriteString(u"Menu", u"x]", u"1");
+  ini->WriteString(u"a]b", u"k", u"2");
+  ini->WriteString(u"Menu]", u"k", u"3");
   ini->Close();
   auto reread = Open();
   EXPECT_EQ(reread->ReadString(u"[Menu", u"k;[x", u""), u"a=b");
   EXPECT_EQ(reread->ReadString(u"Menu", u"x]", u""), u"1");
+  EXPECT_EQ(reread->ReadString(u"a]b", u"k", u""), u"2");
+  EXPECT_EQ(reread->ReadString(u"Menu]", u"k", u""), u"3");
+  EXPECT_EQ(reread->ReadString(u"Menu", u"AppDir", u""), u"C:\\App");
 }
 
 TEST_F(ssIniFilTest, EraseSectionKeepsItsCommentsInTheSectionBefore) {

@@ -147,6 +147,25 @@ std::pair<std::size_t, Integer> NationalLine(const String& text, const String& s
   return {at, static_cast<Integer>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n')) + 1};
 }
 
+// The table with every ward of a designated city named without its city: 14101,神奈川県,鶴見区.
+String WardsNamedAlone(const String& table) {
+  String result;
+  std::size_t at = 0;
+  while (at < table.size()) {
+    const std::size_t end = std::min(table.find(u'\n', at), table.size() - 1) + 1;
+    String line = table.substr(at, end - at);
+    at = end;
+    const std::size_t nameAt = line.find(u',', line.find(u',') + 1) + 1;
+    const Integer code = std::atoi(StringToUtf8(line.substr(0, 5)).c_str());
+    const std::size_t city = line.find(u'市', nameAt);
+    const bool ward = code / 100 % 10 == 1 && code / 100 != 131 && city != String::npos &&
+                      line.find(u'区', city) != String::npos;
+    if (ward) line.erase(nameAt, city + 1 - nameAt);
+    result += line;
+  }
+  return result;
+}
+
 // Whether a file reads as the whole national table, told when it is loaded; the search takes
 // any table all the same.
 TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTable) {
@@ -159,6 +178,11 @@ TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTab
   const auto [hyogoAt, hyogoLine] = NationalLine(national, u"28000,");
   const String noYokohamaWards = Format(u"%d 行目の横浜市の後に、その区の行がありません。", yokohamaLine);
   const String unreadableBeforeHyogo = Format(u"%d 行目を市町村の行として読み取れません。", hyogoLine);
+  const String alone = WardsNamedAlone(national);
+  const std::size_t tsuzukiAt = NationalLine(alone, u"14118,").first;
+  const String tsuzuki = alone.substr(tsuzukiAt, alone.find(u'\n', tsuzukiAt) + 1 - tsuzukiAt);
+  const std::size_t kawasakiAtAlone = NationalLine(alone, u"14130,").first;
+  const std::size_t aloneKawasakiWardsAt = NationalLine(alone, u"14131,").first;
   struct Case {
     const char* Name;
     std::string Bytes;
@@ -186,6 +210,11 @@ TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTab
       {"a designated city's own line removed, its wards after another city's",
        StringToAnsi(national.substr(0, kawasakiAt) + national.substr(kawasakiWardsAt)),
        Format(u"%d 行目の川崎市川崎区は、その前の横浜市の区ではありません。", kawasakiLine)},
+      {"wards named without their city", StringToAnsi(alone), u""},
+      {"a ward named alone after another city",
+       StringToAnsi(alone.substr(0, tsuzukiAt) + alone.substr(kawasakiAtAlone, aloneKawasakiWardsAt - kawasakiAtAlone) +
+                    tsuzuki + alone.substr(aloneKawasakiWardsAt)),
+       Format(u"%d 行目の都筑区は、その前の川崎市の区ではありません。", kawasakiLine)},
       {"a prefecture removed", StringToAnsi(national.substr(0, osakaAt) + national.substr(hyogoAt)),
        u"都道府県コード 27 の行がありません。"},
   };

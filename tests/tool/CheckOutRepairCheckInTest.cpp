@@ -15,10 +15,12 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/WinError.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/SampleStoredClient.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/tool/RepairToolTest.h"
+#include "tool/TQVBugClientLock.h"
 
 namespace {
 
@@ -84,6 +86,25 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   ExpectSound(stored + u"\\Y40DATA.KFB", "checked in");
   ExpectRepairedSlips(slipsBefore, stored + u"\\Y40DATA.KFB");
   EXPECT_EQ(WindowsFileText(stored + u"\\QBugLog1"), employeeLog);
+}
+
+// The tool guards its client from its start to its exit, while its form waits too; the main
+// application checks the client in meanwhile, and the guard is not in what it packs.
+TEST_F(CheckOutRepairCheckInTest, AToolHoldingItsGuardLeavesTheCheckInFree) {
+  Install();
+  const String storage = StoreSampleClient();
+  TaaCDMData session(storage);
+  ASSERT_EQ(session.CheckOut(), 0);
+  TRepairClientLock guard;
+  ASSERT_EQ(guard.Acquire(SampleOfficeCode, SampleClientCode), Cardinal(ERROR_SUCCESS));
+  TRepairClientLock second;
+  EXPECT_EQ(second.Acquire(SampleOfficeCode, SampleClientCode), Cardinal(ERROR_SHARING_VIOLATION));
+
+  ASSERT_EQ(session.CheckIn(), 0);
+  EXPECT_FALSE(DirectoryExists(session.DataDir()));
+  const std::set<std::string> members =
+      ExtractWithLhasa(storage + u"\\Org\\ZELDT.lzh", MapWindowsPath(u"C:\\").Path / "Stored");
+  EXPECT_EQ(members, (std::set<std::string>{"y40data.kfb"}));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/tool/RepairToolTest.h"
+#include "tool/TQVBugClientLock.h"
 
 namespace {
 
@@ -555,8 +556,8 @@ TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSl
 // file and the cause, before it reads or writes anything of the client.
 TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   InstallSmallClient();
-  const String lockFile = String(ClientDataPath) + u"\\Trn\\TQVBugRestore.lck";
-  std::filesystem::create_directory(LinuxPath(lockFile));
+  const String lockFile = TRepairClientLock::FileName(SampleOfficeCode, SampleClientCode);
+  std::filesystem::create_directories(LinuxPath(lockFile));
   const TDatabaseRows before = DatabaseRows();
 
   const TRun run = RunTool();
@@ -571,7 +572,8 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
 }
 
 // A client database that cannot be used stops the run with the failure in the user's words,
-// naming the database as the main application names it, before any write.
+// naming the database as the main application names it, before any write. Without a client
+// row the record is empty, and so is the folder of the database its slips are looked for in.
 TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
   const String database = YearDatabasePath(ClientDataPath);
   const String named = u"データベース " + database;
@@ -611,6 +613,13 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
        },
        u"関与先のデータフォルダーが分かりません。C:\\ZEL\\Zu2015\\TViVizev.ini の DATAPATH "
        u"が空です。ＱＶ法定調書作成システムで関与先のデータを開き直してから、もう一度起動してください。"},
+      // Without a client row the record is empty, and so is the folder its database lies in.
+      {"no client row",
+       [] {
+         Execute(u"delete from KANYO");
+         return nullptr;
+       },
+       u"データベース \\Y40DATA.KFB を開けません。ファイルが見つからないか、開くことが許されていません。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

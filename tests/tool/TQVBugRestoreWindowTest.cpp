@@ -32,6 +32,7 @@
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tool/TQVBugClientLock.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBefore
     EXPECT_EQ(tool.WaitForExit(), std::optional<int>(1));
     std::ifstream written(errors);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), c.Message + "\n");
-    EXPECT_FALSE(FileExists(String(ClientDataPath) + u"\\Trn\\TQVBugRestore.lck"));
+    EXPECT_FALSE(FileExists(TRepairClientLock::FileName(SampleOfficeCode, SampleClientCode)));
   }
 }
 

@@ -230,8 +230,16 @@ TEST_F(TDataBranchTest, WithoutTheHostFolderThereIsNoProcessModeFile) {
   ASSERT_TRUE(SetCurrentDir(u"C:\\"));
   TProcModeItems items;
   items.Id.SetAsInteger(1);
-  EXPECT_THROW(TDataBranch::WriteProcMode(Key, Year, &items), EssIniError);
-  EXPECT_THROW(TDataBranch::EntryDelProcMode(Key, Year), EssIniError);
+  for (const auto& change : {std::function<void()>([&] { TDataBranch::WriteProcMode(Key, Year, &items); }),
+                             std::function<void()>([] { TDataBranch::EntryDelProcMode(Key, Year); })}) {
+    try {
+      change();
+      ADD_FAILURE() << "no error";
+    } catch (const EssIniError& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()),
+                "ファイル ProcMode.Ini に書き込めません。呼び出し元プログラムのフォルダーが分かりません。");
+    }
+  }
   EXPECT_FALSE(FileExists(u"C:\\ProcMode.Ini"));
   WriteIni(u"C:\\", u"ProcMode.Ini", Year, Key, u"1,1,0,0,0,1,0,0");
   EXPECT_FALSE(TDataBranch::ReadProcMode(Key, Year, &items));

@@ -668,12 +668,21 @@ TEST_F(DataBranchResetTest, EachResetNeedsTheClientDatabase) {
   }
 }
 
-// A client database without its client row resets nothing and says so.
-TEST_F(DataBranchResetTest, EachResetNeedsTheClientRow) {
-  Exec(u"delete from KANYO");
+// A client database without its client row has nothing to reset: each reset changes nothing.
+TEST_F(DataBranchResetTest, WithoutTheClientRowEachResetChangesNothing) {
+  for (const char16_t* id : {u"1", u"2"}) {
+    Exec(u"insert into SAGENSEN (ID, ETAXSHINKOKUDIV, FIRSTSENDMARGEDIV) values (" + String(id) + u", 'c', '2')");
+  }
+  const TY40SumLayout* summary = SummaryLayouts().front();
+  Exec(u"insert into " + summary->Table + u" (ID, " + summary->Prefix + u"ETAXSHINKOKUDIV, " + summary->Prefix +
+       u"GOUKEICALCDIV, LASTUPDATE) values (1, 'c', '1', '2015-01-01')");
   const std::function<void(const String&)> resets[] = {TDataBranch::ClearIsChangeXX, TDataBranch::ClearEtSkDvAndFstMrgDv,
                                                       TDataBranch::DeleteReSendRecord};
-  for (const auto& reset : resets) EXPECT_THROW(reset(db.DataPath()), EAssertionFailed);
+  for (const auto& reset : resets) EXPECT_NO_THROW(reset(db.DataPath()));
+  EXPECT_EQ(SelectInteger(db.Path(), u"select count(*) from KANYO"), 0);
+  EXPECT_EQ(Codes(u"SAGENSEN", u"ETAXSHINKOKUDIV"), u"c,c");
+  EXPECT_EQ(Codes(u"SAGENSEN", u"FIRSTSENDMARGEDIV"), u"2,2");
+  EXPECT_EQ(Codes(summary->Table, summary->Prefix + u"ETAXSHINKOKUDIV"), u"c");
 }
 
 // Every change mark that KANYO holds, whichever table it belongs to.
