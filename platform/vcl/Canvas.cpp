@@ -47,9 +47,10 @@ void TCanvas::SetHandle(HDC dc) {
 }
 
 void TCanvas::AdoptHandle(std::unique_ptr<TDeviceContext> dc) {
-  HDC handle = dc.get();
+  // The old context lets go of the font before it is freed.
+  SetHandle(nullptr);
   FOwnedHandle = std::move(dc);
-  SetHandle(handle);
+  SetHandle(FOwnedHandle.get());
 }
 
 void TCanvas::RequireState() {

@@ -551,16 +551,26 @@ class TIconImage {
   bool Shared;
 };
 
-HICON CreateIconFromSurface(TSurfacePtr image, bool shared) {
+namespace {
+
+HICON MakeIcon(TSurfacePtr image, bool shared) {
   if (!image) return nullptr;
   return new TIconImage(ArgbCopy(image.get()), shared);
 }
+
+}  // namespace
+
+HICON CreateIconFromSurface(TSurfacePtr image) { return MakeIcon(std::move(image), false); }
 
 bool DestroyIcon(HICON icon) {
   if (icon == nullptr) return false;
   if (!icon->Shared) delete icon;
   return true;
 }
+
+void TSharedIconRelease::operator()(HICON icon) const { delete icon; }
+
+TSharedIcon CreateSharedIcon(TSurfacePtr image) { return TSharedIcon(MakeIcon(std::move(image), true)); }
 
 cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->Image.get() : nullptr; }
 

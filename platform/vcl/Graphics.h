@@ -316,14 +316,21 @@ class TBitmap : public TGraphic {
   TTransparentMode FTransparentMode = tmAuto;
 };
 
-// A shared icon image: the handle that LoadIcon gives (never freed by its users) or that
+// An icon image: the shared handle that LoadIcon gives (never freed by its users) or one that
 // CreateIconFromSurface makes (freed with DestroyIcon).
 class TIconImage;
 using HICON = TIconImage*;
 
+HICON CreateIconFromSurface(TSurfacePtr image);
 // A shared handle is never freed by DestroyIcon.
-HICON CreateIconFromSurface(TSurfacePtr image, bool shared = false);
 bool DestroyIcon(HICON icon);
+
+// The maker's hold on a shared handle, which frees it at the end.
+struct TSharedIconRelease {
+  void operator()(HICON icon) const;
+};
+using TSharedIcon = std::unique_ptr<TIconImage, TSharedIconRelease>;
+TSharedIcon CreateSharedIcon(TSurfacePtr image);
 // The icon's pixels (ARGB32 with alpha); nullptr for nullptr.
 cairo_surface_t* IconSurface(HICON icon);
 

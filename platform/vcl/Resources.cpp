@@ -255,7 +255,9 @@ struct TBitmapEntry {
 
 struct TIconEntry {
   TIconPainter Painter;
-  HICON Made = nullptr;
+  TSharedIcon Made{};
+  // Replaced icons, whose handles stay valid for those who hold them.
+  std::vector<TSharedIcon> Former{};
 };
 
 String Key(const String& name) { return UpperCase(name); }
@@ -308,22 +310,20 @@ TIconMotif SystemIconMotif(Integer iconId) {
 }  // namespace
 
 HICON LoadIcon(HMODULE, Integer iconId) {
-  static std::map<Integer, HICON> made;
+  static std::map<Integer, TSharedIcon> made;
   auto found = made.find(iconId);
-  if (found != made.end()) return found->second;
+  if (found != made.end()) return found->second.get();
   const TIconMotif motif = SystemIconMotif(iconId);
   if (motif == nullptr) return nullptr;
-  HICON icon = CreateIconFromSurface(PaintIcon(motif), true);
-  made.emplace(iconId, icon);
-  return icon;
+  return made.emplace(iconId, CreateSharedIcon(PaintIcon(motif))).first->second.get();
 }
 
 HICON LoadIcon(HMODULE, const String& name) {
   auto found = NamedIcons().find(Key(name));
   if (found == NamedIcons().end()) return nullptr;
   TIconEntry& entry = found->second;
-  if (entry.Made == nullptr) entry.Made = CreateIconFromSurface(entry.Painter(), true);
-  return entry.Made;
+  if (!entry.Made) entry.Made = CreateSharedIcon(entry.Painter());
+  return entry.Made.get();
 }
 
 void RegisterBitmapResource(const String& name, Integer width, Integer height, TBitmapPainter painter) {
@@ -333,7 +333,7 @@ void RegisterBitmapResource(const String& name, Integer width, Integer height, T
 void RegisterIconResource(const String& name, TIconPainter painter) {
   TIconEntry& entry = NamedIcons()[Key(name)];
   entry.Painter = std::move(painter);
-  entry.Made = nullptr;  // a replaced icon's old handle stays valid for those who hold it
+  if (entry.Made) entry.Former.push_back(std::move(entry.Made));
 }
 
 bool HasBitmapResource(HMODULE, const String& name) { return Bitmaps().count(Key(name)) != 0; }

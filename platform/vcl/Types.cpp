@@ -1,6 +1,19 @@
 #include "platform/vcl/Types.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// A sum beyond the Integer range stops at its limit: positions come from files too.
+Integer ClampedSum(Integer a, Integer b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  return static_cast<Integer>(std::clamp<std::int64_t>(sum, std::numeric_limits<Integer>::min(),
+                                                       std::numeric_limits<Integer>::max()));
+}
+
+}  // namespace
 
 TPoint Point(Integer x, Integer y) { return {x, y}; }
 
@@ -11,7 +24,7 @@ TRect Rect(Integer left, Integer top, Integer right, Integer bottom) { return {l
 TRect Rect(TPoint topLeft, TPoint bottomRight) { return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y}; }
 
 TRect Bounds(Integer left, Integer top, Integer width, Integer height) {
-  return {left, top, left + width, top + height};
+  return {left, top, ClampedSum(left, width), ClampedSum(top, height)};
 }
 
 bool PtInRect(const TRect& rect, TPoint point) {
@@ -67,4 +80,7 @@ bool UnionRect(TRect& dest, const TRect& a, const TRect& b) {
   return true;
 }
 
-TPoint CenterPoint(const TRect& rect) { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+TPoint CenterPoint(const TRect& rect) {
+  return {static_cast<Integer>((std::int64_t{rect.Left} + rect.Right) / 2),
+          static_cast<Integer>((std::int64_t{rect.Top} + rect.Bottom) / 2)};
+}

@@ -47,6 +47,7 @@ TPoint Point(Integer x, Integer y);
 TSize Size(Integer cx, Integer cy);
 TRect Rect(Integer left, Integer top, Integer right, Integer bottom);
 TRect Rect(TPoint topLeft, TPoint bottomRight);
+// Right and bottom stop at the Integer limits.
 TRect Bounds(Integer left, Integer top, Integer width, Integer height);
 
 // Left and top inclusive, right and bottom exclusive.

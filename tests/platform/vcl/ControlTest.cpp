@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -92,6 +94,18 @@ TEST_F(ControlTest, AnchorsKeepDistancesWhenTheParentGrows) {
   EXPECT_EQ(right->BoundsRect(), Bounds(250, 10, 40, 20));
   EXPECT_EQ(both->BoundsRect(), Bounds(10, 40, 280, 20));
   EXPECT_EQ(bottom->BoundsRect(), Bounds(10, 120, 20, 20));
+}
+
+// A place read back from a damaged file may lie at the Integer limits: the far edges stop there.
+TEST_F(ControlTest, AFormAtTheIntegerLimitsKeepsItsPlaceAndItsSize) {
+  constexpr Integer most = std::numeric_limits<Integer>::max();
+  constexpr Integer least = std::numeric_limits<Integer>::min();
+  Form->SetBounds(most, least, 400, 300);
+  EXPECT_EQ(Form->BoundsRect(), Rect(most, least, most, least + 300));
+  EXPECT_EQ(Form->Width(), 400);
+  Form->SetBounds(least, most - 10, 400, 300);
+  EXPECT_EQ(Form->BoundsRect(), Rect(least, most - 10, least + 400, most));
+  EXPECT_EQ(Form->Height(), 300);
 }
 
 TEST_F(ControlTest, ScaleByScalesEdgesAndFontsWithTheWrittenRounding) {
