@@ -161,18 +161,25 @@ class TWholeTableCheck {
     return city->second->PrefectureCode() == code / 1000 ? city->second : nullptr;
   }
   // A ward belongs to the city its code lies under, which must be the city the load gave it
-  // (the one before it); a ward named with a city in front must name that city.
+  // (the one before it); a ward named with a city in front must name that city. A city's
+  // wards are numbered on from its code without skipping a whole ten, so a ward that does
+  // belongs to a city whose line is missing.
   void CheckWard(const TWard& ward) {
+    const Integer code = ward.Entry->MunicipalityCode();
     const TssMunicipalityData* parent = ward.Entry->GovDesignateParent();
-    const TssMunicipalityData* city = CityByCode(ward.Entry->MunicipalityCode());
-    if (parent == nullptr || city == nullptr) {
-      return Fault(ward.Line, Format(u"%d 行目の区の前に、その市の行がありません。", ward.Line));
-    }
+    const TssMunicipalityData* city = CityByCode(code);
+    if (parent == nullptr || city == nullptr) return MissingCity(ward);
     const bool namesACity = ward.Name.find(u'市') != String::npos;
     if (city != parent || (namesACity && !StartsStr(city->MunicipalityName(), ward.Name))) {
-      Fault(ward.Line, Format(u"%d 行目の%sは、その前の%sの区ではありません。", ward.Line, ward.Name,
-                              parent->MunicipalityName()));
+      return Fault(ward.Line, Format(u"%d 行目の%sは、その前の%sの区ではありません。", ward.Line, ward.Name,
+                                     parent->MunicipalityName()));
     }
+    const auto last = FLastWardCodes.try_emplace(city, city->MunicipalityCode()).first;
+    if (code / 10 - last->second / 10 >= 2) return MissingCity(ward);
+    last->second = code;
+  }
+  void MissingCity(const TWard& ward) {
+    Fault(ward.Line, Format(u"%d 行目の区の前に、その市の行がありません。", ward.Line));
   }
 
   Integer FLine = 0;
@@ -182,6 +189,8 @@ class TWholeTableCheck {
   bool FCityHasWard = false;
   std::map<Integer, const TssMunicipalityData*> FCities;
   std::vector<TWard> FWards;
+  // By city, the code of its last ward judged.
+  std::map<const TssMunicipalityData*, Integer> FLastWardCodes;
   std::array<bool, PrefectureCount + 1> FPrefectures{};
   String FDefect;
   Integer FDefectLine = 0;

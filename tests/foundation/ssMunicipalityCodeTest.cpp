@@ -211,6 +211,9 @@ TEST_F(ssMunicipalityCodeFileTest, DefectTellsWhatKeepsAFileFromBeingTheWholeTab
        StringToAnsi(national.substr(0, kawasakiAt) + national.substr(kawasakiWardsAt)),
        Format(u"%d 行目の川崎市川崎区は、その前の横浜市の区ではありません。", kawasakiLine)},
       {"wards named without their city", StringToAnsi(alone), u""},
+      {"a designated city's own line removed, its wards named alone after another city's",
+       StringToAnsi(alone.substr(0, kawasakiAtAlone) + alone.substr(aloneKawasakiWardsAt)),
+       Format(u"%d 行目の区の前に、その市の行がありません。", kawasakiLine)},
       {"a ward named alone after another city",
        StringToAnsi(alone.substr(0, tsuzukiAt) + alone.substr(kawasakiAtAlone, aloneKawasakiWardsAt - kawasakiAtAlone) +
                     tsuzuki + alone.substr(aloneKawasakiWardsAt)),
