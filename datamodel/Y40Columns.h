@@ -12,10 +12,12 @@
 // private members, so the record befriends the one unit that builds its table. The table reads
 // a row into a record by name or by position, writes a record into the row of an edit query,
 // copies the stored members from record to record (Assign copies the rest by hand), checks a
-// text against its column's width and tells whether a group is in a query. An update leaves a
-// NULL text, flag or code alone where the record holds what that NULL reads as, so that only
-// the values that changed are written. A new column is one
-// line in its record's table beside its member:
+// text against its column's width and tells whether a group is in a query. A record that keeps
+// what it read (a TY40ReadImage member named to its table) is written by one rule: every column
+// is written from the record; a value the record changed since it read its row is stored
+// whatever the edit query shows; a value it left as read is stored only over a NULL, so that a
+// NULL column holds what the record reads it as, and a column another user changed since stays
+// as they wrote it. A new column is one line in its record's table beside its member:
 //
 //   using C = TY40Columns<TFuyo>;
 //   static const TY40ColumnTable<TFuyo> table({
@@ -26,6 +28,7 @@
 //   });
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,12 @@ struct TY40Column {
   // Whether the member holds what a NULL of the column reads as; nullptr where a NULL is
   // written as NULL anyway (numbers, dates) or a Custom column does not say.
   bool (*ReadsAsNull)(const TRecord& Record) = nullptr;
+};
+
+// What a record read from its row, column by column in table order: nothing for a column it
+// did not read (a record never read, a group missing from its row).
+struct TY40ReadImage {
+  std::vector<std::optional<TFieldValue>> Values;
 };
 
 // The codes of a column: the stored alphabets, and the two-character organisation kinds.
@@ -180,8 +189,11 @@ class TY40ColumnTable {
  public:
   using TColumn = TY40Column<TRecord>;
 
-  explicit TY40ColumnTable(std::vector<TColumn> Columns)
-      : FColumns(std::move(Columns)), FNewestGroup(std::ranges::max(FColumns, {}, &TColumn::Group).Group) {}
+  // Image, when given, is the record's member that keeps what the record read.
+  explicit TY40ColumnTable(std::vector<TColumn> Columns, TY40ReadImage TRecord::*Image = nullptr)
+      : FColumns(std::move(Columns)),
+        FNewestGroup(std::ranges::max(FColumns, {}, &TColumn::Group).Group),
+        FImage(Image) {}
 
   const std::vector<TColumn>& Columns() const { return FColumns; }
   Integer Count() const { return static_cast<Integer>(FColumns.size()); }
@@ -220,6 +232,7 @@ class TY40ColumnTable {
   // Every stored member of Source into Record.
   void Copy(TRecord& Record, const TRecord& Source) const {
     for (const TColumn& column : FColumns) column.Copy(Record, Source);
+    if (FImage != nullptr) Record.*FImage = Source.*FImage;
   }
   void CopyGroup(TRecord& Record, const TRecord& Source, Integer Group) const {
     for (const TColumn& column : FColumns) {
@@ -232,20 +245,20 @@ class TY40ColumnTable {
   // values. A row that ends before a column raises EFieldNotFound naming that column.
   template <class TPresent>
   void ReadAt(TRecord& Record, TFDQuery& Query, Integer Offset, TPresent IsPresent) const {
+    StartImage(Record);
     Integer position = Offset;
-    for (const TColumn& column : FColumns) {
-      if (!IsPresent(column.Group)) continue;
-      column.Read(Record, Query.Fields().At(position++, column.Name));
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      if (!IsPresent(FColumns[i].Group)) continue;
+      Read(i, Record, Query.Fields().At(position++, FColumns[i].Name));
     }
   }
   // Writes the record into the query's row from field 0 on, the absent groups as in ReadAt.
   template <class TPresent>
   void WriteAt(const TRecord& Record, TFDQuery& Query, TPresent IsPresent) const {
-    const bool updating = Query.State() == TDataSetState::dsEdit;
     Integer position = 0;
-    for (const TColumn& column : FColumns) {
-      if (!IsPresent(column.Group)) continue;
-      Write(column, Record, Query.Fields().At(position++, column.Name), updating);
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      if (!IsPresent(FColumns[i].Group)) continue;
+      Write(i, Record, Query, Query.Fields().At(position++, FColumns[i].Name));
     }
   }
   // The same for a table of every group.
@@ -257,8 +270,8 @@ class TY40ColumnTable {
   }
   // Reads the columns of one group by name; EFieldNotFound when the query lacks one of them.
   void ReadGroupByName(TRecord& Record, TFDQuery& Query, Integer Group) const {
-    for (const TColumn& column : FColumns) {
-      if (column.Group == Group) column.Read(Record, Query.FieldByName(column.Name));
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      if (FColumns[i].Group == Group) Read(i, Record, Query.FieldByName(FColumns[i].Name));
     }
   }
 
@@ -266,18 +279,20 @@ class TY40ColumnTable {
   // keeping its value otherwise. EFieldNotFound when the query lacks a column of the first
   // column's group.
   void ReadByName(TRecord& Record, TFDQuery& Query) const {
-    for (const TColumn& column : FColumns) {
-      if (!IsGuarded(column)) {
-        column.Read(Record, Query.FieldByName(column.Name));
+    StartImage(Record);
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      if (!IsGuarded(FColumns[i])) {
+        Read(i, Record, Query.FieldByName(FColumns[i].Name));
         continue;
       }
-      if (const TField* field = Query.FindField(column.Name)) column.Read(Record, *field);
+      if (const TField* field = Query.FindField(FColumns[i].Name)) Read(i, Record, *field);
     }
   }
   // Writes every column by name into the edit query's row.
   void WriteByName(const TRecord& Record, TFDQuery& Query) const {
-    const bool updating = Query.State() == TDataSetState::dsEdit;
-    for (const TColumn& column : FColumns) Write(column, Record, Query.FieldByName(column.Name), updating);
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+      Write(i, Record, Query, Query.FieldByName(FColumns[i].Name));
+    }
   }
 
   // Whether the group is in a table of TableColumns columns read from the query's field Offset
@@ -297,11 +312,32 @@ class TY40ColumnTable {
   }
 
  private:
-  static void Write(const TColumn& Column, const TRecord& Record, TField& Field, bool Updating) {
-    if (Updating && Column.ReadsAsNull != nullptr && Field.IsNull() && Column.ReadsAsNull(Record)) return;
-    Column.Write(Record, Field);
+  void StartImage(TRecord& Record) const {
+    if (FImage != nullptr) (Record.*FImage).Values.assign(FColumns.size(), std::nullopt);
+  }
+  void Read(std::size_t Index, TRecord& Record, const TField& Field) const {
+    FColumns[Index].Read(Record, Field);
+    if (FImage == nullptr) return;
+    std::vector<std::optional<TFieldValue>>& image = (Record.*FImage).Values;
+    // A group read alone into a record that was not read whole.
+    if (image.size() != FColumns.size()) image.assign(FColumns.size(), std::nullopt);
+    image[Index] = Field.Value();
+  }
+  // The write rule of every record table.
+  void Write(std::size_t Index, const TRecord& Record, TFDQuery& Query, TField& Field) const {
+    const TColumn& column = FColumns[Index];
+    column.Write(Record, Field);
+    if (FImage == nullptr || Query.State() != TDataSetState::dsEdit) return;
+    const std::vector<std::optional<TFieldValue>>& image = (Record.*FImage).Values;
+    if (Index >= image.size() || !image[Index]) return;
+    const TFieldValue& read = *image[Index];
+    const bool asRead = Field.Value() == read ||
+                        (IsNullValue(read) && column.ReadsAsNull != nullptr && column.ReadsAsNull(Record));
+    Query.SetWriteRule(Field, asRead ? TFDDataSet::TFDWriteRule::wrUnchanged
+                                     : TFDDataSet::TFDWriteRule::wrChange);
   }
 
   std::vector<TColumn> FColumns;
   Integer FNewestGroup;
+  TY40ReadImage TRecord::*FImage;
 };

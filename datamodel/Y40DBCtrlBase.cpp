@@ -120,6 +120,8 @@ void TY40DBCtrlBase::ReadViewKeys(const TViewKeysShape& Shape) {
   const std::unique_ptr<TFDQuery> query = FFBConnect->CreateTmpQuery();
   query->SQL().SetText(u"select q." + FKeyColumn + u" from (" + BuildViewSql() + u") q" + order);
   BindViewParams(*query);
+  // In the view's own snapshot: the keys are those of the rows the view shows.
+  query->SetSnapshotOf(&FqryView);
   query->Open();
   for (; !query->Eof(); query->Next()) FViewKeys.push_back(query->Fields(0).Value());
   FKeysChanges = FCounter.Changes();
@@ -200,9 +202,20 @@ void TY40DBCtrlBase::SaveEditRow(bool IsUpdate,
     EndSave();
     if (keepsKeys) FKeysChanges = FCounter.Changes();
   } catch (...) {
+    const TFieldValue key = IsUpdate ? FqryEdit.FieldByName(FKeyColumn).Value() : TFieldValue();
     FqryEdit.Cancel();
+    // A row deleted since the edit query's snapshot is written as nothing, without an error.
+    if (IsUpdate && !TableHasKey(key)) return;
     throw;
   }
+}
+
+bool TY40DBCtrlBase::TableHasKey(const TFieldValue& Key) {
+  const std::unique_ptr<TFDQuery> query = FFBConnect->CreateTmpQuery();
+  query->SQL().SetText(u"select count(*) from " + FTable + u" where " + FKeyColumn + u" = :KEY");
+  query->ParamByName(u"KEY").SetValue(Key);
+  query->Open();
+  return query->Fields(0).AsInteger() > 0;
 }
 
 void TY40DBCtrlBase::DeleteEditRow() {

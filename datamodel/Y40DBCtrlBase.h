@@ -127,9 +127,12 @@ class TY40DBCtrlBase : public TY40ClassBase {
   // Posts the edit query's row and counts the change.
   void EndSave();
   // BeginSave, WriteColumns on the edit query, EndSave. On failure the edit query's pending
-  // row is cancelled, so that the next move of its cursor cannot post a half-written row. An
-  // update that leaves the view's columns as they were keeps the view's keys.
+  // row is cancelled, so that the next move of its cursor cannot post a half-written row; an
+  // update of a row that another program deleted meanwhile writes nothing and raises nothing.
+  // An update that leaves the view's columns as they were keeps the view's keys.
   void SaveEditRow(bool IsUpdate, const std::function<void(TFDQuery&)>& WriteColumns);
+  // Whether the table holds a row of the key now, read on a temporary query.
+  bool TableHasKey(const TFieldValue& Key);
   // Deletes the edit query's current row and counts the change.
   void DeleteEditRow();
 

@@ -220,6 +220,10 @@ void TFDDataSet::InternalOpen() {
   options.FetchAll = FFetchOptions.Mode() == TFDFetchMode::fmAll;
   options.RowsetSize = static_cast<unsigned>(std::max<Integer>(1, FFetchOptions.RowsetSize()));
   options.KeyFields = SplitKeyFields(FUpdateOptions.KeyFields());
+  if (FSnapshotOf != nullptr) {
+    if (!FSnapshotOf->FSource) throw EFDException(u"The dataset whose snapshot is to be read is closed");
+    options.SnapshotOf = FSnapshotOf->FSource.get();
+  }
   FSource = std::make_unique<TFbRowSource>(connection, *FStatement, OpenParams(), options);
   CreateFields();
   FCurrent = 0;
@@ -233,6 +237,7 @@ void TFDDataSet::InternalClose() {
   FKeyedRow.reset();
   FSource.reset();
   FAssigned.clear();
+  FWriteRules.clear();
   FCurrent = 0;
   FKeyedRecNo = 0;
   FPending = false;
@@ -322,6 +327,12 @@ void TFDDataSet::InternalEdit() {
   UpdateTarget();
   FBuffer = std::make_unique<TFbRow>(*CurrentRow());
   FAssigned.assign(Columns().size(), false);
+  FWriteRules.assign(Columns().size(), TFDWriteRule::wrNotShown);
+}
+
+void TFDDataSet::SetWriteRule(const TField& field, TFDWriteRule rule) {
+  if (State() != TDataSetState::dsEdit) throw EFDException(u"The dataset is not being edited");
+  FWriteRules.at(static_cast<std::size_t>(field.FieldNo() - 1)) = rule;
 }
 
 void TFDDataSet::InternalInsert(bool append) {
@@ -343,11 +354,13 @@ void TFDDataSet::InternalPost() {
   }
   FBuffer.reset();
   FAssigned.clear();
+  FWriteRules.clear();
 }
 
 void TFDDataSet::InternalCancel() {
   FBuffer.reset();
   FAssigned.clear();
+  FWriteRules.clear();
 }
 
 TBookmark TFDDataSet::SerialBookmark(std::size_t serial) {
@@ -717,7 +730,7 @@ std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters, TFbRow& r
         where += QuoteSqlName(columns[column].Field) + " IS NOT DISTINCT FROM ?";
         break;
     }
-    parameters.push_back(FSource->Value(row, column));
+    parameters.push_back(FSource->ExactValue(row, column));
   }
   // Rows found by their values alone may have twins; only one of them is changed.
   if (FTarget->Key == TRowKey::rkAllValues) where += " ROWS 1";
@@ -785,15 +798,31 @@ void TFDDataSet::PostUpdate() {
   TFbRow& row = *CurrentRow();
   std::string assignments;
   std::vector<TFieldValue> parameters;
-  // Only the values that changed are written: a column given the value it shows keeps what
-  // another user may have written to it since. The whole row comes back as stored, so that
-  // it shows what triggers, computed columns and other users made of it.
+  // A column given the value it shows keeps what another user may have written to it since,
+  // unless the caller says the value is a change of its own. The whole row comes back as
+  // stored, so that it shows what triggers, computed columns and other users made of it.
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!FAssigned[i] || FSource->Value(*FBuffer, i) == FSource->Value(row, i)) continue;
-    AppendListItem(assignments, QuoteSqlName(columns[i].Field) + " = ?");
-    parameters.push_back(FSource->Value(*FBuffer, i));
+    if (!FAssigned[i]) continue;
+    const TFieldValue& value = FSource->Value(*FBuffer, i);
+    const std::string name = QuoteSqlName(columns[i].Field);
+    switch (FWriteRules[i]) {
+      case TFDWriteRule::wrNotShown:
+        if (value == FSource->Value(row, i)) continue;
+        AppendListItem(assignments, name + " = ?");
+        break;
+      case TFDWriteRule::wrChange:
+        AppendListItem(assignments, name + " = ?");
+        break;
+      case TFDWriteRule::wrUnchanged:
+        if (IsNullValue(value) || !IsNullValue(FSource->Value(row, i))) continue;
+        AppendListItem(assignments, name + " = COALESCE(" + name + ", ?)");
+        break;
+    }
+    parameters.push_back(value);
   }
   if (assignments.empty()) return;
+  // The key fields identify one row: a change to another row's key is refused before it is made.
+  FSource->CheckKeyChange(*FBuffer, row);
   const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
                           WhereRow(parameters, row) + ReturningList(target.Returned);
   std::vector<TFieldValue> returned;

@@ -148,6 +148,18 @@ class TFDDataSet : public TDataSet {
               TLocateOptions options = {});
   bool Locate(const String& keyFields, const TFieldValue& keyValue, TLocateOptions options = {});
 
+  // How the Post of an edit writes a field given a value: where the value is not what the row
+  // shows; always, as the caller's change; or, for a value the caller left as it read it, only
+  // where the row shown and the table hold NULL, so that what another user wrote since stays.
+  enum class TFDWriteRule { wrNotShown, wrChange, wrUnchanged };
+  // For the edit under way; EFDException outside an edit.
+  void SetWriteRule(const TField& field, TFDWriteRule rule);
+
+  // The dataset's next opens read in the snapshot of other, all rows at open, so that both
+  // show the same state of the database; other must stay open while this one is. Nothing for
+  // a snapshot of its own.
+  void SetSnapshotOf(const TFDDataSet* other) { FSnapshotOf = other; }
+
   TFDFormatOptions& FormatOptions() { return FFormatOptions; }
   TFDUpdateOptions& UpdateOptions() { return FUpdateOptions; }
   TFDFetchOptions& FetchOptions() { return FFetchOptions; }
@@ -255,6 +267,7 @@ class TFDDataSet : public TDataSet {
   void TakeReturned(TFbRow& row, const std::vector<TFieldValue>& values, const std::vector<bool>& returned) const;
 
   TFDConnection* FConnection = nullptr;
+  const TFDDataSet* FSnapshotOf = nullptr;
   std::unique_ptr<TFbStatement> FStatement;
   std::unique_ptr<TFbRowSource> FSource;
   TFields FFields;
@@ -267,6 +280,7 @@ class TFDDataSet : public TDataSet {
   bool FPending = false;
   std::unique_ptr<TFbRow> FBuffer;
   std::vector<bool> FAssigned;
+  std::vector<TFDWriteRule> FWriteRules;
   std::size_t FInsertAt = 0;
   // Rows posted by Append and Insert, for their serials.
   std::size_t FInserted = 0;

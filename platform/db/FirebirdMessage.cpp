@@ -67,20 +67,19 @@ TDateTime DateFromEngine(ISC_DATE date) {
   return EncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day));
 }
 
+// The engine counts a day's time in ten-thousandths of a second; a date-time holds them to
+// well below one, so that a time goes back to the engine as it came.
+constexpr Int64 kTicksPerDay = Int64{MSecsPerDay} * 10;
+
 TDateTime TimeFromEngine(ISC_TIME time) {
-  unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
-  Util()->decodeTime(time, &hours, &minutes, &seconds, &fractions);
-  return EncodeTime(static_cast<Word>(hours), static_cast<Word>(minutes),
-                    static_cast<Word>(seconds), static_cast<Word>(fractions / 10));
+  return static_cast<TDateTime>(time) / static_cast<TDateTime>(kTicksPerDay);
 }
 
 TDateTime TimeStampFromEngine(const ISC_TIMESTAMP& stamp) {
-  unsigned year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, fractions = 0;
-  Util()->decodeDate(stamp.timestamp_date, &year, &month, &day);
-  Util()->decodeTime(stamp.timestamp_time, &hours, &minutes, &seconds, &fractions);
-  return EncodeDateTime(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(day),
-                        static_cast<Word>(hours), static_cast<Word>(minutes),
-                        static_cast<Word>(seconds), static_cast<Word>(fractions / 10));
+  const TDateTime day = DateFromEngine(stamp.timestamp_date);
+  const TDateTime time = TimeFromEngine(stamp.timestamp_time);
+  // The time counts forward also before day 0, as the platform composes a date-time.
+  return day >= 0 ? day + time : day - time;
 }
 
 // Up to four decimals fit the platform's Currency exactly; more decimals read as a float.
@@ -122,6 +121,13 @@ TFieldValue TextValue(std::string bytes, unsigned charSet) {
 
 std::string TrimTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A text without the bytes that the engine pads it with and compares as absent: blanks, and
+// in character set OCTETS zero bytes.
+std::string TrimPadding(const TColumnDesc& column, std::string text) {
+  text.erase(text.find_last_not_of(column.CharSet == kCharSetOctets ? '\0' : ' ') + 1);
   return text;
 }
 
@@ -183,17 +189,16 @@ T NarrowInteger(const TFieldValue& value, Int64 wide) {
   return static_cast<T>(wide);
 }
 
-ISC_DATE DateToEngine(const TFieldValue& value, TDateTime dateTime) {
+// A date-time as the engine's day and ten-thousandths of a second, both of one rounding.
+ISC_TIMESTAMP StampToEngine(const TFieldValue& value, TDateTime dateTime) {
+  if (!std::isfinite(dateTime) || std::fabs(dateTime) * kTicksPerDay > 9.2e18) OutOfRange(value);
+  const auto ticks = static_cast<Int64>(std::nearbyint(dateTime * static_cast<TDateTime>(kTicksPerDay)));
+  const Int64 days = ticks / kTicksPerDay;
+  const auto time = static_cast<ISC_TIME>((ticks < 0 ? -ticks : ticks) % kTicksPerDay);
   Word year, month, day;
-  DecodeDate(dateTime, year, month, day);
+  DecodeDate(static_cast<TDateTime>(days), year, month, day);
   if (year == 0) OutOfRange(value);
-  return Util()->encodeDate(year, month, day);
-}
-
-ISC_TIME TimeToEngine(TDateTime dateTime) {
-  Word hour, minute, second, msec;
-  DecodeTime(dateTime, hour, minute, second, msec);
-  return Util()->encodeTime(hour, minute, second, msec * 10u);
+  return {Util()->encodeDate(year, month, day), time};
 }
 
 std::string TextBytes(const TFieldValue& value) {
@@ -247,16 +252,14 @@ void WriteColumn(const TColumnDesc& column, const TFieldValue& value, unsigned c
       Store(at, static_cast<double>(ValueAsFloat(value)));
       return;
     case SQL_TYPE_DATE:
-      Store(at, DateToEngine(value, ValueAsDateTime(value)));
+      Store(at, StampToEngine(value, ValueAsDateTime(value)).timestamp_date);
       return;
     case SQL_TYPE_TIME:
-      Store(at, TimeToEngine(ValueAsDateTime(value)));
+      Store(at, StampToEngine(value, ValueAsDateTime(value)).timestamp_time);
       return;
-    case SQL_TIMESTAMP: {
-      const TDateTime dateTime = ValueAsDateTime(value);
-      Store(at, ISC_TIMESTAMP{DateToEngine(value, dateTime), TimeToEngine(dateTime)});
+    case SQL_TIMESTAMP:
+      Store(at, StampToEngine(value, ValueAsDateTime(value)));
       return;
-    }
     case SQL_VARYING: {
       const std::string bytes = TextBytes(value);
       if (bytes.size() > column.Length) TooLong(column, bytes.size());
@@ -417,20 +420,25 @@ std::string ExactImage(const TColumnDesc& column, const unsigned char* row) {
   } else {
     bytes.assign(at, column.Length);
   }
-  if (IsText(column.Type)) return kValueImage + TrimTrailingBlanks(std::move(bytes));
+  if (IsText(column.Type)) return kValueImage + TrimPadding(column, std::move(bytes));
   return ValueImage(column, std::move(bytes));
 }
 
 std::string ExactImage(const TColumnDesc& column, const TFieldValue& value) {
   if (IsNullValue(value)) return std::string(1, kNullImage);
   if (IsText(column.Type) || column.Type == SQL_BLOB) {
-    return kValueImage + TrimTrailingBlanks(TextBytes(value));
+    return kValueImage + TrimPadding(column, TextBytes(value));
   }
   TColumnDesc alone = column;
   alone.Offset = 0;
   std::vector<unsigned char> bytes(column.Length);
   WriteColumn(alone, value, bytes.data(), nullptr, nullptr);
   return ValueImage(column, std::string(bytes.begin(), bytes.end()));
+}
+
+bool IsExactDecimal(const TColumnDesc& column, const String& text) {
+  const bool whole = column.Type == SQL_SHORT || column.Type == SQL_LONG || column.Type == SQL_INT64;
+  return whole && column.Scale <= 0 && ExactScaled(text, -column.Scale).has_value();
 }
 
 TInputMessage BuildInputMessage(Firebird::IMessageMetadata* declared,

@@ -41,11 +41,15 @@ TFieldValue ReadColumn(const TColumnDesc& column, const unsigned char* row,
 String ExactDecimalText(Int64 raw, int decimals);
 
 // A column's value as the engine holds it, in a form that compares exactly as the engine
-// compares the column: a mark for NULL, a text's bytes without their trailing blanks, any
-// other value's bytes in the message (a double to its last bit, a time to its ten-thousandth).
+// compares the column: a mark for NULL, a text's bytes without their trailing padding (zero
+// bytes in character set OCTETS, blanks in any other), any other value's bytes in the message
+// (a double to its last bit, a time to its ten-thousandth).
 std::string ExactImage(const TColumnDesc& column, const unsigned char* row);
 // The same of a value as the column would hold it; EConvertError when it cannot hold it.
 std::string ExactImage(const TColumnDesc& column, const TFieldValue& value);
+// Whether a text is a number that the whole-number column (of its scale) holds as it is,
+// without rounding it.
+bool IsExactDecimal(const TColumnDesc& column, const String& text);
 
 // The layout of a statement's input messages: its input metadata with room for the texts
 // given (each text a VARCHAR of its room), kept from one run of the statement to the next

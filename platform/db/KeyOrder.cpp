@@ -29,14 +29,14 @@ bool ComparesExactly(const TColumnDesc& column) {
   }
 }
 
-std::string TextWithoutTrailingBlanks(const TFieldValue& value) {
+std::string TextWithoutPadding(const TFieldValue& value, char padding) {
   std::string text;
   if (const auto* bytes = std::get_if<TBytesValue>(&value)) {
     text = bytes->Bytes;
   } else if (const auto* string = std::get_if<String>(&value)) {
     text = StringToUtf8(*string);
   }
-  text.erase(text.find_last_not_of(' ') + 1);
+  text.erase(text.find_last_not_of(padding) + 1);
   return text;
 }
 
@@ -103,6 +103,7 @@ std::optional<TKeyOrder> TKeyOrder::Of(const std::vector<TOrderItem>& order,
     const TColumnDesc& column = columns[c.Column];
     if (!ComparesExactly(column)) return std::nullopt;
     keyOrder.FNames.push_back("q." + QuoteSqlName(column.Alias));
+    c.Octets = column.CharSet == kCharSetOctets;
     if ((column.Type == SQL_TEXT || column.Type == SQL_VARYING) && column.CharSet == kCharSetUtf8) {
       c.BytesMarker =
           "cast(? as varchar(" + std::to_string(column.Length) + ") character set octets)";
@@ -134,11 +135,12 @@ std::string TKeyOrder::TieBroken(const std::vector<TOrderItem>& order,
   return " order by " + Joined(items, ", ");
 }
 
-bool TKeyOrder::Tied(const std::vector<TFieldValue>& a, const std::vector<TFieldValue>& b) {
+bool TKeyOrder::Tied(const std::vector<TFieldValue>& a, const std::vector<TFieldValue>& b) const {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
+    const char padding = i < FColumns.size() && FColumns[i].Octets ? '\0' : ' ';
     const bool same = IsText(a[i]) && IsText(b[i])
-                          ? TextWithoutTrailingBlanks(a[i]) == TextWithoutTrailingBlanks(b[i])
+                          ? TextWithoutPadding(a[i], padding) == TextWithoutPadding(b[i], padding)
                           : a[i] == b[i];
     if (!same) return false;
   }

@@ -21,6 +21,8 @@ struct TOrderColumn {
   // A UTF-8 text compared with bytes that are no UTF-8 (a value of TBytesValue): their marker,
   // which the engine compares byte by byte as its UTF-8 order does.
   std::string BytesMarker;
+  // A text of character set OCTETS, which the engine pads with zero bytes instead of blanks.
+  bool Octets = false;
 };
 
 class TKeyOrder {
@@ -51,8 +53,8 @@ class TKeyOrder {
   std::string Past(const std::vector<TFieldValue>& values, bool reversed, bool inclusive,
                    std::vector<TFieldValue>& parameters) const;
   // Whether two rows' values of the order's columns are the same to the engine: texts without
-  // their trailing blanks, which it pads.
-  static bool Tied(const std::vector<TFieldValue>& a, const std::vector<TFieldValue>& b);
+  // the trailing bytes that it pads them with.
+  bool Tied(const std::vector<TFieldValue>& a, const std::vector<TFieldValue>& b) const;
 
  private:
   std::vector<TOrderColumn> FColumns;

@@ -113,7 +113,8 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
       FParameters(std::move(parameters)),
       FColumns(statement.Columns()),
       FTrim(options.TrimFixedText),
-      FEager(connection.ExplicitTransaction() != nullptr),
+      FEager(connection.ExplicitTransaction() != nullptr || options.SnapshotOf != nullptr),
+      FSnapshotOf(options.SnapshotOf != nullptr ? options.SnapshotOf->Transaction() : nullptr),
       FRowsetSize(options.RowsetSize == 0 ? 1 : options.RowsetSize),
       FRunRows(std::max<std::size_t>(kRunRows, 4 * std::size_t{FRowsetSize})) {
   if (!FEager) {
@@ -146,7 +147,8 @@ TFbRowSource::~TFbRowSource() {
 }
 
 Firebird::ITransaction* TFbRowSource::Transaction() const {
-  return FTransaction ? FTransaction.get() : FConnection.ExplicitTransaction();
+  if (FTransaction) return FTransaction.get();
+  return FSnapshotOf != nullptr ? FSnapshotOf : FConnection.ExplicitTransaction();
 }
 
 void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
@@ -365,7 +367,7 @@ std::vector<TFbRow> TFbRowSource::ReadRange(Integer first, Integer last) {
     std::vector<TFieldValue> values = SeekValues(row);
     // The row known before comes first again; a twin of it, or of any row read on, is a
     // key that two rows share.
-    if (FReadOnLast && TKeyOrder::Tied(values, *FReadOnLast)) {
+    if (FReadOnLast && FOrder->Tied(values, *FReadOnLast)) {
       if (!FReadOnKnown) throw ESharedKey(KeyOf(values));
       FReadOnKnown = false;
       continue;
@@ -438,7 +440,7 @@ std::optional<std::vector<TFieldValue>> TFbRowSource::ReadOrderColumns(
     while (FetchNext(cursor.get(), buffer.data())) {
       std::vector<TFieldValue> row;
       for (const TColumnDesc& column : columns) row.push_back(SeekValue(column, buffer.data()));
-      if (last && TKeyOrder::Tied(row, *last)) {
+      if (last && FOrder->Tied(row, *last)) {
         if (!known) throw ESharedKey(KeyOf(row));
         known = false;
         continue;
@@ -488,8 +490,16 @@ std::optional<std::string> TFbRowSource::SeekSql(
 void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
   StartRun(recNo);
   const TFieldValue bounds[] = {static_cast<Int64>(recNo), static_cast<Int64>(recNo) + count - 1};
-  const std::vector<TRowValues> keys = FKeyAtStatement->Fetch(
-      FConnection.Attachment(), Transaction(), WithParameters(bounds), FTrim);
+  std::vector<TRowValues> keys;
+  TFbResultSet cursor =
+      FKeyAtStatement->OpenCursor(FConnection.Attachment(), Transaction(), WithParameters(bounds));
+  std::vector<unsigned char> buffer(FKeyAtStatement->OutputLength());
+  while (FetchNext(cursor.get(), buffer.data())) {
+    // Each key as the engine gave it, to be sent back exactly.
+    TRowValues& key = keys.emplace_back();
+    for (const TColumnDesc& column : FKeyAtStatement->Columns()) key.push_back(SeekValue(column, buffer.data()));
+  }
+  CloseCursor(cursor);
   std::vector<TFbRow> rows;
   for (const TRowValues& key : keys) {
     std::optional<TFbRow> row = SnapshotRowByKey(key);
@@ -536,11 +546,14 @@ std::vector<TFieldValue> TFbRowSource::KeyOf(const std::vector<TFieldValue>& val
 std::optional<TFbRow> TFbRowSource::RowByKey(std::span<const TFieldValue> key) {
   // The engine finds a twin wherever it falls in the order.
   std::optional<TFbRow> row = SnapshotRowByKey(key);
-  // A row whose key the dataset changed answers to its new key, and not to its old one.
+  if (row && !HasKey(*row, key)) row.reset();
+  // A row whose key the dataset changed answers to its new key, and not to its old one; a key
+  // changed to another row's is a key that two rows share.
   for (auto& [image, changed] : FChanged) {
-    if (HasKey(changed, key)) return changed;
+    if (!HasKey(changed, key)) continue;
+    if (row && RowImage(*row) != image) throw ESharedKey(key);
+    row = changed;
   }
-  if (row && !HasKey(*row, key)) return std::nullopt;
   return row;
 }
 
@@ -558,6 +571,8 @@ bool TFbRowSource::HasKey(TFbRow& row, std::span<const TFieldValue> key) {
     const TFieldValue& value = Value(row, column);
     const bool text =
         std::holds_alternative<String>(value) || std::holds_alternative<TBytesValue>(value);
+    const auto* decimal = std::get_if<String>(&key[k]);
+    if (decimal != nullptr && IsExactDecimal(FColumns[column], *decimal)) continue;
     if (!text && !LocateMatches(value, key[k], {})) return false;
   }
   return true;
@@ -646,6 +661,13 @@ const TFieldValue& TFbRowSource::Value(TFbRow& row, std::size_t column) {
   return *value;
 }
 
+TFieldValue TFbRowSource::ExactValue(TFbRow& row, std::size_t column) {
+  if (row.Message.empty() || CurrentImage(row, column) != SnapshotImage(row, column)) {
+    return Value(row, column);
+  }
+  return SeekValue(FColumns[column], row.Message.data());
+}
+
 std::string TFbRowSource::SnapshotImage(const TFbRow& row, std::size_t column) const {
   if (!row.Message.empty()) return ExactImage(FColumns[column], row.Message.data());
   const bool given = column < row.Values.size() && row.Values[column];
@@ -682,6 +704,26 @@ void TFbRowSource::Remember(TFbRow& row) {
     }
   }
   FChanged.insert_or_assign(image, row);
+  // The answer kept was read before the change.
+  FLastKeyAnswer.reset();
+}
+
+void TFbRowSource::CheckKeyChange(TFbRow& row, TFbRow& shown) {
+  bool changed = false;
+  for (std::size_t column : FKeyColumns) {
+    changed = changed || CurrentImage(row, column) != CurrentImage(shown, column);
+  }
+  if (!changed) return;
+  const std::vector<TFieldValue> key = KeyValues(row);
+  if (FKeyed) {
+    const std::optional<TFbRow> other = RowByKey(key);
+    if (other && RowImage(*other) != RowImage(row)) throw ESharedKey(key);
+    return;
+  }
+  // Fetched, with the rows the dataset added and changed among them.
+  for (TFbRow& other : FRows) {
+    if (other.Serial != row.Serial && HasKey(other, key)) throw ESharedKey(key);
+  }
 }
 
 void TFbRowSource::ApplyChanged(TFbRow& row) {

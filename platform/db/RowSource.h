@@ -63,6 +63,9 @@ struct TFbReadOptions {
   unsigned RowsetSize = 50;
   // Names of the key fields; empty for none.
   std::vector<String> KeyFields;
+  // Another source whose transaction the rows are read in, all at open; it must stay open
+  // until this one is closed.
+  const class TFbRowSource* SnapshotOf = nullptr;
 };
 
 class TFbRowSource {
@@ -77,6 +80,8 @@ class TFbRowSource {
   TFbRowSource& operator=(const TFbRowSource&) = delete;
 
   const std::vector<TColumnDesc>& Columns() const { return FColumns; }
+  // The transaction that the rows are read in.
+  Firebird::ITransaction* Transaction() const;
 
   // The rows fetched so far, in the result's order; the dataset inserts and removes its own.
   std::vector<TFbRow>& Rows() { return FRows; }
@@ -111,11 +116,16 @@ class TFbRowSource {
 
   // The value of a column of a row, decoded on first use.
   const TFieldValue& Value(TFbRow& row, std::size_t column);
+  // The same to be sent back to the engine: as the engine gave it (an amount beyond the
+  // platform's range as its exact decimals) unless the dataset gave the column another value.
+  TFieldValue ExactValue(TFbRow& row, std::size_t column);
   // A row changed by the dataset: reading it again by key gives it as changed.
   void Remember(TFbRow& row);
+  // EFDException when the key fields of a row the dataset changes, changed from the row shown,
+  // hold another row's key.
+  void CheckKeyChange(TFbRow& row, TFbRow& shown);
 
  private:
-  Firebird::ITransaction* Transaction() const;
   void PrepareKeyStatements(const TFbReadOptions& options);
   void OpenCursor();
   TFbRow NewRow(const unsigned char* message) const;
@@ -185,6 +195,7 @@ class TFbRowSource {
   const std::vector<TColumnDesc>& FColumns;
   bool FTrim;
   bool FEager;
+  Firebird::ITransaction* FSnapshotOf;
   unsigned FRowsetSize;
   std::size_t FRunRows;
   TFbTransaction FTransaction;
@@ -219,7 +230,8 @@ class TFbRowSource {
   // The rows the dataset changed, by their images.
   std::map<std::string, TFbRow> FChanged;
   // The last key asked of the snapshot and its answer, which the snapshot cannot change: a
-  // caller that finds one row again (a lookup, then a check before a write) asks once.
+  // caller that finds one row again (a lookup, then a check before a write) asks once. A change
+  // by the dataset drops it.
   struct TKeyAnswer {
     std::vector<TFieldValue> Key;
     std::optional<TFbRow> Row;

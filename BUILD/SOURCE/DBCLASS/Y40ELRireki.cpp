@@ -3,7 +3,7 @@
 #include "BUILD/SOURCE/DBCLASS/Y40ELRirekiItemDef.h"
 
 const TY40ColumnTable<TELRireki>& TELRireki::Columns() {
-  static const TY40ColumnTable<TELRireki> table(TRirekiColumns::Shared<TELRireki>());
+  static const TY40ColumnTable<TELRireki> table(TRirekiColumns::Shared<TELRireki>(), &TELRireki::FReadImage);
   return table;
 }
 

@@ -10,7 +10,7 @@ struct TETRirekiColumns {
       std::vector<TY40Column<T>> columns = TRirekiColumns::Shared<T>();
       columns.push_back(C::Code<&T::FCanDelete, blTrue>(u"CAN_DELETE"));
       columns.push_back(C::Text<&T::FEndDate>(u"END_DATE", 20));
-      return TY40ColumnTable<T>(std::move(columns));
+      return TY40ColumnTable<T>(std::move(columns), &T::FReadImage);
     }();
     return table;
   }

@@ -49,7 +49,7 @@ struct TFudoAsenColumns {
         C::Text<&T::FHojinNo>(u"HOJINNO", 13, 0, frMark),
         C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32, 0, frMark),
         C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

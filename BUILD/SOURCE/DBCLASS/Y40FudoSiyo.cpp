@@ -68,7 +68,7 @@ struct TFudoSiyoColumns {
         C::Text<&T::FAssen_KojinNo_GUID>(u"ASSEN_KOJINNO_GUID", 32, 0, frMark),
         C::Text<&T::FAssen_KojinNo_Reason>(u"ASSEN_KOJINNO_REASON", 40),
         C::Int<&T::FSummaryBukkenId>(u"SUMMARY_BUKKEN_ID"),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

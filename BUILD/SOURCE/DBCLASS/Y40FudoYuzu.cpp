@@ -58,7 +58,7 @@ struct TFudoYuzuColumns {
         C::Text<&T::FAssen_HojinNo>(u"ASSEN_HOJINNO", 13, 0, frMark),
         C::Text<&T::FAssen_KojinNo_GUID>(u"ASSEN_KOJINNO_GUID", 32, 0, frMark),
         C::Text<&T::FAssen_KojinNo_Reason>(u"ASSEN_KOJINNO_REASON", 40),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

@@ -73,7 +73,7 @@ struct TFuyoColumns {
         C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40),
         C::Text<&T::FKana>(u"KANA", 20),
         C::Code<&T::FHikyojyuDiv, hkdInit>(u"HIKYOJYUDIV"),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

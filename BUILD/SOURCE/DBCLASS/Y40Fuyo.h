@@ -113,6 +113,8 @@ class TFuyo : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TSaGensen* FSaGensen;
   TssDate FStfDeathDay;

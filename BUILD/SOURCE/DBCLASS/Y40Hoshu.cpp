@@ -98,7 +98,7 @@ struct THoshuColumns {
         C::Text<&T::FHojinNo>(u"HOJINNO", 13, 0, srB),
         C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32, 0, srB),
         C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

@@ -131,7 +131,7 @@ struct TJyutakuColumns {
             ShinsaiGroup),
         C::Code<&T::FTokuteiShutokuDiv, jtsInit>(u"TOKUTEI_SHUTOKUDIV"),
         C::Code<&T::FTokuteiKind, jtkInit>(u"TOKUTEI_KIND"),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

@@ -94,6 +94,8 @@ class TJyutaku : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TQvNum FJyutakuID;
   TQvNum FMemId;

@@ -39,7 +39,7 @@ using T = TKanyo;
 
 struct TKanyoColumns {
   static const TY40ColumnTable<TKanyo>& Table() {
-    static const TY40ColumnTable<TKanyo> table(Build());
+    static const TY40ColumnTable<TKanyo> table(Build(), &TKanyo::FReadImage);
     return table;
   }
 

@@ -453,6 +453,8 @@ class TKanyo : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   bool FNeedUpDateChosho = false;
   String FExePath;
   String FDBPath;

@@ -62,7 +62,7 @@ struct TLifeInsColumns {
         C::Text<&T::FRelation>(u"RELATION", 6),
         C::Code<&T::FShinKyuType, lskInit>(u"SHINKYUTYPE"),
         C::Curr<&T::FPay>(u"PAY"),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

@@ -104,6 +104,8 @@ class TLifeIns : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TQvNum FId;
   TQvNum FMemId;

@@ -58,7 +58,7 @@ struct TPayDataColumns {
         C::Curr<&T::FOtherKojo>(u"OTHERKOJO"),
         C::Text<&T::FZengetuCopy>(u"ZENGETUCOPY", PayDataZengetuCopyBytes),
         C::Code<&T::FTransmitDiv, tmdInit>(u"TRANSMITDIV"),
-    });
+    }, &T::FReadImage);
     return table;
   }
 

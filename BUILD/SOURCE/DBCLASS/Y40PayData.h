@@ -114,6 +114,8 @@ class TPayData : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TQvNum FId;
   TQvNum FMemId;

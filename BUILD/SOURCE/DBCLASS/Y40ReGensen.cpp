@@ -61,7 +61,7 @@ struct TReGensenColumns {
         C::Code<&T::FFirstSendMargeDiv, fsmInit>(u"FIRSTSENDMARGEDIV", 1),
         C::Text<&T::FKojinNo_GUID>(u"KOJINNO_GUID", 32, 0, srB),
         C::Text<&T::FKojinNo_Reason>(u"KOJINNO_REASON", 40),
-    });
+    }, &T::FReadImage);
     return table;
   }
 };

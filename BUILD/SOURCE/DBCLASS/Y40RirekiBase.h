@@ -65,6 +65,9 @@ class TRirekiBase : public TY40ClassBase {
   // Stores Value and sets IsAlt when it differs.
   void SetText(String& Field, const String& Value);
 
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
+
  private:
   bool FIsAlt = false;
   TQvNum FId;

@@ -56,7 +56,7 @@ using T = TSaGensen;
 
 struct TSaGensenColumns {
   static const TY40ColumnTable<TSaGensen>& Table() {
-    static const TY40ColumnTable<TSaGensen> table(Build());
+    static const TY40ColumnTable<TSaGensen> table(Build(), &TSaGensen::FReadImage);
     return table;
   }
 

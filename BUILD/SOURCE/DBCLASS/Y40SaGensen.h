@@ -560,6 +560,8 @@ class TSaGensen : public TY40ClassBase {
 
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   std::unique_ptr<TFuyoDBCtrl> FFuyoDBCtrl;
 

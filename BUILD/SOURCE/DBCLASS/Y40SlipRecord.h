@@ -154,6 +154,8 @@ class TY40SlipRecord : public TY40ClassBase {
   // The first fields of every record; the record's columns name FId and FLastUpDate.
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TQvNum FId;
   TssDate FLastUpDate;

@@ -83,7 +83,7 @@ struct TY40SumColumns {
     AddItems(columns, Layout, Layout.ItemsBeforeSummary, items, cell);
     columns.push_back(C::Code<&R::FETaxShinkokuDiv, etsInit>(Layout.Prefix + u"ETAXSHINKOKUDIV"));
     columns.push_back(C::Code<&R::FGoukeiCalcDiv, gcdInit>(Layout.Prefix + u"GOUKEICALCDIV"));
-    return std::make_unique<TY40ColumnTable<R>>(std::move(columns));
+    return std::make_unique<TY40ColumnTable<R>>(std::move(columns), &R::FReadImage);
   }
 };
 

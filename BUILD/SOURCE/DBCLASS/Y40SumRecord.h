@@ -141,6 +141,8 @@ class TY40SumRecord : public TY40ClassBase {
   const TY40SumLayout& FLayout;
   TWriteMode FWriteMode = wmAppend;
   bool FIsAlt = false;
+  // What the record read from its row, by which its write tells its own changes.
+  TY40ReadImage FReadImage;
   TKanyo* FKanyo;
   TQvNum FId;
   TssDate FLastUpDate;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Convert.h"
@@ -127,6 +129,46 @@ TEST_F(EditTest, APostWritesOnlyWhatChangedAndKeepsAnotherUsersChange) {
   edit->Post();
   EXPECT_EQ(Count(u"KEYED where ID = 1 and NAME = 'uno' and STATE = '9'"), 1);
   EXPECT_EQ(edit->FieldByName(u"NAME").AsString(), u"uno");
+}
+
+// Another user writes after the edit query's snapshot: a caller's change is written though the
+// row shows that value; a value left as read fills only a NULL.
+TEST_F(EditTest, APostWritesByTheRuleTheCallerGivesEachField) {
+  FConnection.ExecSQL(u"update KEYED set STATE = null where ID = 2");
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  FConnection.ExecSQL(u"update KEYED set NAME = 'other', STATE = '7' where ID = 1");
+  FConnection.ExecSQL(u"update KEYED set NAME = 'other' where ID = 2");
+  using Rule = TFDDataSet::TFDWriteRule;
+  for (const Integer id : {1, 2}) {
+    ASSERT_TRUE(edit->Locate(u"ID", Int64{id}));
+    edit->Edit();
+    edit->FieldByName(u"NAME").SetAsString(edit->FieldByName(u"NAME").AsString());
+    edit->SetWriteRule(edit->FieldByName(u"NAME"), Rule::wrChange);
+    edit->FieldByName(u"STATE").SetAsString(u"0");
+    edit->SetWriteRule(edit->FieldByName(u"STATE"), Rule::wrUnchanged);
+    edit->Post();
+  }
+  EXPECT_EQ(Count(u"KEYED where ID = 1 and NAME = 'one' and STATE = '7'"), 1);
+  EXPECT_EQ(Count(u"KEYED where ID = 2 and NAME = 'two' and STATE = '0'"), 1);
+  EXPECT_THROW(edit->SetWriteRule(edit->FieldByName(u"NAME"), Rule::wrChange), EFDException);
+}
+
+// A query read in another's snapshot sees what that one sees, not what was written since.
+TEST_F(EditTest, AQueryReadInAnothersSnapshotSeesItsRows) {
+  auto view = Query(u"select * from KEYED order by ID");
+  view->UpdateOptions().SetKeyFields(u"ID");
+  view->Open();
+  FConnection.ExecSQL(u"delete from KEYED where ID = 2");
+  auto keys = Query(u"select ID from KEYED order by ID");
+  keys->SetSnapshotOf(view.get());
+  keys->Open();
+  std::vector<Integer> ids;
+  for (; !keys->Eof(); keys->Next()) ids.push_back(keys->Fields(0).AsInteger());
+  EXPECT_EQ(ids, (std::vector<Integer>{1, 2, 3}));
+  keys->Close();
+  view->Close();
+  EXPECT_THROW(keys->Open(), EFDException);
 }
 
 TEST_F(EditTest, MovingOnPostsThePendingChange) {

@@ -3,7 +3,8 @@
 // numbers, ends and current record, and after a change the same table; and the table holds
 // what the change meant, read by a statement of its own. Each side has its own copy of the
 // database, so that changes are mirrored. A key that rows share may be reported instead, and
-// then nothing is changed. A fixed set of seeds runs here; KEYED_DIFF_SEEDS asks for more.
+// then nothing is changed. A fixed set of seeds runs here; KEYED_DIFF_SEEDS asks for more, and
+// KEYED_DIFF_FIRST_SEED starts later.
 
 #include <gtest/gtest.h>
 
@@ -23,28 +24,32 @@
 namespace {
 
 // U8 is a UTF-8 column holding bytes that are no UTF-8 (made NONE, filled, then altered); UF,
-// UTM and UTS are unique, a last bit or a millisecond apart, for keys of those types.
+// UTM, UTS, UN6 and UO are unique, for keys of those types: a last bit, a ten-thousandth of a
+// second, a millionth of 18 digits apart, and bytes of which some end in a byte 0x20.
 const char16_t* const kColumns =
     u"ID INTEGER NOT NULL PRIMARY KEY, K2 INTEGER, I INTEGER, S VARCHAR(12),"
     u" C CHAR(4), SCI VARCHAR(8) CHARACTER SET UTF8 COLLATE UNICODE_CI, N2 NUMERIC(18, 2),"
     u" N4 NUMERIC(18, 4), D DATE, RAW VARCHAR(8) CHARACTER SET NONE, U8 VARCHAR(8) CHARACTER SET NONE,"
-    u" F DOUBLE PRECISION, TM TIME, TS TIMESTAMP, UF DOUBLE PRECISION, UTM TIME, UTS TIMESTAMP";
-constexpr std::size_t kColumnCount = 17;
+    u" F DOUBLE PRECISION, TM TIME, TS TIMESTAMP, UF DOUBLE PRECISION, UTM TIME, UTS TIMESTAMP,"
+    u" UN6 NUMERIC(18, 6), UO VARCHAR(6) CHARACTER SET OCTETS";
+constexpr std::size_t kColumnCount = 19;
 // The columns of the table filled at random.
 const char16_t* const kRandomColumns[] = {u"I", u"S", u"C", u"SCI", u"N2", u"N4", u"D", u"RAW", u"U8", u"F", u"TM", u"TS"};
 const char16_t* const kTexts[] = {u"a",  u"A",   u"b ",  u"B",   u"",    u"髙橋", u"①",  u"㈱",
                                   u"～", u"－",  u"ｱ",   u"ア",  u"あ",  u"é",   u"E",   u"a  "};
 // The select list's columns after ID, as the order items name them; SC is S under a collation
 // that holds case and accents equal.
-const char16_t* const kListColumns[] = {u"K2", u"I",  u"S",  u"C",  u"SCI", u"N2",  u"N4",  u"D", u"RAW",
-                                        u"U8", u"F",  u"TM", u"TS", u"UF",  u"UTM", u"UTS", u"SC"};
+const char16_t* const kListColumns[] = {u"K2", u"I",  u"S",  u"C",   u"SCI", u"N2",  u"N4",
+                                        u"D",  u"RAW", u"U8", u"F",  u"TM",  u"TS",  u"UF",
+                                        u"UTM", u"UTS", u"UN6", u"UO", u"SC"};
 // The key fields a case may take, with their places in the select list; K2 is shared by some rows.
 struct TKeyKind {
   const char16_t* Fields;
   const char16_t* Places;
 };
 const TKeyKind kSharedKey = {u"K2", u"2"};
-const TKeyKind kKeyKinds[] = {{u"ID", u"1"}, {u"I;ID", u"3, 1"}, {u"UF", u"15"}, {u"UTM", u"16"}, {u"UTS", u"17"}};
+const TKeyKind kKeyKinds[] = {{u"ID", u"1"},   {u"I;ID", u"3, 1"}, {u"UF", u"15"}, {u"UTM", u"16"},
+                              {u"UTS", u"17"}, {u"UN6", u"18"},    {u"UO", u"19"}};
 
 class TRandom {
  public:
@@ -100,17 +105,18 @@ TDiffCase MakeCase(TRandom& random) {
     values += u", " + (random.Chance(5) ? u"0" : IntToStr(id));
     for (const char16_t* column : kRandomColumns) values += u", " + RandomValue(random, column, nulls);
     const String step = IntToStr(id);
-    values += u", 1e0 + " + step + u" * power(2e0, -52), dateadd(" + step +
-              u" millisecond to time '10:00:00'), dateadd(" + step +
-              u" millisecond to timestamp '2024-01-01 10:00:00')";
+    const String tick = u"time '10:00:00' + " + step + u" * 0.0001";
+    values += u", 1e0 + " + step + u" * power(2e0, -52), " + tick + u", cast('2024-01-01 ' || (" + tick +
+              u") as timestamp), 1000000000000 + " + step + u" * 0.000001, cast(" + step +
+              u" as varchar(5) character set octets)" + (id % 2 == 0 ? u" || x'20'" : u"");
     c.Schema += u"INSERT INTO T VALUES (" + values + u");";
   }
   c.Schema += u"ALTER TABLE T ALTER U8 TYPE VARCHAR(8) CHARACTER SET UTF8;";
   const bool aliased = random.Chance(30);
   const String list =
       aliased ? u"select t.ID, t.K2, t.I as GI, t.S, t.C, t.SCI, t.N2, t.N4, t.D, t.RAW, t.U8, t.F, t.TM,"
-                u" t.TS, t.UF, t.UTM, t.UTS, t.S collate UNICODE_CI_AI as SC from T t"
-              : u"select ID, K2, I, S, C, SCI, N2, N4, D, RAW, U8, F, TM, TS, UF, UTM, UTS,"
+                u" t.TS, t.UF, t.UTM, t.UTS, t.UN6, t.UO, t.S collate UNICODE_CI_AI as SC from T t"
+              : u"select ID, K2, I, S, C, SCI, N2, N4, D, RAW, U8, F, TM, TS, UF, UTM, UTS, UN6, UO,"
                 u" S collate UNICODE_CI_AI as SC from T";
   String order;
   const Integer items = 1 + random.Below(3);
@@ -168,7 +174,8 @@ struct TSide {
   TRecordingLink Link;
   TFDConnection Checker;
 
-  void Open(const TDiffCase& c, bool whole) {
+  // Between the query's open and the link's first read, between runs.
+  void Open(const TDiffCase& c, bool whole, const std::function<void()>& between = [] {}) {
     PointConnection(Connection, Database);
     Query = NewQuery(Connection, whole ? c.Whole : c.Sql);
     if (whole) {
@@ -178,6 +185,7 @@ struct TSide {
       Query->FetchOptions().SetRowsetSize(c.RowsetSize);
     }
     Query->Open();
+    between();
     Source.SetDataSet(Query.get());
     Link.SetBufferCount(c.Buffers);
     Link.SetDataSource(&Source);
@@ -230,6 +238,21 @@ bool Holds(const TTableRows& actual, const TTableRows& expected) {
   return true;
 }
 
+// The first row where the table differs from the rows expected, for a message.
+std::string Difference(const TTableRows& actual, const TTableRows& expected) {
+  const auto text = [](const std::vector<String>& row) {
+    String joined;
+    for (const String& value : row) joined += value + u"|";
+    return StringToUtf8(joined);
+  };
+  for (const auto& [id, row] : expected) {
+    const auto found = actual.find(id);
+    if (found == actual.end()) return "row " + std::to_string(id) + " missing";
+    if (!Holds({*found}, {{id, row}})) return "row " + std::to_string(id) + ": " + text(found->second) + " expected " + text(row);
+  }
+  return "rows " + std::to_string(actual.size()) + " expected " + std::to_string(expected.size());
+}
+
 // The keyed side reported a key that rows share, where the whole fetch went on.
 struct TSharedKeyReported {};
 
@@ -249,7 +272,14 @@ class KeyedDifferentialTest : public TDatabaseTest {
     whole.Open(c, true);
     TTableRows table = keyed.Rows();
     try {
-      keyed.Open(c, false);
+      // Another connection may write after both opened, before the keyed side reads a key.
+      keyed.Open(c, false, [&] {
+        if (!random.Chance(30)) return;
+        const String sql = u"delete from T where mod(ID, 3) = 0";
+        fixtures::ExecSql(keyed.Database, sql);
+        fixtures::ExecSql(whole.Database, sql);
+        table = keyed.Rows();
+      });
       RunSteps(random, c, keyed, whole, table);
       // The link lets go of its window while a raise can still be caught: it reads rows as it
       // goes.
@@ -276,8 +306,10 @@ class KeyedDifferentialTest : public TDatabaseTest {
   // The steps; table is what the keyed side's table must hold, kept up to date.
   void RunSteps(TRandom& random, const TDiffCase& c, TSide& keyed, TSide& whole, TTableRows& table) {
     Integer nextId = 5000;
+    // The record number of the row changed last.
+    Integer postedRecNo = 1;
     for (Integer step = 0; step < 40; ++step) {
-      const Integer kind = random.Below(21);
+      const Integer kind = random.Below(23);
       const Integer count = whole.Query->RecordCount();
       const Integer target = 1 + random.Below(std::max<Integer>(1, count));
       const bool empty = whole.Query->IsEmpty();
@@ -349,7 +381,10 @@ class KeyedDifferentialTest : public TDatabaseTest {
             q.Open();
           });
           break;
-        case 13:
+        case 13: {
+          // A value that the row shows is left as another connection may have written it.
+          const String shownS = empty ? String() : whole.Query->FieldByName(u"S").AsString();
+          const String shownN2 = empty ? String() : whole.Query->FieldByName(u"N2").AsString();
           both([&](TFDQuery& q) {
             if (q.IsEmpty()) return;
             q.Edit();
@@ -363,11 +398,13 @@ class KeyedDifferentialTest : public TDatabaseTest {
           });
           // A row deleted meanwhile raises on both sides, and the table stays.
           if (const auto row = expected.find(shownId); row != expected.end() && value != 0) {
-            row->second[3] = text;
-            row->second[6] = IntToStr(value);
+            if (text != shownS) row->second[3] = text;
+            if (IntToStr(value) != shownN2) row->second[6] = IntToStr(value);
           }
+          postedRecNo = whole.Query->RecNo();
           changed = true;
           break;
+        }
         case 14:
           // The ID, and the key where it is another column, change.
           both([&](TFDQuery& q) {
@@ -384,6 +421,7 @@ class KeyedDifferentialTest : public TDatabaseTest {
             expected.erase(found);
             expected[shownId + 10000] = row;
           }
+          postedRecNo = whole.Query->RecNo();
           changed = true;
           break;
         case 15:
@@ -401,12 +439,14 @@ class KeyedDifferentialTest : public TDatabaseTest {
             q.FieldByName(u"UF").SetAsFloat(id);
             q.FieldByName(u"UTM").SetAsDateTime(EncodeTime(1, 0, 0, 0) + id / 86400000.0);
             q.FieldByName(u"UTS").SetAsDateTime(EncodeDate(2025, 1, 1) + id / 86400000.0);
+            q.FieldByName(u"UN6").SetAsInteger(id);
+            q.FieldByName(u"UO").SetAsString(u"i" + IntToStr(id));
             q.Post();
           });
           std::vector<String> row(kColumnCount);
           row[0] = row[1] = IntToStr(id);
           row[3] = text;
-          row[14] = row[15] = row[16] = u"*";
+          for (std::size_t i = 14; i < row.size(); ++i) row[i] = u"*";
           expected[id] = row;
           changed = true;
           break;
@@ -423,22 +463,55 @@ class KeyedDifferentialTest : public TDatabaseTest {
           const String sql =
               random.Chance(50)
                   ? u"delete from T where mod(ID, 7) = " + IntToStr(value)
-                  : u"insert into T (ID, K2, S, UF, UTM, UTS) values (" + IntToStr(9000 + step) + u", " +
-                        IntToStr(9000 + step) + u", " + Quoted(text) + u", " + IntToStr(9000 + step) +
+                  : u"insert into T (ID, K2, S, UF, UTM, UTS, UN6, UO) values (" + IntToStr(9000 + step) +
+                        u", " + IntToStr(9000 + step) + u", " + Quoted(text) + u", " + IntToStr(9000 + step) +
                         u", dateadd(" + IntToStr(step) + u" millisecond to time '02:00:00'), dateadd(" +
-                        IntToStr(step) + u" millisecond to timestamp '2026-01-01 00:00:00'))";
+                        IntToStr(step) + u" millisecond to timestamp '2026-01-01 00:00:00'), " +
+                        IntToStr(9000 + step) + u", 'o" + IntToStr(step) + u"')";
           fixtures::ExecSql(keyed.Database, sql);
           fixtures::ExecSql(whole.Database, sql);
           table = keyed.Rows();
           break;
         }
         case 19: {
-          // Locate by the key fields: the values of the row shown, or one step past them.
+          // Locate by the key fields: the values of the row shown, or one step past them. A
+          // decimal key does not come back exactly through a field.
+          if (c.KeyFields == u"UN6") break;
           std::vector<TFieldValue> values;
           const std::vector<String> fields = KeyFieldNames(c.KeyFields);
           for (const String& field : fields) values.push_back(whole.Query->FieldByName(field).Value());
           if (random.Chance(50) && !values.empty()) values.back() = Beside(values.back());
           locate(c.KeyFields, values, {});
+          break;
+        }
+        case 21:
+          // A far jump back to the row changed last.
+          both([&](TFDQuery& q) {
+            q.First();
+            q.SetRecNo(postedRecNo);
+          });
+          break;
+        case 22: {
+          // The key of the last row edited to the first row's, on the keyed side alone: refused,
+          // nothing changes. A decimal key does not come back exactly through a field.
+          both([](TFDQuery& q) { q.First(); });
+          if (c.SharedKey || c.KeyFields == u"UN6" || whole.Query->IsEmpty()) break;
+          std::vector<TFieldValue> first;
+          const std::vector<String> fields = KeyFieldNames(c.KeyFields);
+          for (const String& field : fields) first.push_back(whole.Query->FieldByName(field).Value());
+          both([](TFDQuery& q) { q.Last(); });
+          if (whole.Query->RecNo() == 1) break;
+          keyed.Query->Edit();
+          for (std::size_t f = 0; f < fields.size(); ++f) keyed.Query->FieldByName(fields[f]).SetValue(first[f]);
+          bool refused = false;
+          try {
+            keyed.Query->Post();
+          } catch (const Exception&) {
+            refused = true;
+            keyed.Query->Cancel();
+          }
+          EXPECT_TRUE(refused) << "a key edited to another row's was taken";
+          changed = true;
           break;
         }
         default: {
@@ -457,7 +530,8 @@ class KeyedDifferentialTest : public TDatabaseTest {
       }
       if (!changed) continue;
       const TTableRows rows = keyed.Rows();
-      ASSERT_TRUE(Holds(rows, raised ? table : expected)) << "the table does not hold what the change meant";
+      ASSERT_TRUE(Holds(rows, raised ? table : expected))
+          << "the table does not hold what the change meant: " << Difference(rows, raised ? table : expected);
       ASSERT_TRUE(rows == whole.Rows()) << "the sides' tables differ";
       table = rows;
     }
@@ -488,13 +562,16 @@ class KeyedDifferentialTest : public TDatabaseTest {
     if (keyFields == u"UTM") {
       q.FieldByName(u"UTM").SetAsDateTime(q.FieldByName(u"UTM").AsDateTime() + 1.0 / 24);
     }
+    if (keyFields == u"UN6") q.FieldByName(u"UN6").SetAsInteger(q.FieldByName(u"ID").AsInteger());
+    if (keyFields == u"UO") q.FieldByName(u"UO").SetAsString(u"e" + q.FieldByName(u"ID").AsString());
   }
 };
 
 TEST_F(KeyedDifferentialTest, AKeyedQueryShowsAndChangesWhatTheWholeFetchDoes) {
   const char* const more = std::getenv("KEYED_DIFF_SEEDS");
+  const char* const from = std::getenv("KEYED_DIFF_FIRST_SEED");
   const unsigned seeds = more != nullptr ? static_cast<unsigned>(std::atoi(more)) : 4;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = from != nullptr ? static_cast<unsigned>(std::atoi(from)) : 1; seed <= seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     try {
       RunSeed(seed);

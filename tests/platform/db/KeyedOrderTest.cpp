@@ -163,6 +163,38 @@ void ExpectTheEditedKeyToFindItsRow(TFDQuery& keyed, TRecordingLink& link, const
             std::optional<String>(u"0"));
 }
 
+// A date-time of the engine's ten-thousandths of a second, as the engine gives it back.
+TDateTimeValue Ticks(TDateTime day, Integer ticks) { return TDateTimeValue{day + ticks / 864000000.0}; }
+
+// After a Post of a row far off, a jump to it shows it as stored, and putting the old value
+// back is written.
+auto ExpectAFarJumpToShowThePostedRow(Integer recNo) {
+  return [recNo](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+    ASSERT_TRUE(keyed.Locate(u"ID", Int64{500}));
+    keyed.Edit();
+    keyed.FieldByName(u"NAME").SetAsString(u"changed");
+    keyed.Post();
+    keyed.First();
+    keyed.SetRecNo(recNo);
+    ASSERT_EQ(keyed.FieldByName(u"ID").AsInteger(), 500);
+    EXPECT_EQ(keyed.FieldByName(u"NAME").AsString(), u"changed");
+    keyed.Edit();
+    keyed.FieldByName(u"NAME").SetAsString(u"n500");
+    keyed.Post();
+    EXPECT_EQ(fixtures::SelectText(database, u"select NAME from T where ID = 500"), std::optional<String>(u"n500"));
+  };
+}
+
+// Locate by a key that the dataset's own Post edited away finds nothing.
+void ExpectTheOldKeyToFindNothing(TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String&) {
+  ASSERT_TRUE(keyed.Locate(u"ID", Int64{2}));
+  keyed.Edit();
+  keyed.FieldByName(u"ID").SetAsInteger(1002);
+  keyed.Post();
+  EXPECT_FALSE(keyed.Locate(u"ID", Int64{2}));
+  EXPECT_EQ(keyed.FieldByName(u"ID").AsInteger(), 1002);
+}
+
 const String kSmallKeys =
     u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, K INTEGER, NAME VARCHAR(10));"
     u"INSERT INTO T VALUES (1, 1, 'a'); INSERT INTO T VALUES (2, 2, 'b'); INSERT INTO T VALUES (3, 3, 'c');";
@@ -260,6 +292,48 @@ std::vector<TOrderCase> Cases() {
        CloseKeys(u"TIME", u"'10:00:00.1000'", u"'10:00:00.2000'", u"'11:00:00'"),
        u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 50,
        ExpectTheRowOfItsExactKey(TDateTimeValue{EncodeTime(10, 0, 0, 200)})},
+      {"a timestamp key that differs in its ten-thousandths, read by place",
+       CloseKeys(u"TIMESTAMP", u"'2024-01-01 10:00:00.1230'", u"'2024-01-01 10:00:00.1234'", u"'2024-01-02 10:00:00'"),
+       u"select ID, K, NAME from T order by -ID", u"select ID, K, NAME from T order by -ID", u"K", 50,
+       ExpectTheRowOfItsExactKey(Ticks(EncodeDate(2024, 1, 1), 360001234))},
+      {"a time key that differs in its ten-thousandths, seeking",
+       CloseKeys(u"TIME", u"'10:00:00.1230'", u"'10:00:00.1234'", u"'11:00:00'"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 1,
+       ExpectTheRowOfItsExactKey(Ticks(0, 360001234))},
+      {"a key of 18 digits and six decimals, read by place",
+       CloseKeys(u"NUMERIC(18, 6)", u"1000000000000.000000", u"1000000000000.000001", u"5"),
+       u"select ID, K, NAME from T order by -ID", u"select ID, K, NAME from T order by -ID", u"K", 50,
+       ExpectTheRowOfItsExactKey(String(u"1000000000000.000001"))},
+      {"a key of two decimals beyond the platform's amounts, seeking",
+       CloseKeys(u"NUMERIC(18, 2)", u"10000000000000000.01", u"10000000000000000.02", u"10000000000000000.03"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 1,
+       ExpectTheRowOfItsExactKey(String(u"10000000000000000.02"))},
+      {"a key of bytes that ends in a byte 0x20",
+       CloseKeys(u"VARCHAR(4) CHARACTER SET OCTETS", u"x'41'", u"x'4120'", u"x'42'"),
+       u"select ID, K, NAME from T order by K", u"select ID, K, NAME from T order by K, ID", u"K", 1,
+       ExpectTheRowOfItsExactKey(TBytesValue{"A "})},
+      {"a fixed key of bytes, which the engine pads with zero bytes",
+       CloseKeys(u"CHAR(4) CHARACTER SET OCTETS", u"x'41'", u"x'42'", u"x'43'"),
+       u"select ID, K, NAME from T order by -ID", u"select ID, K, NAME from T order by -ID", u"K", 50,
+       ExpectTheRowOfItsExactKey(TBytesValue{"B"})},
+      {"a far jump to a row posted, seeking", Numbered(1000), u"select ID, NAME from T order by ID",
+       u"select ID, NAME from T order by ID", u"ID", 10, ExpectAFarJumpToShowThePostedRow(500)},
+      {"a far jump to a row posted, read by place", Numbered(1000), u"select ID, NAME from T order by -ID",
+       u"select ID, NAME from T order by -ID", u"ID", 10, ExpectAFarJumpToShowThePostedRow(501)},
+      {"a key edited away, seeking", Numbered(20), u"select ID, NAME from T order by ID",
+       u"select ID, NAME from T order by ID", u"ID", 5, ExpectTheOldKeyToFindNothing},
+      {"a key edited away, read by place", Numbered(20), u"select ID, NAME from T order by -ID",
+       u"select ID, NAME from T order by -ID", u"ID", 5, ExpectTheOldKeyToFindNothing},
+      {"a key edited to another row's where no constraint forbids it", kSmallKeys,
+       u"select ID, K, NAME from T order by ID", u"select ID, K, NAME from T order by ID", u"K", 1,
+       [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {
+         keyed.Edit();
+         keyed.FieldByName(u"K").SetAsInteger(2);
+         EXPECT_THROW(keyed.Post(), EFDException);
+         keyed.Cancel();
+         EXPECT_EQ(fixtures::SelectText(database, u"select list(K) from (select K from T order by ID)"),
+                   std::optional<String>(u"1,2,3"));
+       }},
       {"a key two rows share apart in the order", kTwinsApart, u"select ID, K, NAME from T order by NAME",
        u"select ID, K, NAME from T order by NAME, K", u"K", 1,
        [](TFDQuery& keyed, TRecordingLink&, const std::vector<Integer>&, const String& database) {

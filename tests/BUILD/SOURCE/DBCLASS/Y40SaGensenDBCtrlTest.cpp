@@ -102,6 +102,13 @@ class TSaGensenDBCtrlTest : public ::testing::Test {
     return row;
   }
 
+  TFieldValue ValueOf(Integer id, const String& column) {
+    const auto module = Module();
+    const auto query = module->CreateTmpQuery();
+    query->Open(u"select " + column + u" from SAGENSEN where ID = " + IntToStr(id));
+    return query->Fields(0).Value();
+  }
+
   static std::vector<Integer> ListedIds(TSaGensenDBCtrl& ctrl) {
     std::vector<Integer> ids;
     const Integer count = ctrl.Count();
@@ -608,13 +615,66 @@ TEST_F(TSaGensenViewTest, RepairWalkWritesChangedCopiesAndVisitsEveryRowOnce) {
   }
   EXPECT_EQ(RowOf(3), untouched);
   EXPECT_EQ(RowOf(9)[1], TFieldValue());
-  // Only the codes and the date of the save changed: the NULL texts, flags and codes that the
-  // record read as empty or as their defaults stay NULL.
-  std::vector<TFieldValue> repaired = RowOf(1);
-  for (std::size_t p : {1, 15, 16}) repaired[p] = mostlyNull[p];
+  // Besides the codes and the date of the save, only NULLs changed: each into what the record
+  // read it as.
+  const std::vector<TFieldValue> repaired = RowOf(1);
   ASSERT_EQ(repaired.size(), mostlyNull.size());
-  for (std::size_t p = 0; p < repaired.size(); ++p) EXPECT_EQ(repaired[p], mostlyNull[p]) << "column " << p;
+  for (std::size_t p = 0; p < repaired.size(); ++p) {
+    if (p == 1 || p == 15 || p == 16 || IsNullValue(mostlyNull[p])) continue;
+    EXPECT_EQ(repaired[p], mostlyNull[p]) << "column " << p;
+  }
   EXPECT_EQ(kanyo.IsChangeSaGensen(), lcNeedCalc);
+}
+
+// What the suite's own statements select by: a slip's NULL codes, flags and texts are written as
+// what the record reads them as.
+TEST_F(TSaGensenViewTest, AWriteStoresEveryColumnAsTheRecordHoldsIt) {
+  fixtures::ExecSql(db.Path(), u"update SAGENSEN set TEISHUTUDIV = null, DUTYDIV = null, BIODIV = null, "
+                               u"CALCDIV = null, EXECUTIVE = null, PRNGENSENDIV = null, "
+                               u"ETAXSHINKOKUDIV = null where ID = 1");
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen copy(&kanyo);
+  copy.Assign(ctrl.IdFind(1));
+  TQvNum town = Int(13101);
+  copy.SetJushoTownCd(town);
+  ctrl.Write(&copy);
+
+  const std::pair<const char16_t*, TFieldValue> expected[] = {
+      {u"TEISHUTUDIV", Text(u"9")},
+      {u"DUTYDIV", String(StorageCodeOf(sdInit))},
+      {u"BIODIV", String(StorageCodeOf(bdInit))},
+      {u"CALCDIV", Text(u"1")},
+      {u"EXECUTIVE", Text(u"")},
+      {u"PRNGENSENDIV", String(StorageCodeOf(prdNotPrn))},
+      {u"ETAXSHINKOKUDIV", Text(u"a")}};
+  for (const auto& [column, value] : expected) EXPECT_EQ(ValueOf(1, column), value) << StringToUtf8(column);
+}
+
+// Another connection sets TEISHUTUDIV after a controller opened its queries; a second controller
+// reads the slip as it is now and the user sets the flag back.
+TEST_F(TSaGensenViewTest, AChangeThroughTheRecordIsStoredWhereTheEditQueryShowsItsValue) {
+  TSaGensenDBCtrl writer(&kanyo, false);
+  ASSERT_NE(writer.IdFind(1), nullptr);
+  fixtures::ExecSql(db.Path(), u"update SAGENSEN set TEISHUTUDIV = '1' where ID = 1");
+  TSaGensenDBCtrl reader(&kanyo, false);
+  TSaGensen copy(&kanyo);
+  copy.Assign(reader.IdFind(1));
+  ASSERT_TRUE(copy.TeishutuDiv());
+  copy.SetTeishutuDiv(false);
+  writer.Write(&copy);
+  EXPECT_EQ(ValueOf(1, u"TEISHUTUDIV"), Text(u"9"));
+}
+
+TEST_F(TSaGensenViewTest, AColumnAnotherConnectionChangedAndTheRecordDidNotStaysAsTheyWroteIt) {
+  TSaGensenDBCtrl ctrl(&kanyo, true);
+  TSaGensen copy(&kanyo);
+  copy.Assign(ctrl.IdFind(1));
+  fixtures::ExecSql(db.Path(), u"update SAGENSEN set PRNBODIV = '2' where ID = 1");
+  TQvNum town = Int(13101);
+  copy.SetJushoTownCd(town);
+  ctrl.Write(&copy);
+  EXPECT_EQ(ValueOf(1, u"PRNBODIV"), Text(u"2"));
+  EXPECT_EQ(ValueOf(1, u"JUSHOTOWNCD"), TFieldValue(Int64{13101}));
 }
 
 // A controller made over another module's connection reads and writes on it: its write is part
@@ -712,6 +772,50 @@ INSTANTIATE_TEST_SUITE_P(Changes, TSaGensenWalkTest, ::testing::ValuesIn(WalkCas
                          [](const ::testing::TestParamInfo<TWalkCase>& info) {
                            return "Case" + std::to_string(info.index);
                          });
+
+// A slip controller that lets another connection write once its view is open, just before it
+// reads the view's keys (the view's text is built for each).
+class TWrittenBetweenDBCtrl : public TSaGensenDBCtrl {
+ public:
+  TWrittenBetweenDBCtrl(TKanyo* Kanyo, String Database, String Statement)
+      : TSaGensenDBCtrl(Kanyo, true), FDatabase(std::move(Database)), FStatement(std::move(Statement)) {}
+
+ protected:
+  String BuildViewSql() override {
+    if (++FBuilt == 2) fixtures::ExecSql(FDatabase, FStatement);
+    return TSaGensenDBCtrl::BuildViewSql();
+  }
+
+ private:
+  String FDatabase;
+  String FStatement;
+  Integer FBuilt = 0;
+};
+
+// The repair's loop visits each slip of the view once, and a slip deleted meanwhile is written
+// as nothing, without an error.
+TEST_F(TSaGensenViewTest, AWalkTakesTheViewsKeysInTheViewsOwnSnapshot) {
+  for (const char16_t* statement :
+       {u"insert into SAGENSEN (ID, SA_BUKACD, STAFFNO, NENTRANSMITDIV, PRNGENSENDIV, PRNBODIV,"
+        u" TEISHUTUDIV, SORTRETIREDIV) values (100, 1, 0, '0', '1', '1', '1', '0')",
+        u"delete from SAGENSEN where ID = 3"}) {
+    SCOPED_TRACE(StringToUtf8(statement));
+    fixtures::ExecSql(db.Path(), u"delete from SAGENSEN where ID = 100");
+    TWrittenBetweenDBCtrl ctrl(&kanyo, db.Path(), statement);
+    const Integer count = ctrl.Count();
+    std::vector<Integer> visited;
+    for (Integer i = 0; i < count; ++i) {
+      const TSaGensen* listed = ctrl.List(i);
+      ASSERT_NE(listed, nullptr) << i;
+      TSaGensen copy(&kanyo);
+      copy.Assign(listed);
+      visited.push_back(copy.Id().AsInteger());
+      SetCodes(copy, 13101, 13101);
+      EXPECT_NO_THROW(ctrl.Write(&copy)) << copy.Id().AsInteger();
+    }
+    EXPECT_EQ(visited, (std::vector<Integer>{3, 2, 9, 1, 8}));
+  }
+}
 
 TEST_F(TSaGensenViewTest, OldStyleWriteReopensTheQueriesAndOtherStyleKeepsThem) {
   for (const bool oldStyle : {true, false}) {
