@@ -32,7 +32,7 @@ bool TssRegistry::DeleteKey(const String& key) {
     SetCurrentKey(saved);
     RegCloseKey(opened);
   }
-  return RegDeleteKey(base, name) == ERROR_SUCCESS;
+  return RegDeleteKey(base, name, Access() & KEY_WOW64_RES) == ERROR_SUCCESS;
 }
 
 // Runs while key is the current key, so that the sub-key names are taken relative to it.

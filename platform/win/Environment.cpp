@@ -113,14 +113,13 @@ void AddProcessVariables(TEnvironmentTable& table, const std::vector<std::string
   }
 }
 
-String RegistryTextOr(HKEY root, const String& key, const String& name, const String& fallback) {
-  return RegistryReadText(root, key, name).value_or(fallback);
+// The machine's own folders, from the native view, where the 64-bit and the x86 ones are told apart.
+String MachineTextOr(const String& name, const String& fallback) {
+  return RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, name, KEY_WOW64_64KEY).value_or(fallback);
 }
 
 void AddProgramFolders(TEnvironmentTable& table) {
-  auto machine = [](const String& name, const String& fallback) {
-    return RegistryTextOr(HKEY_LOCAL_MACHINE, kCurrentVersionKey, name, fallback);
-  };
+  const auto machine = MachineTextOr;
   if (!Is64BitWindows()) {
     const String programFiles = machine(u"ProgramFilesDir", u"C:\\Program Files");
     table.Set(u"ProgramFiles", programFiles);

@@ -78,10 +78,10 @@ String WithoutTrailingDelimiter(String path) {
 
 String FromRegistry(const TShellFolder& folder) {
   if (folder.Root == 0) return String();
-  if (const auto value = RegistryReadText(folder.Root, kUserShellFoldersKey, folder.Value)) {
+  if (const auto value = RegistryReadText(folder.Root, kUserShellFoldersKey, folder.Value, KEY_WOW64_64KEY)) {
     return ExpandEnvironmentStrings(*value);
   }
-  return RegistryReadText(folder.Root, kShellFoldersKey, folder.Value).value_or(String());
+  return RegistryReadText(folder.Root, kShellFoldersKey, folder.Value, KEY_WOW64_64KEY).value_or(String());
 }
 
 // The folders that differ between a 32-bit and a 64-bit Windows.

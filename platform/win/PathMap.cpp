@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Prefix.h"
@@ -254,21 +255,30 @@ std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
 
 std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath) {
   std::error_code error;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(linuxPath, error), error);
+  fs::path given = fs::absolute(linuxPath, error).lexically_normal();
+  if (error) return std::nullopt;
+  if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
+  const fs::path resolved = fs::weakly_canonical(given, error);
   if (error) return std::nullopt;
   const std::vector<TRootCandidate> candidates = RootCandidates();
-  const TRootCandidate* best = nullptr;
-  fs::path bestRest;
-  for (const TRootCandidate& candidate : candidates) {
-    std::optional<fs::path> rest = RelativeUnder(candidate.LinuxRoot, resolved);
-    if (!rest) continue;
-    if (best && Depth(candidate.LinuxRoot) <= Depth(best->LinuxRoot)) continue;
-    best = &candidate;
-    bestRest = *rest;
+  // As Wine names a path: by a drive, a link inside the drive kept as it was given; a share
+  // only when no drive holds the path.
+  for (const bool drives : {true, false}) {
+    const TRootCandidate* best = nullptr;
+    fs::path bestRest;
+    for (const TRootCandidate& candidate : candidates) {
+      if ((candidate.WindowsRoot.size() == 2) != drives) continue;
+      for (const fs::path* path : {&std::as_const(given), &resolved}) {
+        std::optional<fs::path> rest = RelativeUnder(candidate.LinuxRoot, *path);
+        if (!rest || (best && Depth(candidate.LinuxRoot) <= Depth(best->LinuxRoot))) continue;
+        best = &candidate;
+        bestRest = *rest;
+      }
+    }
+    if (!best) continue;
+    const String tail = WindowsTail(bestRest);
+    if (drives) return best->WindowsRoot + u"\\" + tail;
+    return tail.empty() ? best->WindowsRoot : best->WindowsRoot + u"\\" + tail;
   }
-  if (!best) return std::nullopt;
-  const String tail = WindowsTail(bestRest);
-  const bool drive = best->WindowsRoot.size() == 2;
-  if (drive) return best->WindowsRoot + u"\\" + tail;
-  return tail.empty() ? best->WindowsRoot : best->WindowsRoot + u"\\" + tail;
+  return std::nullopt;
 }

@@ -37,8 +37,9 @@ std::optional<TMappedPath> ExistingNonRoot(const String& windowsPath);
 std::optional<std::filesystem::path> ExistingLinuxPath(const String& windowsPath);
 
 // The Windows form of a Linux path: through the drive (or else the share) whose root holds it,
-// the longest root winning and the lower letter on a tie; none when it lies outside every
-// drive. The path need not exist; links in it are resolved as far as it does.
+// as given or with its links resolved as far as it exists, the longest root winning and the
+// lower letter on a tie; none when it lies outside every drive. So a link inside a drive keeps
+// its name in the Windows form, as Wine keeps it. The path need not exist.
 std::optional<String> LinuxToWindowsPath(const std::filesystem::path& linuxPath);
 
 // The on-disk spelling of name inside folder: the exact name when it exists, else the first

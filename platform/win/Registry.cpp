@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -70,6 +71,107 @@ Cardinal SplitSubKey(const String& subKey, std::vector<String>& parts) {
   if (!subKey.empty() && subKey[0] == u'\\') return ERROR_BAD_PATHNAME;
   parts = SplitKeyPath(subKey);
   return ERROR_SUCCESS;
+}
+
+constexpr char16_t kWow64Node[] = u"Wow6432Node";
+constexpr char16_t kMachineLinkRoot[] = u"\\Registry\\Machine\\";
+constexpr Cardinal kRegLink = 6;
+// Links may point at links; a longer chain is taken for a loop.
+constexpr int kMaxLinkHops = 16;
+
+// The view a call works in: the 32-bit one unless it asks for the 64-bit one, since the
+// program is a 32-bit program.
+REGSAM ViewOf(REGSAM access) { return (access & KEY_WOW64_64KEY) != 0 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
+// A 32-bit view differs from the native one only in a 64-bit machine hive.
+bool IsWow64View(const TRegistryHive& hive, TRegistryHiveKind kind, REGSAM view) {
+  return kind == TRegistryHiveKind::rhMachine && view == KEY_WOW64_32KEY && hive.Architecture() != "win32";
+}
+
+bool IsPath(const std::vector<String>& path, std::initializer_list<const char16_t*> names) {
+  return std::equal(path.begin(), path.end(), names.begin(), names.end(),
+                    [](const String& a, const char16_t* b) { return SameRegistryName(a, b); });
+}
+
+// The target of a link key of the machine hive, as names from the root; none for a key that
+// is no link or points outside the hive.
+std::optional<std::vector<String>> LinkTarget(const TRegistryKey& key) {
+  const auto& options = key.Options();
+  if (std::find(options.begin(), options.end(), "#link") == options.end()) return std::nullopt;
+  const TRegistryValue* value = key.Value(u"SymbolicLinkValue");
+  if (value == nullptr || value->Type != kRegLink) return std::nullopt;
+  const String target = RegistryDataString(value->Data);
+  const String root = kMachineLinkRoot;
+  if (target.size() < root.size() || !SameRegistryName(target.substr(0, root.size()), root)) return std::nullopt;
+  return SplitKeyPath(target.substr(root.size()));
+}
+
+// Where names lead from a key of a hive in a view: the real path, spelled as the hive spells
+// each key that exists, and how many of its leading keys exist. Links are followed, and in
+// the 32-bit view of a 64-bit machine hive a name below a redirected key is looked up in its
+// Wow6432Node.
+struct TViewPath {
+  std::vector<String> Path;
+  std::size_t Existing = 0;
+  bool Complete() const { return Existing == Path.size(); }
+};
+
+class TViewWalk {
+ public:
+  TViewWalk(const TRegistryHive& hive, TRegistryHiveKind kind, REGSAM view)
+      : FRoot(hive.Root()), FNode(&hive.Root()), FWow64(IsWow64View(hive, kind, view)) {}
+
+  TViewPath Walk(const std::vector<String>& base, const std::vector<String>& names) {
+    for (const auto& name : base) Step(name);
+    for (const auto& name : names) {
+      if (FWow64 && IsRedirected(name)) Step(kWow64Node);
+      Step(name);
+    }
+    return FResult;
+  }
+
+ private:
+  void Step(const String& name) {
+    const TRegistryKey* sub = FNode == nullptr ? nullptr : FNode->SubKey(name);
+    if (sub == nullptr) {
+      FNode = nullptr;
+      FResult.Path.push_back(name);
+      return;
+    }
+    FNode = sub;
+    FResult.Path.push_back(sub->Name());
+    FResult.Existing = FResult.Path.size();
+    if (const auto target = LinkTarget(*sub); target && FHops < kMaxLinkHops) {
+      ++FHops;
+      FNode = &FRoot;
+      FResult = TViewPath{};
+      for (const auto& part : *target) Step(part);
+    }
+  }
+
+  // Whether name is looked up in the Wow6432Node of the key reached: below Software and
+  // Software\Classes, as Wine keeps the 32-bit keys. Software\Classes itself is reached as
+  // Wine's link Software\Wow6432Node\Classes leads, to its own Wow6432Node.
+  bool IsRedirected(const String& name) const {
+    if (SameRegistryName(name, kWow64Node)) return false;
+    if (IsPath(FResult.Path, {u"Software"})) return !SameRegistryName(name, u"Classes");
+    return IsPath(FResult.Path, {u"Software", u"Classes"});
+  }
+
+  const TRegistryKey& FRoot;
+  const TRegistryKey* FNode;
+  bool FWow64;
+  int FHops = 0;
+  TViewPath FResult;
+};
+
+TViewPath ViewPath(const TRegistryHive& hive, const TKeyHandle& base, const std::vector<String>& names, REGSAM view) {
+  return TViewWalk(hive, base.Hive, view).Walk(base.Path, names);
+}
+
+// The view of a call that names none: the one its key was opened in.
+REGSAM ViewOrHandles(REGSAM view, const TKeyHandle& handle) {
+  return ViewOf(view != 0 ? view : handle.Access);
 }
 
 const TRegistryKey& EmptyKey() {
@@ -169,21 +271,19 @@ Cardinal RegOpenKeyEx(HKEY key, const String& subKey, Cardinal, REGSAM access, H
   result = 0;
   std::vector<String> parts;
   if (const Cardinal error = SplitSubKey(subKey, parts)) return error;
-  return ReadKey(key, 0, [&](const TRegistryKey& base, const TKeyHandle& handle) -> Cardinal {
-    TKeyHandle opened{handle.Hive, handle.Path, NormalAccess(access), false};
-    const TRegistryKey* node = &base;
-    for (const auto& name : parts) {
-      node = node->SubKey(name);
-      if (node == nullptr) return ERROR_FILE_NOT_FOUND;
-      opened.Path.push_back(node->Name());
-    }
-    result = NewHandle(std::move(opened));
-    return ERROR_SUCCESS;
-  });
+  TKeyHandle handle;
+  if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
+  const auto hive = RegistryStore::Read(handle.Hive);
+  if (Locate(*hive, handle) == nullptr) return ERROR_KEY_DELETED;
+  TViewPath path = ViewPath(*hive, handle, parts, ViewOf(access));
+  if (!path.Complete()) return ERROR_FILE_NOT_FOUND;
+  result = NewHandle(TKeyHandle{handle.Hive, std::move(path.Path), NormalAccess(access), false});
+  return ERROR_SUCCESS;
 }
 
 Cardinal RegCreateKeyEx(HKEY key, const String& subKey, Cardinal options, REGSAM access, HKEY& result,
                         Cardinal* disposition) {
+  // An existing key is opened without taking the hive's lock.
   if (RegOpenKeyEx(key, subKey, options, access, result) == ERROR_SUCCESS) {
     if (disposition != nullptr) *disposition = REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -192,23 +292,23 @@ Cardinal RegCreateKeyEx(HKEY key, const String& subKey, Cardinal options, REGSAM
   if (const Cardinal error = SplitSubKey(subKey, parts)) return error;
   TKeyHandle handle;
   if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
-  TKeyHandle created{handle.Hive, handle.Path, NormalAccess(access), false};
-  bool createdAny = false;
-  const Cardinal error = EditKey(key, 0, [&](TRegistryKey& base, bool& modified) -> Cardinal {
-    TRegistryKey* node = &base;
-    for (const auto& name : parts) {
-      if (node->SubKey(name) == nullptr) {
-        if ((handle.Access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
-        modified = createdAny = true;
-      }
+  TViewPath path;
+  const Cardinal error = RegistryStore::Update(handle.Hive, [&](TRegistryHive& hive, bool& modified) -> Cardinal {
+    if (Locate(hive, handle) == nullptr) return ERROR_KEY_DELETED;
+    path = ViewPath(hive, handle, parts, ViewOf(access));
+    if (path.Complete()) return ERROR_SUCCESS;
+    if ((handle.Access & KEY_CREATE_SUB_KEY) == 0) return ERROR_ACCESS_DENIED;
+    TRegistryKey* node = &hive.Root();
+    for (auto& name : path.Path) {
       node = &node->AddSubKey(name);
-      created.Path.push_back(node->Name());
+      name = node->Name();
     }
+    modified = true;
     return ERROR_SUCCESS;
   });
   if (error != ERROR_SUCCESS) return error;
-  result = NewHandle(std::move(created));
-  if (disposition != nullptr) *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (disposition != nullptr) *disposition = path.Complete() ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  result = NewHandle(TKeyHandle{handle.Hive, std::move(path.Path), NormalAccess(access), false});
   return ERROR_SUCCESS;
 }
 
@@ -226,31 +326,29 @@ Cardinal RegFlushKey(HKEY key) {
 
 namespace {
 
-// Edits the parent of key\subKey with the name of the last component; a predefined key itself
-// is never deleted.
+// Edits the parent of key\subKey (in view, or else the key's own) with the key itself; a
+// predefined key itself is never deleted.
 template <class Work>
-Cardinal EditParent(HKEY key, const String& subKey, Work&& work) {
+Cardinal EditParent(HKEY key, const String& subKey, REGSAM view, Work&& work) {
   std::vector<String> parts;
   if (const Cardinal error = SplitSubKey(subKey, parts)) return error;
   TKeyHandle handle;
   if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
   if (parts.empty() && handle.Predefined) return ERROR_ACCESS_DENIED;
-  std::vector<String> path = handle.Path;
-  path.insert(path.end(), parts.begin(), parts.end());
-  const String last = path.back();
-  path.pop_back();
   return RegistryStore::Update(handle.Hive, [&](TRegistryHive& hive, bool& modified) -> Cardinal {
-    TRegistryKey* parent = hive.Root().Find(path);
-    TRegistryKey* child = parent == nullptr ? nullptr : parent->SubKey(last);
-    if (child == nullptr) return parts.empty() ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
-    return work(*parent, *child, modified);
+    TViewPath path = ViewPath(hive, handle, parts, ViewOrHandles(view, handle));
+    if (!path.Complete() || path.Path.empty()) return parts.empty() ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
+    const String last = path.Path.back();
+    path.Path.pop_back();
+    TRegistryKey* parent = hive.Root().Find(path.Path);
+    return work(*parent, *parent->SubKey(last), modified);
   });
 }
 
 }  // namespace
 
-Cardinal RegDeleteKey(HKEY key, const String& subKey) {
-  return EditParent(key, subKey, [](TRegistryKey& parent, TRegistryKey& child, bool& modified) -> Cardinal {
+Cardinal RegDeleteKey(HKEY key, const String& subKey, REGSAM view) {
+  return EditParent(key, subKey, view, [](TRegistryKey& parent, TRegistryKey& child, bool& modified) -> Cardinal {
     if (!child.SubKeys().empty()) return ERROR_ACCESS_DENIED;
     parent.RemoveSubKey(child.Name());
     modified = true;
@@ -258,7 +356,7 @@ Cardinal RegDeleteKey(HKEY key, const String& subKey) {
   });
 }
 
-Cardinal RegDeleteTree(HKEY key, const String& subKey) {
+Cardinal RegDeleteTree(HKEY key, const String& subKey, REGSAM view) {
   if (subKey.empty()) {
     return EditKey(key, 0, [](TRegistryKey& node, bool& modified) -> Cardinal {
       node.ReplaceContents(EmptyKey());
@@ -266,7 +364,7 @@ Cardinal RegDeleteTree(HKEY key, const String& subKey) {
       return ERROR_SUCCESS;
     });
   }
-  return EditParent(key, subKey, [](TRegistryKey& parent, TRegistryKey& child, bool& modified) -> Cardinal {
+  return EditParent(key, subKey, view, [](TRegistryKey& parent, TRegistryKey& child, bool& modified) -> Cardinal {
     parent.RemoveSubKey(child.Name());
     modified = true;
     return ERROR_SUCCESS;
@@ -274,8 +372,10 @@ Cardinal RegDeleteTree(HKEY key, const String& subKey) {
 }
 
 Cardinal RegCopyTree(HKEY key, const String& subKey, HKEY dest) {
+  TKeyHandle handle;
+  if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
   HKEY source = 0;
-  if (const Cardinal error = RegOpenKeyEx(key, subKey, 0, KEY_READ, source)) return error;
+  if (const Cardinal error = RegOpenKeyEx(key, subKey, 0, KEY_READ | ViewOrHandles(0, handle), source)) return error;
   TKeyGuard guard(source);
   std::unique_ptr<TRegistryKey> copy;
   const Cardinal error = ReadKey(source, KEY_READ, [&](const TRegistryKey& node, const TKeyHandle&) -> Cardinal {
@@ -391,33 +491,33 @@ Cardinal RegUnLoadKey(HKEY, const String&) { return ERROR_PRIVILEGE_NOT_HELD; }
 // ---- Reads for the layer ----
 
 bool RegistryReadValue(HKEY root, const String& keyPath, const String& name, Cardinal& type,
-                       std::vector<Byte>& data) {
+                       std::vector<Byte>& data, REGSAM view) {
   HKEY key = 0;
-  if (RegOpenKeyEx(root, keyPath, 0, KEY_READ, key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyEx(root, keyPath, 0, KEY_READ | view, key) != ERROR_SUCCESS) return false;
   const TKeyGuard guard(key);
   return RegQueryValueEx(key, name, &type, &data) == ERROR_SUCCESS;
 }
 
-std::optional<String> RegistryReadText(HKEY root, const String& keyPath, const String& name) {
+std::optional<String> RegistryReadText(HKEY root, const String& keyPath, const String& name, REGSAM view) {
   Cardinal type = REG_NONE;
   std::vector<Byte> data;
-  if (!RegistryReadValue(root, keyPath, name, type, data)) return std::nullopt;
+  if (!RegistryReadValue(root, keyPath, name, type, data, view)) return std::nullopt;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
   return RegistryDataString(data);
 }
 
-std::optional<Cardinal> RegistryReadDword(HKEY root, const String& keyPath, const String& name) {
+std::optional<Cardinal> RegistryReadDword(HKEY root, const String& keyPath, const String& name, REGSAM view) {
   Cardinal type = REG_NONE;
   std::vector<Byte> data;
-  if (!RegistryReadValue(root, keyPath, name, type, data)) return std::nullopt;
+  if (!RegistryReadValue(root, keyPath, name, type, data, view)) return std::nullopt;
   if (type != REG_DWORD || data.size() != 4) return std::nullopt;
   return data[0] | (data[1] << 8) | (data[2] << 16) | (Cardinal{data[3]} << 24);
 }
 
-std::vector<TRegistryValue> RegistryReadValues(HKEY root, const String& keyPath) {
+std::vector<TRegistryValue> RegistryReadValues(HKEY root, const String& keyPath, REGSAM view) {
   std::vector<TRegistryValue> values;
   HKEY key = 0;
-  if (RegOpenKeyEx(root, keyPath, 0, KEY_READ, key) != ERROR_SUCCESS) return values;
+  if (RegOpenKeyEx(root, keyPath, 0, KEY_READ | view, key) != ERROR_SUCCESS) return values;
   const TKeyGuard guard(key);
   TRegistryValue value;
   for (Cardinal i = 0; RegEnumValue(key, i, value.Name, &value.Type, &value.Data) == ERROR_SUCCESS; ++i) {
@@ -522,8 +622,8 @@ bool TRegistry::CreateKey(const String& key) {
   bool relative;
   const String name = StripLeadingDelimiter(key, relative);
   HKEY created = 0;
-  if (!CheckResult(RegCreateKeyEx(GetBaseKey(relative), name, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                  created))) {
+  if (!CheckResult(RegCreateKeyEx(GetBaseKey(relative), name, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS | (FAccess & KEY_WOW64_RES), created))) {
     throw ERegistryException(u"キー " + key + u" を作成できません");
   }
   RegCloseKey(created);
@@ -535,7 +635,7 @@ bool TRegistry::DeleteKey(const String& key) {
   const String name = StripLeadingDelimiter(key, relative);
   // An empty name would delete the base key itself, the root or the open key: refused.
   if (name.empty()) return false;
-  return CheckResult(RegDeleteTree(GetBaseKey(relative), name));
+  return CheckResult(RegDeleteTree(GetBaseKey(relative), name, FAccess & KEY_WOW64_RES));
 }
 
 bool TRegistry::DeleteValue(const String& name) { return CheckResult(RegDeleteValue(FCurrentKey, name)); }

@@ -6,8 +6,15 @@
 // and every change rewrites the file at once, so another process sees it on its next call. A
 // key deleted under an open handle makes the handle's calls fail with ERROR_KEY_DELETED.
 // HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER are the two hives; HKEY_CLASSES_ROOT is
-// HKEY_LOCAL_MACHINE\Software\Classes. The registry has one view: the 32-bit and 64-bit view
-// flags are accepted and change nothing.
+// HKEY_LOCAL_MACHINE\Software\Classes.
+//
+// Views: the program is a 32-bit program. In a 64-bit machine hive ("#arch=win64") its view,
+// asked for by KEY_WOW64_32KEY or by no view flag, finds a name below HKLM\Software or
+// HKLM\Software\Classes in that key's Wow6432Node, as Wine keeps the 32-bit keys;
+// KEY_WOW64_64KEY opens the native view. Link keys ("#link" with "SymbolicLinkValue"), by
+// which Wine shares keys between the views, are followed. A 32-bit hive has one view, and
+// HKEY_CURRENT_USER is shared. A call that names no view (deletes, copies) works in the view
+// its key was opened in; a predefined key's is the 32-bit one.
 
 #include <cstdint>
 #include <optional>
@@ -70,9 +77,10 @@ Cardinal RegCreateKeyEx(HKEY key, const String& subKey, Cardinal options, REGSAM
 Cardinal RegCloseKey(HKEY key);
 Cardinal RegFlushKey(HKEY key);
 // Deletes a key without sub-keys: one with sub-keys gives ERROR_ACCESS_DENIED, as on NT.
-Cardinal RegDeleteKey(HKEY key, const String& subKey);
+// view: KEY_WOW64_64KEY or KEY_WOW64_32KEY; none, the view key was opened in.
+Cardinal RegDeleteKey(HKEY key, const String& subKey, REGSAM view = 0);
 // Deletes the sub-key with everything below it; an empty name empties key itself.
-Cardinal RegDeleteTree(HKEY key, const String& subKey);
+Cardinal RegDeleteTree(HKEY key, const String& subKey, REGSAM view = 0);
 // Copies the values and sub-keys of key\subKey into dest, replacing values of the same name.
 Cardinal RegCopyTree(HKEY key, const String& subKey, HKEY dest);
 Cardinal RegDeleteValue(HKEY key, const String& valueName);
@@ -96,12 +104,13 @@ Cardinal RegUnLoadKey(HKEY key, const String& subKey);
 
 // Reads for the layer itself, through the calls above: one value of a key (a path from root,
 // without a leading "\"), or all of its values; nothing when the key or value is missing.
+// view as for RegOpenKeyEx: the machine's own facts are read with KEY_WOW64_64KEY.
 bool RegistryReadValue(HKEY root, const String& keyPath, const String& name, Cardinal& type,
-                       std::vector<Byte>& data);
+                       std::vector<Byte>& data, REGSAM view = 0);
 // A REG_SZ or REG_EXPAND_SZ value as it is stored (not expanded).
-std::optional<String> RegistryReadText(HKEY root, const String& keyPath, const String& name);
-std::optional<Cardinal> RegistryReadDword(HKEY root, const String& keyPath, const String& name);
-std::vector<TRegistryValue> RegistryReadValues(HKEY root, const String& keyPath);
+std::optional<String> RegistryReadText(HKEY root, const String& keyPath, const String& name, REGSAM view = 0);
+std::optional<Cardinal> RegistryReadDword(HKEY root, const String& keyPath, const String& name, REGSAM view = 0);
+std::vector<TRegistryValue> RegistryReadValues(HKEY root, const String& keyPath, REGSAM view = 0);
 
 RTL_EXCEPTION(ERegistryException, Exception);
 

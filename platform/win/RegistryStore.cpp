@@ -573,11 +573,17 @@ std::vector<String> SplitKeyPath(const String& path) {
   return parts;
 }
 
+// The case-folded character, ASCII letters in lower case.
+char32_t RegistryFold(char16_t c) {
+  const char32_t folded = FoldFileNameChar(c);
+  return folded >= U'A' && folded <= U'Z' ? folded + 32 : folded;
+}
+
 int CompareRegistryNames(const String& a, const String& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char32_t x = FoldFileNameChar(a[i]);
-    const char32_t y = FoldFileNameChar(b[i]);
+    const char32_t x = RegistryFold(a[i]);
+    const char32_t y = RegistryFold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

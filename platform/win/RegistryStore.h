@@ -33,7 +33,8 @@ constexpr Cardinal REG_DWORD = 4;
 constexpr Cardinal REG_MULTI_SZ = 7;
 constexpr Cardinal REG_QWORD = 11;
 
-// Registry names compared as Windows compares them: negative, zero or positive.
+// Registry names compared without regard to case: negative, zero or positive. Letters sort as
+// their lower case, as Wine orders keys and values, so that "_" comes before "A".
 int CompareRegistryNames(const String& a, const String& b);
 bool SameRegistryName(const String& a, const String& b);
 // The names of a key path split at "\"; empty names (from doubled or outer "\") are dropped.

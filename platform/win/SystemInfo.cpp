@@ -62,25 +62,32 @@ Word ServicePackOf(const String& csd) {
   return 0;
 }
 
+// The release is the machine's own: read in the native view.
+std::optional<String> VersionText(const String& name) {
+  return RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, name, KEY_WOW64_64KEY);
+}
+
 TWindowsVersion VersionFromRegistry() {
   TWindowsVersion version;
-  const auto major = RegistryReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentMajorVersionNumber");
-  const auto minor = RegistryReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentMinorVersionNumber");
+  const auto major = RegistryReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentMajorVersionNumber",
+                                       KEY_WOW64_64KEY);
+  const auto minor = RegistryReadDword(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentMinorVersionNumber",
+                                       KEY_WOW64_64KEY);
   if (major) {
     version.MajorVersion = *major;
     version.MinorVersion = minor.value_or(0);
-  } else if (const auto dotted = RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentVersion")) {
+  } else if (const auto dotted = VersionText(u"CurrentVersion")) {
     ReadDottedVersion(*dotted, version);
   }
-  if (const auto build = RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CurrentBuildNumber")) {
+  if (const auto build = VersionText(u"CurrentBuildNumber")) {
     std::size_t pos = 0;
     if (const auto number = LeadingNumber(*build, pos)) version.BuildNumber = *number;
   }
-  if (const auto csd = RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"CSDVersion")) {
+  if (const auto csd = VersionText(u"CSDVersion")) {
     version.CSDVersion = *csd;
     version.ServicePackMajor = ServicePackOf(*csd);
   }
-  if (const auto name = RegistryReadText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, u"ProductName")) {
+  if (const auto name = VersionText(u"ProductName")) {
     version.ProductName = *name;
   }
   if (const auto options = RegistryReadText(HKEY_LOCAL_MACHINE, kProductOptionsKey, u"ProductType")) {
@@ -188,19 +195,20 @@ const std::optional<TWindowsVersion>& WindowsVersionOverride() { return VersionO
 
 void WriteDefaultWindowsIdentity() {
   const TWindowsVersion defaults;
-  TRegistry registry;
+  TRegistry registry(KEY_ALL_ACCESS | KEY_WOW64_64KEY);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (!registry.OpenKey(kCurrentVersionKey, true)) RaiseLastOSError();
   auto writeText = [&](const String& name, const String& value) {
     if (!registry.ValueExists(name)) registry.WriteString(name, value);
   };
-  auto writeNumber = [&](const String& name, Cardinal value) {
-    if (!registry.ValueExists(name)) registry.WriteInteger(name, static_cast<Integer>(value));
-  };
-  writeNumber(u"CurrentMajorVersionNumber", defaults.MajorVersion);
-  writeNumber(u"CurrentMinorVersionNumber", defaults.MinorVersion);
-  writeText(u"CurrentVersion", u"6.3");
-  writeText(u"CurrentBuildNumber", Utf8ToString(std::to_string(defaults.BuildNumber)));
+  // A prefix that names its release keeps it whole: numbers of another release beside it
+  // would make a mixed identity.
+  if (!registry.ValueExists(u"CurrentVersion") && !registry.ValueExists(u"CurrentMajorVersionNumber")) {
+    registry.WriteInteger(u"CurrentMajorVersionNumber", static_cast<Integer>(defaults.MajorVersion));
+    registry.WriteInteger(u"CurrentMinorVersionNumber", static_cast<Integer>(defaults.MinorVersion));
+    writeText(u"CurrentVersion", u"6.3");
+    writeText(u"CurrentBuildNumber", Utf8ToString(std::to_string(defaults.BuildNumber)));
+  }
   writeText(u"ProductName", defaults.ProductName);
   if (!registry.OpenKey(u"\\" + String(kProductOptionsKey), true)) RaiseLastOSError();
   writeText(u"ProductType", defaults.ProductOptions);

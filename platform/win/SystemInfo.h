@@ -93,8 +93,9 @@ void SetWindowsVersionOverride(const std::optional<TWindowsVersion>& version);
 const std::optional<TWindowsVersion>& WindowsVersionOverride();
 
 // Writes the identity values every Windows registry holds (version numbers, build, product
-// name and the ProductOptions type) into the prefix where they are missing, as a freshly made
-// Wine prefix has them; for installations and tests that make their own prefix.
+// name and the ProductOptions type) into the native view of the prefix where they are
+// missing; a prefix that names its release already (as Wine's does) keeps that release. For
+// installations and tests that make their own prefix.
 void WriteDefaultWindowsIdentity();
 
 // Fills the record whose size field is 276 (basic) or 284 (extended); any other size fails

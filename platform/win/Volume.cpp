@@ -54,7 +54,7 @@ std::optional<char16_t> PathLetter(const String& path) {
 
 String KindName(char16_t letter) {
   const String valueName = String(1, static_cast<char16_t>(letter + 32)) + u":";
-  return RegistryReadText(HKEY_LOCAL_MACHINE, kWineDrivesKey, valueName).value_or(String());
+  return RegistryReadText(HKEY_LOCAL_MACHINE, kWineDrivesKey, valueName, KEY_WOW64_64KEY).value_or(String());
 }
 
 Cardinal KindOf(char16_t letter) {

@@ -7,9 +7,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/Library.h"
-#include "platform/win/Registry.h"
 #include "platform/win/SystemInfo.h"
 #include "tests/fixtures/SuiteInstallation.h"
+#include "tests/fixtures/WindowsIdentity.h"
 
 namespace {
 
@@ -51,10 +51,7 @@ TEST_F(ssAceTest, NothingToGrantOffNtfsOrOutsideTheNtFamily) {
   SetModuleAbsent(Zel3AclName, true);
   // A removable drive carries FAT.
   MapDrive(u'F', FSuite.Prefix().MakeFolder("stick"));
-  TRegistry registry;
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  ASSERT_TRUE(registry.OpenKey(u"Software\\Wine\\Drives", true));
-  registry.WriteString(u"f:", u"floppy");
+  WriteDriveKind(u'f', u"floppy");
   EXPECT_TRUE(AddAceToFolder(u"F:\\Data"));
 
   TWindowsVersion windows98 = GetWindowsVersion();

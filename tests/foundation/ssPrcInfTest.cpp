@@ -22,7 +22,8 @@ class ssPrcInfTest : public TPrefixTest {
     return info.isAlive();
   }
 
-  fs::path Folder() const { return FPrefix.MakeFolder("bin"); }
+  // The process list holds the prefix's own programs: the stand-in lies on drive C.
+  fs::path Folder() const { return FPrefix.DriveC() / "bin"; }
 };
 
 TEST_F(ssPrcInfTest, FindsTheMainApplicationWhileItRuns) {

@@ -23,6 +23,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/win/Library.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Prefix.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/SampleInstallation.h"
@@ -46,7 +47,8 @@ class RepairToolTest : public ScreenTest {
 
   static void Install(TSampleBreak broken = TSampleBreak::None) { AddSampleInstallation(broken); }
 
-  void StartMainApplication() { FMainApp.emplace(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe"); }
+  // The main application runs in the current prefix, where the tool looks for it.
+  void StartMainApplication() { FMainApp.emplace(PrefixPath() / "drive_c" / "ZEL" / "Zu2015", "DiVadi.exe"); }
 
   // One start of the program, as a fresh process would make it.
   static TRun RunTool() {

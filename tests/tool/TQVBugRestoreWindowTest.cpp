@@ -32,103 +32,13 @@
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/tool/RepairProgram.h"
 #include "tool/TQVBugClientLock.h"
 
 namespace {
 
 using namespace fixtures;
 using namespace std::chrono_literals;
-using TCodes = std::pair<String, String>;
-
-// Guards against a run that hangs; not a measure of speed.
-constexpr auto WaitLimit = 30s;
-
-std::string Output(const std::string& display, const std::string& command) {
-  FILE* pipe = popen(("env DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::string();
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
-
-// A shown window with exactly this caption. xdotool's own name search does not match these
-// captions, so each shown window's name is compared.
-std::optional<std::string> FindWindow(const std::string& display, const std::string& caption) {
-  std::istringstream ids(Output(display, "xdotool search --onlyvisible --name ."));
-  for (std::string id; ids >> id;) {
-    if (Output(display, "xdotool getwindowname " + id) == caption + "\n") return id;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> WaitForWindow(const std::string& display, const std::string& caption) {
-  for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
-    if (auto id = FindWindow(display, caption)) return id;
-    std::this_thread::sleep_for(50ms);
-  }
-  return std::nullopt;
-}
-
-// A child process that is killed when the test leaves before it ended.
-class TChild {
- public:
-  explicit TChild(pid_t pid) : FPid(pid) {}
-  ~TChild() {
-    if (FPid == 0) return;
-    kill(FPid, SIGKILL);
-    waitpid(FPid, nullptr, 0);
-  }
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-
-  pid_t Pid() const { return FPid; }
-
-  // The exit code, or none when the process has not ended in time.
-  std::optional<int> WaitForExit() {
-    int status = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
-      if (waitpid(FPid, &status, WNOHANG) == FPid) {
-        FPid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t FPid;
-};
-
-// Residence and report codes of every slip by id, as the database holds them.
-std::map<Integer, TCodes> StoredCodes() {
-  TFDConnection connection;
-  PointConnection(connection, YearDatabasePath(ClientDataPath));
-  TFDQuery query;
-  query.SetConnection(&connection);
-  query.SQL().SetText(u"select ID, JUSHOTOWNCD, KYUHOTOWNCD from SAGENSEN");
-  query.Open();
-  std::map<Integer, TCodes> codes;
-  for (; !query.Eof(); query.Next()) {
-    codes[query.FieldByName(u"ID").AsInteger()] = {FieldText(query.FieldByName(u"JUSHOTOWNCD")),
-                                                   FieldText(query.FieldByName(u"KYUHOTOWNCD"))};
-  }
-  return codes;
-}
-
-// The sample's codes with the repaired slips' new ones: a ward reports to its city.
-std::map<Integer, TCodes> ExpectedCodes() {
-  std::map<Integer, TCodes> codes;
-  for (const TSampleEmployee& e : SampleEmployees()) {
-    codes[e.Id] = {IntegerOrNull(e.JushoTownCd), IntegerOrNull(e.KyuhoTownCd)};
-  }
-  for (const auto& [id, repaired] : SampleRepairedCodes()) {
-    codes[id] = {IntToStr(repaired.first), IntToStr(repaired.second)};
-  }
-  return codes;
-}
 
 // The program installed in the sample installation, as the demo installs it.
 class RepairToolProgramTest : public ::testing::Test {
@@ -153,21 +63,15 @@ class RepairToolWindowTest : public RepairToolProgramTest {
     RepairToolProgramTest::SetUp();
   }
 
-  // Clicks the middle of "復旧開始" (113, 88; 193 x 97) in the form's client area, which is the
-  // whole window.
-  bool ClickRestoreStart(const std::string& form) {
-    return RunOnDisplay(FServer.Display(), {"xdotool", "mousemove", "--window", form, "209", "136", "click", "1"});
-  }
-
   // The program started on the display, its repair started by a click once its form shows;
   // nothing (the program killed) when it did not start or its form did not open.
   std::unique_ptr<TChild> StartRepair() {
     const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
     if (!pid) return nullptr;
     auto tool = std::make_unique<TChild>(*pid);
-    const std::optional<std::string> form = WaitForWindow(FServer.Display(), "市町村コード　復旧ツール");
+    const std::optional<std::string> form = WaitForWindow(FServer.Display(), RepairFormCaption);
     if (!form) return nullptr;
-    EXPECT_TRUE(ClickRestoreStart(*form));
+    EXPECT_TRUE(ClickRestoreStart(FServer.Display(), *form));
     return tool;
   }
 
@@ -207,9 +111,7 @@ TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEn
   const std::string& display = FServer.Display();
   const std::unique_ptr<TChild> tool = StartRepair();
   ASSERT_TRUE(tool) << "the program started and its form opened";
-  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
-  ASSERT_TRUE(summary) << "the summary box opened";
-  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowfocus", "--sync", *summary, "key", "Return"}));
+  EXPECT_TRUE(ConfirmSummary(display)) << "the summary box opened and was confirmed";
 
   EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
   EXPECT_EQ(StoredCodes(), ExpectedCodes());

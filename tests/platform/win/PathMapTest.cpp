@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 #include "tests/platform/win/FileTestSupport.h"
@@ -104,6 +106,20 @@ TEST_F(PathMapTest, LinuxPathsHaveAWindowsFormOnlyInsideADrive) {
   // A drive whose root lies inside another drive claims what is below it.
   MapDrive(u'E', OnC("Data"));
   EXPECT_EQ(LinuxToWindowsPath(OnC("Data/Trn")), String(u"E:\\Trn"));
+}
+
+// As Wine maps them back: a link inside a drive keeps its name, and a drive (Wine's Z:, the
+// whole machine) wins over a share that also holds the path.
+TEST_F(PathMapTest, ALinkInsideADriveKeepsItsNameAndADriveWinsOverAShare) {
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  fs::create_directory_symlink(outside, OnC("linkout"));
+  EXPECT_EQ(LinuxToWindowsPath(OnC("linkout/f.txt")), String(u"C:\\linkout\\f.txt"));
+  EXPECT_EQ(LinuxToWindowsPath(outside / "f.txt"), std::nullopt);
+  fs::create_directory_symlink("/", DosDevicesPath() / "z:");
+  String share = u"Z:" + Utf8ToString((fs::weakly_canonical(FShare) / "f.txt").string());
+  std::replace(share.begin(), share.end(), u'/', u'\\');
+  EXPECT_EQ(LinuxToWindowsPath(FShare / "f.txt"), share);
+  EXPECT_EQ(LinuxToWindowsPath(OnC("linkout")), String(u"C:\\linkout"));
 }
 
 TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {

@@ -125,6 +125,19 @@ TEST_F(RegistryStoreTest, NamesAreFoundWithoutRegardToCaseAndKeepTheirFirstSpell
   EXPECT_EQ(RegistryDataString(key->Values()[0].Data), u"b");
 }
 
+// Wine sorts by lower case: "_" (0x5F) lies between the upper and the lower letters.
+TEST_F(RegistryStoreTest, KeysAndValuesComeInWinesOrder) {
+  for (const char16_t* name : {u"Windows-1252", u"_autodetect", u"ANSI_X3.4-1968", u"[bracket]", u"zz"}) {
+    ASSERT_EQ(SetValue(String(u"Charset\\") + name, name, REG_SZ, RegistryStringData(u"x")), ERROR_SUCCESS);
+  }
+  const auto hive = RegistryStore::Read(TRegistryHiveKind::rhMachine);
+  const TRegistryKey* charset = hive->Root().Find({u"Charset"});
+  ASSERT_NE(charset, nullptr);
+  std::vector<String> names;
+  for (const auto& key : charset->SubKeys()) names.push_back(key->Name());
+  EXPECT_EQ(names, (std::vector<String>{u"[bracket]", u"_autodetect", u"ANSI_X3.4-1968", u"Windows-1252", u"zz"}));
+}
+
 TEST_F(RegistryStoreTest, AFailedRewriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   ASSERT_EQ(SetValue(u"Software\\ZEL", u"Kept", REG_SZ, RegistryStringData(u"old")), ERROR_SUCCESS);
   const std::string before = ReadLinuxFile(SystemReg());

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/win/WinError.h"
 #include "tests/platform/win/FileTestSupport.h"
 
@@ -146,7 +148,8 @@ TEST_F(RegistryTest, SaveAndRestoreOfAKeyGoThroughAHiveFileReplacedAtomically) {
   registry->CloseKey();
   ASSERT_TRUE(registry->SaveKey(u"Software\\ZEL\\Common", u"C:\\backup.reg"));
   const std::string saved = ReadLinuxFile(OnC("backup.reg"));
-  EXPECT_NE(saved.find(";; All keys relative to \\\\Machine\\\\Software\\\\ZEL\\\\Common\n"), std::string::npos);
+  EXPECT_NE(saved.find(";; All keys relative to \\\\Machine\\\\Software\\\\Wow6432Node\\\\ZEL\\\\Common\n"),
+            std::string::npos);
 
   // A save that fails leaves the previous backup whole.
   ASSERT_TRUE(registry->OpenKey(u"Software\\ZEL\\Common\\Ferncast", false));
@@ -163,6 +166,93 @@ TEST_F(RegistryTest, SaveAndRestoreOfAKeyGoThroughAHiveFileReplacedAtomically) {
   EXPECT_EQ(registry->ReadString(u"Value"), u"saved");
   EXPECT_FALSE(registry->LoadKey(u"LoadTmpZEL", u"C:\\backup.reg"));
   EXPECT_EQ(GetLastError(), ERROR_PRIVILEGE_NOT_HELD);
+}
+
+// The text of a machine hive of the given architecture whose 32-bit view shares
+// Software\Shared through a link, as Wine links the keys Windows shares between the views.
+std::string LinkedHiveText(const std::string& arch) {
+  std::string link = "hex(6):";
+  for (const char c : std::string("\\Registry\\Machine\\Software\\Shared")) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02x,00,", static_cast<unsigned char>(c));
+    link += byte;
+  }
+  link.pop_back();
+  return "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=" + arch +
+         "\n\n[Software\\\\Shared] 0\n\"v\"=\"native\"\n\n[Software\\\\Wow6432Node\\\\Shared] 0\n#link\n"
+         "\"SymbolicLinkValue\"=" + link + "\n";
+}
+
+String ReadThrough(HKEY root, const String& key, REGSAM view) {
+  return RegistryReadText(root, key, u"v", view).value_or(u"(none)");
+}
+
+TEST_F(RegistryTest, TheProgramsViewOfA64BitMachineIsItsWow6432NodeAndTheNativeViewIsAskedFor) {
+  WriteLinuxFile(FPrefix.Root() / "system.reg", LinkedHiveText("win64"));
+  const std::pair<REGSAM, String> writes[] = {{0, u"32"}, {KEY_WOW64_64KEY, u"64"}};
+  for (const auto& [view, value] : writes) {
+    for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      TRegistry registry(KEY_ALL_ACCESS | view);
+      registry.SetRootKey(root);
+      ASSERT_TRUE(registry.OpenKey(u"Software\\ZEL\\Common", true));
+      registry.WriteString(u"v", value);
+    }
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, u"ZEL.Document", 0, KEY_ALL_ACCESS | view, key), ERROR_SUCCESS);
+    const auto data = RegistryStringData(value);
+    EXPECT_EQ(RegSetValueEx(key, u"v", REG_SZ, data.data(), static_cast<Cardinal>(data.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  EXPECT_NE(SystemRegText().find("[Software\\\\Wow6432Node\\\\ZEL\\\\Common]"), std::string::npos);
+  EXPECT_NE(SystemRegText().find("[Software\\\\Classes\\\\Wow6432Node\\\\ZEL.Document]"), std::string::npos);
+
+  struct TCase {
+    HKEY Root;
+    const char16_t* Key;
+    REGSAM View;
+    const char16_t* Read;
+  };
+  const TCase cases[] = {
+      {HKEY_LOCAL_MACHINE, u"Software\\ZEL\\Common", 0, u"32"},
+      {HKEY_LOCAL_MACHINE, u"SOFTWARE\\zel\\COMMON", KEY_WOW64_32KEY, u"32"},
+      {HKEY_LOCAL_MACHINE, u"Software\\ZEL\\Common", KEY_WOW64_64KEY, u"64"},
+      {HKEY_LOCAL_MACHINE, u"Software\\Wow6432Node\\ZEL\\Common", KEY_WOW64_64KEY, u"32"},
+      {HKEY_LOCAL_MACHINE, u"Software\\Wow6432Node\\ZEL\\Common", 0, u"32"},
+      {HKEY_CLASSES_ROOT, u"ZEL.Document", 0, u"32"},
+      {HKEY_LOCAL_MACHINE, u"Software\\Classes\\ZEL.Document", KEY_WOW64_32KEY, u"32"},
+      {HKEY_CLASSES_ROOT, u"ZEL.Document", KEY_WOW64_64KEY, u"64"},
+      // A shared key is the same in both views; the user's hive has one view.
+      {HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, u"native"},
+      {HKEY_LOCAL_MACHINE, u"Software\\Shared", KEY_WOW64_64KEY, u"native"},
+      {HKEY_CURRENT_USER, u"Software\\ZEL\\Common", 0, u"64"},
+      {HKEY_CURRENT_USER, u"Software\\ZEL\\Common", KEY_WOW64_32KEY, u"64"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ReadThrough(c.Root, c.Key, c.View), c.Read) << StringToUtf8(c.Key) << " view " << c.View;
+  }
+
+  // A write through a link lands in the shared key; a deletion takes its own view's key only.
+  TRegistry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(registry.OpenKey(u"Software\\Shared", false));
+  registry.WriteString(u"v", u"from 32");
+  EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, u"Software\\Shared", KEY_WOW64_64KEY), u"from 32");
+  registry.CloseKey();
+  EXPECT_TRUE(registry.DeleteKey(u"Software\\ZEL"));
+  EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, u"Software\\ZEL\\Common", 0), u"(none)");
+  EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, u"Software\\ZEL\\Common", KEY_WOW64_64KEY), u"64");
+}
+
+TEST_F(RegistryTest, A32BitMachineHasOneView) {
+  WriteLinuxFile(FPrefix.Root() / "system.reg", LinkedHiveText("win32"));
+  TRegistry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(registry.OpenKey(u"Software\\ZEL\\Common", true));
+  registry.WriteString(u"v", u"one");
+  EXPECT_NE(SystemRegText().find("[Software\\\\ZEL\\\\Common]"), std::string::npos);
+  for (const REGSAM view : {REGSAM{0}, KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, u"Software\\ZEL\\Common", view), u"one");
+  }
 }
 
 // A value written by this process is read by a child, and one the child writes is read here.

@@ -13,8 +13,9 @@ class SystemInfoTest : public TPrefixTest {
  protected:
   void TearDown() override { SetWindowsVersionOverride(std::nullopt); }
 
+  // The machine's identity lies in the native view.
   static std::unique_ptr<TRegistry> Machine(const String& key) {
-    auto registry = std::make_unique<TRegistry>();
+    auto registry = std::make_unique<TRegistry>(KEY_ALL_ACCESS | KEY_WOW64_64KEY);
     registry->SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_TRUE(registry->OpenKey(key, true));
     return registry;
@@ -123,13 +124,24 @@ namespace {
 TEST_F(SystemInfoTest, TheDefaultIdentityFillsOnlyWhatThePrefixLacks) {
   Machine(kCurrentVersion)->WriteString(u"ProductName", u"Windows 8.1 Pro");
   WriteDefaultWindowsIdentity();
-  TRegistry registry;
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  ASSERT_TRUE(registry.OpenKeyReadOnly(u"\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions"));
-  EXPECT_EQ(registry.ReadString(u"ProductType"), u"WinNT");
-  ASSERT_TRUE(registry.OpenKeyReadOnly(u"\\Software\\Microsoft\\Windows NT\\CurrentVersion"));
-  EXPECT_EQ(registry.ReadInteger(u"CurrentMajorVersionNumber"), 10);
-  EXPECT_EQ(registry.ReadString(u"ProductName"), u"Windows 8.1 Pro");
+  auto registry = Machine(u"\\SYSTEM\\CurrentControlSet\\Control\\ProductOptions");
+  EXPECT_EQ(registry->ReadString(u"ProductType"), u"WinNT");
+  ASSERT_TRUE(registry->OpenKeyReadOnly(u"\\Software\\Microsoft\\Windows NT\\CurrentVersion"));
+  EXPECT_EQ(registry->ReadInteger(u"CurrentMajorVersionNumber"), 10);
+  EXPECT_EQ(registry->ReadString(u"ProductName"), u"Windows 8.1 Pro");
+  EXPECT_EQ(GetWindowsVersion().MajorVersion, 10u);
+}
+
+// Wine's prefix names Windows 7 by its dotted version only: no numbers of another release join it.
+TEST_F(SystemInfoTest, TheDefaultIdentityKeepsTheReleaseAPrefixNames) {
+  Machine(kCurrentVersion)->WriteString(u"CurrentVersion", u"6.1");
+  Machine(kCurrentVersion)->WriteString(u"CurrentBuildNumber", u"7601");
+  WriteDefaultWindowsIdentity();
+  EXPECT_FALSE(Machine(kCurrentVersion)->ValueExists(u"CurrentMajorVersionNumber"));
+  const TWindowsVersion version = GetWindowsVersion();
+  EXPECT_EQ(version.MajorVersion, 6u);
+  EXPECT_EQ(version.MinorVersion, 1u);
+  EXPECT_EQ(version.BuildNumber, 7601u);
 }
 
 }  // namespace

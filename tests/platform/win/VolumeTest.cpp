@@ -12,7 +12,7 @@ namespace {
 class VolumeTest : public TPrefixTest {
  protected:
   static void SetDriveKind(const String& letter, const String& kind) {
-    TRegistry registry;
+    TRegistry registry(KEY_ALL_ACCESS | KEY_WOW64_64KEY);
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(registry.OpenKey(u"Software\\Wine\\Drives", true));
     registry.WriteString(letter, kind);
