@@ -17,8 +17,8 @@ constexpr std::array<Cardinal, 3> NoDatabaseFolder = {ERROR_PATH_NOT_FOUND, ERRO
 
 Cardinal TRepairClientLock::Acquire(const String& DataPath) {
   // The file goes with the lock: the client data manager would store it with the data.
-  FFile = CreateFile(FileName(DataPath), GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
+  FFile = CreateLockFile(FileName(DataPath), GENERIC_READ | GENERIC_WRITE, 0,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
   if (FFile != nullptr) return ERROR_SUCCESS;
   const Cardinal error = GetLastError();
   if (std::find(NoDatabaseFolder.begin(), NoDatabaseFolder.end(), error) != NoDatabaseFolder.end()) {
