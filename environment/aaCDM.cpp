@@ -34,6 +34,7 @@
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/vcl/Forms.h"
@@ -323,7 +324,9 @@ void RemoveStaleWorkFolders(const String& base) {
   for (const auto& [owner, left] : owners) {
     TssFileLock guard(base + u"\\" + owner + kGuardExt, 1, 0);
     if (!guard.Lock()) continue;
-    for (const String& folder : left.Folders) RemoveFolder(folder);
+    // By descriptor: CDMTemp may be a shared folder, where a folder swapped for a link must
+    // not lead the removal out of it.
+    for (const String& folder : left.Folders) DeleteTree(folder);
     for (const String& file : left.Files) DeleteFile(file);
     guard.UnLock();
   }

@@ -128,13 +128,13 @@ bool TssFileLock::isOccupied() {
   return false;
 }
 
-// The side file created anew and shared with nobody. A holder that released it may have
-// deleted its name after this open found the file: then the name leads elsewhere and the
-// open holds nothing.
+// The side file, emptied and shared with nobody; one that others could have lent (not the
+// user's own file) is not taken. A holder that released it may have deleted its name after
+// this open found the file: then the name leads elsewhere and the open holds nothing.
 bool TssFileLock::TakeSideFile() {
   const String side = SideFileName();
-  std::unique_ptr<TWinFile> file = CreateFile(side, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-  if (!file) return false;
+  std::unique_ptr<TWinFile> file = CreateLockFile(side, GENERIC_WRITE, 0);
+  if (!file || !file->Truncate(0)) return false;
   TFileInformation held;
   TFileInformation named;
   if (!file->GetInformation(held) || !GetFileInformation(side, named) || held.FileIndex != named.FileIndex ||
@@ -165,8 +165,7 @@ void TssFileLock::UnLock() {
 
 bool TssFileLock::IsLocked() {
   if (FFHdl || OccupiedNow()) return true;
-  const std::unique_ptr<TWinFile> probe =
-      CreateFile(SideFileName(), GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  const std::unique_ptr<TWinFile> probe = CreateLockFile(SideFileName(), GENERIC_WRITE, 0);
   return probe == nullptr;
 }
 

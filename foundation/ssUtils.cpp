@@ -32,8 +32,8 @@ void RaiseFileWriteError(const String& FileName, Cardinal Error) {
   throw EWriteError(u"ファイル " + FileName + u" に書き込めません。" + SysErrorMessage(Error));
 }
 
-void ReplaceFileText(const String& FileName, const AnsiString& Text) {
-  const Cardinal error = ReplaceFileContents(FileName, Text);
+void ReplaceFileText(const String& FileName, const AnsiString& Text, TFileInformation* Written) {
+  const Cardinal error = ReplaceFileContents(FileName, Text, Written);
   if (error == ERROR_SUCCESS) return;
   if (IsWriteFailure(error)) RaiseFileWriteError(FileName, error);
   throw EFCreateError(u"ファイル " + FileName + u" を作成できません。" + SysErrorMessage(error));

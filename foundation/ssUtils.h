@@ -6,6 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/FileAttributes.h"
 
 // Extended precision and round to nearest. Floating-point exceptions stay masked: a trap would
 // crash the libraries that share the process, so callers check results instead.
@@ -27,7 +28,8 @@ EInOutError CreateIoError(Integer Code);
 // Replaces the file's whole contents (ReplaceFileContents: the old contents stay on failure).
 // A failure of writing the bytes (a full disk, a device fault) raises as RaiseFileWriteError,
 // any other EFCreateError "ファイル <FileName> を作成できません。" followed by the error's text.
-void ReplaceFileText(const String& FileName, const AnsiString& Text);
+// Written, when given, receives the facts of the file put in place.
+void ReplaceFileText(const String& FileName, const AnsiString& Text, TFileInformation* Written = nullptr);
 
 // There are no token privileges to adjust on this system: always False.
 bool EnablePrivilege(const String& PrivilegeName, Cardinal Attributes);

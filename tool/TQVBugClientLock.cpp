@@ -23,8 +23,7 @@ String NamePart(const String& Code) {
 Cardinal TRepairClientLock::Acquire(const String& AoCode, const String& ClCode) {
   const String fileName = FileName(AoCode, ClCode);
   ForceDirectories(ExtractFileDir(fileName));
-  FFile = CreateFile(fileName, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
-                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
+  FFile = CreateLockFile(fileName, GENERIC_READ | GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
   return FFile != nullptr ? ERROR_SUCCESS : GetLastError();
 }
 

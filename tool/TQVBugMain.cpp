@@ -1,6 +1,8 @@
 #include "tool/TQVBugMain.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "datamodel/Y40DBDriver.h"
@@ -12,6 +14,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
 #include "screen/ssWin7Uty.h"
 #include "tool/TQVBugClientLock.h"
@@ -39,6 +42,15 @@ constexpr char16_t NoInterfaceIniMessage[] = u"ＱＶ法定調書作成システ
 constexpr char16_t WrongYearMessage[] = u"平成２７年分のデータを起動してください。";
 constexpr char16_t ClientBusyMessage[] =
     u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。";
+
+// The machine's files are reached through the prefix's links: one that another user could
+// have made is refused before anything of it is read or written.
+bool CheckOwnPrefix() {
+  const std::optional<std::filesystem::path> foreign = ForeignPrefixFolder();
+  if (!foreign) return true;
+  ShowMessage(u"フォルダー " + Utf8ToString(foreign->string()) + u" は、このユーザー専用のフォルダーではありません。");
+  return false;
+}
 
 // What the checks learn of the main application and hand to the form.
 struct TProgramValues {
@@ -155,6 +167,7 @@ void FinalizeUnits() {
 }  // namespace
 
 int RunRepairTool() {
+  if (!CheckOwnPrefix()) return recRefused;
   InitializeUnits();
   int exitCode = recDone;
   try {

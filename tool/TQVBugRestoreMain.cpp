@@ -84,25 +84,38 @@ void AnnounceWrite() {
 
 // The lines in the system's code page replace the file whole: a full disk or a failure at any
 // step leaves the previous file as it was. The errors name the file and the cause.
-void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
+void ReplaceLogFile(const TStrings& Lines, const String& FileName, TFileInformation* Placed = nullptr) {
   AnnounceWrite();
-  ReplaceFileText(FileName, StringToAnsi(Lines.Text()));
+  ReplaceFileText(FileName, StringToAnsi(Lines.Text()), Placed);
+}
+
+bool SameFile(const TFileInformation& a, const TFileInformation& b) {
+  return a.FileIndex == b.FileIndex && a.VolumeSerialNumber == b.VolumeSerialNumber;
 }
 
 // The file as File holds it open, else opened for appending and kept there: opening it again
-// for every line would cost as much as writing the line. Null with the last error when it
-// does not open.
-TWinFile* OpenLogFile(std::unique_ptr<TWinFile>& File, const String& FileName) {
-  if (!File) File = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+// for every line would cost as much as writing the line. When the name no longer leads to the
+// file last put in place (Placed; someone swapped it since), that file is not written.
+// Null with the last error when it does not open.
+TWinFile* OpenLogFile(std::unique_ptr<TWinFile>& File, const String& FileName,
+                      const std::optional<TFileInformation>& Placed) {
+  if (File) return File.get();
+  File = CreateFile(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  TFileInformation opened;
+  if (File && Placed && (!File->GetInformation(opened) || !SameFile(opened, *Placed))) {
+    File.reset();
+    SetLastError(ERROR_ACCESS_DENIED);
+  }
   return File.get();
 }
 
 // Appends one line to the file and flushes it to the disk; where the line begins. An append
 // that fails is cut off again, so that the file keeps ending with a whole line, and raises
 // naming the file.
-Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName, const String& Line) {
+Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName,
+                    const std::optional<TFileInformation>& Placed, const String& Line) {
   AnnounceWrite();
-  TWinFile* file = OpenLogFile(File, FileName);
+  TWinFile* file = OpenLogFile(File, FileName, Placed);
   if (file == nullptr) RaiseFileWriteError(FileName, GetLastError());
   const Int64 end = file->Seek(0, FILE_END);
   if (end < 0) RaiseFileWriteError(FileName, GetLastError());
@@ -115,8 +128,9 @@ Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName, con
 }
 
 // Cuts the file back to Size, which needs no room on a full disk; false when it cannot.
-bool CutLogFile(std::unique_ptr<TWinFile>& File, const String& FileName, Int64 Size) {
-  TWinFile* file = OpenLogFile(File, FileName);
+bool CutLogFile(std::unique_ptr<TWinFile>& File, const String& FileName,
+                const std::optional<TFileInformation>& Placed, Int64 Size) {
+  TWinFile* file = OpenLogFile(File, FileName, Placed);
   return file != nullptr && file->Truncate(Size);
 }
 
@@ -353,7 +367,7 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
   const Integer count = FLogList->Count();
   if (FLoggedLines > 0 && FLoggedLines == count - 1) {
-    FLastLineStart = AppendLogLine(FLogFile, EmployeeLogPath(), FLogList->Strings(count - 1));
+    FLastLineStart = AppendLogLine(FLogFile, EmployeeLogPath(), FLogPlaced, FLogList->Strings(count - 1));
     FLoggedLines = count;
   } else {
     WriteEmployeeLog();
@@ -387,7 +401,7 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
   while (FLogList->Count() > Count) FLogList->Delete(FLogList->Count() - 1);
   if (FLoggedLines <= Count) return;
   const bool cut = FLoggedLines == Count + 1 && FLastLineStart >= 0 &&
-                   CutLogFile(FLogFile, EmployeeLogPath(), FLastLineStart);
+                   CutLogFile(FLogFile, EmployeeLogPath(), FLogPlaced, FLastLineStart);
   FLastLineStart = -1;
   FLoggedLines = cut ? Count : 0;
   if (Count > 0) return;
@@ -443,7 +457,10 @@ void TfmRestoreMain::WriteRestoreLogs() {
 
 void TfmRestoreMain::WriteEmployeeLog() {
   FLogFile.reset();
-  ReplaceLogFile(*FLogList, EmployeeLogPath());
+  FLogPlaced.reset();
+  TFileInformation placed;
+  ReplaceLogFile(*FLogList, EmployeeLogPath(), &placed);
+  FLogPlaced = placed;
   FLoggedLines = FLogList->Count();
   FLastLineStart = -1;
 }

@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "foundation/ssStrLst.h"
 #include "platform/rtl/Types.h"
+#include "platform/win/FileAttributes.h"
 #include "screen/ssButton.h"
 #include "screen/ssLabel.h"
 #include "screen/ssMainBase.h"
@@ -120,6 +122,8 @@ class TfmRestoreMain : public TssMainFmBase {
   Int64 FLastLineStart = -1;
   // The employee log, open for appending while the slips are repaired.
   std::unique_ptr<TWinFile> FLogFile;
+  // The employee log this run put in place last, which the appends go to.
+  std::optional<TFileInformation> FLogPlaced;
   // The municipality table's file, read anew for every employee.
   String FMunicipalityFile;
   // How many lines at the head of FLogList an unfinished earlier run wrote.

@@ -2,7 +2,11 @@
 
 #include <lhasa.h>
 
+#include <sys/random.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,6 +17,8 @@
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/Find.h"
+#include "platform/win/FolderBeneath.h"
+#include "platform/win/PathMap.h"
 #include "platform/win/Process.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -521,7 +527,7 @@ class TMemberWalk {
 };
 
 constexpr std::size_t kPiece = 1 << 16;
-constexpr char16_t kTemporaryEnd[] = u".tmp";
+constexpr char kTemporaryEnd[] = ".tmp";
 
 }  // namespace
 
@@ -568,40 +574,84 @@ bool ForEachLhaMember(const String& archive,
   return walk.Sound();
 }
 
-TLhaOutputFile::TLhaOutputFile(const String& target)
-    : FTarget(target), FTemporary(target + u"." + UIntToStr(GetCurrentProcessId()) + kTemporaryEnd) {
-  FFile = CreateFile(FTemporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+namespace {
+
+// Hard to guess, so that no name can be prepared for it.
+std::string RandomPart() {
+  std::uint8_t bytes[8] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::memcpy(bytes, &now, sizeof bytes);
+  }
+  std::string text;
+  for (std::uint8_t byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+}  // namespace
+
+TLhaOutputFile::TLhaOutputFile(const String& target) {
+  const TMappedPath mapped = MapWindowsPath(target);
+  if (mapped.Error != ERROR_SUCCESS) {
+    SetLastError(mapped.Error);
+    return;
+  }
+  Open(mapped.Path.parent_path(), mapped.Path.filename().string());
+}
+
+TLhaOutputFile::TLhaOutputFile(const TFolderBeneath& folder, const std::string& name) {
+  Open(folder.EntryPath(std::string()), name);
+}
+
+void TLhaOutputFile::Open(const std::filesystem::path& folder, const std::string& name) {
+  FTarget = folder / name;
+  const std::string stem = name + "." + std::to_string(GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < 3 && !FFile; ++attempt) {
+    FTemporary = folder / (stem + RandomPart() + kTemporaryEnd);
+    FFile = CreateLinuxFile(FTemporary, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    if (!FFile && GetLastError() != ERROR_FILE_EXISTS) return;
+  }
 }
 
 namespace {
 
 // The target and the process of a temporary file of TLhaOutputFile, by its name
-// ("<target>.<process id>.tmp").
-std::optional<std::pair<String, Cardinal>> TemporaryOf(const String& name) {
-  const String end = kTemporaryEnd;
-  if (name.size() <= end.size() || name.compare(name.size() - end.size(), end.size(), end) != 0) return std::nullopt;
-  const String stem = name.substr(0, name.size() - end.size());
-  const std::size_t dot = stem.rfind(u'.');
-  if (dot == String::npos || dot == 0) return std::nullopt;
-  const String digits = stem.substr(dot + 1);
-  if (digits.empty() || digits.size() > 10 || digits.find_first_not_of(u"0123456789") != String::npos) {
+// ("<target>.<process id>-<random>.tmp", or "<target>.<process id>.tmp" as earlier versions
+// named them).
+std::optional<std::pair<std::string, Cardinal>> TemporaryOf(const std::string& name) {
+  const std::string end = kTemporaryEnd;
+  if (name.size() <= end.size() || !name.ends_with(end)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - end.size());
+  const std::size_t dot = stem.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  std::string digits = stem.substr(dot + 1);
+  if (const std::size_t dash = digits.find('-'); dash != std::string::npos) {
+    const std::string random = digits.substr(dash + 1);
+    if (random.empty() || random.find_first_not_of("0123456789abcdef") != std::string::npos) return std::nullopt;
+    digits.resize(dash);
+  }
+  if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
-  Int64 id = 0;
-  if (!TryStrToInt64(digits, id) || id > 0xFFFFFFFF) return std::nullopt;
+  const std::uint64_t id = std::stoull(digits);
+  if (id > 0xFFFFFFFF) return std::nullopt;
   return std::make_pair(stem.substr(0, dot), static_cast<Cardinal>(id));
 }
 
 }  // namespace
 
-std::vector<std::pair<String, String>> TLhaOutputFile::StaleTemporaries(const String& folder) {
-  std::vector<std::pair<String, String>> stale;
-  TWin32FindData data;
-  const std::unique_ptr<TFindHandle> found = FindFirstFile(folder + u"\\*" + kTemporaryEnd, data);
-  for (bool more = found != nullptr; more; more = FindNextFile(*found, data)) {
-    if ((data.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const auto temporary = TemporaryOf(data.FileName);
-    if (temporary && !ProcessEntry(temporary->second)) stale.emplace_back(temporary->first, data.FileName);
+std::vector<std::pair<std::string, std::string>> TLhaOutputFile::StaleTemporaries(const std::filesystem::path& folder) {
+  std::vector<std::pair<std::string, std::string>> stale;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_directory(error)) continue;
+    const std::string name = entry.path().filename().string();
+    const auto temporary = TemporaryOf(name);
+    if (temporary && !ProcessEntry(temporary->second)) stale.emplace_back(temporary->first, name);
   }
   return stale;
 }
@@ -609,7 +659,7 @@ std::vector<std::pair<String, String>> TLhaOutputFile::StaleTemporaries(const St
 TLhaOutputFile::~TLhaOutputFile() {
   if (!FFile || FCommitted) return;
   FFile.reset();
-  DeleteFile(FTemporary);
+  ::unlink(FTemporary.c_str());
 }
 
 bool TLhaOutputFile::Write(const std::uint8_t* data, std::size_t size) {
@@ -622,9 +672,11 @@ bool TLhaOutputFile::Write(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-bool TLhaOutputFile::Commit(const TFileTime* lastWrite) {
+bool TLhaOutputFile::Commit(const TFileTime* lastWrite, std::optional<Cardinal> attributes, bool replaceReadOnly) {
   if (lastWrite != nullptr && !FFile->SetFileTime(nullptr, nullptr, lastWrite)) return false;
-  if (!FFile->Close() || !MoveFileEx(FTemporary, FTarget, MOVEFILE_REPLACE_EXISTING)) return false;
+  if (attributes && !FFile->SetAttributes(*attributes)) return false;
+  if (!FFile->Close()) return false;
+  if (const Cardinal error = ReplaceLinuxFile(FTemporary, FTarget, replaceReadOnly)) return FailWith(error);
   FCommitted = true;
   return true;
 }
@@ -725,10 +777,11 @@ bool TLhaArchiveWriter::Commit() {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
+  std::optional<Cardinal> kept;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    SetFileAttributes(FOutput.Temporary(), attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
   }
-  return FOutput.Commit();
+  return FOutput.Commit(nullptr, kept);
 }
 
 TLhaMember PackLhaMember(std::string name, const std::vector<std::uint8_t>& data, Cardinal attributes,

@@ -13,6 +13,7 @@
 // to a temporary file beside it, which replaces the archive only when everything was written.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@
 
 #include "platform/rtl/Types.h"
 #include "platform/win/FileTime.h"
+
+class TFolderBeneath;
 
 class TWinFile;
 
@@ -77,29 +80,36 @@ class TLhaMemberData {
 bool ForEachLhaMember(const String& archive,
                       const std::function<bool(std::size_t, const TLhaMember&, TLhaMemberData&)>& visit);
 
-// A file written under a temporary name beside its target ("<target>.<process id>.tmp"), which
-// replaces the target only on Commit; otherwise the temporary file is removed.
+// A file written under a temporary name beside its target ("<target>.<process id>-<random>.tmp",
+// made anew and never through a link, so that nobody can have laid a file of theirs in its
+// way), which replaces the target only on Commit; otherwise the temporary file is removed.
 class TLhaOutputFile {
  public:
   explicit TLhaOutputFile(const String& target);
-  // The temporary files in the folder of processes that no longer run, left there when such a
-  // process was killed while it wrote: each as the name of its target and its own name.
-  static std::vector<std::pair<String, String>> StaleTemporaries(const String& folder);
+  // The target spelled name inside a folder held open (FolderBeneath.h).
+  TLhaOutputFile(const TFolderBeneath& folder, const std::string& name);
+  // The temporary files in the folder (a Linux path) of processes that no longer run, left
+  // there when such a process was killed while it wrote: each as the name of its target and
+  // its own name.
+  static std::vector<std::pair<std::string, std::string>> StaleTemporaries(const std::filesystem::path& folder);
   ~TLhaOutputFile();
   TLhaOutputFile(const TLhaOutputFile&) = delete;
   TLhaOutputFile& operator=(const TLhaOutputFile&) = delete;
 
   // Null when the temporary file could not be made.
   TWinFile* File() const { return FFile.get(); }
-  const String& Temporary() const { return FTemporary; }
   bool Write(const std::uint8_t* data, std::size_t size);
-  // Flushes and closes the file and renames it over the target, with last write time when
-  // given.
-  bool Commit(const TFileTime* lastWrite = nullptr);
+  // Gives the file the last write time and the DOS attributes when given, flushes and closes
+  // it and renames it over the target; a read-only target is replaced only with
+  // replaceReadOnly.
+  bool Commit(const TFileTime* lastWrite = nullptr, std::optional<Cardinal> attributes = std::nullopt,
+              bool replaceReadOnly = false);
 
  private:
-  String FTarget;
-  String FTemporary;
+  void Open(const std::filesystem::path& folder, const std::string& name);
+
+  std::filesystem::path FTarget;
+  std::filesystem::path FTemporary;
   std::unique_ptr<TWinFile> FFile;
   bool FCommitted = false;
 };

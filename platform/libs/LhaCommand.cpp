@@ -1,5 +1,9 @@
 #include "platform/libs/LhaCommand.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +15,7 @@
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
+#include "platform/win/FolderBeneath.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
@@ -84,34 +89,32 @@ bool IsNameRefusal(Cardinal error) {
 
 enum class TWritten { Done, Damaged, Failed };
 
-// Writes the member's data as it decodes, beside the target, and puts it in the target's
-// place only when the data is whole. A failure leaves its system error in error.
-TWritten WriteMemberFile(const String& target, const TLhaMember& member, TLhaMemberData& data, Cardinal& error) {
+// Writes the member's data as it decodes, beside the file spelled name in folder, and puts it
+// in the file's place only when the data is whole. A failure leaves its system error in error.
+TWritten WriteMemberFile(const TFolderBeneath& folder, const std::string& name, const TLhaMember& member,
+                         TLhaMemberData& data, Cardinal& error) {
   const auto failed = [&] {
     error = GetLastError();
     return TWritten::Failed;
   };
-  TLhaOutputFile output(target);
+  TLhaOutputFile output(folder, name);
   if (output.File() == nullptr) return failed();
   std::vector<std::uint8_t> buffer(1 << 16);
   for (std::size_t got = 0; (got = data.Read(buffer.data(), buffer.size())) > 0;) {
     if (!output.Write(buffer.data(), got)) return failed();
   }
   if (!data.Whole()) return TWritten::Damaged;
-  if (FileExists(target)) SetFileAttributes(target, FILE_ATTRIBUTE_NORMAL);
   const TFileTime time = LhaFileTime(member.UnixTime);
-  if (!output.Commit(&time)) return failed();
-  return SetFileAttributes(target, member.Attributes & kKeptAttributes) ? TWritten::Done : failed();
+  return output.Commit(&time, member.Attributes & kKeptAttributes, true) ? TWritten::Done : failed();
 }
 
-// Whether the member may be written over what lies at target, by the overwrite switch.
-bool ShouldWrite(const TLhaCommand& command, const String& target, const TLhaMember& member) {
-  TWin32FindData data;
-  const std::unique_ptr<TFindHandle> found = FindFirstFile(target, data);
-  if (!found) return true;
+// Whether the member may be written over what lies at entry, by the overwrite switch.
+bool ShouldWrite(const TLhaCommand& command, const std::filesystem::path& entry, const TLhaMember& member) {
+  TFileInformation info;
+  if (!ReadFileInformation(entry, info)) return true;
   if (command.Switches.contains("jn")) return false;
   if (command.Switches.contains("c1")) return true;
-  return LhaUnixTime(data.LastWriteTime) < member.UnixTime;
+  return LhaUnixTime(info.LastWriteTime) < member.UnixTime;
 }
 
 // The temporaries that extractions killed while they wrote left in the folders written into,
@@ -119,19 +122,51 @@ bool ShouldWrite(const TLhaCommand& command, const String& target, const TLhaMem
 // only look like them, and those of other targets, stay.
 class TStaleTemporaries {
  public:
-  void RemoveFor(const String& target) {
-    const String folder = ExtractFileDir(target);
-    auto [at, fresh] = FByFolder.try_emplace(folder);
-    if (fresh) at->second = TLhaOutputFile::StaleTemporaries(folder);
-    const String name = ExtractFileName(target);
+  void RemoveFor(const String& folderName, const TFolderBeneath& folder, const std::string& name) {
+    auto [at, fresh] = FByFolder.try_emplace(folderName);
+    if (fresh) at->second = TLhaOutputFile::StaleTemporaries(folder.EntryPath(std::string()));
     for (const auto& [of, temporary] : at->second) {
-      if (SameFileName(of, name)) DeleteFile(folder + u"\\" + temporary);
+      if (SameFileName(Utf8ToString(of), Utf8ToString(name))) ::unlinkat(folder.Descriptor(), temporary.c_str(), 0);
     }
   }
 
  private:
-  std::map<String, std::vector<std::pair<String, String>>> FByFolder;
+  std::map<String, std::vector<std::pair<std::string, std::string>>> FByFolder;
 };
+
+// The member's folder below the base, entered name by name from the base and made where
+// missing; null with the last error set. Windows makes a folder without the spaces that end
+// its name, which the path then does not reach (".. \x").
+std::unique_ptr<TFolderBeneath> EnterFolders(const TFolderBeneath& base, const std::vector<String>& names) {
+  std::unique_ptr<TFolderBeneath> folder;
+  for (const String& name : names) {
+    if (!IsValidFileName(name)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    if (name.back() == u' ') {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    folder = (folder ? *folder : base).Enter(name, true);
+    if (!folder) return nullptr;
+  }
+  return folder ? std::move(folder) : base.Enter(u".", false);
+}
+
+// The components of the member's path below the base, as Windows takes them apart (trailing
+// dots dropped, "." and ".." resolved); none when they do not lie below the base.
+std::optional<std::vector<String>> ComponentsBelow(const TPathParts& base, const String& target) {
+  TPathParts parts;
+  if (!SplitFullPath(FullPathName(target), parts) || parts.Components.size() < base.Components.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < base.Components.size(); ++i) {
+    if (!SameFileName(parts.Components[i], base.Components[i])) return std::nullopt;
+  }
+  return std::vector<String>(parts.Components.begin() + static_cast<std::ptrdiff_t>(base.Components.size()),
+                             parts.Components.end());
+}
 
 // An answer of the extraction and the system error that goes with it as the last error.
 struct TAnswer {
@@ -154,6 +189,11 @@ int Extract(const TLhaCommand& command) {
   if (!ReadLhaMembers(archive)) return LHA_ERROR_HEADER_BROKEN;
   if (!DirectoryExists(base) && !ForceDirectories(base)) return LHA_ERROR_MAKEDIRECTORY;
   const String folder = IncludeTrailingPathDelimiter(base);
+  // Every member is written by descriptor from the base folder: links in it lead nowhere.
+  TPathParts baseParts;
+  const std::optional<std::filesystem::path> baseFolder = ExistingLinuxPath(base);
+  std::unique_ptr<TFolderBeneath> baseHandle = baseFolder ? TFolderBeneath::OpenBase(*baseFolder) : nullptr;
+  if (!baseHandle || !SplitFullPath(FullPathName(base), baseParts)) return LHA_ERROR_MAKEDIRECTORY;
   // A member refused, by the path rules or by the file system (a name or folder it cannot make),
   // is left out and the others are extracted; damaged data and a write that fails otherwise
   // end the extraction.
@@ -180,19 +220,29 @@ int Extract(const TLhaCommand& command) {
     const std::optional<String> relative = SafeRelativePath(name, keepFolders);
     if (!relative) return refuse(LHA_ERROR_NOT_SAFE_PATH);
     const String target = folder + *relative;
+    std::optional<std::vector<String>> names = ComponentsBelow(baseParts, target);
+    if (!names) return refuse(LHA_ERROR_NOT_SAFE_PATH);
     if (member.IsFolder()) {
-      return !keepFolders || ForceDirectories(target) || unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
+      return !keepFolders || EnterFolders(*baseHandle, *names) || unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
     }
-    if (keepFolders && !ForceDirectories(ExtractFileDir(target))) {
-      return unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
+    // A name that lands on the folder itself ("...") is no file's.
+    if (names->empty()) return refuse(LHA_ERROR_CANNOT_WRITE, ERROR_DIRECTORY);
+    const String fileName = names->back();
+    names->pop_back();
+    const std::unique_ptr<TFolderBeneath> into = EnterFolders(*baseHandle, *names);
+    if (!into) return unwritten(LHA_ERROR_MAKEDIRECTORY, GetLastError());
+    if (!IsValidFileName(fileName)) return refuse(LHA_ERROR_CANNOT_WRITE, ERROR_INVALID_NAME);
+    const std::string spelled = into->Spelling(fileName);
+    const std::filesystem::path entry = into->EntryPath(spelled);
+    // A name that lands on a folder is no file's.
+    struct stat status{};
+    if (::lstat(entry.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      return refuse(LHA_ERROR_CANNOT_WRITE, ERROR_DIRECTORY);
     }
-    // A name that lands on a folder (one of that name, or the folder itself: "...") is no
-    // file's.
-    if (DirectoryExists(target)) return refuse(LHA_ERROR_CANNOT_WRITE, ERROR_DIRECTORY);
-    stale.RemoveFor(target);
-    if (!ShouldWrite(command, target, member)) return true;
+    stale.RemoveFor(ExtractFileDir(FullPathName(target)), *into, spelled);
+    if (!ShouldWrite(command, entry, member)) return true;
     Cardinal cause = ERROR_SUCCESS;
-    switch (WriteMemberFile(target, member, data, cause)) {
+    switch (WriteMemberFile(*into, spelled, member, data, cause)) {
       case TWritten::Done:
         return true;
       case TWritten::Damaged:

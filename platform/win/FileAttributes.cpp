@@ -71,13 +71,30 @@ bool IsLink(const fs::path& path) {
   return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-bool WriteModeForReadOnly(const fs::path& path, bool readOnly) {
+// Read-only mirrored in the write bits of a file, through the entry's own stat and chmod.
+template <typename Stat, typename Chmod>
+bool WriteModeForReadOnly(Stat statEntry, Chmod chmodEntry, bool readOnly) {
   struct stat status{};
-  if (::stat(path.c_str(), &status) != 0) return FailWithErrno(errno);
+  if (statEntry(status) != 0) return FailWithErrno(errno);
   if (S_ISDIR(status.st_mode)) return true;
   const mode_t mode = readOnly ? status.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : status.st_mode | S_IWUSR;
-  if (mode != status.st_mode && ::chmod(path.c_str(), mode & 07777) != 0) return FailWithErrno(errno);
+  if (mode != status.st_mode && chmodEntry(mode & 07777) != 0) return FailWithErrno(errno);
   return true;
+}
+
+template <typename Stat, typename Chmod, typename SetValue>
+bool WriteAttributes(Stat statEntry, Chmod chmodEntry, SetValue setValue, Cardinal attributes) {
+  const Cardinal stored = attributes & kStoredBits;
+  const bool readOnly = (stored & FILE_ATTRIBUTE_READONLY) != 0;
+  // Extended attributes need write permission: the write bits come back first, and go last.
+  if (!readOnly && !WriteModeForReadOnly(statEntry, chmodEntry, false)) return false;
+  char value[16];
+  const int length = std::snprintf(value, sizeof value, "0x%x", stored);
+  if (setValue(value, static_cast<std::size_t>(length)) != 0) {
+    // Without user extended attributes only read-only survives, in the write bits.
+    if (errno != ENOTSUP) return FailWithErrno(errno);
+  }
+  return !readOnly || WriteModeForReadOnly(statEntry, chmodEntry, true);
 }
 
 }  // namespace
@@ -113,22 +130,31 @@ Cardinal ReadDosAttributes(const fs::path& path) {
 }
 
 bool WriteDosAttributes(const fs::path& path, Cardinal attributes) {
-  const Cardinal stored = attributes & kStoredBits;
-  const bool readOnly = (stored & FILE_ATTRIBUTE_READONLY) != 0;
-  // Extended attributes need write permission: the write bits come back first, and go last.
-  if (!readOnly && !WriteModeForReadOnly(path, false)) return false;
-  char value[16];
-  const int length = std::snprintf(value, sizeof value, "0x%x", stored);
-  if (::setxattr(path.c_str(), kDosAttributeName, value, static_cast<std::size_t>(length), 0) != 0) {
-    // Without user extended attributes only read-only survives, in the write bits.
-    if (errno != ENOTSUP) return FailWithErrno(errno);
-  }
-  return !readOnly || WriteModeForReadOnly(path, true);
+  return WriteAttributes([&](struct stat& status) { return ::stat(path.c_str(), &status); },
+                         [&](mode_t mode) { return ::chmod(path.c_str(), mode); },
+                         [&](const char* value, std::size_t size) {
+                           return ::setxattr(path.c_str(), kDosAttributeName, value, size, 0);
+                         },
+                         attributes);
+}
+
+bool WriteDosAttributes(int fd, Cardinal attributes) {
+  return WriteAttributes([&](struct stat& status) { return ::fstat(fd, &status); },
+                         [&](mode_t mode) { return ::fchmod(fd, mode); },
+                         [&](const char* value, std::size_t size) {
+                           return ::fsetxattr(fd, kDosAttributeName, value, size, 0);
+                         },
+                         attributes);
 }
 
 bool IsReadOnly(const fs::path& path) {
   const Cardinal attributes = ReadDosAttributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool IsReadOnly(int fd) {
+  TFileInformation info;
+  return ReadFileInformation(fd, info) && (info.Attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool WriteFileTimes(const fs::path& path, const TFileTime* lastAccess, const TFileTime* lastWrite) {

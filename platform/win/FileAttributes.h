@@ -45,8 +45,12 @@ bool ReadFileInformation(const std::filesystem::path& path, TFileInformation& in
 bool ReadFileInformation(int fd, TFileInformation& info);
 Cardinal ReadDosAttributes(const std::filesystem::path& path);
 bool WriteDosAttributes(const std::filesystem::path& path, Cardinal attributes);
+// The same on an open file (any mode but O_PATH): it reaches the file opened, whatever its
+// name leads to by now.
+bool WriteDosAttributes(int fd, Cardinal attributes);
 // Whether the entry is read-only (the DOS bit, or for a file a missing owner write bit).
 bool IsReadOnly(const std::filesystem::path& path);
+bool IsReadOnly(int fd);
 // Sets the last-write (and, when given, last-access) time; the creation time cannot be set
 // on Linux and is ignored.
 bool WriteFileTimes(const std::filesystem::path& path, const TFileTime* lastAccess, const TFileTime* lastWrite);

@@ -1,5 +1,6 @@
 #include "platform/win/FileOperations.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
+#include "platform/win/NewEntryMode.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Process.h"
 #include "platform/win/ShareMode.h"
@@ -59,59 +61,119 @@ std::unique_ptr<TShareLock> ClaimDelete(const fs::path& path) {
   return lock;
 }
 
-// Deletes a file entry (or a link) as DeleteFile does; clearReadOnly first drops the bit.
-bool DeleteLinuxFile(const fs::path& path, bool clearReadOnly) {
-  const TEntryKind kind = KindOf(path);
-  if (kind == TEntryKind::Folder || kind == TEntryKind::LinkToFolder) return FailWith(ERROR_ACCESS_DENIED);
-  if (kind == TEntryKind::File && IsReadOnly(path)) {
-    if (!clearReadOnly) return FailWith(ERROR_ACCESS_DENIED);
-    if (!WriteDosAttributes(path, ReadDosAttributes(path) & ~FILE_ATTRIBUTE_READONLY)) return false;
+// A descriptor closed when it goes.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : FFd(fd) {}
+  ~TDescriptor() {
+    if (FFd >= 0) ::close(FFd);
   }
-  const std::unique_ptr<TShareLock> claim = ClaimDelete(path);
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Get() const { return FFd; }
+
+ private:
+  int FFd;
+};
+
+// The kind of the entry name in the folder folderFd, the entry itself, never what a link leads to.
+TEntryKind KindAt(int folderFd, const char* name) {
+  struct stat status{};
+  if (::fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return TEntryKind::Missing;
+  if (S_ISDIR(status.st_mode)) return TEntryKind::Folder;
+  if (!S_ISLNK(status.st_mode)) return TEntryKind::File;
+  struct stat target{};
+  return ::fstatat(folderFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode) ? TEntryKind::LinkToFolder
+                                                                              : TEntryKind::OtherLink;
+}
+
+// Clears the read-only bit of an open entry that has it.
+bool ClearReadOnly(int fd) {
+  TFileInformation info;
+  if (!ReadFileInformation(fd, info)) return false;
+  if ((info.Attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  return WriteDosAttributes(fd, info.Attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+// Deletes the file (or link) name of folderFd as DeleteFile does; clearReadOnly first drops
+// the bit.
+bool DeleteFileAt(int folderFd, const char* name, bool clearReadOnly) {
+  const TEntryKind kind = KindAt(folderFd, name);
+  if (kind == TEntryKind::Folder || kind == TEntryKind::LinkToFolder) return FailWith(ERROR_ACCESS_DENIED);
+  const int mode = kind == TEntryKind::File ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_PATH;
+  TDescriptor entry(::openat(folderFd, name, mode | O_NOFOLLOW | O_CLOEXEC));
+  if (entry.Get() < 0) return FailWithErrno(errno);
+  if (kind == TEntryKind::File && IsReadOnly(entry.Get())) {
+    if (!clearReadOnly) return FailWith(ERROR_ACCESS_DENIED);
+    if (!ClearReadOnly(entry.Get())) return false;
+  }
+  const std::unique_ptr<TShareLock> claim = TShareLock::Acquire(entry.Get(), kShareDelete, kShareAll);
   if (!claim) return false;
   if (!EnterFileOperation(TFileOperation::foDelete)) return false;
-  if (::unlink(path.c_str()) != 0) return FailWithErrno(errno);
+  if (::unlinkat(folderFd, name, 0) != 0) return FailWithErrno(errno);
   return true;
 }
 
 // A link to a folder goes as a link; what it points to stays.
-bool RemoveLinuxLink(const fs::path& path) {
+bool RemoveLinkAt(int folderFd, const char* name) {
   if (!EnterFileOperation(TFileOperation::foRmDir)) return false;
-  if (::unlink(path.c_str()) != 0) return FailWithErrno(errno);
+  if (::unlinkat(folderFd, name, 0) != 0) return FailWithErrno(errno);
   return true;
 }
 
-bool RemoveLinuxFolder(const fs::path& path) {
+bool RemoveFolderAt(int folderFd, const char* name) {
   if (!EnterFileOperation(TFileOperation::foRmDir)) return false;
-  if (::rmdir(path.c_str()) != 0) return FailWithErrno(errno);
+  if (::unlinkat(folderFd, name, AT_REMOVEDIR) != 0) return FailWithErrno(errno);
   return true;
 }
 
-bool DeleteLinuxTree(const fs::path& folder);
+bool DeleteTreeAt(int folderFd, const char* name);
 
-bool DeleteLinuxEntry(const fs::path& entry) {
-  switch (KindOf(entry)) {
+bool DeleteEntryAt(int folderFd, const char* name) {
+  switch (KindAt(folderFd, name)) {
     case TEntryKind::Folder:
-      return DeleteLinuxTree(entry);
+      return DeleteTreeAt(folderFd, name);
     case TEntryKind::LinkToFolder:
-      return RemoveLinuxLink(entry);
+      return RemoveLinkAt(folderFd, name);
     default:
-      return DeleteLinuxFile(entry, true);
+      return DeleteFileAt(folderFd, name, true);
   }
 }
 
-bool DeleteLinuxTree(const fs::path& folder) {
-  std::error_code error;
-  std::vector<fs::path> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) entries.push_back(entry.path());
-  if (error) return FailWithErrno(error.value());
-  for (const fs::path& entry : entries) {
-    if (!DeleteLinuxEntry(entry)) return false;
+// The names in the open folder, but "." and "..".
+bool ListFolder(int folderFd, std::vector<std::string>& names) {
+  const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return FailWithErrno(errno);
+  DIR* folder = ::fdopendir(listed);
+  if (folder == nullptr) {
+    ::close(listed);
+    return FailWithErrno(errno);
   }
-  if (IsReadOnly(folder) && !WriteDosAttributes(folder, ReadDosAttributes(folder) & ~FILE_ATTRIBUTE_READONLY)) {
-    return false;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string entryName = entry->d_name;
+    if (entryName != "." && entryName != "..") names.push_back(entryName);
   }
-  return RemoveLinuxFolder(folder);
+  ::closedir(folder);
+  return true;
+}
+
+// Removes the folder name of folderFd with all it holds. Each folder is entered by descriptor
+// and never through a link, so that a folder swapped for a link meanwhile leads nowhere else.
+bool DeleteTreeAt(int folderFd, const char* name) {
+  TDescriptor folder(::openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.Get() < 0) return FailWithErrno(errno);
+  std::vector<std::string> names;
+  if (!ListFolder(folder.Get(), names)) return false;
+  for (const std::string& entry : names) {
+    if (!DeleteEntryAt(folder.Get(), entry.c_str())) return false;
+  }
+  if (!ClearReadOnly(folder.Get())) return false;
+  return RemoveFolderAt(folderFd, name);
+}
+
+// The folder that holds path, opened, and the name of path in it.
+TDescriptor OpenParent(const fs::path& path) {
+  return TDescriptor(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The target of a rename: a case-only rename of the same entry takes the new spelling.
@@ -154,12 +216,6 @@ Cardinal Announce(TFileOperation operation) {
   return EnterFileOperation(operation) ? ERROR_SUCCESS : GetLastError();
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // The process id in a temporary's name "~name.pid-n.tmp" beside file; 0 for any other name.
 pid_t TemporaryOwner(const std::string& entry, const std::string& stem) {
   if (!entry.starts_with(stem) || !entry.ends_with(".tmp")) return 0;
@@ -185,13 +241,13 @@ void RemoveDeadTemporaries(const fs::path& file) {
 }
 
 // A new file of a name no other file has, "~name.pid-n.tmp" beside file; -1 with error set.
-int CreateTemporaryBeside(const fs::path& file, mode_t mode, fs::path& temp, Cardinal& error) {
+int CreateTemporaryBeside(const fs::path& file, fs::path& temp, Cardinal& error) {
   static unsigned counter = 0;
   if ((error = Announce(TFileOperation::foCreate)) != ERROR_SUCCESS) return -1;
   const std::string stem = "~" + file.filename().string() + "." + std::to_string(::getpid()) + "-";
   for (int tries = 0; tries < 100; ++tries) {
     temp = file.parent_path() / (stem + std::to_string(counter++) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -211,15 +267,17 @@ Cardinal WriteAll(int fd, std::string_view contents) {
   return ERROR_SUCCESS;
 }
 
-// The temporary's permissions and hidden and system bits are those of the file it replaces.
-Cardinal CarryOver(int fd, const fs::path& temp, const fs::path& file) {
+// The temporary's permissions and hidden and system bits are those of the file it replaces; a
+// new file's are those of a new file (NewEntryMode.h).
+Cardinal CarryOver(int fd, const fs::path& file) {
   struct stat old{};
   const bool exists = ::stat(file.c_str(), &old) == 0;
-  if (::fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) != 0) return ErrnoError();
+  const mode_t mode = exists ? old.st_mode & 07777 : NewFileMode(IsGroupFolder(file.parent_path()));
+  if (::fchmod(fd, mode) != 0) return ErrnoError();
   const Cardinal kept = exists ? ReadDosAttributes(file) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
   if (kept == 0) return ERROR_SUCCESS;
   if (const Cardinal error = Announce(TFileOperation::foAttributes)) return error;
-  return WriteDosAttributes(temp, kept | FILE_ATTRIBUTE_ARCHIVE) ? ERROR_SUCCESS : GetLastError();
+  return WriteDosAttributes(fd, kept | FILE_ATTRIBUTE_ARCHIVE) ? ERROR_SUCCESS : GetLastError();
 }
 
 Cardinal Flush(int fd) {
@@ -253,7 +311,10 @@ Cardinal ClaimReplace(const TMappedPath& target, std::unique_ptr<TShareLock>& cl
 
 bool DeleteFile(const String& fileName) {
   const std::optional<TMappedPath> mapped = ExistingNonRoot(fileName);
-  return mapped && DeleteLinuxFile(mapped->Path, false);
+  if (!mapped) return false;
+  const TDescriptor parent = OpenParent(mapped->Path);
+  if (parent.Get() < 0) return FailWithErrno(errno);
+  return DeleteFileAt(parent.Get(), mapped->Path.filename().string().c_str(), false);
 }
 
 bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists) {
@@ -269,14 +330,15 @@ bool CopyFile(const String& existingFileName, const String& newFileName, bool fa
   std::unique_ptr<TWinFile> copy =
       CreateFile(newFileName, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, guarded);
   if (!copy) return false;
-  const bool copied = CopyContents(*source, *copy) && CopyTimes(*source, *copy) && copy->Close();
+  const bool copied = CopyContents(*source, *copy) && CopyTimes(*source, *copy) &&
+                      WriteDosAttributes(copy->Descriptor(), info.Attributes) && copy->Close();
   if (!copied) {
     const Cardinal error = GetLastError();
     copy->Close();
     ::unlink(copy->LinuxPath().c_str());
     return FailWith(error);
   }
-  return WriteDosAttributes(copy->LinuxPath(), info.Attributes);
+  return true;
 }
 
 bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardinal flags) {
@@ -312,28 +374,29 @@ bool MoveFile(const String& existingFileName, const String& newFileName) {
   return MoveFileEx(existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
 }
 
-Cardinal ReplaceFileContents(const String& fileName, std::string_view contents) {
+Cardinal ReplaceFileContents(const String& fileName, std::string_view contents, TFileInformation* written) {
   const TMappedPath target = MapWindowsPath(fileName);
   if (target.Error != ERROR_SUCCESS) return target.Error;
   if (target.IsRoot) return ERROR_ACCESS_DENIED;
   std::unique_ptr<TShareLock> claim;
   if (const Cardinal error = ClaimReplace(target, claim)) return error;
-  return ReplaceLinuxFileContents(target.Path, contents);
+  return ReplaceLinuxFileContents(target.Path, contents, written);
 }
 
-Cardinal ReplaceLinuxFileContents(const fs::path& file, std::string_view contents) {
+Cardinal ReplaceLinuxFileContents(const fs::path& file, std::string_view contents, TFileInformation* written) {
   RemoveDeadTemporaries(file);
   fs::path temp;
   Cardinal error = ERROR_SUCCESS;
-  int fd = CreateTemporaryBeside(file, NewFileMode(), temp, error);
+  int fd = CreateTemporaryBeside(file, temp, error);
   if (fd < 0) return error;
   auto cleanUp = ScopeExit([&] {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.c_str());
   });
-  if ((error = CarryOver(fd, temp, file)) != ERROR_SUCCESS) return error;
+  if ((error = CarryOver(fd, file)) != ERROR_SUCCESS) return error;
   if ((error = WriteAll(fd, contents)) != ERROR_SUCCESS) return error;
   if ((error = Flush(fd)) != ERROR_SUCCESS) return error;
+  if (written != nullptr && !ReadFileInformation(fd, *written)) return GetLastError();
   if (::close(std::exchange(fd, -1)) != 0) return ErrnoError();
   if ((error = Announce(TFileOperation::foRename)) != ERROR_SUCCESS) return error;
   if (::rename(temp.c_str(), file.c_str()) != 0) return ErrnoError();
@@ -342,21 +405,50 @@ Cardinal ReplaceLinuxFileContents(const fs::path& file, std::string_view content
   return ERROR_SUCCESS;
 }
 
+Cardinal ReplaceLinuxFile(const fs::path& source, const fs::path& target, bool replaceReadOnly) {
+  const std::unique_ptr<TShareLock> claim = ClaimDelete(source);
+  if (!claim) return GetLastError();
+  std::unique_ptr<TShareLock> targetClaim;
+  const TEntryKind kind = KindOf(target);
+  if (kind == TEntryKind::Folder || kind == TEntryKind::LinkToFolder) return ERROR_ACCESS_DENIED;
+  if (kind == TEntryKind::File) {
+    TDescriptor entry(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (entry.Get() < 0) return ErrnoError();
+    if (IsReadOnly(entry.Get()) && (!replaceReadOnly || !ClearReadOnly(entry.Get()))) {
+      return replaceReadOnly ? GetLastError() : ERROR_ACCESS_DENIED;
+    }
+    targetClaim = TShareLock::Acquire(entry.Get(), kShareDelete, kShareAll);
+    if (!targetClaim) return GetLastError();
+  }
+  if (const Cardinal error = Announce(TFileOperation::foRename)) return error;
+  if (::rename(source.c_str(), target.c_str()) != 0) return ErrnoError();
+  return ERROR_SUCCESS;
+}
+
 bool CreateDirectory(const String& pathName) {
   const TMappedPath mapped = MapWindowsPath(pathName);
   if (mapped.Error != ERROR_SUCCESS) return FailWith(mapped.Error);
   if (mapped.Exists) return FailWith(ERROR_ALREADY_EXISTS);
   if (!EnterFileOperation(TFileOperation::foMkDir)) return false;
-  if (::mkdir(mapped.Path.c_str(), 0777) != 0) return FailWithErrno(errno);
-  return true;
+  if (::mkdir(mapped.Path.c_str(), 0700) != 0) return FailWithErrno(errno);
+  const int fd = ::open(mapped.Path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return FailWithErrno(errno);
+  const bool set = ::fchmod(fd, NewFolderMode(IsGroupFolder(mapped.Path.parent_path()))) == 0;
+  const int error = errno;
+  ::close(fd);
+  return set || FailWithErrno(error);
 }
 
 bool RemoveDirectory(const String& pathName) {
   const std::optional<TMappedPath> mapped = ExistingNonRoot(pathName);
   if (!mapped) return false;
-  switch (KindOf(mapped->Path)) {
+  const TDescriptor parent = OpenParent(mapped->Path);
+  if (parent.Get() < 0) return FailWithErrno(errno);
+  const std::string entry = mapped->Path.filename().string();
+  const char* name = entry.c_str();
+  switch (KindAt(parent.Get(), name)) {
     case TEntryKind::LinkToFolder:
-      return RemoveLinuxLink(mapped->Path);
+      return RemoveLinkAt(parent.Get(), name);
     case TEntryKind::Folder:
       break;
     default:
@@ -365,14 +457,18 @@ bool RemoveDirectory(const String& pathName) {
   if (IsReadOnly(mapped->Path)) return FailWith(ERROR_ACCESS_DENIED);
   // A process's current folder cannot be removed on Windows.
   if (SameFileName(mapped->FullPath, CurrentFolder())) return FailWith(ERROR_SHARING_VIOLATION);
-  return RemoveLinuxFolder(mapped->Path);
+  return RemoveFolderAt(parent.Get(), name);
 }
 
 bool DeleteTree(const String& pathName) {
   const std::optional<TMappedPath> mapped = ExistingNonRoot(pathName);
   if (!mapped) return false;
-  if (KindOf(mapped->Path) != TEntryKind::Folder) return FailWith(ERROR_DIRECTORY);
-  return DeleteLinuxTree(mapped->Path);
+  const TDescriptor parent = OpenParent(mapped->Path);
+  if (parent.Get() < 0) return FailWithErrno(errno);
+  const std::string entry = mapped->Path.filename().string();
+  const char* name = entry.c_str();
+  if (KindAt(parent.Get(), name) != TEntryKind::Folder) return FailWith(ERROR_DIRECTORY);
+  return DeleteTreeAt(parent.Get(), name);
 }
 
 String GetCurrentDirectory() { return CurrentFolder(); }

@@ -7,6 +7,8 @@
 
 #include "platform/rtl/Types.h"
 
+struct TFileInformation;
+
 // Fails with ERROR_ACCESS_DENIED for a read-only file or a folder, ERROR_SHARING_VIOLATION
 // while an open of the file does not share deleting.
 bool DeleteFile(const String& fileName);
@@ -33,11 +35,24 @@ bool MoveFile(const String& existingFileName, const String& newFileName);
 // the fault injection (FileFaults.h). Returns ERROR_SUCCESS, or the error of the failing step,
 // with the file as it was and no temporary file left behind. A folder or a read-only file fails
 // with ERROR_ACCESS_DENIED, a file opened without sharing deleting with ERROR_SHARING_VIOLATION.
-Cardinal ReplaceFileContents(const String& fileName, std::string_view contents);
+// A new file is the user's (NewEntryMode.h). written, when given, receives the facts of the
+// file put in place, by which a later open can tell it from one put there by someone else.
+Cardinal ReplaceFileContents(const String& fileName, std::string_view contents,
+                             TFileInformation* written = nullptr);
 // The same for a file of the layer's own outside every drive (a registry hive).
-Cardinal ReplaceLinuxFileContents(const std::filesystem::path& file, std::string_view contents);
+Cardinal ReplaceLinuxFileContents(const std::filesystem::path& file, std::string_view contents,
+                                  TFileInformation* written = nullptr);
+
+// Renames the file source over target (Linux paths, for the layer's own units), as MoveFileEx
+// with MOVEFILE_REPLACE_EXISTING does: a folder at target fails with ERROR_ACCESS_DENIED, and
+// so does a read-only one unless replaceReadOnly; an open of either that does not share
+// deleting fails it with ERROR_SHARING_VIOLATION. A link at target is replaced, not followed.
+// Returns ERROR_SUCCESS or the error.
+Cardinal ReplaceLinuxFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                          bool replaceReadOnly);
 
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.
+// The new folder is the user's (NewEntryMode.h).
 bool CreateDirectory(const String& pathName);
 // ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file; a link to a folder is removed as a link.
 bool RemoveDirectory(const String& pathName);

@@ -1,6 +1,7 @@
 #include "platform/win/Prefix.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -61,6 +62,15 @@ fs::path PrefixPath() {
 }
 
 fs::path DosDevicesPath() { return PrefixPath() / "dosdevices"; }
+
+std::optional<fs::path> ForeignPrefixFolder() {
+  for (const fs::path& folder : {PrefixPath(), DosDevicesPath()}) {
+    struct stat status{};
+    if (::stat(folder.c_str(), &status) != 0) continue;
+    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return folder;
+  }
+  return std::nullopt;
+}
 
 bool IsDriveLetter(char16_t letter) { return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z'); }
 

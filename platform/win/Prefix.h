@@ -14,6 +14,12 @@
 std::filesystem::path PrefixPath();
 std::filesystem::path DosDevicesPath();
 
+// The first of the prefix and its dosdevices folder that is not the effective user's own, or
+// that its group or others may write; none when both are the user's (or are not there yet).
+// Every drive of the prefix is a link in it, so such a prefix lets another user lead each file
+// of the machine wherever they like; Wine refuses it too.
+std::optional<std::filesystem::path> ForeignPrefixFolder();
+
 // Drive letters are 'A' .. 'Z' (either case is accepted).
 bool IsDriveLetter(char16_t letter);
 // The Linux folder behind a drive letter, with its link resolved; none when the letter is not

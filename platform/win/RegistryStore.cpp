@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileOperations.h"
+#include "platform/win/LockFile.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
@@ -478,11 +480,15 @@ class TFileDescriptor {
 
 Cardinal LastErrno() { return ErrorFromErrno(errno); }
 
-// The file's bytes; ERROR_FILE_NOT_FOUND when it does not exist.
+// The file's bytes; ERROR_FILE_NOT_FOUND when it does not exist. Anything but a regular file
+// (a pipe would hold the read for ever) is no hive: ERROR_BADDB.
 Cardinal ReadWholeFile(const fs::path& file, std::string& text) {
   if (!EnterFileOperation(TFileOperation::foOpen)) return GetLastError();
-  TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return LastErrno();
+  struct stat status{};
+  if (::fstat(fd.Get(), &status) != 0) return LastErrno();
+  if (!S_ISREG(status.st_mode)) return ERROR_BADDB;
   text.clear();
   char buffer[65536];
   for (;;) {
@@ -495,25 +501,27 @@ Cardinal ReadWholeFile(const fs::path& file, std::string& text) {
   }
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+// As long as the ini engine waits for a busy file by default: 30 tries 200 ms apart.
+constexpr auto kHiveLockPatience = std::chrono::seconds(6);
+constexpr auto kHiveLockPause = std::chrono::milliseconds(20);
 
-// An exclusive lock on the hive's side file, held while the object lives.
+// An exclusive lock on the hive's side file, held while the object lives. A holder that keeps
+// it past the patience makes the write fail as a busy file does.
 class THiveLock {
  public:
   Cardinal Acquire(const fs::path& hiveFile) {
     const fs::path lockFile = hiveFile.string() + ".lock";
     if (!EnterFileOperation(TFileOperation::foCreate)) return GetLastError();
-    FFd.Reset(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode()));
+    FFd.Reset(OpenLockFile(lockFile));
     if (FFd.Get() < 0) return LastErrno();
+    const auto deadline = std::chrono::steady_clock::now() + kHiveLockPatience;
     struct flock lock{};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    while (::fcntl(FFd.Get(), F_OFD_SETLKW, &lock) != 0) {
-      if (errno != EINTR) return LastErrno();
+    while (::fcntl(FFd.Get(), F_OFD_SETLK, &lock) != 0) {
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) return LastErrno();
+      if (std::chrono::steady_clock::now() >= deadline) return ERROR_SHARING_VIOLATION;
+      std::this_thread::sleep_for(kHiveLockPause);
     }
     return ERROR_SUCCESS;
   }

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/win/FileFaults.h"
+#include "platform/win/LockFile.h"
+#include "platform/win/NewEntryMode.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/ShareMode.h"
 #include "platform/win/WinError.h"
@@ -43,23 +46,34 @@ int OpenFlags(Cardinal access) {
 struct TExisting {
   bool Exists = false;
   bool IsFolder = false;
+  bool IsOther = false;  // a FIFO, device or socket, or for a write a link
   Cardinal Attributes = 0;
 };
 
-TExisting Inspect(const TMappedPath& mapped) {
+// What lies at the name now. A write never goes through a link, so for a write the link
+// itself is what lies there; a link that leads nowhere is no file for anyone.
+TExisting Inspect(const fs::path& path, bool writes) {
   TExisting existing;
-  if (!mapped.Exists) return existing;
-  TFileInformation info;
-  if (!ReadFileInformation(mapped.Path, info)) return existing;
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) != 0) return existing;
   existing.Exists = true;
-  existing.IsFolder = (info.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  existing.Attributes = info.Attributes;
+  if (S_ISLNK(status.st_mode) && (writes || ::stat(path.c_str(), &status) != 0)) {
+    existing.IsOther = true;
+    return existing;
+  }
+  existing.IsFolder = S_ISDIR(status.st_mode);
+  existing.IsOther = !existing.IsFolder && !S_ISREG(status.st_mode);
+  TFileInformation info;
+  if (ReadFileInformation(path, info)) existing.Attributes = info.Attributes;
   return existing;
 }
 
 // Why Windows would refuse this open of an existing entry; 0 when it would not.
 Cardinal RefusalForExisting(const TExisting& existing, Cardinal access, Cardinal disposition, Cardinal flags) {
   if (disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
+  // No file of a program's: a pipe or a device behind a file's name, or a link to be written
+  // through, which others may have planted there.
+  if (existing.IsOther) return ERROR_ACCESS_DENIED;
   if (existing.IsFolder) {
     const bool opens = disposition == OPEN_EXISTING || disposition == OPEN_ALWAYS;
     return (flags & FILE_FLAG_BACKUP_SEMANTICS) != 0 && opens ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -74,6 +88,23 @@ Cardinal RefusalForExisting(const TExisting& existing, Cardinal access, Cardinal
 }
 
 constexpr Cardinal kNewFileBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Whether what the descriptor opened may serve: a folder only where one was asked for, else a
+// regular file; a lock file only when it is the user's own with no other name.
+Cardinal RefusalForOpened(int fd, bool folder, bool lockFile) {
+  struct stat status{};
+  if (::fstat(fd, &status) != 0) return ErrorFromErrno(errno);
+  if (S_ISDIR(status.st_mode) != folder) return ERROR_ACCESS_DENIED;
+  if (!folder && !S_ISREG(status.st_mode)) return ERROR_ACCESS_DENIED;
+  if (lockFile && !IsOwnLockFile(fd)) return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+// A new file's permissions, set on it whatever the umask.
+bool SetNewFileMode(int fd, const fs::path& path, bool lockFile) {
+  const mode_t mode = lockFile ? kLockFileMode : NewFileMode(IsGroupFolder(path.parent_path()));
+  return ::fchmod(fd, mode) == 0;
+}
 
 // The -1 of the stream-style calls, with the last error set.
 Int64 Refuse(Cardinal code) {
@@ -204,9 +235,23 @@ bool TWinFile::SetFileTime(const TFileTime*, const TFileTime* lastAccess, const 
   return WriteFileTimes(FFd, lastAccess, lastWrite);
 }
 
+bool TWinFile::SetAttributes(Cardinal attributes) {
+  if (FFd < 0) return FailWith(ERROR_INVALID_HANDLE);
+  if (!EnterFileOperation(TFileOperation::foAttributes)) return false;
+  return WriteDosAttributes(FFd, attributes);
+}
+
+// Whether the name still leads to the open file, and not to what replaced it meanwhile.
+bool TWinFile::NameLeadsHere() const {
+  struct stat opened{};
+  struct stat named{};
+  return ::fstat(FFd, &opened) == 0 && ::lstat(FPath.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
 bool TWinFile::Close() {
   if (FFd < 0) return true;
-  if (FDeleteOnClose) ::unlink(FPath.c_str());
+  if (FDeleteOnClose && NameLeadsHere()) ::unlink(FPath.c_str());
   FLock.reset();
   const int result = ::close(FFd);
   FFd = -1;
@@ -214,45 +259,77 @@ bool TWinFile::Close() {
   return true;
 }
 
-std::unique_ptr<TWinFile> CreateFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
-                                     Cardinal creationDisposition, Cardinal flagsAndAttributes) {
+namespace {
+
+int OpenDescriptor(const fs::path& path, const TExisting& existing, Cardinal access, bool writes) {
+  // Never through a link when writing, and never waiting on a pipe's other end.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (existing.IsFolder) {
+    flags |= O_RDONLY | O_DIRECTORY;
+  } else {
+    flags |= OpenFlags(access) | (writes ? O_NOFOLLOW : 0);
+  }
+  // A new name is made afresh; a file made there meanwhile by someone else is not taken.
+  if (!existing.Exists) flags |= O_CREAT | O_EXCL;
+  return ::open(path.c_str(), flags, 0600);
+}
+
+}  // namespace
+
+std::unique_ptr<TWinFile> TWinFile::Open(const fs::path& path, Cardinal desiredAccess, Cardinal shareMode,
+                                         Cardinal creationDisposition, Cardinal flagsAndAttributes, bool lockFile) {
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
       (creationDisposition == TRUNCATE_EXISTING && !WantsWrite(desiredAccess))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const TMappedPath mapped = MapWindowsPath(fileName);
-  if (mapped.Error != ERROR_SUCCESS) {
-    SetLastError(mapped.Error);
-    return nullptr;
-  }
-  const TExisting existing = Inspect(mapped);
-  const bool create = !existing.Exists;
-  if (create && !MayCreate(creationDisposition)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
-  }
-  if (!EnterFileOperation(create ? TFileOperation::foCreate : TFileOperation::foOpen)) return nullptr;
-  if (!create) {
-    if (const Cardinal refusal = RefusalForExisting(existing, desiredAccess, creationDisposition, flagsAndAttributes)) {
-      SetLastError(refusal);
+  const bool writes = WantsWrite(desiredAccess) || WantsDelete(desiredAccess) || lockFile;
+  TExisting existing;
+  int fd = -1;
+  // A name that appears or goes between the look and the open is looked at again.
+  for (int attempt = 0; fd < 0; ++attempt) {
+    existing = Inspect(path, writes);
+    const bool create = !existing.Exists;
+    if (create && !MayCreate(creationDisposition)) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
       return nullptr;
     }
-  }
-
-  int flags = (existing.IsFolder ? O_RDONLY | O_DIRECTORY : OpenFlags(desiredAccess)) | O_CLOEXEC | O_NOCTTY;
-  if (create) flags |= creationDisposition == CREATE_NEW ? O_CREAT | O_EXCL : O_CREAT;
-  const int fd = ::open(mapped.Path.c_str(), flags, 0666);
-  if (fd < 0) {
-    SetLastError(create && errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
+    if (attempt == 0 && !EnterFileOperation(create ? TFileOperation::foCreate : TFileOperation::foOpen)) {
+      return nullptr;
+    }
+    if (!create) {
+      if (const Cardinal refusal =
+              RefusalForExisting(existing, desiredAccess, creationDisposition, flagsAndAttributes)) {
+        SetLastError(refusal);
+        return nullptr;
+      }
+    }
+    fd = OpenDescriptor(path, existing, desiredAccess, writes);
+    if (fd >= 0) break;
+    const bool raced = (create && errno == EEXIST) || (!create && errno == ENOENT);
+    if (raced && attempt < 3 && !(create && creationDisposition == CREATE_NEW)) continue;
+    if (create && errno == EEXIST) {
+      SetLastError(ERROR_FILE_EXISTS);
+    } else {
+      SetLastError(errno == ELOOP || errno == ENXIO ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
+    }
     return nullptr;
   }
+  const bool create = !existing.Exists;
+  const auto refuse = [&](Cardinal error) -> std::unique_ptr<TWinFile> {
+    ::close(fd);
+    SetLastError(error);
+    return nullptr;
+  };
+  if (const Cardinal refusal = RefusalForOpened(fd, existing.IsFolder, lockFile)) return refuse(refusal);
+  if (create && !SetNewFileMode(fd, path, lockFile)) return refuse(ErrorFromErrno(errno));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::unique_ptr<TShareLock> lock = TShareLock::Acquire(fd, ShareRights(desiredAccess), shareMode);
   if (!lock) {
     ::close(fd);
     return nullptr;
   }
-  std::unique_ptr<TWinFile> file(new TWinFile(fd, mapped.Path, desiredAccess, shareMode, std::move(lock),
+  std::unique_ptr<TWinFile> file(new TWinFile(fd, path, desiredAccess, shareMode, std::move(lock),
                                               (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0));
   // Only after the share check may an existing file lose its contents.
   const bool replaces = !create && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
@@ -262,9 +339,41 @@ std::unique_ptr<TWinFile> CreateFile(const String& fileName, Cardinal desiredAcc
   }
   const bool newAttributes = create || creationDisposition == CREATE_ALWAYS;
   if (newAttributes && ((flagsAndAttributes & kNewFileBits) != 0 || !create)) {
-    WriteDosAttributes(mapped.Path, (flagsAndAttributes & kNewFileBits) | FILE_ATTRIBUTE_ARCHIVE);
+    WriteDosAttributes(fd, (flagsAndAttributes & kNewFileBits) | FILE_ATTRIBUTE_ARCHIVE);
   }
   const bool reportsExisting = !create && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
   SetLastError(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return file;
+}
+
+namespace {
+
+std::unique_ptr<TWinFile> OpenMapped(const String& fileName, const std::function<std::unique_ptr<TWinFile>(const fs::path&)>& open) {
+  const TMappedPath mapped = MapWindowsPath(fileName);
+  if (mapped.Error != ERROR_SUCCESS) {
+    SetLastError(mapped.Error);
+    return nullptr;
+  }
+  return open(mapped.Path);
+}
+
+}  // namespace
+
+std::unique_ptr<TWinFile> CreateFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
+                                     Cardinal creationDisposition, Cardinal flagsAndAttributes) {
+  return OpenMapped(fileName, [&](const fs::path& path) {
+    return TWinFile::Open(path, desiredAccess, shareMode, creationDisposition, flagsAndAttributes, false);
+  });
+}
+
+std::unique_ptr<TWinFile> CreateLockFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
+                                         Cardinal flagsAndAttributes) {
+  return OpenMapped(fileName, [&](const fs::path& path) {
+    return TWinFile::Open(path, desiredAccess, shareMode, OPEN_ALWAYS, flagsAndAttributes, true);
+  });
+}
+
+std::unique_ptr<TWinFile> CreateLinuxFile(const fs::path& path, Cardinal desiredAccess, Cardinal shareMode,
+                                          Cardinal creationDisposition, Cardinal flagsAndAttributes) {
+  return TWinFile::Open(path, desiredAccess, shareMode, creationDisposition, flagsAndAttributes, false);
 }

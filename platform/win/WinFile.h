@@ -68,6 +68,8 @@ class TWinFile final : public TFileHandle {
   // Null pointers leave a time as it is; the creation time cannot be set on Linux.
   bool GetFileTime(TFileTime* creation, TFileTime* lastAccess, TFileTime* lastWrite);
   bool SetFileTime(const TFileTime* creation, const TFileTime* lastAccess, const TFileTime* lastWrite);
+  // Sets the DOS attributes (FileAttributes.h) of the file opened, whatever its name leads to.
+  bool SetAttributes(Cardinal attributes);
   // Closes now; false (with the last error) when the system reports a failure on closing.
   bool Close();
 
@@ -78,6 +80,13 @@ class TWinFile final : public TFileHandle {
 
  private:
   friend std::unique_ptr<TWinFile> CreateFile(const String&, Cardinal, Cardinal, Cardinal, Cardinal);
+  friend std::unique_ptr<TWinFile> CreateLockFile(const String&, Cardinal, Cardinal, Cardinal);
+  friend std::unique_ptr<TWinFile> CreateLinuxFile(const std::filesystem::path&, Cardinal, Cardinal, Cardinal,
+                                                   Cardinal);
+  static std::unique_ptr<TWinFile> Open(const std::filesystem::path& path, Cardinal desiredAccess,
+                                        Cardinal shareMode, Cardinal creationDisposition,
+                                        Cardinal flagsAndAttributes, bool lockFile);
+  bool NameLeadsHere() const;
   TWinFile(int fd, std::filesystem::path path, Cardinal access, Cardinal share, std::unique_ptr<TShareLock> lock,
            bool deleteOnClose);
 
@@ -91,10 +100,26 @@ class TWinFile final : public TFileHandle {
 
 // Opens or creates fileName (a Windows path). Returns null with the last error set on failure:
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a read-only file opened for
-// writing, deleting or replacing; a folder without FILE_FLAG_BACKUP_SEMANTICS),
+// writing, deleting or replacing; a folder without FILE_FLAG_BACKUP_SEMANTICS; anything but a
+// file or folder, such as a pipe or a device; a link, when writing or deleting: those go to the
+// entry itself, never through it),
 // ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS (CREATE_NEW). On success the last error is
 // ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS found the file, else 0, as on Windows.
-// flagsAndAttributes carries the attributes of a new file and the two flags above.
+// flagsAndAttributes carries the attributes of a new file and the two flags above. The open
+// never waits (on a pipe's other end). A new file is the user's (NewEntryMode.h).
 std::unique_ptr<TWinFile> CreateFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
                                      Cardinal creationDisposition,
                                      Cardinal flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);
+
+// CreateFile with OPEN_ALWAYS for a lock or side file, which others who can write its folder
+// must not be able to lend a file of their choice: a new one is for the user alone (0600); an
+// existing one is opened only when it is a regular file of the user's own with no other name,
+// else ERROR_ACCESS_DENIED.
+std::unique_ptr<TWinFile> CreateLockFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
+                                         Cardinal flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);
+
+// CreateFile on a Linux path, for the layer's own units (a path through a folder held open by
+// descriptor, FolderBeneath.h, among them).
+std::unique_ptr<TWinFile> CreateLinuxFile(const std::filesystem::path& path, Cardinal desiredAccess,
+                                          Cardinal shareMode, Cardinal creationDisposition,
+                                          Cardinal flagsAndAttributes = FILE_ATTRIBUTE_NORMAL);

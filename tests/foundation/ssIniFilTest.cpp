@@ -1,9 +1,11 @@
 #include "foundation/ssIniFil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -291,6 +294,46 @@ TEST_F(ssIniFilTest, TheLockOfAnotherProcessHoldsThroughTheRetries) {
   holder.End();
   EXPECT_FALSE(ini->IsLocked());
   EXPECT_TRUE(ini->Lock());
+}
+
+// In a folder others can write, what they put at the side file's name is never taken: the
+// lock is refused as a busy one, at once, and nothing is written through it.
+TEST_F(ssIniFilTest, ASideFileOthersCouldHaveMadeIsNotTaken) {
+  Store(u"[s]\r\nk=v\r\n");
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  const fs::path side = OnC("ini/test._@#");
+  WriteLinuxFile(outside / "kept", "victim's");
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a link to another file", [&] { fs::create_symlink(outside / "kept", side); }},
+      {"a pipe", [&] { ::mkfifo(side.c_str(), 0666); }},
+      {"another user's file",
+       [&] {
+         WriteLinuxFile(side, "");
+         ASSERT_EQ(::chown(side.c_str(), fixtures::kOtherUid, fixtures::kOtherGid), 0);
+       }},
+  };
+  for (const auto& [label, plant] : cases) {
+    SCOPED_TRACE(label);
+    fs::remove(side);
+    plant();
+    const std::optional<int> answer = fixtures::RunBounded(std::chrono::seconds(10), [] {
+      TssFileLock lock(kIni, 2, 1);
+      return !lock.Lock() && lock.IsLocked() ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ReadLinuxFile(outside / "kept"), "victim's");
+  }
+  // A side file of the user's own, left by a crash, is taken, and a new one is the user's.
+  fs::remove(side);
+  WriteLinuxFile(side, "left over");
+  TssFileLock lock(kIni, 1, 1);
+  EXPECT_TRUE(lock.Lock());
+  EXPECT_EQ(ReadLinuxFile(side), "");
+  lock.UnLock();
+  EXPECT_TRUE(lock.Lock());
+  struct stat status{};
+  ASSERT_EQ(::stat(side.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST_F(ssIniFilTest, AWriterInAnotherProcessMakesTheFileOccupied) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -495,6 +496,30 @@ TEST_F(RepairToolFaultTest, AnEmployeeLogThatCannotBeCreatedLeavesEverySlipAsItW
   ExpectStoppedBeforeAnyWrite(run, before);
   EXPECT_EQ(run.Boxes, std::vector<String>{EmployeeLogError(u" を作成できません。アクセスが拒否されました。")});
   EXPECT_FALSE(FileExists(SampleRunLog));
+}
+
+// The employee log swapped for another file between its replace and the next line (by someone
+// who can write the folder): that file receives nothing, and the run stops naming the log.
+TEST_F(RepairToolFaultTest, AnEmployeeLogSwappedAfterItWasPutInPlaceReceivesNoLine) {
+  InstallSmallClient();
+  const std::filesystem::path log = LinuxPath(SampleEmployeeLog);
+  const std::filesystem::path planted = log.parent_path() / "planted";
+  const std::filesystem::path kept = log.parent_path().parent_path() / "planted";
+  bool swapped = false;
+  TfmRestoreMain::BeforeWrite = [&] {
+    if (swapped || !std::filesystem::exists(log)) return;
+    std::ofstream(planted, std::ios::binary) << "someone else's\r\n";
+    std::filesystem::create_hard_link(planted, kept);
+    std::filesystem::rename(planted, log);
+    swapped = true;
+  };
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Boxes, std::vector<String>{EmployeeLogError(u" に書き込めません。アクセスが拒否されました。")});
+  std::ifstream in(kept, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's\r\n");
 }
 
 // The disk full from each write of the run on in turn: the run stops at the first write that

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -27,6 +31,7 @@
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/FixtureFiles.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/screen/ScreenTestSupport.h"
@@ -73,6 +78,61 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
     EXPECT_FALSE(run.FormSeen);
     EXPECT_TRUE(run.Summaries.empty());
     EXPECT_FALSE(FileExists(SampleRunLog));
+  }
+}
+
+// A prefix that another user owns or may write is anyone's: its drives are links they can
+// point anywhere. The tool refuses it before it reads or writes anything there.
+TEST_F(RepairToolTest, APrefixThatIsNotTheUsersOwnIsRefusedAtStart) {
+  Install();
+  StartMainApplication();
+  const std::filesystem::path prefix = FSuite.Prefix().Root();
+  const std::filesystem::path dosDevices = prefix / "dosdevices";
+  struct TCase {
+    const char* Name;
+    std::filesystem::path Folder;
+    uid_t Owner;
+    mode_t Mode;
+  };
+  const TCase cases[] = {
+      {"owned by another user", prefix, fixtures::kOtherUid, 0755},
+      {"writable by its group", prefix, ::geteuid(), 0775},
+      {"dosdevices writable by everyone", dosDevices, ::geteuid(), 0777},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    struct stat before{};
+    ASSERT_EQ(::stat(c.Folder.c_str(), &before), 0);
+    ASSERT_EQ(::chown(c.Folder.c_str(), c.Owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(c.Folder.c_str(), c.Mode), 0);
+    const TRun run = RunTool();
+    ::chown(c.Folder.c_str(), before.st_uid, static_cast<gid_t>(-1));
+    ::chmod(c.Folder.c_str(), before.st_mode & 07777);
+    EXPECT_EQ(run.ExitCode, recRefused);
+    EXPECT_EQ(run.Boxes, std::vector<String>{u"フォルダー " + Utf8ToString(c.Folder.string()) +
+                                             u" は、このユーザー専用のフォルダーではありません。"});
+    EXPECT_FALSE(run.FormSeen);
+    EXPECT_FALSE(FileExists(SampleRunLog));
+  }
+}
+
+// The logs name employees: another user can neither read them nor, by reading, hold the
+// share-mode locks that would refuse the next run.
+TEST_F(RepairToolTest, TheLogsAreTheUsersAlone) {
+  Install();
+  StartMainApplication();
+  const mode_t umask = ::umask(022);
+  const TRun run = RunTool();
+  ::umask(umask);
+  ASSERT_EQ(run.ExitCode, 0);
+  for (const char16_t* log : {SampleEmployeeLog, SampleRunLog}) {
+    SCOPED_TRACE(StringToUtf8(log));
+    const std::filesystem::path file = MapWindowsPath(log).Path;
+    struct stat status{};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    fixtures::LetOthersThrough(file);
+    EXPECT_EQ(fixtures::RunAsOtherUser([&] { return ::open(file.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "BUILD/COMMON/Y40Common.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "foundation/ssMunicipalityCode.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SourceLine.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/vcl/MessageQueue.h"
@@ -25,6 +28,7 @@
 #include "platform/win/WinFile.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/FixtureFiles.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
@@ -439,6 +443,23 @@ TEST_F(MunicipalityWrapperTest, EachCallChecksTheTableAsTheFileHoldsItNow) {
   EXPECT_THROW(IsDesignatedCityWardCode(u"14101"), EssMunicipalityTableError);
   EXPECT_THROW(GetDesignatedCityCode(u"14101"), EssMunicipalityTableError);
   EXPECT_THROW(IsDesignatedCityCode(u"14100"), EssMunicipalityTableError);
+}
+
+// A pipe where the table belongs (a shared or handed-over data folder) holds no call: the
+// table is refused as any unreadable one is.
+TEST_F(MunicipalityWrapperTest, APipeInsteadOfTheTableIsRefusedAtOnce) {
+  const std::filesystem::path file = Suite.Prefix().DriveC() / "ZEL" / "Data" / "MuniCode.csv";
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+  const std::optional<int> answer = fixtures::RunBounded(std::chrono::seconds(10), [] {
+    try {
+      Search(u"神奈川県横浜市鶴見区");
+      return 1;
+    } catch (const Exception&) {
+      return 0;
+    }
+  });
+  EXPECT_EQ(answer, 0);
 }
 
 }  // namespace

@@ -342,6 +342,24 @@ TEST_F(Unlha32Test, AnExtractionRemovesTheTemporariesThatEndedExtractionsLeft) {
   EXPECT_EQ(ReadLinuxFile(OnC("out/sub/b.txt")), "b");
 }
 
+// Links that others made in the destination lead no member out of it: a folder that is a
+// link, a file name that is a link, and a link at the name earlier versions gave the temporary.
+TEST_F(Unlha32Test, AnExtractionWritesNothingThroughLinksInItsDestination) {
+  WriteLinuxFile(OnC("src/f.txt"), "member data");
+  WriteLinuxFile(OnC("src/sub/f.txt"), "member data");
+  ASSERT_EQ(Run(u"a -y -d1 \"C:\\a.lzh\" \"C:\\src\\*.*\""), 0);
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  WriteLinuxFile(outside / "kept", "victim's");
+  fs::create_directories(OnC("out"));
+  fs::create_directory_symlink(outside, OnC("out/sub"));
+  fs::create_symlink(outside / "kept", OnC("out/f.txt"));
+  fs::create_symlink(outside / "kept", OnC("out/f.txt." + std::to_string(getpid()) + ".tmp"));
+  EXPECT_EQ(Run(u"x -c1 \"C:\\a.lzh\" \"C:\\out\\\""), LHA_ERROR_MAKEDIRECTORY);
+  EXPECT_EQ(lha_test::FilesBelow(outside), (lha_test::TFiles{{"kept", "victim's"}}));
+  EXPECT_FALSE(fs::is_symlink(OnC("out/f.txt")));
+  EXPECT_EQ(ReadLinuxFile(OnC("out/f.txt")), "member data");
+}
+
 // A stored member of 4 GiB + 8 bytes, its data a hole of the file but for the last 8 bytes,
 // then a small member; of level 2 or 3.
 constexpr std::uint64_t kBeyond4GiB = (std::uint64_t{1} << 32) + 8;

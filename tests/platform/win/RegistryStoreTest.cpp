@@ -1,10 +1,18 @@
 #include "platform/win/RegistryStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include "platform/win/WinError.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +212,62 @@ TEST_F(RegistryStoreTest, WritersInTwoProcessesLoseNoChangeOfEachOther) {
   const TRegistryKey* race = RegistryStore::Read(TRegistryHiveKind::rhMachine)->Root().Find({u"Software", u"Race"});
   ASSERT_NE(race, nullptr);
   EXPECT_EQ(race->Values().size(), 2u * kWrites);
+}
+
+// What another user may have put at the hive's names: the write neither follows nor waits.
+TEST_F(RegistryStoreTest, ALinkOrAPipeAtTheHiveOrItsLockLeadsTheWriteNowhere) {
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  const fs::path lock = SystemReg().string() + ".lock";
+  WriteLinuxFile(outside / "kept", "victim's");
+  struct TCase {
+    const char* Name;
+    std::function<void()> Plant;
+  };
+  const TCase cases[] = {
+      {"lock a link to a file", [&] { fs::create_symlink(outside / "kept", lock); }},
+      {"lock a dangling link", [&] { fs::create_symlink(outside / "made", lock); }},
+      {"lock a pipe", [&] { ::mkfifo(lock.c_str(), 0666); }},
+      {"hive a pipe", [&] { ::mkfifo(SystemReg().c_str(), 0666); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(lock);
+    fs::remove(SystemReg());
+    c.Plant();
+    const std::optional<int> answer = fixtures::RunBounded(std::chrono::seconds(10), [] {
+      return SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"y")) == ERROR_SUCCESS ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(ReadLinuxFile(outside / "kept"), "victim's");
+    EXPECT_FALSE(fs::exists(outside / "made"));
+  }
+}
+
+// Nobody else can open the lock to hold it, and a holder of the user's own is waited for only
+// so long.
+TEST_F(RegistryStoreTest, NoOtherProcessHoldsTheHiveLockForEver) {
+  ASSERT_EQ(SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"1")), ERROR_SUCCESS);
+  const fs::path lock = SystemReg().string() + ".lock";
+  struct stat status{};
+  ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  fixtures::LetOthersThrough(lock);
+  const auto holdLock = [&] {
+    const int fd = ::open(lock.c_str(), O_RDONLY);
+    struct flock range{};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &range) == 0 ? std::make_shared<int>(fd) : nullptr;
+  };
+  EXPECT_EQ(fixtures::RunAsOtherUser([&] { return holdLock() ? 0 : 1; }), 1);
+  fixtures::TChildProcess holder(holdLock);
+  ASSERT_TRUE(holder.Ready());
+  EXPECT_EQ(fixtures::RunBounded(std::chrono::seconds(10), [] {
+              return SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"2")) == ERROR_SHARING_VIOLATION ? 0 : 1;
+            }),
+            0);
+  holder.End();
+  EXPECT_EQ(SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"2")), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "platform/win/WinFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/win/FileOperations.h"
 #include "platform/win/WinError.h"
 #include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -164,6 +168,85 @@ TEST_F(WinFileTest, ADeadProcessHoldsNothing) {
   EXPECT_EQ(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), nullptr);
   holder.Kill();
   EXPECT_NE(CreateFile(u"C:\\dir\\file.txt", GENERIC_READ, 0, OPEN_EXISTING), nullptr);
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat status{};
+  return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Someone who can write the folder may have put a link or a pipe at the name: a write goes to
+// neither, and no open waits for a pipe's other end.
+TEST_F(WinFileTest, AWriteNeverGoesThroughALinkAndNoOpenWaitsOnAPipe) {
+  const fs::path outside = FPrefix.MakeFolder("outside");
+  WriteLinuxFile(outside / "kept", "victim's");
+  struct TCase {
+    const char* Planted;
+    Cardinal Access;
+    Cardinal Disposition;
+  };
+  const TCase cases[] = {
+      {"link", GENERIC_WRITE, CREATE_ALWAYS},     {"link", GENERIC_WRITE, OPEN_ALWAYS},
+      {"link", GENERIC_WRITE, TRUNCATE_EXISTING}, {"dangling", GENERIC_WRITE, CREATE_ALWAYS},
+      {"dangling", GENERIC_READ, OPEN_ALWAYS},    {"pipe", GENERIC_WRITE, CREATE_ALWAYS},
+      {"pipe", GENERIC_READ, OPEN_EXISTING},      {"pipe", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+  };
+  const fs::path name = OnC("dir/lock._@#");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Planted) + " " + std::to_string(c.Disposition));
+    fs::remove(name);
+    if (std::string(c.Planted) == "link") fs::create_symlink(outside / "kept", name);
+    if (std::string(c.Planted) == "dangling") fs::create_symlink(outside / "made", name);
+    if (std::string(c.Planted) == "pipe") ::mkfifo(name.c_str(), 0666);
+    const std::optional<int> answer = fixtures::RunBounded(std::chrono::seconds(5), [&] {
+      const bool opened = CreateFile(u"C:\\dir\\lock._@#", c.Access, 0, c.Disposition) != nullptr;
+      return !opened && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ReadLinuxFile(outside / "kept"), "victim's");
+    EXPECT_FALSE(fs::exists(outside / "made"));
+  }
+  // Reading through a link is as before.
+  fs::remove(name);
+  fs::create_symlink(outside / "kept", name);
+  EXPECT_NE(CreateFile(u"C:\\dir\\lock._@#", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), nullptr);
+}
+
+// As a profile on Windows keeps other users out, whatever the umask; a group's folder lets
+// its group read.
+TEST_F(WinFileTest, NewFilesAndFoldersAreTheUsersAlone) {
+  const mode_t umask = ::umask(0);
+  ASSERT_NE(CreateFile(u"C:\\dir\\new.txt", GENERIC_WRITE, 0, CREATE_NEW), nullptr);
+  ASSERT_TRUE(CreateDirectory(u"C:\\dir\\sub"));
+  ASSERT_EQ(ReplaceFileContents(u"C:\\dir\\replaced.txt", "text"), ERROR_SUCCESS);
+  fs::permissions(OnC("dir/file.txt"), fs::perms(0644));
+  ASSERT_EQ(ReplaceFileContents(u"C:\\dir\\file.txt", "text"), ERROR_SUCCESS);
+  ::chmod(OnC("dir").c_str(), 02770);
+  ASSERT_NE(CreateFile(u"C:\\dir\\shared.txt", GENERIC_WRITE, 0, CREATE_NEW), nullptr);
+  ASSERT_TRUE(CreateDirectory(u"C:\\dir\\group"));
+  ::umask(umask);
+  EXPECT_EQ(ModeOf(OnC("dir/new.txt")), 0600u);
+  EXPECT_EQ(ModeOf(OnC("dir/sub")), 0700u);
+  EXPECT_EQ(ModeOf(OnC("dir/replaced.txt")), 0600u);
+  EXPECT_EQ(ModeOf(OnC("dir/file.txt")), 0644u);  // a replace keeps the file's own
+  EXPECT_EQ(ModeOf(OnC("dir/shared.txt")), 0640u);
+  EXPECT_EQ(ModeOf(OnC("dir/group")), 02750u);
+}
+
+// A lock file that someone else could have lent (another user's, a second name of a file) is
+// not taken; a new one is the user's alone.
+TEST_F(WinFileTest, ALockFileIsTakenOnlyWhenItIsTheUsersOwn) {
+  ASSERT_NE(CreateLockFile(u"C:\\dir\\new.lck", GENERIC_WRITE, 0), nullptr);
+  EXPECT_EQ(ModeOf(OnC("dir/new.lck")), 0600u);
+  EXPECT_NE(CreateLockFile(u"C:\\dir\\new.lck", GENERIC_WRITE, 0), nullptr);
+  WriteLinuxFile(OnC("dir/others.lck"), "");
+  ASSERT_EQ(::chown(OnC("dir/others.lck").c_str(), fixtures::kOtherUid, fixtures::kOtherGid), 0);
+  fs::create_hard_link(OnC("dir/file.txt"), OnC("dir/twin.lck"));
+  for (const char16_t* name : {u"C:\\dir\\others.lck", u"C:\\dir\\twin.lck"}) {
+    EXPECT_EQ(CreateLockFile(name, GENERIC_WRITE, 0), nullptr) << StringToUtf8(name);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << StringToUtf8(name);
+  }
+  EXPECT_EQ(ReadLinuxFile(OnC("dir/file.txt")), "hello");
 }
 
 }  // namespace
