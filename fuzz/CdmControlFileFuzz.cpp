@@ -75,7 +75,10 @@ String AsWritten(String value) {
 void CheckSameValues(const std::vector<TEntries>& first, const std::vector<std::vector<String>>& lines,
                      const std::vector<TEntries>& second) {
   for (std::size_t section = 0; section < first.size(); ++section) {
-    for (const auto& [key, value] : first[section]) {
+    for (const auto& entry : first[section]) {
+      // Named apart from the pair: a structured binding cannot be captured by clang 14.
+      const String& key = entry.first;
+      const String& value = entry.second;
       if (SetByTheWrite(section, key) || ValuesOf(first[section], key).size() != 1) continue;
       const std::vector<String> values = ValuesOf(second[section], key);
       const auto keyLines =
