@@ -971,8 +971,8 @@ bool TaaCDMData::TrnHoldsOnlyStoredData() {
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses
 // its name), the members are extracted one by one, so that the others still arrive; the
-// names that could not be written are added to Skipped. A member named as an earlier one
-// without regard to case is not written over it: it is skipped too. Other codes of the archiver
+// names that could not be written are added to Skipped. A member that an open takes for an
+// earlier one (twins) is not written over it: it is skipped too. Other codes of the archiver
 // are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
   TArchiveMembers members(Archive);
@@ -988,7 +988,9 @@ Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, 
     if (twins[i]) Skipped.push_back(names[i]);
   }
   const Integer code = lha.Extract(u"*.*");
-  if (!IsMemberFailure(code)) return code;
+  // Where twins make the archiver keep what stands, it passes over a member it cannot write as
+  // over one that exists: every member is looked at then too.
+  if (!IsMemberFailure(code) && !(code == 0 && twinned)) return code;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const String& name = names[i];
     if (twins[i]) continue;

@@ -1074,7 +1074,8 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Dots"));
   ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Dots\\ZELDT.lzh",
                               {TextMember("same.txt", "plain name"), TextMember("same.txt.", "trailing dot twin"),
-                               TextMember("blank.txt", "plain blank"), TextMember("blank.txt ", "trailing blank twin")}));
+                               TextMember("blank.txt", "plain blank"), TextMember("blank.txt ", "trailing blank twin"),
+                               TextMember("w?.txt", "refused beside twins")}));
   const std::map<String, std::set<std::string>> stored = {
       {u"\\Org\\Twins\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Twins\\ZELDT.lzh")},
       {u"\\Org\\Dots\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Dots\\ZELDT.lzh")},
