@@ -213,6 +213,14 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
     return answers.Shown.empty() ? "work, not asked" : "work, asked";
   }
 
+  // CDM_SWEEP_OPERATIONS (names joined by ",") runs only those operations, so that a full sweep
+  // can be shared among processes; by default every one.
+  static bool Chosen(const TOperation& operation) {
+    const char* chosen = std::getenv("CDM_SWEEP_OPERATIONS");
+    if (chosen == nullptr) return true;
+    return ("," + std::string(chosen) + ",").find("," + std::string(operation.Name) + ",") != std::string::npos;
+  }
+
   // CDM_FULL_SWEEP=1 fails every file operation of each operation in turn (minutes); by default
   // the middle one.
   static std::vector<int> FailingPoints(int total) {
@@ -234,6 +242,7 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
 TEST_F(aaCDMWorkRuleTest, TheWorkIsInTrnOrStoredWholeAfterAnyOperationFailingAnywhere) {
   ASSERT_NE(Stored, Work);
   for (const TOperation& operation : Operations()) {
+    if (!Chosen(operation)) continue;
     SCOPED_TRACE(operation.Name);
     String judged;
     std::map<std::string, int> tally;
