@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -33,6 +34,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
@@ -132,9 +134,19 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
 // name.
 bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiToString(StringToAnsi(name)) == name; }
 
+// Whether the entry behind a search record is a file or a folder as Windows knows them: a
+// named pipe, a socket or a device made from Linux is neither, and an open of it could wait for
+// ever. A link counts as what it leads to; one that leads nowhere is left to the archiver.
+bool IsFileOrFolder(const String& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(MapWindowsPath(path).Path, error);
+  return error || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status);
+}
+
 // The paths (relative to root) of the files and folders below folder that cannot be stored:
 // names the Windows layer does not show (no search finds them, so nothing would store them),
-// names that differ from another of the folder only in case (both would be stored as one),
+// names that an open takes for another of the folder (they differ only in case or in trailing
+// dots and blanks: both would be stored as one), entries that are neither files nor folders,
 // links to folders (neither the link nor what it leads to is packed), and in the archived
 // folders names without a stored form and paths too long for Windows. The inside of such a
 // folder is not searched. "_Normal" directly below root is copied file by file, not archived:
@@ -143,13 +155,13 @@ void CollectUnstorableNames(const String& root, const String& folder, bool archi
   const String relative = RelativeBelow(root, folder);
   const String prefix = relative.empty() ? String() : relative.substr(1) + u"\\";
   for (const std::string& unlisted : UnlistedNames(folder)) names.push_back(prefix + Utf8ToString(unlisted));
-  // The first name of each spelling without regard to case, and whether it is listed.
+  // The first name of each name as an open takes it, and whether it is listed.
   std::map<std::u32string, std::pair<String, bool>> firsts;
   std::vector<std::pair<String, bool>> subFolders;
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
     if (IsDotsName(rec.Name)) continue;
-    auto [first, fresh] = firsts.try_emplace(FoldedCodePoints(rec.Name), rec.Name, false);
+    auto [first, fresh] = firsts.try_emplace(OpenedNameKey(rec.Name), rec.Name, false);
     if (!fresh) {
       if (!first->second.second) names.push_back(prefix + first->second.first);
       first->second.second = true;
@@ -158,7 +170,8 @@ void CollectUnstorableNames(const String& root, const String& folder, bool archi
     }
     const String path = folder + u"\\" + rec.Name;
     const bool inArchive = archived && !(IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal));
-    if (IsFolderLinkEntry(rec) || (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath))) {
+    if (IsFolderLinkEntry(rec) || !IsFileOrFolder(path) ||
+        (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath))) {
       names.push_back(prefix + rec.Name);
     } else if (IsFolderEntry(rec)) {
       subFolders.emplace_back(path, inArchive);
@@ -282,13 +295,67 @@ class TArchiveMembers : public TssLHA32 {
 // otherwise (a full disk, denied access) fails the check-out.
 bool IsMemberFailure(Integer code) { return IsLhaMemberRefusal(code, GetLastError()); }
 
-// The members that land where an earlier member of the archive does (the same name without
-// regard to case): an extraction would write them over it.
+// The members that land where an earlier member of the archive does (a name that an open takes
+// for the earlier one's: the same without regard to case and to trailing dots and blanks): an
+// extraction would write them over it.
 std::vector<bool> LaterTwins(const std::vector<String>& names) {
   std::set<std::u32string> seen;
   std::vector<bool> twins;
-  for (const String& name : names) twins.push_back(!seen.insert(FoldedCodePoints(ExtractFileName(name))).second);
+  for (const String& name : names) twins.push_back(!seen.insert(OpenedNameKey(ExtractFileName(name))).second);
   return twins;
+}
+
+// Whether folder holds an entry of exactly that spelling.
+bool HoldsExactName(const String& folder, const String& name) {
+  for (TssFileSearch search(folder + u"\\" + name, faAnyFile); search.Found(); search.Next()) {
+    if (search.Rec().Name == name) return true;
+  }
+  return false;
+}
+
+// The working files (relative to trn) spelled exactly as a member kept aside for their folder:
+// the kept one is the twin of what the check-out wrote (or an entry it could not write), and
+// the work gave the written twin the kept one's spelling. Stored beside it, one of the two
+// would be taken for the other at every later check-out; left out, the kept one would be lost.
+void CollectKeptNameClashes(const String& kept, const String& trn, std::vector<String>& names) {
+  if (!DirectoryExists(kept)) return;
+  WalkFolderTree(kept, nullptr, [&](const String& dir, const TSearchRec& rec) {
+    if (!SameText(rec.Name, kArchive)) return;
+    const String relative = RelativeBelow(kept, dir);
+    const String prefix = relative.empty() ? String() : relative.substr(1) + u"\\";
+    for (const TLhaMember& member : ReadLhaMembers(dir + u"\\" + rec.Name).value_or(std::vector<TLhaMember>{})) {
+      const String name = AnsiToString(member.Name);
+      if (!member.IsFolder() && HoldsExactName(trn + relative, name)) names.push_back(prefix + name);
+    }
+  });
+}
+
+// Nothing when names is empty; else cdmUnstorableName, naming the first of them.
+void RefuseUnstorableNames(const std::vector<String>& names) {
+  if (names.empty()) return;
+  String listed;
+  for (std::size_t i = 0; i < names.size() && i < kListedNames; ++i) listed += (i == 0 ? u"" : u"、") + names[i];
+  if (names.size() > kListedNames) listed += u"、…";
+  throw ECDMError(cdmUnstorableName, CDMErrorText(cdmUnstorableName) + u"（" + listed + u"）");
+}
+
+// The entries below folder (relative to root) that a copy through the Windows layer would
+// leave behind or hang on: names it does not show, and entries that are neither files nor
+// folders.
+void CollectUncopiedEntries(const String& root, const String& folder, std::vector<String>& names) {
+  const String relative = RelativeBelow(root, folder);
+  const String prefix = relative.empty() ? String() : relative.substr(1) + u"\\";
+  for (const std::string& unlisted : UnlistedNames(folder)) names.push_back(prefix + Utf8ToString(unlisted));
+  for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name) || IsFolderLinkEntry(rec)) continue;
+    const String path = folder + u"\\" + rec.Name;
+    if (!IsFileOrFolder(path)) {
+      names.push_back(prefix + rec.Name);
+    } else if (IsFolderEntry(rec)) {
+      CollectUncopiedEntries(root, path, names);
+    }
+  }
 }
 
 // Work folders of check-ins ("wki") and check-outs ("wko") in CDMTemp, and their guards.
@@ -418,28 +485,51 @@ bool HasDataFiles(const String& folder) {
   return false;
 }
 
-// Every entry below a working folder but its marker: files and links with their size and time
-// of last write, folders by name, and what the Windows layer does not show. Two equal lists
-// mean that nothing was added, changed or removed in between.
-void CollectTrnEntries(const String& root, const String& folder, std::vector<String>& entries) {
+// A digest of a file's bytes (64-bit FNV-1a); none when it cannot be read.
+std::optional<UInt64> ContentDigest(const String& path) {
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    UInt64 digest = 14695981039346656037ULL;
+    std::vector<Byte> buffer(65536);
+    for (Integer got; (got = file.Read(buffer.data(), static_cast<Integer>(buffer.size()))) > 0;) {
+      for (Integer i = 0; i < got; ++i) digest = (digest ^ buffer[static_cast<std::size_t>(i)]) * 1099511628211ULL;
+    }
+    return digest;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Every entry below a working folder but its marker: files and links with their size, time of
+// last write and a digest of their bytes (a change of the same size within the file system's
+// time resolution, or a copy that keeps times, changes no time), folders by name, and what the
+// Windows layer does not show. Two equal lists mean that nothing was added, changed or removed
+// in between. False when a file could not be read: its content is unknown.
+bool CollectTrnEntries(const String& root, const String& folder, std::vector<String>& entries) {
   const String relative = RelativeBelow(root, folder) + u"\\";
   for (const std::string& unlisted : UnlistedNames(folder)) entries.push_back(relative + Utf8ToString(unlisted));
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
     if (IsDotsName(rec.Name) || (folder == root && SameText(rec.Name, kMarker))) continue;
+    const String path = folder + u"\\" + rec.Name;
     if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec)) {
       entries.push_back(relative + rec.Name + u"\\");
-      CollectTrnEntries(root, folder + u"\\" + rec.Name, entries);
-    } else {
-      entries.push_back(relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
-                        IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)));
+      if (!CollectTrnEntries(root, path, entries)) return false;
+      continue;
     }
+    const std::optional<UInt64> digest = IsFileOrFolder(path) ? ContentDigest(path) : std::nullopt;
+    if (!digest) return false;
+    entries.push_back(relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
+                      IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)) + u"|" +
+                      IntToHex(static_cast<Int64>(*digest), 16));
   }
+  return true;
 }
 
-std::vector<String> TrnEntries(const String& trn) {
+// The sorted entries of a working folder; none when a file of it could not be read.
+std::optional<std::vector<String>> TrnEntries(const String& trn) {
   std::vector<String> entries;
-  CollectTrnEntries(trn, trn, entries);
+  if (!CollectTrnEntries(trn, trn, entries)) return std::nullopt;
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -452,6 +542,12 @@ String CodesPath(const String& Drive, const TKakunouCodes& c) {
 void ReadSection(TssIniFile& ini, const String& section, TStringList& list) {
   list.Clear();
   ini.ReadSectionValues(section, list);
+}
+
+// A key as read can hold a NUL (a damaged file), which the ini engine writes as a blank, so that
+// a write would add a line of another key: such a key keeps the line the file holds.
+void WriteKey(TssIniFile& ini, const String& section, const String& key, const String& value) {
+  if (key.find(u'\0') == String::npos) ini.WriteString(section, key, value);
 }
 
 }  // namespace
@@ -572,14 +668,16 @@ void TaaCDMData::ReadCtrlFile(const String& Folder) {
   FCTRLData->KakunouDir = Folder;
 }
 
-void TaaCDMData::WriteCtrlFile(const String& Folder, const TaaCDMCTRLData& Data) {
+void TaaCDMData::WriteCtrlFile(const String& Folder, const TaaCDMCTRLData& Data) { WriteCtrlFile(Folder, Folder, Data); }
+
+void TaaCDMData::WriteCtrlFile(const String& Folder, const String& Named, const TaaCDMCTRLData& Data) {
   TKakunouCodes codes;
-  ParseKakunouDir(Folder, codes);
+  ParseKakunouDir(Named, codes);
   const String parsed[] = {codes.JimsyoCD, codes.KanyoCD, codes.KojinCD, codes.SystemID, codes.SeqNo};
   WithControlFile(Folder, [&](TssIniFile& ini) {
     for (Integer i = 0; i < Data.CONTROL.Count(); ++i) {
       const String key = Data.CONTROL.Names(i);
-      ini.WriteString(u"CONTROL", key, SameText(key, u"RUN") ? FormatDateTime(kTimeFormat, Now()) : Data.CONTROL.ValueFromIndex(i));
+      WriteKey(ini, u"CONTROL", key, SameText(key, u"RUN") ? FormatDateTime(kTimeFormat, Now()) : Data.CONTROL.ValueFromIndex(i));
     }
     if (!FInDllProc) {
       ini.WriteString(u"CONTROL", u"DATASIZE", IntToStr(FZelDTSize));
@@ -592,20 +690,22 @@ void TaaCDMData::WriteCtrlFile(const String& Folder, const TaaCDMCTRLData& Data)
       for (Integer k = 0; k < 5; ++k) {
         if (key == kSystem0Keys[k]) value = parsed[k];
       }
-      ini.WriteString(u"SYSTEM0", key, value);
+      WriteKey(ini, u"SYSTEM0", key, value);
     }
     const std::pair<const TStringList*, const char16_t*> rest[] = {
         {&Data.SYSTEM1, u"SYSTEM1"}, {&Data.SYSTEM2, u"SYSTEM2"}, {&Data.COMMON, u"COMMON"}};
     for (const auto& [list, section] : rest) {
-      for (Integer i = 0; i < list->Count(); ++i) ini.WriteString(section, list->Names(i), list->ValueFromIndex(i));
+      for (Integer i = 0; i < list->Count(); ++i) WriteKey(ini, section, list->Names(i), list->ValueFromIndex(i));
     }
     return 0;
   });
 }
 
-void TaaCDMData::WriteCtrlSystem0(const String& Folder) {
+void TaaCDMData::WriteCtrlSystem0(const String& Folder) { WriteCtrlSystem0(Folder, Folder); }
+
+void TaaCDMData::WriteCtrlSystem0(const String& Folder, const String& Named) {
   TKakunouCodes codes;
-  ParseKakunouDir(Folder, codes);
+  ParseKakunouDir(Named, codes);
   const String parsed[] = {codes.JimsyoCD, codes.KanyoCD, codes.KojinCD, codes.SystemID, codes.SeqNo};
   WithControlFile(Folder, [&](TssIniFile& ini) {
     for (Integer k = 0; k < 5; ++k) ini.WriteString(u"SYSTEM0", kSystem0Keys[k], parsed[k]);
@@ -661,6 +761,11 @@ bool TaaCDMData::UnLock() {
     return true;
   }
   const bool result = RemoveTrn(TTrnRemoval::IfStored);
+  ReleaseLock();
+  return result;
+}
+
+void TaaCDMData::ReleaseLock() {
   FMyLocked = false;
   FUnpackedTrn.reset();
   try {
@@ -671,7 +776,6 @@ bool TaaCDMData::UnLock() {
   }
   CTRLIni.reset();
   FCTRLData->Clear();
-  return result;
 }
 
 bool TaaCDMData::IsLocked() {
@@ -864,14 +968,14 @@ bool TaaCDMData::TrnHoldsOnlyStoredData() {
   const String trn = DataDir();
   if (FileExists(KakunouDir() + u"\\Org\\" + kMarker)) return false;
   if (!FileExists(trn + u"\\" + kMarker)) return true;
-  const std::vector<String> entries = TrnEntries(trn);
-  return entries.empty() || (FUnpackedTrn && *FUnpackedTrn == entries);
+  const std::optional<std::vector<String>> entries = TrnEntries(trn);
+  return entries && (entries->empty() || (FUnpackedTrn && *FUnpackedTrn == *entries));
 }
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses
 // its name), the members are extracted one by one, so that the others still arrive; the
-// names that could not be written are added to Skipped. A member named as an earlier one
-// without regard to case is not written over it: it is skipped too. Other codes of the archiver
+// names that could not be written are added to Skipped. A member that an open takes for an
+// earlier one (twins) is not written over it: it is skipped too. Other codes of the archiver
 // are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
   TArchiveMembers members(Archive);
@@ -887,7 +991,9 @@ Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, 
     if (twins[i]) Skipped.push_back(names[i]);
   }
   const Integer code = lha.Extract(u"*.*");
-  if (!IsMemberFailure(code)) return code;
+  // Where twins make the archiver keep what stands, it passes over a member it cannot write as
+  // over one that exists: every member is looked at then too.
+  if (!IsMemberFailure(code) && !(code == 0 && twinned)) return code;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const String& name = names[i];
     if (twins[i]) continue;
@@ -991,11 +1097,8 @@ Integer TaaCDMData::CheckIn() {
 void TaaCDMData::CheckStorableNames() {
   std::vector<String> names;
   CollectUnstorableNames(DataDir(), DataDir(), true, names);
-  if (names.empty()) return;
-  String listed;
-  for (std::size_t i = 0; i < names.size() && i < kListedNames; ++i) listed += (i == 0 ? u"" : u"、") + names[i];
-  if (names.size() > kListedNames) listed += u"、…";
-  throw ECDMError(cdmUnstorableName, CDMErrorText(cdmUnstorableName) + u"（" + listed + u"）");
+  CollectKeptNameClashes(KakunouDir() + kKept, DataDir(), names);
+  RefuseUnstorableNames(names);
 }
 
 // The working data stay whole, with their marker, until Org holds the new data whole: Org is
@@ -1341,6 +1444,10 @@ void TaaCDMData::CreateStorageFolder() {
   });
 }
 
+// The copy is made beside the target folder and takes its place only once it is whole, its
+// control file written, with both locks held: a failure leaves the target as it was. The target
+// folder that goes is renamed aside first, so that nothing of it is removed where another
+// holder could reach it; a target whose Trn holds work that no check-in stored is refused.
 bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   if (FInDllProc) throw ECDMError(cdmInDllProc);
   FInAssignDataProc = true;
@@ -1348,6 +1455,12 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   if (ACDMData == nullptr) return false;
   if (!ACDMData->IsGoodCodes()) throw ECDMError(cdmAssignSourceCodes);
   if (!IsGoodCodes()) throw ECDMError(cdmAssignTargetCodes);
+  const String folder = KakunouDir();
+  // Onto its own folder the copy would replace the data by themselves: its lock is the source's.
+  if (SameFileName(ACDMData->KakunouDir(), folder)) throw ECDMError(cdmAssignTargetNotLocked);
+  std::vector<String> uncopied;
+  CollectUncopiedEntries(ACDMData->KakunouDir(), ACDMData->KakunouDir(), uncopied);
+  RefuseUnstorableNames(uncopied);
   WaitWhileLocked(*ACDMData, cdmAssignSourceLocked);
   WaitWhileLocked(*this, cdmAssignTargetLocked);
   if (!ACDMData->Lock()) throw ECDMError(cdmAssignSourceNotLocked);
@@ -1355,33 +1468,43 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
     ACDMData->UnLock();
     throw ECDMError(cdmAssignTargetNotLocked);
   }
-  const String folder = KakunouDir();
-  if (DirectoryExists(folder)) {
-    if (!UnLock()) {
-      ACDMData->UnLock();
-      throw ECDMError(cdmAssignTargetNotRemoved);
-    }
-    RemoveFolder(folder);
-  }
+  const auto fail = [&](Integer code) {
+    ACDMData->UnLock();
+    UnLock();
+    throw ECDMError(code);
+  };
+  if (FileExists(DataDir() + u"\\" + kMarker)) fail(cdmAssignTargetNotRemoved);
+  const String copy = AsideFolderName(folder);
+  if (copy.empty()) fail(cdmAssignCopyFailed);
   bool copied = false;
   try {
-    copied = CopyFolderTree(ACDMData->KakunouDir(), folder);
+    copied = CopyFolderTree(ACDMData->KakunouDir(), copy);
+    // The copy's packed size is the source's.
+    if (copied) {
+      WithControlFile(copy, [&](TssIniFile& ini) {
+        FZelDTSize = StrToInt64Def(ini.ReadString(u"CONTROL", u"DATASIZE", u"0"), 0);
+        return 0;
+      });
+      WriteCtrlFile(copy, folder, *ACDMData->CTRLData());
+      WriteCtrlSystem0(copy, folder);
+    }
   } catch (const ECDMError&) {
+    copied = false;
   }
-  if (!copied) {
-    RemoveFolder(folder);
-    ACDMData->UnLock();
-    throw ECDMError(cdmAssignCopyFailed);
+  const String old = copied ? AsideFolderName(folder) : String();
+  if (old.empty() || !RenameFile(folder, old)) {
+    RemoveFolder(copy);
+    fail(cdmAssignCopyFailed);
   }
-  // The copy's packed size is the source's.
-  WithControlFile(folder, [&](TssIniFile& ini) {
-    FZelDTSize = StrToInt64Def(ini.ReadString(u"CONTROL", u"DATASIZE", u"0"), 0);
-    return 0;
-  });
-  WriteCtrlFile(folder, *ACDMData->CTRLData());
-  WriteCtrlSystem0(folder);
+  if (!RenameFile(copy, folder)) {
+    RenameFile(old, folder);
+    RemoveFolder(copy);
+    fail(cdmAssignCopyFailed);
+  }
+  // This object's lock lies in the old folder, which goes once it is released.
+  ReleaseLock();
+  RemoveFolder(old);
   ACDMData->UnLock();
-  UnLock();
   return true;
 }
 
@@ -1400,6 +1523,9 @@ bool TaaCDMData::Delete() {
   }
   RemoveFolder(folder + u"\\WrkOut");
   RemoveFolder(folder + u"\\Org");
+  // The working data go while the lock is held: once it is released another holder may check
+  // out what is left.
+  RemoveFolder(DataDir());
   if (!UnLock()) throw ECDMError(cdmDeleteUnlockFailed);
   RemoveFolder(folder);
   const auto hasSubFolder = [](const String& path) {
@@ -1442,19 +1568,28 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
     seq = u"0000";
   }
   const String target = base + u"\\" + seq;
+  // A source without Org holds no stored data: what a deletion cut off left is no client.
+  if (!DirectoryExists(source + u"\\Org")) throw ECDMError(cdmRenameNoFolder);
+  std::vector<String> uncopied;
+  CollectUncopiedEntries(source, source, uncopied);
+  RefuseUnstorableNames(uncopied);
   if (!Lock()) throw ECDMError(cdmRenameNotLocked);
+  // The copy is made under a name that no scan takes for a client (copies that earlier renames
+  // left unfinished go first) and gets the target's by one rename once it is whole.
   bool copied = false;
   try {
-    copied = CopyFolderTree(source, target);
+    RemoveAsideFolders(target);
+    const String staged = AsideFolderName(target);
+    copied = !staged.empty() && CopyFolderTree(source, staged);
+    if (copied) WriteCtrlSystem0(staged, target);
+    if (copied && !RenameFile(staged, target)) copied = false;
+    if (!copied) RemoveFolder(staged);
   } catch (const ECDMError&) {
+    copied = false;
   }
-  if (!copied) {
-    RemoveFolder(target);
-    throw ECDMError(cdmRenameCopyFailed);
-  }
+  if (!copied) throw ECDMError(cdmRenameCopyFailed);
   if (!UnLock()) throw ECDMError(cdmRenameUnlockFailed);
   Delete();
-  WriteCtrlSystem0(target);
   if (!AJimsyoCD.empty()) SetJimsyoCD(AJimsyoCD);
   if (!AKanyoCD.empty()) SetKanyoCD(AKanyoCD);
   if (!AKojinCD.empty()) SetKojinCD(AKojinCD);

@@ -62,13 +62,20 @@ class TaaCDMData : public TObject {
   // when ADrive is "HD" or empty; AFreeSize in KB. A locked object keeps its codes and makes
   // no folder (cdmAppendFailed).
   virtual bool Append(const String& ADrive, Integer AFreeSize);
-  // Replaces this storage folder by a copy of ACDMData's. The waits for either lock use this
-  // object's RetryCount and WaitingTime; ACDMData's settings stay as they were.
+  // Replaces this storage folder by a copy of ACDMData's, made beside it and put in its place
+  // once whole, under both locks; a failure leaves this folder as it was. Refused onto the
+  // folder itself (cdmAssignTargetNotLocked), over a Trn that holds an unfinished check-out's
+  // work (cdmAssignTargetNotRemoved), and from a source holding entries that a copy cannot
+  // carry (cdmUnstorableName, as Rename). The waits for either lock use this object's RetryCount and
+  // WaitingTime; ACDMData's settings stay as they were.
   virtual bool AssignData(TaaCDMData* ACDMData);
-  // Deletes the storage folder and the parents it leaves empty.
+  // Deletes the storage folder and the parents it leaves empty; its Trn goes under the lock.
   virtual bool Delete();
   // Moves the storage folder under other codes (an empty argument keeps the code); the object
-  // then names the moved folder.
+  // then names the moved folder. The copy takes the target's name by one rename once whole. A
+  // source without Org is refused (cdmRenameNoFolder), and one holding entries that a copy
+  // cannot carry (names the Windows layer does not show, entries neither files nor folders)
+  // with cdmUnstorableName, naming them.
   virtual bool Rename(const String& AJimsyoCD, const String& AKanyoCD, const String& AKojinCD,
                       const String& ASystemID);
   virtual bool IsGoodCodes();
@@ -137,6 +144,9 @@ class TaaCDMData : public TObject {
   void ReadCtrlFile(const String& Folder);
   void WriteCtrlFile(const String& Folder, const TaaCDMCTRLData& Data);
   void WriteCtrlSystem0(const String& Folder);
+  // The same into the control file of Folder, with the codes of the folder Named.
+  void WriteCtrlFile(const String& Folder, const String& Named, const TaaCDMCTRLData& Data);
+  void WriteCtrlSystem0(const String& Folder, const String& Named);
 
   Integer CmbBoxDrv_idx = 0;
   // The candidate drives of the last Append on "HD" or an empty drive, as the drive-selection
@@ -169,6 +179,8 @@ class TaaCDMData : public TObject {
   // when it holds nothing that is not stored (IfStored).
   enum class TTrnRemoval { Stored, Discarded, IfStored };
   bool RemoveTrn(TTrnRemoval Why);
+  // UnLock without Trn's removal.
+  void ReleaseLock();
   bool TrnHoldsOnlyStoredData();
   void PackTree(const String& Trn, const String& Work);
   void PackSubFolders(const String& Trn, const String& Folder, const String& Work);
@@ -198,7 +210,8 @@ class TaaCDMData : public TObject {
   std::unique_ptr<TssIniFile> CTRLIni;
   // Exactly while this object holds the lock.
   bool FMyLocked = false;
-  // The entries of Trn as this object's check-out unpacked them, while it holds the lock.
+  // The entries of Trn as this object's check-out unpacked them, while it holds the lock (none
+  // when they could not all be read).
   std::optional<std::vector<String>> FUnpackedTrn;
   bool FNonReWriteInI = false;
   bool NT_OS = true;

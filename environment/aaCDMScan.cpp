@@ -73,6 +73,9 @@ void TaaCDMMakeTables::FoundCtrlFile(TssDirectory* Dir) {
   TKakunouCodes c;
   ParseKakunouDir(folder, c);
   if (c.JimsyoCD.empty() || c.KanyoCD.empty() || c.KojinCD.empty() || c.SystemID.empty() || c.SeqNo.empty()) return;
+  // A sequence folder named more than its number is a copy being made or a folder being removed
+  // (0001.000 ...), no client.
+  if (ExtractFileName(ExcludeTrailingPathDelimiter(folder)) != c.SeqNo) return;
   if (c.SeqNo == u"0000" && !fUseDosData) return;
   if (!GCmp_BunruiCD.empty() && GCmp_BunruiCD != c.JimsyoCD + c.KanyoCD) return;
   if (!GCmp_KojinCD.empty() && GCmp_KojinCD != c.KojinCD) return;

@@ -1,6 +1,7 @@
 #include "environment/aaUsrInf.h"
 
 #include <span>
+#include <utility>
 
 #include "environment/ssFCtrl.h"
 #include "foundation/aaComFolder.h"
@@ -76,6 +77,9 @@ void PutText(std::array<Byte, kRecord>& record, TField field, const String& text
 void PutNumber(std::array<Byte, kRecord>& record, TField field, Cardinal value) {
   PutText(record, field, Format(u"%.*d", {static_cast<Integer>(field.Width), static_cast<Integer>(value)}), kBlanks);
 }
+
+// Whether the number's digits fit its field: a wider one would be written as another number.
+bool FitsField(TField field, Cardinal value) { return UIntToStr(value).size() <= field.Width; }
 
 String Cut(const String& value, std::size_t length) { return value.substr(0, std::min(value.size(), length)); }
 
@@ -187,6 +191,11 @@ void TaaZelusrInf::ParseRecords() {
 }
 
 bool TaaZelusrInf::Write(bool Force256) {
+  const std::pair<TField, Cardinal> numbers[] = {
+      {fJimsyoCode, FJimsyoCode}, {fZaimuCode, FZaimuCode}, {fSupplyCode, FSupplyCode}, {fAccessPointCode, FAccessPointCode}};
+  for (const auto& [field, value] : numbers) {
+    if (!FitsField(field, value)) return false;
+  }
   if (FOutputDir.size() >= 2 && FOutputDir[1] == u':') {
     TssFileControl control(nullptr);
     if (!control.DrvCheck(FOutputDir[0], 1)) return false;

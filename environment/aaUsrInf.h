@@ -56,7 +56,8 @@ class TaaZelusrInf : public TObject {
   void SetAccessPointCode(Cardinal Value) { FAccessPointCode = Value; }
 
   // Writes the file in OutputDir, the second record when Force256 or when the file read had
-  // it. False for an unusable drive or folder; an error while writing raises EInOutError, the
+  // it. False for an unusable drive or folder, and for a number with more digits than its
+  // field holds (nothing is written then); an error while writing raises EInOutError, the
   // file's attributes given back first.
   virtual bool Write(bool Force256);
   virtual void Clear();

@@ -164,8 +164,16 @@ Integer MbcsByteKind(const char* text, Integer position) {
   return kind;
 }
 
-// The string's own terminator stops a scan beyond its end, as in the pointer form.
-Integer MbcsByteKind(const AnsiString& text, Integer position) { return MbcsByteKind(text.c_str(), position); }
+// The string is walked by its size: a NUL inside it is a single-byte character, so that the
+// bytes after it keep their kinds; a position beyond its end gives 0, as its terminator does.
+Integer MbcsByteKind(const AnsiString& text, Integer position) {
+  if (position < 1 || static_cast<std::size_t>(position) > text.size()) return 0;
+  Integer kind = 0;
+  for (Integer i = 0; i < position; ++i) {
+    kind = kind == 1 && text[i] != '\0' ? 2 : IsLeadByteChar(text[i]) ? 1 : 0;
+  }
+  return kind;
+}
 
 bool IsLeadByteAt(const char* text, Integer position) { return MbcsByteKind(text, position) == 1; }
 bool IsLeadByteAt(const AnsiString& text, Integer position) { return MbcsByteKind(text, position) == 1; }

@@ -46,8 +46,9 @@ String HanToZen(const String& s);
 String KataToHira(const String& s);
 
 // Byte kinds of Shift-JIS text: 0 single-byte character, 1 lead byte, 2 trail byte.
-// The kind is found by scanning from the first byte; a zero byte on the way, or at the
-// position, gives 0, as does a position below 1.
+// The kind is found by scanning from the first byte; in the pointer form a zero byte on the
+// way, or at the position, gives 0, as does a position below 1. The string form walks the
+// string by its size: a zero byte in it is a single-byte character (never a trail byte).
 bool IsLeadByteChar(char b);
 Integer MbcsByteKind(const char* text, Integer position);
 Integer MbcsByteKind(const AnsiString& text, Integer position);

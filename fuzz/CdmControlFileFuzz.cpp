@@ -68,21 +68,33 @@ String AsWritten(String value) {
   return value;
 }
 
+// A key holding a NUL, which the write leaves on the line the file holds, value and all.
+bool Unwritable(const String& key) { return key.find(u'\0') != String::npos; }
+
 // Each key that the first read holds once, and that the write does not set, has its value as
-// written in the second read, and no other. A write sets the key's first line: where the file
+// written in the second read, and no other; and the second read holds no key that neither the
+// first nor the write gave. A write sets the key's first line: where the file
 // held the key on an earlier line of an empty value, which a read does not list, the value is
 // listed twice, and more where the file held the key on more lines.
 void CheckSameValues(const std::vector<TEntries>& first, const std::vector<std::vector<String>>& lines,
                      const std::vector<TEntries>& second) {
   for (std::size_t section = 0; section < first.size(); ++section) {
-    for (const auto& [key, value] : first[section]) {
+    for (const auto& entry : first[section]) {
+      // Named apart from the pair: a structured binding cannot be captured by clang 14.
+      const String& key = entry.first;
+      const String& value = entry.second;
       if (SetByTheWrite(section, key) || ValuesOf(first[section], key).size() != 1) continue;
       const std::vector<String> values = ValuesOf(second[section], key);
       const auto keyLines =
           std::count_if(lines[section].begin(), lines[section].end(), [&](const String& name) { return SameText(name, key); });
+      const auto same = [&](const String& v) { return v == AsWritten(value) || (Unwritable(key) && v == value); };
       const bool kept = !values.empty() && std::cmp_less_equal(values.size(), keyLines) &&
-                        std::all_of(values.begin(), values.end(), [&](const String& v) { return v == AsWritten(value); });
+                        std::all_of(values.begin(), values.end(), same);
       if (!kept) InvariantFailed("a value changed on the rewrite");
+    }
+    for (const auto& entry : second[section]) {
+      const String& key = entry.first;
+      if (!SetByTheWrite(section, key) && ValuesOf(first[section], key).empty()) InvariantFailed("the rewrite added a key");
     }
   }
 }

@@ -649,9 +649,11 @@ bool CopyThroughStaging(const String& Target, Fill fill, Place place) {
   return copied;
 }
 
-// Copies the files of Source\ and Source\QRP\ into Target\ and Target\QRP\. Each file takes its
-// name by a rename: a torn file under the name would be skipped by the next copy in update
-// mode and kept as sent.
+// Copies the files of Source\ and Source\QRP\ into Target\ and Target\QRP\. The copy is made
+// whole beside Target; where no Target stands (after every completed backup) it takes the name
+// by one rename, so that a backup in between never takes a torn folder for the sent data.
+// Over a Target that an earlier copy left, each staged file takes its name by a rename: a torn
+// file under the name would be skipped by a copy in update mode and kept as sent.
 bool CopySentFiles(const String& Source, const String& Target) {
   TssFileControl control(nullptr);
   const auto fill = [&](const String& staged) {
@@ -659,6 +661,7 @@ bool CopySentFiles(const String& Source, const String& Target) {
            control.ssCopyFile(Source + u"\\QRP\\", staged + u"\\QRP\\");
   };
   const auto place = [&](const String& staged) {
+    if (!DirectoryExists(Target)) return RenameFile(staged, Target);
     // Every staged file is the sent one, whatever lies under its name from before.
     control.SetCopyMode(cmOverwrite);
     control.SetAttribute({atReadOnly, atHidden, atSystem, atDirectory});
@@ -720,6 +723,36 @@ bool MoveSentTree(const String& Source, const String& Target) {
   return true;
 }
 
+// Whether every file below Folder lies at the same place below Copy.
+bool CopyHoldsEveryFile(const String& Folder, const String& Copy) {
+  bool whole = true;
+  const std::function<void(const String&)> visit = [&](const String& relative) {
+    for (TssFileSearch search(Folder + relative + u"\\*.*", faAnyFile); whole && search.Found(); search.Next()) {
+      const TSearchRec& rec = search.Rec();
+      if (rec.Name == u"." || rec.Name == u"..") continue;
+      const String below = relative + u"\\" + rec.Name;
+      if ((rec.Attr & faDirectory) != 0) {
+        visit(below);
+      } else {
+        whole = FileExists(Copy + below);
+      }
+    }
+  };
+  visit(String());
+  return whole;
+}
+
+// What follows the move of the sent data into a backup, which a cut may have left undone: the
+// sent folder left in the working folder goes when the backup holds all of it, and the history
+// row names the backup.
+template <class TCtrl, class TRow>
+void CompleteBackUp(const String& TrnDir, TRow& Row, const String& Sent, const String& BackedUp, const String& Path) {
+  if (DirectoryExists(Sent) && CopyHoldsEveryFile(Sent, BackedUp)) DeleteTreeOf(Sent);
+  if (!Row.RirekiPath().empty()) return;
+  Row.SetRirekiPath(Path);
+  UpdateRow<TCtrl, TRow>(TrnDir, Row);
+}
+
 // The client record of the client folder's database, which must exist; none when the
 // database holds no client row, and then there is nothing to reset.
 TKanyo* ClientOf(TKanyoDBCtrl& Ctrl, const String& ClientDir, const char16_t* Message) {
@@ -746,20 +779,33 @@ void ClearFirstSummaryRow(TKanyo* Kanyo) {
 
 }  // namespace
 
+// A completed sending whose backup holds its marker needs no copy, but what that backup may
+// have left undone is done (CompleteETBackUp, CompleteELBackUp).
 void TDataBranch::MakeBackUpForAll() {
-  GetETAX40WDtPath();
-  if (PrepareETBackUp()) FIsBacUp = BackUpETWork();
-  if (PrepareELBackUp()) BackUpELWork();
+  MakeBackUpForET();
+  MakeELBackUp();
 }
 
 void TDataBranch::MakeBackUpForET() {
   GetETAX40WDtPath();
-  if (PrepareETBackUp()) FIsBacUp = BackUpETWork();
+  if (PrepareETBackUp()) {
+    FIsBacUp = BackUpETWork();
+  } else if (FETSndStatus == essCompleted) {
+    CompleteETBackUp();
+  }
 }
 
 void TDataBranch::MakeBackUpForEL() {
   GetETAX40WDtPath();
-  if (PrepareELBackUp()) BackUpELWork();
+  MakeELBackUp();
+}
+
+void TDataBranch::MakeELBackUp() {
+  if (PrepareELBackUp()) {
+    BackUpELWork();
+  } else if (FELSndStatus == essCompleted) {
+    CompleteELBackUp();
+  }
 }
 
 void TDataBranch::MakeBackUpForShomen() { BackUpETWork(); }
@@ -806,7 +852,16 @@ bool TDataBranch::BackUpETWork() {
   const String no = AttemptNo(*row);
   const String backUp = FTrnDir + u"\\ET\\" + no + u"\\Trn";
   if (DirectoryExists(backUp)) {
-    if (FileExists(backUp + ETCompletionMarker)) return true;
+    if (FileExists(backUp + ETCompletionMarker)) {
+      CompleteETBackUp();
+      return true;
+    }
+    // The backup is made anew from the working folder: sent data that it took from there (a
+    // sending without the marker file) go back first, never lost with it.
+    const String sent = FTrnDir + u"\\ETSend";
+    if (DirectoryExists(backUp + u"\\ETSend") && !DirectoryExists(sent) && !RenameFile(backUp + u"\\ETSend", sent)) {
+      return false;
+    }
     DeleteTreeOf(backUp);
   }
   // The town table comes from the year's program; without its folder no backup is begun,
@@ -855,6 +910,30 @@ bool TDataBranch::BackUpELWork() {
   ctrl.Close();
   AllowETRowDelete();
   return true;
+}
+
+void TDataBranch::CompleteETBackUp() {
+  const auto row = NewestRow<TETRirekiDBCtrl, TETRireki>(FTrnDir);
+  if (!row) return;
+  const String no = AttemptNo(*row);
+  const String backUp = FTrnDir + u"\\ET\\" + no + u"\\Trn";
+  if (!FileExists(backUp + ETCompletionMarker)) return;
+  CompleteBackUp<TETRirekiDBCtrl, TETRireki>(FTrnDir, *row, FTrnDir + u"\\ETSend", backUp + u"\\ETSend", u"\\ET\\" + no);
+}
+
+// The newest row is still the attempt whose backup holds the marker: the next attempt was never
+// opened.
+void TDataBranch::CompleteELBackUp() {
+  const auto row = NewestRow<TELRirekiDBCtrl, TELRireki>(FTrnDir);
+  if (!row) return;
+  const String no = AttemptNo(*row);
+  const String sent = FTrnDir + u"\\EL\\" + no + u"\\Trn\\ELSend";
+  if (!DirectoryExists(sent) || !HasELXmlFile(sent)) return;
+  CompleteBackUp<TELRirekiDBCtrl, TELRireki>(FTrnDir, *row, FTrnDir + u"\\ELSend", sent, u"\\EL\\" + no);
+  TELRirekiDBCtrl ctrl(FTrnDir);
+  ctrl.Insert();
+  ctrl.Close();
+  AllowETRowDelete();
 }
 
 void TDataBranch::AllowETRowDelete() {

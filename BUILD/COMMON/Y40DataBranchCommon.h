@@ -154,6 +154,12 @@ class TDataBranch : public TY40ClassBase {
   bool CopyELSentData();
   // True when the attempt's backup exists afterwards.
   bool BackUpELWork();
+  void MakeELBackUp();
+  // The backup of the newest attempt holds its marker but may have been cut off after its sent
+  // data took their place: the working folder's sent folder goes, the history row names the
+  // backup, and for eLTAX the next attempt is opened.
+  void CompleteETBackUp();
+  void CompleteELBackUp();
   bool HasELXmlFile(const String& folder);
   void StopDirWalk(TssDirectory* dir, const TSearchRec& rec);
   void AllowETRowDelete();

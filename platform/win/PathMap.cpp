@@ -41,6 +41,11 @@ std::u32string FoldedCodePoints(const String& text) {
   return points;
 }
 
+std::u32string OpenedNameKey(const String& name) {
+  const std::size_t end = name.find_last_not_of(u". ");
+  return FoldedCodePoints(end == String::npos ? name : name.substr(0, end + 1));
+}
+
 namespace {
 
 bool EntryExists(const fs::path& path) {

@@ -51,3 +51,6 @@ char32_t FoldFileNameChar(char32_t ch);
 bool SameFileName(const String& a, const String& b);
 // A name's code points, each folded: names that Windows takes for one have the same.
 std::u32string FoldedCodePoints(const String& text);
+// The folded code points of a file name as an open of it takes the name: its trailing dots and
+// blanks dropped (a name of only those keeps them). "a.txt", "A.TXT." and "a.txt " give one.
+std::u32string OpenedNameKey(const String& name);

@@ -9,6 +9,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 
 #include "environment/aaCDM.h"
 #include "environment/aaCDMFolder.h"
+#include "environment/aaCDMScan.h"
 #include "foundation/ssIniFil.h"
 #include "platform/libs/LhaArchive.h"
 #include "platform/libs/LhaCommand.h"
@@ -70,6 +72,7 @@ namespace fs = std::filesystem;
 using environment_test::Contents;
 using environment_test::CopyTree;
 using environment_test::EnvironmentTest;
+using environment_test::FilesBelow;
 using environment_test::LinuxBytes;
 using environment_test::LinuxOf;
 using environment_test::NewClient;
@@ -492,6 +495,14 @@ TEST_F(aaCDMRecoveryTest, UnLockRemovesTrnOnlyWhenItHoldsNothingThatIsNotStored)
       {"a file added", [](const String& trn) { Put(trn + u"\\c.txt", "c"); }},
       {"a file deleted", [](const String& trn) { DeleteFile(trn + u"\\Sub\\a.txt"); }},
       {"a folder made", [](const String& trn) { ForceDirectories(trn + u"\\Empty"); }},
+      // A change in the same second on a file system of whole seconds, or a copy that keeps times.
+      {"a file changed to the same size, its time put back",
+       [](const String& trn) {
+         const fs::path file = LinuxOf(trn + u"\\Sub\\a.txt");
+         const auto time = fs::last_write_time(file);
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << "A";
+         fs::last_write_time(file, time);
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -973,10 +984,17 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
     std::vector<std::string> Files;
     std::vector<std::string> FolderLinks;
     std::vector<std::string> Listed;
+    std::vector<std::string> Pipes = {};
   };
   const TRefused refused[] = {
       {"case twins", {"Data.txt", "data.txt", "Twin/a.txt", "twin/b.txt"}, {}, {"Data.txt", "data.txt", "Twin", "twin"}},
+      {"twins by trailing dots and blanks",
+       {"same.txt", "same.txt.", "Sub/blank.txt", "Sub/blank.txt "},
+       {},
+       {"same.txt", "same.txt.", "Sub\\blank.txt", "Sub\\blank.txt "}},
       {"folder links", {}, {"Linked", "_Normal/NLinked", "Sub/Deep"}, {"Linked", "_Normal\\NLinked", "Sub\\Deep"}},
+      // An open of a named pipe would wait for a writer for ever, with the lock held.
+      {"named pipes", {}, {}, {"pipe", "Sub\\inner pipe", "_Normal\\npipe"}, {"pipe", "Sub/inner pipe", "_Normal/npipe"}},
   };
   for (const TRefused& c : refused) {
     for (const bool delDir : {true, false}) {
@@ -987,6 +1005,10 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
         std::ofstream(LinuxOf(trn) / file) << file;
       }
       for (const std::string& link : c.FolderLinks) fs::create_directory_symlink(outside, LinuxOf(trn) / link);
+      for (const std::string& pipe : c.Pipes) {
+        fs::create_directories((LinuxOf(trn) / pipe).parent_path());
+        ASSERT_EQ(::mkfifo((LinuxOf(trn) / pipe).c_str(), 0644), 0);
+      }
       data->SetDoDelDirWhenNT(delDir);
       expectRefused(c.Listed);
       const std::set<fs::path> after = LinuxEntries(LinuxOf(trn));
@@ -1048,14 +1070,22 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
   Put(Folder + u"\\Org\\Links\\ZELDT.lzh", Level0Link("lnk", "/etc") + std::string(1, '\0'));
   ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Twins"));
   ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Twins\\ZELDT.lzh", {TextMember("DUP.TXT", "upper case"), TextMember("dup.txt", "lower")}));
+  // Twins by the trailing dots and blanks that an open drops.
+  ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Dots"));
+  ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Dots\\ZELDT.lzh",
+                              {TextMember("same.txt", "plain name"), TextMember("same.txt.", "trailing dot twin"),
+                               TextMember("blank.txt", "plain blank"), TextMember("blank.txt ", "trailing blank twin"),
+                               TextMember("w?.txt", "refused beside twins")}));
   const std::map<String, std::set<std::string>> stored = {
       {u"\\Org\\Twins\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Twins\\ZELDT.lzh")},
+      {u"\\Org\\Dots\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Dots\\ZELDT.lzh")},
       {u"\\Org\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\ZELDT.lzh")},
       {u"\\Org\\Sub\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Sub\\ZELDT.lzh")},
       {u"\\Org\\Only\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Only\\ZELDT.lzh")},
       {u"\\Org\\Links\\ZELDT.lzh", MemberFacts(Folder + u"\\Org\\Links\\ZELDT.lzh")}};
-  const TContents unpacked = {
-      {"after.txt", "after"}, {"before.txt", "before"}, {"Sub/inner.txt", "inner"}, {"Twins/DUP.TXT", "upper case"}};
+  const TContents unpacked = {{"after.txt", "after"},         {"before.txt", "before"},
+                               {"Sub/inner.txt", "inner"},      {"Twins/DUP.TXT", "upper case"},
+                               {"Dots/same.txt", "plain name"}, {"Dots/blank.txt", "plain blank"}};
   TModalAnswers none({});
   ASSERT_EQ(data->CheckOut(), 0);
   EXPECT_TRUE(none.Shown.empty());
@@ -1086,6 +1116,63 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
     again.UnLock();
     ASSERT_EQ(data->CheckOut(), 0);
   }
+}
+
+// The work respells the twin that the check-out wrote as the one it kept aside (a program that
+// deletes a file and writes it anew in its own spelling): stored beside each other, one would
+// be taken for the other; so the check-in refuses, naming it, and the stored twins stay.
+TEST_F(aaCDMRecoveryTest, AWrittenTwinRespelledAsTheKeptOneIsRefused) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  const String archive = Folder + u"\\Org\\ZELDT.lzh";
+  ASSERT_TRUE(WriteLhaArchive(archive, {TextMember("DUP.TXT", "upper"), TextMember("dup.txt", "lower")}));
+  const std::set<std::string> stored = MemberFacts(archive);
+  ASSERT_EQ(data->CheckOut(), 0);
+  const fs::path trn = LinuxOf(data->DataDir());
+  fs::rename(trn / "DUP.TXT", trn / "dup.txt");
+  try {
+    data->CheckIn();
+    ADD_FAILURE() << "checked in";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmUnstorableName);
+    EXPECT_NE(Utf8(e.Message()).find("dup.txt"), std::string::npos) << Utf8(e.Message());
+  }
+  EXPECT_EQ(MemberFacts(archive), stored);
+  // Spelt back, it checks in with its twin.
+  fs::rename(trn / "dup.txt", trn / "DUP.TXT");
+  ASSERT_EQ(data->CheckIn(), 0);
+  EXPECT_EQ(MemberFacts(archive), stored);
+}
+
+// A rename killed while it copies leaves nothing under the new codes that a check-out or a scan
+// takes for a client, and the source whole; the next rename leaves one whole copy there.
+TEST_F(aaCDMRecoveryTest, ARenameKilledWhileItCopiesLeavesNoClientUnderTheNewCodes) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  ASSERT_EQ(data->CheckOut(), 0);
+  Put(data->DataDir() + u"\\Y40DATA.KFB", "database");
+  Put(data->DataDir() + u"\\A\\B\\deep.txt", "deep");
+  Put(data->DataDir() + u"\\_Normal\\plain.dat", "plain");
+  ASSERT_EQ(data->CheckIn(), 0);
+  data.reset();
+  const TContents stored = Contents(Folder + u"\\Org");
+  const String moved = TaaCDMData(u"D:", u"12345", u"680", u"00", u"MDR4000W", u"0001").KakunouDir();
+  const auto rename = [&] {
+    TaaCDMData source(Folder);
+    return source.Rename(String(), u"680", String(), String());
+  };
+  for (const int copies : {2, 4}) {
+    SCOPED_TRACE("killed at copy " + std::to_string(copies));
+    ASSERT_TRUE(KilledAt([] {}, [&] { rename(); }, TFileOperation::foCopy, copies));
+    EXPECT_FALSE(DirectoryExists(moved)) << "a partial client under the new codes";
+    TaaCDMCTRLList clients;
+    EXPECT_FALSE(ScanClientData(clients, u"D:", u"12345", u"680", String(), String(), false));
+    EXPECT_EQ(Contents(Folder + u"\\Org"), stored);
+  }
+  EXPECT_TRUE(rename());
+  EXPECT_EQ(Contents(moved + u"\\Org"), stored);
+  EXPECT_EQ(FilesBelow(u"D:\\ZEL\\ZelDt\\12345680\\00\\MDR4000W").size(), FilesBelow(moved).size())
+      << "a copy left beside the client";
 }
 
 // Stored data of nothing but members that the check-out cannot write are carried over by every

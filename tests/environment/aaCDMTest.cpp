@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "environment/aaCDMFolder.h"
@@ -26,13 +29,16 @@
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
 #include "tests/environment/CDMClient.h"
+#include "tests/environment/CDMContents.h"
 #include "tests/environment/EnvironmentTest.h"
 #include "tests/fixtures/ChildProcess.h"
 
 namespace {
 
+using environment_test::CopyTree;
 using environment_test::EnvironmentTest;
 using environment_test::FilesBelow;
+using environment_test::LinuxOf;
 using environment_test::NewClient;
 using environment_test::ReadText;
 using environment_test::TModalAnswers;
@@ -62,6 +68,15 @@ class aaCDMTest : public EnvironmentTest {
     Put(data.DataDir() + u"\\Y40DATA.KFB", "database " + mark);
     Put(data.DataDir() + u"\\A\\B\\deep.txt", "deep " + mark);
     Put(data.DataDir() + u"\\_Normal\\plain.dat", "plain " + mark);
+  }
+
+  // A new client on the drive whose stored data are a session's work.
+  static std::unique_ptr<TaaCDMData> StoredClient(const String& drive, const std::string& mark) {
+    auto data = NewClient(drive);
+    EXPECT_EQ(data->CheckOut(), 0);
+    Work(*data, mark);
+    EXPECT_EQ(data->CheckIn(), 0);
+    return data;
   }
 };
 
@@ -491,6 +506,122 @@ TEST_F(aaCDMTest, ACheckOutWithoutOrgFails) {
     EXPECT_EQ(Utf8(e.Message()).find("\\Orgのフォルダが存在しません。"), 0u) << Utf8(e.Message());
   }
   EXPECT_EQ(ReadText(data->DataDir() + u"\\left.txt"), "left");
+}
+
+// Whichever file operation of an AssignData fails, the target keeps its stored data and its
+// control file, or holds the source's whole.
+TEST_F(aaCDMTest, AFailedAssignDataLeavesTheTargetAsItWas) {
+  auto source = StoredClient(u"C:", "s");
+  auto target = StoredClient(u"D:", "t");
+  const String sourceFolder = source->KakunouDir();
+  const String targetFolder = target->KakunouDir();
+  source.reset();
+  target.reset();
+  const std::set<std::string> sourceOrg = FilesBelow(sourceFolder + u"\\Org");
+  const std::string targetArchive = ReadText(targetFolder + u"\\Org\\ZELDT.lzh");
+  const std::string sourceArchive = ReadText(sourceFolder + u"\\Org\\ZELDT.lzh");
+  const std::filesystem::path snapshot = Suite.Prefix().MakeFolder("assign");
+  CopyTree(LinuxOf(u"D:\\ZEL"), snapshot);
+  int failed = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("failing file operation " + std::to_string(n));
+    CopyTree(snapshot, LinuxOf(u"D:\\ZEL"));
+    TaaCDMData from(sourceFolder);
+    TaaCDMData to(targetFolder);
+    to.SetRetryCount(2);
+    to.SetWaitingTime(5);
+    bool assigned = false;
+    int operations = 0;
+    {
+      // A failing copy or deletion asks whether to retry: no.
+      TModalAnswers answers(std::vector<TModalAnswers::TAnswer>(8, [](TCustomForm& form) { form.SetModalResult(mrAbort); }));
+      TFaultScope faults;
+      FileSystemFaults::Instance().FailNth(n, ERROR_DISK_FULL);
+      FileSystemFaults::Instance().ResetCounts();
+      try {
+        assigned = to.AssignData(&from);
+      } catch (const ECDMError&) {
+        ++failed;
+      }
+      operations = FileSystemFaults::Instance().Count();
+    }
+    EXPECT_TRUE(FileExists(targetFolder + u"\\CLDTCTRL"));
+    const std::string archive = ReadText(targetFolder + u"\\Org\\ZELDT.lzh");
+    if (assigned) {
+      EXPECT_EQ(archive, sourceArchive);
+      EXPECT_EQ(FilesBelow(targetFolder + u"\\Org"), sourceOrg);
+    } else {
+      EXPECT_EQ(archive, targetArchive);
+    }
+    EXPECT_FALSE(to.IsLocked());
+    if (operations < n) break;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// AssignData onto the object's own folder would remove what it copies, and over work that no
+// check-in stored it would drop that work: both are refused, and nothing changes.
+TEST_F(aaCDMTest, AssignDataOntoItselfOrOverUnstoredWorkIsRefused) {
+  auto source = StoredClient(u"C:", "s");
+  const std::set<std::string> stored = FilesBelow(source->KakunouDir());
+  TaaCDMData same(source->KakunouDir());
+  for (TaaCDMData* target : {source.get(), &same}) {
+    try {
+      target->AssignData(source.get());
+      ADD_FAILURE() << "assigned onto itself";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmAssignTargetNotLocked);
+    }
+    EXPECT_EQ(FilesBelow(source->KakunouDir()), stored);
+  }
+  auto target = NewClient(u"D:");
+  ASSERT_EQ(target->CheckOut(), 0);
+  Work(*target, "crashed");
+  target.reset();
+  TaaCDMData crashed(u"D:", u"12345", u"678", u"00", u"MDR4000W", u"0001");
+  const std::set<std::string> work = FilesBelow(crashed.DataDir());
+  try {
+    crashed.AssignData(source.get());
+    ADD_FAILURE() << "assigned over unstored work";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, cdmAssignTargetNotRemoved);
+  }
+  EXPECT_EQ(FilesBelow(crashed.DataDir()), work);
+  EXPECT_TRUE(work.contains("ssAbort.ini"));
+  EXPECT_FALSE(source->IsLocked());
+}
+
+// What no copy can carry is not renamed away: a source whose deletion was cut off (no Org), and
+// working files that the Windows layer does not show or that are neither files nor folders.
+TEST_F(aaCDMTest, ARenameOfWhatACopyCannotCarryIsRefused) {
+  const struct {
+    const char* Name;
+    std::function<void(const String& folder)> Make;
+    Integer Code;
+  } rows[] = {
+      {"no Org", [](const String& folder) { RemoveDir(folder + u"\\Org"); }, cdmRenameNoFolder},
+      {"an unseen name", [](const String& folder) { std::ofstream(LinuxOf(folder + u"\\Trn") / "a:b.txt") << "x"; },
+       cdmUnstorableName},
+      {"a named pipe", [](const String& folder) { ::mkfifo((LinuxOf(folder + u"\\Trn") / "pipe").c_str(), 0644); },
+       cdmUnstorableName},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto data = NewClient(u"D:");
+    row.Make(data->KakunouDir());
+    // (The lock's probe leaves its side file.)
+    data->IsLocked();
+    const std::set<std::string> before = FilesBelow(data->KakunouDir());
+    try {
+      data->Rename(String(), u"680", String(), String());
+      ADD_FAILURE() << "renamed";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, row.Code);
+    }
+    EXPECT_EQ(FilesBelow(data->KakunouDir()), before);
+    EXPECT_FALSE(DirectoryExists(u"D:\\ZEL\\ZelDt\\12345680"));
+    std::filesystem::remove_all(LinuxOf(data->KakunouDir()));
+  }
 }
 
 TEST_F(aaCDMTest, AssignDataLeavesTheSourcesRetrySettings) {

@@ -2,10 +2,12 @@
 // left in Trn by a crash, and each operation then fails at each of its file operations in turn
 // (or succeeds); the host unlocks. The next check-out must find the work in Trn with its marker,
 // or stored whole in Org (or, after the user discarded it, the stored data whole); never
-// neither. The member of Org that no check-out can write must come back into Org with the next
+// neither. The members of Org that no check-out can write must come back into Org with the next
 // check-in, whatever happened to the members kept aside.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,7 +79,12 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
     Snapshot = Suite.Prefix().MakeFolder("snapshot");
     auto data = NewClient(u"D:");
     Folder = data->KakunouDir();
-    ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh", {TextMember("a.txt", "stored a"), TextMember("??.txt", "refused")}));
+    // Beside a.txt, members that no check-out can write: a refused name, and twins that an open
+    // takes for the first of their names.
+    ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh",
+                                {TextMember("a.txt", "stored a"), TextMember("??.txt", "refused"),
+                                 TextMember("same.txt", "plain"), TextMember("same.txt.", "dot twin"),
+                                 TextMember("blank.txt", "plain blank"), TextMember("blank.txt ", "blank twin")}));
     ASSERT_TRUE(ForceDirectories(Folder + u"\\Org\\Sub"));
     ASSERT_TRUE(WriteLhaArchive(Folder + u"\\Org\\Sub\\ZELDT.lzh", {TextMember("s.txt", "stored s")}));
     Put(Folder + u"\\Org\\_Normal\\plain.dat", "plain stored");
@@ -112,6 +119,13 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
         {"CheckOut はい", nullptr, checkOut, dbkYes, String()},
         {"CheckOut いいえ", nullptr, checkOut, dbkNo, String()},
         {"CheckIn", checkOut, [](TObjects& objects) { objects[0]->CheckIn(); }, dbkYes, String()},
+        // A named pipe made in the work from Linux: the check-in refuses it and keeps the work.
+        {"CheckIn with a named pipe",
+         [checkOut](TObjects& objects) {
+           checkOut(objects);
+           ASSERT_EQ(::mkfifo((LinuxOf(objects[0]->DataDir()) / "pipe").c_str(), 0644), 0);
+         },
+         [](TObjects& objects) { objects[0]->CheckIn(); }, dbkYes, String()},
         {"UnLock", checkOut, [](TObjects& objects) { objects[0]->UnLock(); }, dbkYes, String()},
         {"AssignData", nullptr,
          [this](TObjects& objects) {
@@ -183,14 +197,28 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
     const bool work = got == Work;
     const bool stored = operation.Answer == dbkNo && got == Stored;
     EXPECT_TRUE(work || stored) << "neither the work nor the stored data: " << got.size() << " files";
+    // The user removes what the check-in refuses.
+    for (const auto& entry : fs::recursive_directory_iterator(LinuxOf(next->DataDir()))) {
+      if (entry.is_fifo()) fs::remove(entry.path());
+    }
     try {
       EXPECT_EQ(next->CheckIn(), 0);
     } catch (const ECDMError& e) {
       ADD_FAILURE() << "the check-in failed: " << Utf8(e.Message());
     }
-    EXPECT_TRUE(HoldsMember(judged + u"\\Org\\ZELDT.lzh", "??.txt")) << "a member kept aside was lost";
+    for (const char* kept : {"??.txt", "same.txt.", "blank.txt "}) {
+      EXPECT_TRUE(HoldsMember(judged + u"\\Org\\ZELDT.lzh", kept)) << "a member kept aside was lost: " << kept;
+    }
     if (!work) return "stored data";
     return answers.Shown.empty() ? "work, not asked" : "work, asked";
+  }
+
+  // CDM_SWEEP_OPERATIONS (names joined by ",") runs only those operations, so that a full sweep
+  // can be shared among processes; by default every one.
+  static bool Chosen(const TOperation& operation) {
+    const char* chosen = std::getenv("CDM_SWEEP_OPERATIONS");
+    if (chosen == nullptr) return true;
+    return ("," + std::string(chosen) + ",").find("," + std::string(operation.Name) + ",") != std::string::npos;
   }
 
   // CDM_FULL_SWEEP=1 fails every file operation of each operation in turn (minutes); by default
@@ -214,6 +242,7 @@ class aaCDMWorkRuleTest : public EnvironmentTest {
 TEST_F(aaCDMWorkRuleTest, TheWorkIsInTrnOrStoredWholeAfterAnyOperationFailingAnywhere) {
   ASSERT_NE(Stored, Work);
   for (const TOperation& operation : Operations()) {
+    if (!Chosen(operation)) continue;
     SCOPED_TRACE(operation.Name);
     String judged;
     std::map<std::string, int> tally;

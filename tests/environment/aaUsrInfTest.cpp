@@ -118,6 +118,35 @@ TEST_F(aaUsrInfTest, TelephoneNumbersAreCutOnACharacterBoundary) {
   for (const Field& field : fields) {
     EXPECT_EQ(Utf8((TaaZelusrInf(u"C:\\ZEL\\Data").*field.Get)()), "・" + std::string(14, '0') + " ") << field.Offset;
   }
+
+  // A NUL, which a damaged file may hold, is one byte like any other: the cut still falls
+  // before a character that would end past the field.
+  const String withNul = String(u"a") + u'\0' + u"　　　　　　　・";
+  const AnsiString plain = WrittenPlain(
+      [&](TaaZelusrInf& info) {
+        for (const Field& field : fields) (info.*field.Set)(withNul);
+      },
+      false);
+  const AnsiString cut = AnsiString("a\0", 2) + StringToAnsi(u"　　　　　　　") + " ";
+  for (const Field& field : fields) EXPECT_EQ(plain.substr(field.Offset, 17), cut) << field.Offset;
+}
+
+// A number with more digits than its field is no number the field can hold: nothing is written.
+TEST_F(aaUsrInfTest, ANumberWiderThanItsFieldIsRefused) {
+  const std::function<void(TaaZelusrInf&)> wide[] = {
+      [](TaaZelusrInf& info) { info.SetJimsyoCode(123456); },
+      [](TaaZelusrInf& info) { info.SetZaimuCode(123); },
+      [](TaaZelusrInf& info) { info.SetSupplyCode(4567); },
+      [](TaaZelusrInf& info) { info.SetAccessPointCode(100); },
+  };
+  const AnsiString before = WrittenPlain([](TaaZelusrInf& info) { info.SetJimsyoCode(99999); }, false);
+  for (std::size_t i = 0; i < std::size(wide); ++i) {
+    TaaZelusrInf info(u"C:\\ZEL\\Data");
+    wide[i](info);
+    EXPECT_FALSE(info.Write(false)) << i;
+    EXPECT_EQ(TaaZelusrInf(u"C:\\ZEL\\Data").JimsyoCode(), 99999u) << i;
+  }
+  EXPECT_EQ(before.substr(0, 5), "99999");
 }
 
 TEST_F(aaUsrInfTest, ReadingTakesOneOrTwoRecordsAndParsesTheNumbers) {

@@ -209,11 +209,16 @@ TEST(ssMBCSUtyTest, MbcsByteKind) {
     EXPECT_EQ(IsLeadByteAt(text, position), kind == 1) << position;
     EXPECT_EQ(IsTrailByteAt(text.c_str(), position), kind == 2) << position;
   }
-  // A zero byte stops the scan, also in a string that goes on after it.
+  // A zero byte stops the pointer's scan; in a string it is a single-byte character, after
+  // which the bytes keep their kinds.
   const AnsiString withZero("\x83\0\x83\x41", 4);
-  EXPECT_EQ(MbcsByteKind(withZero, 1), 1);
-  EXPECT_EQ(MbcsByteKind(withZero, 2), 0);
-  EXPECT_EQ(MbcsByteKind(withZero, 3), 0);
+  const Integer pointerKinds[] = {1, 0, 0, 0};
+  const Integer stringKinds[] = {1, 0, 1, 2};
+  for (Integer position = 1; position <= 4; ++position) {
+    EXPECT_EQ(MbcsByteKind(withZero.c_str(), position), pointerKinds[position - 1]) << position;
+    EXPECT_EQ(MbcsByteKind(withZero, position), stringKinds[position - 1]) << position;
+  }
+  EXPECT_EQ(MbcsByteKind(withZero, 5), 0);
   EXPECT_EQ(MbcsByteKind(nullptr, 1), 0);
 }
 

@@ -401,14 +401,16 @@ TEST_F(DataBranchBackUpTest, AFailedELTaxBackUpKeepsTheAttempt) {
 }
 
 // Throws out of the message pump, once, as soon as a file of the name stands anywhere below
-// the folder: the program is cut off right after that file's copy.
+// the folder (or, when asked, only outside a folder being staged: once the staged copy took its
+// name): the program is cut off right after that file's copy, or that rename.
 struct TCutOff {};
-void CutOffAfterCopyOf(const String& folder, const std::string& name) {
+void CutOffAfterCopyOf(const String& folder, const std::string& name, bool afterTheRename = false) {
   const std::filesystem::path below = MapWindowsPath(folder).Path;
-  SetProcessMessagesHook([below, name, cut = false]() mutable {
+  SetProcessMessagesHook([below, name, afterTheRename, cut = false]() mutable {
     if (cut || !std::filesystem::exists(below)) return;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(below)) {
       if (entry.path().filename() != name) continue;
+      if (afterTheRename && entry.path().parent_path().string().find(".part") != std::string::npos) continue;
       cut = true;
       throw TCutOff();
     }
@@ -434,10 +436,16 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
     const char* What;
     const Kind& Of;
     void (TDataBranch::*Next)();
+    bool AfterTheRename = false;
   };
   const Case cases[] = {{"e-Tax, sent data copied again", eTax, &TDataBranch::MakeBackUpForET},
                         {"e-Tax, the backup alone", eTax, &TDataBranch::MakeBackUpForShomen},
-                        {"eLTAX", elTax, &TDataBranch::MakeBackUpForEL}};
+                        {"eLTAX", elTax, &TDataBranch::MakeBackUpForEL},
+                        // Cut after the sent data took their place, while the working copy goes.
+                        {"e-Tax after the rename", eTax, &TDataBranch::MakeBackUpForET, true},
+                        {"e-Tax after the rename, the backup alone", eTax, &TDataBranch::MakeBackUpForShomen, true},
+                        {"eLTAX after the rename", elTax, &TDataBranch::MakeBackUpForEL, true},
+                        {"eLTAX after the rename, every backup", elTax, &TDataBranch::MakeBackUpForAll, true}};
   Application();
   auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
   for (const Case& c : cases) {
@@ -450,7 +458,7 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
       OpenAttempts(1, 0);
       WriteETSending(ETSection("3"));
     }
-    CutOffAfterCopyOf(c.Of.BackUp, c.Of.Marker);
+    CutOffAfterCopyOf(c.Of.BackUp, c.Of.Marker, c.AfterTheRename);
     {
       TDataBranch branch(&context);
       EXPECT_THROW(isELTax ? branch.MakeBackUpForEL() : branch.MakeBackUpForET(), TCutOff);
@@ -462,10 +470,56 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
     for (const char16_t* file : c.Of.Sent) EXPECT_TRUE(FileExists(c.Of.BackUp + file)) << StringToUtf8(file);
     EXPECT_FALSE(DirectoryExists(W + (isELTax ? u"\\ELSend" : u"\\ETSend")));
     EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from " + c.Of.History + u" where ID = 1"), c.Of.Path);
+    // The attempt is done with: the next is open, and a further backup changes nothing.
+    const Integer rows = SelectInteger(RirekiDb, u"select count(*) from ELRIREKI");
+    if (isELTax) {
+      EXPECT_EQ(rows, 2);
+    }
+    (next.*c.Next)();
+    EXPECT_EQ(SelectInteger(RirekiDb, u"select count(*) from ELRIREKI"), rows);
 
     for (const char16_t* folder : {u"\\ET", u"\\EL", u"\\ETSend", u"\\ELSend"}) DeleteTree(W + folder);
     ExecSql(RirekiDb, u"delete from ELRIREKI");
     ExecSql(RirekiDb, u"delete from ETRIREKI");
+  }
+}
+
+// The sent data take the working folder's sent folder by one rename: no pump in between (a
+// paper-filing backup) sees it torn.
+TEST_F(DataBranchBackUpTest, SentDataTakeTheirFolderWholeByOneRename) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  Application();
+  bool torn = false;
+  SetProcessMessagesHook([&] {
+    if (DirectoryExists(W + u"\\ETSend") && FileExists(W + u"\\ETSend\\JPHS0051.xtx")) {
+      torn = torn || !FileExists(W + u"\\ETSend\\Sent.xml") || !DirectoryExists(W + u"\\ETSend\\QRP");
+    }
+  });
+  auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  TDataBranch branch(&context);
+  branch.MakeBackUpForET();
+  EXPECT_FALSE(torn);
+  EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\Sent.xml"));
+}
+
+// A completed sending without the marker file: its backup is made anew at every paper-filing
+// backup, and the sent data that the first one moved out of the working folder go with it.
+TEST_F(DataBranchBackUpTest, ABackUpWithoutTheMarkerFileKeepsItsSentData) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  ASSERT_TRUE(DeleteFile(SendFolder + u"\\PHS\\S2\\0003\\JPHS0051.xtx"));
+  TDataBranch branch(&context);
+  branch.MakeBackUpForET();
+  ASSERT_TRUE(FileExists(ETBackUp + u"\\ETSend\\Sent.xml"));
+  ASSERT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("paper-filing backup " + std::to_string(round));
+    TDataBranch next(&context);
+    next.MakeBackUpForShomen();
+    EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\Sent.xml"));
+    EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\QRP\\QRP.pdf"));
+    EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
   }
 }
 

@@ -66,6 +66,21 @@ TEST_F(PathMapTest, FindsEveryComponentWithoutRegardToCase) {
   EXPECT_EQ(MapWindowsPath(u"\\\\srv\\SHARE\\f.txt").Path, fs::canonical(FShare) / "f.txt");
 }
 
+// Two names have one key exactly when an open of the one reaches the file of the other.
+TEST_F(PathMapTest, NamesOfOneOpenedKeyOpenOneFile) {
+  const struct {
+    const char16_t* Other;
+    bool Same;
+  } cases[] = {{u"File.txt", true}, {u"FILE.TXT", true},  {u"file.txt.", true}, {u"file.txt ", true},
+               {u"file.txt. .", true}, {u"file.tx", false}, {u".file.txt", false}, {u"file.txt_", false}};
+  for (const auto& c : cases) {
+    const bool opened = MapWindowsPath(String(u"C:\\Data\\Trn\\") + c.Other).Exists;
+    EXPECT_EQ(opened, c.Same) << StringToUtf8(c.Other);
+    EXPECT_EQ(OpenedNameKey(c.Other) == OpenedNameKey(u"File.txt"), c.Same) << StringToUtf8(c.Other);
+  }
+  EXPECT_NE(OpenedNameKey(u"..."), OpenedNameKey(u""));
+}
+
 TEST_F(PathMapTest, RelativePathsUseTheEmulatedCurrentFolders) {
   SetCurrentFolder(u"C:\\data");
   EXPECT_EQ(MapWindowsPath(u"trn\\FILE.TXT").Path, OnC("Data/Trn/File.txt"));
