@@ -7,6 +7,7 @@
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/CanvasControls.h"
+#include "platform/vcl/ClampedSum.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -388,17 +389,17 @@ void TControl::SetClientHeight(Integer value) { SetHeight(value + FHeight - Clie
 TPoint TControl::ClientOrigin() const {
   if (FParent == nullptr) return {FLeft, FTop};
   TPoint origin = FParent->ClientOrigin();
-  return {origin.X + FLeft, origin.Y + FTop};
+  return {ClampedSum(origin.X, FLeft), ClampedSum(origin.Y, FTop)};
 }
 
 TPoint TControl::ClientToScreen(TPoint point) const {
   TPoint origin = ClientOrigin();
-  return {point.X + origin.X, point.Y + origin.Y};
+  return {ClampedSum(point.X, origin.X), ClampedSum(point.Y, origin.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint point) const {
   TPoint origin = ClientOrigin();
-  return {point.X - origin.X, point.Y - origin.Y};
+  return {ClampedDifference(point.X, origin.X), ClampedDifference(point.Y, origin.Y)};
 }
 
 TPoint TControl::ClientToParent(TPoint point, const TWinControl* parent) const {
@@ -463,8 +464,10 @@ void TControl::ChangeScale(Integer m, Integer d) {
   if (m == d || d == 0) return;
   Integer x = MulDiv(FLeft, m, d);
   Integer y = MulDiv(FTop, m, d);
-  Integer w = FControlStyle.Contains(csFixedWidth) ? FWidth : MulDiv(FLeft + FWidth, m, d) - x;
-  Integer h = FControlStyle.Contains(csFixedHeight) ? FHeight : MulDiv(FTop + FHeight, m, d) - y;
+  Integer w = FControlStyle.Contains(csFixedWidth) ? FWidth
+                                                   : ClampedDifference(MulDiv(ClampedSum(FLeft, FWidth), m, d), x);
+  Integer h = FControlStyle.Contains(csFixedHeight) ? FHeight
+                                                    : ClampedDifference(MulDiv(ClampedSum(FTop, FHeight), m, d), y);
   FConstraints->OnChange = nullptr;
   FConstraints->Scale(m, d);
   FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };

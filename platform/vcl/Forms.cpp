@@ -6,6 +6,7 @@
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/ClampedSum.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Dialogs.h"
@@ -472,7 +473,7 @@ TRect TCustomForm::ClientRect() const {
 
 TPoint TCustomForm::ClientOrigin() const {
   TFrameMetrics frame = Frame();
-  return {Left() + frame.FrameX, Top() + frame.FrameY + frame.Caption};
+  return {ClampedSum(Left(), frame.FrameX), ClampedSum(Top(), frame.FrameY + frame.Caption)};
 }
 
 bool TCustomForm::DrawsOwnFrame() const { return Backend().Name() == "headless"; }

@@ -2,18 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
-namespace {
-
-// A sum beyond the Integer range stops at its limit: positions come from files too.
-Integer ClampedSum(Integer a, Integer b) {
-  const std::int64_t sum = std::int64_t{a} + b;
-  return static_cast<Integer>(std::clamp<std::int64_t>(sum, std::numeric_limits<Integer>::min(),
-                                                       std::numeric_limits<Integer>::max()));
-}
-
-}  // namespace
+#include "platform/vcl/ClampedSum.h"
 
 TPoint Point(Integer x, Integer y) { return {x, y}; }
 

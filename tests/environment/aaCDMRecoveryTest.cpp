@@ -48,6 +48,7 @@
 #include "tests/environment/CDMClient.h"
 #include "tests/environment/CDMContents.h"
 #include "tests/environment/EnvironmentTest.h"
+#include "tests/fixtures/FailingAllocation.h"
 #include "tests/fixtures/TestDatabase.h"
 
 namespace {
@@ -57,13 +58,10 @@ std::atomic<std::size_t> FailAllocationsFrom{0};
 
 }  // namespace
 
-// The program's allocation, with the failure that FailAllocationsFrom arms. (The platform's
-// operator delete frees what malloc gave.)
-void* operator new(std::size_t size) {
+// The program's allocations fail as FailAllocationsFrom arms them.
+bool AllocationFails(std::size_t size) {
   const std::size_t from = FailAllocationsFrom.load(std::memory_order_relaxed);
-  if (from != 0 && size >= from) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
+  return from != 0 && size >= from;
 }
 
 namespace {

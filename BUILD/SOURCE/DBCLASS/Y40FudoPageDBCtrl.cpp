@@ -204,8 +204,12 @@ void TY40FudoPageDBCtrl::SaveRecord(TY40FudoPage& Page, bool IsUpdate) {
 }
 
 Integer TY40FudoPageDBCtrl::NextId() {
-  return NextIdFromTableAndMark((FKanyo->*FLayout.Marks.MaxId)(),
-                                [this](const TQvNum& Mark) { (FKanyo->*FLayout.Marks.SetMaxId)(Mark); });
+  // The closure holds the client and its setter, not this: GCC 12's vptr check takes a member
+  // reached through a captured this for one of the closure itself.
+  TKanyo* const kanyo = FKanyo;
+  const auto setMaxId = FLayout.Marks.SetMaxId;
+  return NextIdFromTableAndMark((kanyo->*FLayout.Marks.MaxId)(),
+                                [kanyo, setMaxId](const TQvNum& Mark) { (kanyo->*setMaxId)(Mark); });
 }
 
 void TY40FudoPageDBCtrl::WriteRecord(TY40FudoPage* Page) {

@@ -22,13 +22,14 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/Library.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/FailingAllocation.h"
 #include "tests/platform/libs/LhaCrafted.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
 
 // The allocations of the test program (of one size, or of any) are counted while armed, and
-// the nth then fails. (The platform's operator delete frees what malloc gave.)
+// the nth then fails.
 namespace {
 
 struct TAllocationFaults {
@@ -45,13 +46,9 @@ TAllocationFaults& AllocationFaults() {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+bool AllocationFails(std::size_t size) {
   TAllocationFaults& faults = AllocationFaults();
-  if (faults.Armed && (faults.Size == 0 || size == faults.Size) && ++faults.Count == faults.FailAt) {
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
+  return faults.Armed && (faults.Size == 0 || size == faults.Size) && ++faults.Count == faults.FailAt;
 }
 
 namespace {

@@ -103,9 +103,11 @@ TEST_F(ControlTest, AFormAtTheIntegerLimitsKeepsItsPlaceAndItsSize) {
   Form->SetBounds(most, least, 400, 300);
   EXPECT_EQ(Form->BoundsRect(), Rect(most, least, most, least + 300));
   EXPECT_EQ(Form->Width(), 400);
+  EXPECT_EQ(Host->ClientToScreen(Point(10, 10)).X, most);
   Form->SetBounds(least, most - 10, 400, 300);
   EXPECT_EQ(Form->BoundsRect(), Rect(least, most - 10, least + 400, most));
   EXPECT_EQ(Form->Height(), 300);
+  EXPECT_EQ(Host->ScreenToClient(Point(most, least)), Point(most, least));
 }
 
 TEST_F(ControlTest, ScaleByScalesEdgesAndFontsWithTheWrittenRounding) {
