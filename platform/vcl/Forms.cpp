@@ -1064,6 +1064,7 @@ void ResetApplication() {
   ResetMessageQueue();
   ResetWindowState();
   Clipboard()->Clear();
+  Backend().ReleaseSelection(TSelection::Primary);
   ResetImeModes();
   ForgetLastClick();
 }
