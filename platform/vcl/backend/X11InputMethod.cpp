@@ -75,10 +75,13 @@ TX11InputMethod::~TX11InputMethod() {
 }
 
 void TX11InputMethod::Open() {
+  const std::string name = NamedInputMethod();
+  const bool named = !name.empty() && name != "none";
+  FServed = named && NamedServerRuns();
   FMethod = XOpenIM(FDisplay, nullptr, nullptr, nullptr);
   // Without its server Xlib gives its own input method (compose keys only): the named one is
   // taken when it starts.
-  if (FMethod == nullptr || !NamedServerRuns()) Watch();
+  if (FMethod == nullptr || (named && !FServed)) Watch();
   if (FMethod == nullptr) return;
   XIMCallback destroyed{reinterpret_cast<XPointer>(this), &Destroyed};
   XSetIMValues(FMethod, XNDestroyCallback, &destroyed, nullptr);
@@ -106,6 +109,8 @@ void TX11InputMethod::Open() {
 }
 
 void TX11InputMethod::Close() {
+  // A server that has gone would never answer: what it held is let go without asking.
+  if (!Answers()) FMethod = nullptr;
   for (auto& [window, context] : FWindows) {
     if (context.Context != nullptr && FMethod != nullptr) XDestroyIC(context.Context);
     context.Context = nullptr;
@@ -123,9 +128,10 @@ void TX11InputMethod::Watch() {
                                              reinterpret_cast<XPointer>(this));
 }
 
+bool TX11InputMethod::Answers() const { return !FServed || NamedServerRuns(); }
+
 bool TX11InputMethod::NamedServerRuns() const {
   const std::string name = NamedInputMethod();
-  if (name.empty() || name == "none") return true;
   const Atom servers = XInternAtom(FDisplay, "XIM_SERVERS", True);
   const Atom wanted = XInternAtom(FDisplay, ("@server=" + name).c_str(), True);
   if (servers == None || wanted == None) return false;
@@ -176,7 +182,7 @@ void TX11InputMethod::AddWindow(Window window) {
 void TX11InputMethod::RemoveWindow(Window window) {
   auto found = FWindows.find(window);
   if (found == FWindows.end()) return;
-  if (found->second.Context != nullptr) XDestroyIC(found->second.Context);
+  if (found->second.Context != nullptr && Answers()) XDestroyIC(found->second.Context);
   FWindows.erase(found);
 }
 

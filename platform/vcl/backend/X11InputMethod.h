@@ -50,6 +50,8 @@ class TX11InputMethod {
   void Close();
   void Watch();
   bool NamedServerRuns() const;
+  // Whether requests to the input method may wait for its answer: its server still runs.
+  bool Answers() const;
   void CreateContext(Window window, TContext& context);
   void UpdateFocus(TContext& context);
   void PlaceSpot(const TContext& context);
@@ -61,5 +63,6 @@ class TX11InputMethod {
   XIMStyle FStyle = 0;
   XFontSet FFontSet = nullptr;
   bool FWatching = false;
+  bool FServed = false;  // the input method is a server's, not Xlib's own
   std::map<Window, TContext> FWindows;
 };

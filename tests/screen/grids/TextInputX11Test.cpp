@@ -182,9 +182,41 @@ TEST_F(UimTextInputX11Test, RomajiConvertAndCommitKanjiInEveryKindOfEdit) {
     EXPECT_TRUE(RunUntil([&] { return target.Text() == u"日本語"; }))
         << "the text is " << StringToUtf8(target.Text());
   }
+  // With imDisable the edit has no input method: the same keys type their letters.
+  SetImeMode(Edit->Handle(), imDisable);
+  Edit->SetText(u"");
+  ASSERT_TRUE(ClickAt(Targets()[0].ClickPoint()));
+  Pause(300);
+  ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+  EXPECT_TRUE(RunUntil([&] { return Edit->Text() == u"nihongo"; })) << "the text is " << StringToUtf8(Edit->Text());
 }
 
 }  // namespace
+
+// The program opens the display before the input method it names has started.
+class LateUimTextInputX11Test : public TextInputX11Test {
+ protected:
+  void SetUp() override {
+    fixtures::TUimInputMethod::Join(FEnvironment);
+    TextInputX11Test::SetUp();
+  }
+
+  TEnvironment FEnvironment;
+};
+
+TEST_F(LateUimTextInputX11Test, AnInputMethodThatStartsLaterTakesPartFromThenOn) {
+  ShowForm();
+  const fixtures::TUimInputMethod uim(FServer.Display());
+  ASSERT_TRUE(uim.Ready()) << "uim-xim (with Anthy) did not start on the display";
+  Pause(300);
+  ASSERT_TRUE(ClickAt(Edit->ClientToScreen({20, 10})));
+  Pause(300);
+  ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+  ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
+  EXPECT_TRUE(RunUntil([&] { return Edit->Text() == u"日本語"; })) << "the text is " << StringToUtf8(Edit->Text());
+}
 
 using ClipboardX11Test = TextInputX11Test;
 
