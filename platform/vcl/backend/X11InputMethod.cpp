@@ -71,6 +71,9 @@ TX11InputMethod::~TX11InputMethod() {
     XUnregisterIMInstantiateCallback(FDisplay, nullptr, nullptr, nullptr, &Instantiated,
                                      reinterpret_cast<XPointer>(this));
   }
+  // A server's contexts go with the connection: asking a server that has just ended to destroy
+  // them would wait for ever.
+  if (FServed) FMethod = nullptr;
   Close();
 }
 
@@ -182,7 +185,9 @@ void TX11InputMethod::AddWindow(Window window) {
 void TX11InputMethod::RemoveWindow(Window window) {
   auto found = FWindows.find(window);
   if (found == FWindows.end()) return;
-  if (found->second.Context != nullptr && Answers()) XDestroyIC(found->second.Context);
+  // A server's context is left to the server, which drops it with the connection (asking one that
+  // has just ended would wait for ever); Xlib's own input method is asked.
+  if (found->second.Context != nullptr && !FServed) XDestroyIC(found->second.Context);
   FWindows.erase(found);
 }
 

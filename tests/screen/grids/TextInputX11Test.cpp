@@ -114,6 +114,14 @@ class TextInputX11Test : public fixtures::TX11FormTest {
     };
   }
 
+  // RunUntil for twenty seconds, for an input method that is slow to answer.
+  static bool RunLongUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 4; ++round) {
+      if (RunUntil(done)) return true;
+    }
+    return false;
+  }
+
   bool Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> arguments{"key", "--delay", "60"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
@@ -179,7 +187,7 @@ TEST_F(UimTextInputX11Test, RomajiConvertAndCommitKanjiInEveryKindOfEdit) {
     ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
     ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
-    EXPECT_TRUE(RunUntil([&] { return target.Text() == u"日本語"; }))
+    EXPECT_TRUE(RunLongUntil([&] { return target.Text() == u"日本語"; }))
         << "the text is " << StringToUtf8(target.Text());
   }
   // With imDisable the edit has no input method: the same keys type their letters.
@@ -215,7 +223,7 @@ TEST_F(LateUimTextInputX11Test, AnInputMethodThatStartsLaterTakesPartFromThenOn)
   ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
   ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
   ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
-  EXPECT_TRUE(RunUntil([&] { return Edit->Text() == u"日本語"; })) << "the text is " << StringToUtf8(Edit->Text());
+  EXPECT_TRUE(RunLongUntil([&] { return Edit->Text() == u"日本語"; })) << "the text is " << StringToUtf8(Edit->Text());
 }
 
 using ClipboardX11Test = TextInputX11Test;
@@ -287,21 +295,22 @@ TEST_F(FcitxTextInputX11Test, TheColumnsImeModeSwitchesTheInputMethodAsTheColumn
     String Text;
   };
   const TStep steps[] = {
-      {"string grid, imClose", Grid, 2, 1, "abc", {}, u"abc"},
       {"string grid, imHira", Grid, 1, 2, "nihongo", {"space", "Return"}, u"日本語"},
+      {"string grid, imClose", Grid, 2, 1, "abc", {}, u"abc"},
       {"data-aware grid, imClose", DBGrid, 1, 1, "12", {}, u"12"},
       {"data-aware grid, imHira", DBGrid, 2, 2, "nihongo", {"space", "Return"}, u"日本語"},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Name);
     ASSERT_TRUE(ClickAt(CellPoint(step.Grid, step.Col, 1)));
-    EXPECT_TRUE(RunUntil([&] { return this->FInputMethod->State() == step.State; }))
+    // Mozc's server starts with the first input context and answers slowly at first.
+    EXPECT_TRUE(RunLongUntil([&] { return this->FInputMethod->State() == step.State; }))
         << "the input method's state is " << this->FInputMethod->State();
     ASSERT_TRUE(Xdotool({"type", "--delay", "60", step.Typed}));
     if (!step.Keys.empty()) {
       ASSERT_TRUE(Keys(step.Keys));
     }
-    EXPECT_TRUE(RunUntil([&] { return EditorText(step.Grid) == step.Text; }))
+    EXPECT_TRUE(RunLongUntil([&] { return EditorText(step.Grid) == step.Text; }))
         << "the editor holds " << StringToUtf8(EditorText(step.Grid));
     ASSERT_TRUE(Keys({"Escape", "Escape"}));
   }
