@@ -7,7 +7,6 @@
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Convert.h"
 #include "platform/vcl/Canvas.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/DeviceContext.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Messages.h"
@@ -570,7 +569,7 @@ void TssComboBox::EditWndProc(TMessage& Message) {
 }
 
 void TssComboBox::WMPaste(TMessage& Message) {
-  String pasted = Clipboard()->HasFormat(CF_UNICODETEXT) ? Clipboard()->AsText() : String();
+  String pasted = EditPart()->TextToPaste();
   if (pasted.empty()) return TComboBox::EditWndProc(Message);
   Integer rest = StrWidth(Text()) - StrWidth(SelText());
   if (StrWidth(pasted) + rest <= FMaxLenMoji) return TComboBox::EditWndProc(Message);

@@ -1,5 +1,7 @@
 #include "platform/vcl/Caret.h"
 
+#include "platform/vcl/Imm.h"
+
 namespace {
 
 TCaretState& Caret() {
@@ -13,18 +15,22 @@ bool IsOwner(HWND window) { return Caret().Owner != 0 && (window == 0 || window 
 
 bool CreateCaret(HWND window, Integer width, Integer height) {
   Caret() = TCaretState{window, width, height, {0, 0}, 1};
+  SyncInputMethod();
   return window != 0;
 }
 
 bool DestroyCaret() {
   if (Caret().Owner == 0) return false;
   Caret() = TCaretState{};
+  SyncInputMethod();
   return true;
 }
 
 bool SetCaretPos(Integer x, Integer y) {
   if (Caret().Owner == 0) return false;
+  if (Caret().Position == TPoint{x, y}) return true;
   Caret().Position = {x, y};
+  SyncInputMethod();
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The system caret: one per thread, owned by the window that created it, with a size, a
 // position in the owner's client coordinates and a hide count (shown while it is 0). It is
-// kept as state for the owner to draw and for tests to read.
+// kept as state for the owner to draw and for tests to read; the input method shows its
+// composition there.
 
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Messages.h"

@@ -1,5 +1,7 @@
 #pragma once
-// The clipboard: text only, held in the process (the X11 selection is not served).
+// The clipboard: text only, the backend's (on X11 the CLIPBOARD selection, which every program
+// shares; headless, held in the process). The text last selected in an edit is the primary
+// selection (X's PRIMARY), which a middle click pastes.
 
 #include "platform/rtl/Types.h"
 
@@ -10,16 +12,17 @@ class TClipboard {
  public:
   // Text is offered as CF_UNICODETEXT and CF_TEXT while there is some.
   bool HasFormat(Word format) const;
-  String AsText() const { return FText; }
+  // Empty when the clipboard holds no text.
+  String AsText() const;
   void SetAsText(const String& text);
   void Clear();
   // Kept for the platform's calls; nothing is locked.
   void Open() {}
   void Close() {}
-
- private:
-  String FText;
-  bool FHasText = false;
 };
 
 TClipboard* Clipboard();
+
+// The primary selection: its text (empty for none), and the text selected now.
+String PrimarySelectionText();
+void SetPrimarySelectionText(const String& text);

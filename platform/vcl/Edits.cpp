@@ -1,6 +1,7 @@
 #include "platform/vcl/Edits.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Graphics.h"
@@ -63,7 +64,13 @@ void TCustomEdit::CutToClipboard() {
   ClearSelection();
 }
 
-void TCustomEdit::PasteFromClipboard() { ReplaceSelection(Clipboard()->AsText(), true); }
+void TCustomEdit::PasteFromClipboard() { ReplaceSelection(TextToPaste(), true); }
+
+String TCustomEdit::TextToPaste() const { return FPastingPrimary ? PrimarySelectionText() : Clipboard()->AsText(); }
+
+void TCustomEdit::OfferSelection() {
+  if (SelLength() > 0) SetPrimarySelectionText(SelText());
+}
 
 void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
@@ -93,6 +100,7 @@ void TCustomEdit::ReplaceSelection(const String& text, bool typed) {
 void TCustomEdit::MoveCaret(Integer to, bool extend) {
   FCaret = std::clamp<Integer>(to, 0, Length(Text()));
   if (!extend) FAnchor = FCaret;
+  if (extend) OfferSelection();
   Invalidate();
 }
 
@@ -122,30 +130,33 @@ void TCustomEdit::EditKey(Word key) {
     case VK_END: return MoveCaret(length, shift);
     case VK_DELETE:
       if (FReadOnly) return;
-      if (shift && SelLength() > 0) return CutToClipboard();
+      if (shift && SelLength() > 0) {
+        Perform(WM_CUT);
+        return;
+      }
       if (SelLength() == 0) {
         if (FCaret >= length) return;
         FCaret = FAnchor + 1;
       }
       return ClearSelection();
     case VK_INSERT:
-      if (ctrl) return CopyToClipboard();
-      if (shift && !FReadOnly) return PasteFromClipboard();
+      if (ctrl) Perform(WM_COPY);
+      if (shift && !ctrl) Perform(WM_PASTE);
       return;
     default: return;
   }
 }
 
 void TCustomEdit::EditChar(char16_t ch) {
+  // The clipboard keys go through the clipboard messages, so that what a descendant makes of
+  // those holds for the keys too.
   switch (ch) {
-    case 0x03: return CopyToClipboard();
-    case 0x18:
-      if (FReadOnly) return CopyToClipboard();
-      return CutToClipboard();
-    case 0x16:
-      if (!FReadOnly) PasteFromClipboard();
-      return;
-    case 0x01: return SelectAll();
+    case 0x03: Perform(WM_COPY); return;
+    case 0x18: Perform(FReadOnly ? WM_COPY : WM_CUT); return;
+    case 0x16: Perform(WM_PASTE); return;
+    case 0x01:
+      SelectAll();
+      return OfferSelection();
     case 0x08:
       if (FReadOnly) return;
       if (SelLength() == 0) {
@@ -173,6 +184,15 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (CanFocus() && !Focused()) SetFocus();
       MoveCaret(PosAtX(static_cast<std::int16_t>(message.LParam & 0xFFFF)), Down(VK_SHIFT));
       break;
+    case WM_MBUTTONDOWN: {
+      // The middle button pastes the primary selection where it is pressed.
+      if (CanFocus() && !Focused()) SetFocus();
+      MoveCaret(PosAtX(static_cast<std::int16_t>(message.LParam & 0xFFFF)), false);
+      FPastingPrimary = true;
+      Perform(WM_PASTE);
+      FPastingPrimary = false;
+      break;
+    }
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
     case WM_SETTEXT:
@@ -257,9 +277,16 @@ void TCustomEdit::Paint() {
     canvas->Font()->SetColor(clHighlightText);
     canvas->TextRect(TRect{from, top, to, top + canvas->TextHeight(u"Ag")}, from, top, SelText());
   }
-  if (!focused) return;
+  if (!focused) {
+    if (CaretState().Owner == Handle()) DestroyCaret();
+    return;
+  }
   Integer caretX = kTextMargin + canvas->TextWidth(text.substr(0, FCaret));
+  const Integer height = canvas->TextHeight(u"Ag");
   canvas->Pen()->SetColor(clWindowText);
   canvas->MoveTo(caretX, top);
-  canvas->LineTo(caretX, top + canvas->TextHeight(u"Ag"));
+  canvas->LineTo(caretX, top + height);
+  // The system caret follows the drawn one: the input method composes there.
+  if (CaretState().Owner != Handle()) CreateCaret(Handle(), 1, height);
+  SetCaretPos(caretX, top);
 }

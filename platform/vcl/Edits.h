@@ -1,11 +1,14 @@
 #pragma once
 // The single-line edit: its text with a caret and a selection, typed characters replacing the
 // selection, the caret keys (Left, Right, Home, End; with Shift extending the selection),
-// Backspace and Delete, a length limit, read-only mode and the clipboard keys Ctrl+C, Ctrl+X
-// and Ctrl+V. The edit's own handling of a key runs after the KeyDown and KeyPress events and
-// only for a key they leave in place. Positions count UTF-16 units. Of the edit messages,
-// EM_REPLACESEL replaces the selection as SetSelText does, and WM_PASTE to a read-only edit
-// pastes nothing.
+// Backspace and Delete, a length limit, read-only mode and the clipboard keys (Ctrl+C, Ctrl+X,
+// Ctrl+V, Ctrl+Insert, Shift+Insert and Shift+Delete, each sending itself WM_COPY, WM_CUT or
+// WM_PASTE). A selection the user makes is offered as the primary selection, and a middle
+// click pastes that selection where it is pressed (as WM_PASTE, while TextToPaste names it).
+// The edit's own handling of a key runs after the KeyDown and KeyPress events and only for a key
+// they leave in place. Positions count UTF-16 units. Of the edit messages, EM_REPLACESEL
+// replaces the selection as SetSelText does, and WM_PASTE to a read-only edit pastes nothing.
+// While focused, the edit keeps the system caret where it draws its caret.
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +41,8 @@ class TCustomEdit : public TCustomControl {
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
+  // What a paste puts in: the clipboard's text, or the primary selection's for a middle click.
+  String TextToPaste() const;
   Integer CaretPos() const { return FCaret; }
   // The formatting rectangle last given with EM_SETRECTNP.
   TRect FormattingRect() const { return FFormattingRect; }
@@ -70,6 +75,7 @@ class TCustomEdit : public TCustomControl {
   Integer PosAtX(Integer x);
   void ReplaceSelection(const String& text, bool typed);
   void SelectRange(Integer start, Integer end);
+  void OfferSelection();
 
   Integer FAnchor = 0;
   Integer FCaret = 0;
@@ -77,6 +83,7 @@ class TCustomEdit : public TCustomControl {
   Integer FMaxLength = 0;
   bool FModified = false;
   bool FSettingText = false;
+  bool FPastingPrimary = false;
   TRect FFormattingRect;
 };
 

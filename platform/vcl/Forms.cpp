@@ -1065,6 +1065,7 @@ void ResetApplication() {
   ResetMessageQueue();
   ResetWindowState();
   Clipboard()->Clear();
+  Backend().ReleaseSelection(TSelection::Primary);
   ResetImeModes();
   ForgetLastClick();
 }

@@ -1,6 +1,14 @@
 #pragma once
-// The input-method mode of a window. No input method is bridged: the layer keeps the mode
-// each window was given, which is all the system asks of it.
+// The input-method mode of a window, and the input method following the keyboard focus. Each
+// window keeps the mode it was given. The focused control has the input method of its form's
+// window when it takes typed text (DLGC_WANTCHARS) and its mode is not imDisable; the
+// composition then shows at the system caret when the control or a child of it owns the caret.
+// Whenever the focus moves, and whenever the focused window or one of its parents is given a
+// mode, the mode of the focused window (or of its nearest parent that has one) goes to the input
+// method: imClose, imAlpha and imSAlpha switch it off, imOpen, imHira, imKata, imSKata and the
+// other languages' modes switch it on (the backend's switch: an input method that takes none
+// keeps its own state, and a kana mode is the input method's own choice of kana), imDontCare
+// leaves it as it is.
 
 #include "platform/vcl/Messages.h"
 
@@ -10,7 +18,9 @@ enum TImeMode {
 
 // Puts the window's input method into the mode; imDontCare leaves it as it is.
 void SetImeMode(HWND window, TImeMode mode);
-// The mode the window's input method is in: imDontCare until one was set.
+// The mode the window was given: imDontCare until one was set.
 TImeMode GetImeMode(HWND window);
 // Forgets every window's mode (ResetApplication).
 void ResetImeModes();
+// Brings the input method up to the focus and the caret (the focus and caret calls do so).
+void SyncInputMethod();

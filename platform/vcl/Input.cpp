@@ -140,8 +140,33 @@ void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
   PostMessage(target->Handle(), msg, keys, MakeLParam(local.X, local.Y));
 }
 
+// The punctuation keys by the keysyms of their key without and with Shift (0: any), as the
+// Japanese and the US layout place them; the first row that fits names the key.
+struct TPunctuationKey {
+  Cardinal Base;
+  Cardinal Shifted;
+  Word Key;
+};
+
+constexpr TPunctuationKey PunctuationKeys[] = {
+    {':', 0, VK_OEM_1},         {';', '+', VK_OEM_PLUS},     {';', 0, VK_OEM_1},      {'=', 0, VK_OEM_PLUS},
+    {',', 0, VK_OEM_COMMA},     {'-', 0, VK_OEM_MINUS},      {'.', 0, VK_OEM_PERIOD}, {'/', 0, VK_OEM_2},
+    {'@', 0, VK_OEM_3},         {'`', 0, VK_OEM_3},          {'[', 0, VK_OEM_4},      {'\\', '_', VK_OEM_102},
+    {'\\', 0, VK_OEM_5},        {0xA5, 0, VK_OEM_5},         {']', 0, VK_OEM_6},      {'^', 0, VK_OEM_7},
+    {'\'', 0, VK_OEM_7},        {'<', 0, VK_OEM_102},
+};
+
+// Text an input method commits: the control hears that a composition starts (a grid shows its
+// editor, which then has the focus), then the characters go to the focused control.
+void DeliverComposition(HWND target, const String& text) {
+  SendMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
+  if (HWND focus = GetFocus(); focus != 0) target = focus;
+  for (char16_t ch : text) PostMessage(target, WM_CHAR, ch, 1);
+  PostMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
+}
+
 void DeliverKey(TCustomForm* form, const TRawEvent& event) {
-  Word key = VirtualKeyOfKeySym(event.KeySym);
+  Word key = VirtualKeyOfKey(event.KeySym, event.BaseKeySym, event.ShiftKeySym);
   bool down = event.Kind == TRawEventKind::KeyDown;
   if (key != 0) SetKeyState(key, down);
   HWND target = GetFocus();
@@ -158,6 +183,7 @@ void DeliverKey(TCustomForm* form, const TRawEvent& event) {
     PostMessage(target, msg, key, keyData);
   }
   if (!down) return;
+  if (event.KeySym == 0 && !event.Text.empty()) return DeliverComposition(target, event.Text);
   String text = event.Text.empty() ? CharactersOfKey(key) : event.Text;
   for (char16_t ch : text) PostMessage(target, alt ? WM_SYSCHAR : WM_CHAR, ch, keyData);
 }
@@ -207,8 +233,24 @@ Word VirtualKeyOfKeySym(Cardinal keysym) {
     case 0xFF23: return VK_CONVERT;
     case 0xFF22: return VK_NONCONVERT;
     case 0xFF67: return VK_APPS;
+    case 0xFF25:
+    case 0xFF27: return VK_DBE_HIRAGANA;
+    case 0xFF26: return VK_DBE_KATAKANA;
+    case 0xFF2F:
+    case 0xFF30: return VK_DBE_ALPHANUMERIC;
     default: return 0;
   }
+}
+
+Word VirtualKeyOfKey(Cardinal keysym, Cardinal base, Cardinal shifted) {
+  // Function and keypad keys by what they give; a printable key by the key itself, so that
+  // Shift+1 is still the key 1.
+  if (keysym >= 0xFF00 || base == 0) return VirtualKeyOfKeySym(keysym);
+  if (Word key = VirtualKeyOfKeySym(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base); key != 0) return key;
+  for (const TPunctuationKey& row : PunctuationKeys) {
+    if (row.Base == base && (row.Shifted == 0 || row.Shifted == shifted)) return row.Key;
+  }
+  return VirtualKeyOfKeySym(keysym);
 }
 
 void ForgetLastClick() { LastClick() = TClickMemory{}; }

@@ -66,6 +66,9 @@ constexpr Cardinal WM_CHAR = 0x0102;
 constexpr Cardinal WM_SYSKEYDOWN = 0x0104;
 constexpr Cardinal WM_SYSKEYUP = 0x0105;
 constexpr Cardinal WM_SYSCHAR = 0x0106;
+// Text an input method composed comes between these two, as WM_CHAR.
+constexpr Cardinal WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr Cardinal WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr Cardinal WM_COMMAND = 0x0111;
 constexpr Cardinal WM_SYSCOMMAND = 0x0112;
 constexpr Cardinal WM_TIMER = 0x0113;
@@ -265,6 +268,22 @@ constexpr Word VK_F11 = 0x7A;
 constexpr Word VK_F12 = 0x7B;
 constexpr Word VK_NUMLOCK = 0x90;
 constexpr Word VK_SCROLL = 0x91;
+constexpr Word VK_OEM_1 = 0xBA;
+constexpr Word VK_OEM_PLUS = 0xBB;
+constexpr Word VK_OEM_COMMA = 0xBC;
+constexpr Word VK_OEM_MINUS = 0xBD;
+constexpr Word VK_OEM_PERIOD = 0xBE;
+constexpr Word VK_OEM_2 = 0xBF;
+constexpr Word VK_OEM_3 = 0xC0;
+constexpr Word VK_OEM_4 = 0xDB;
+constexpr Word VK_OEM_5 = 0xDC;
+constexpr Word VK_OEM_6 = 0xDD;
+constexpr Word VK_OEM_7 = 0xDE;
+constexpr Word VK_OEM_102 = 0xE2;
+// The Japanese keyboard's 英数, カタカナ and ひらがな keys.
+constexpr Word VK_DBE_ALPHANUMERIC = 0xF0;
+constexpr Word VK_DBE_KATAKANA = 0xF1;
+constexpr Word VK_DBE_HIRAGANA = 0xF2;
 
 // Combo-box messages and notifications (CBN_ codes come in the high word of WM_COMMAND's
 // WParam, reflected to the control as CN_COMMAND).

@@ -7,6 +7,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/backend/Backend.h"
 
@@ -268,6 +269,7 @@ HWND SetFocus(HWND handle) {
   State().Focus = handle;
   if (old != 0) SendMessage(old, WM_KILLFOCUS, handle, 0);
   if (handle != 0 && State().Focus == handle) SendMessage(handle, WM_SETFOCUS, old, 0);
+  SyncInputMethod();
   return old;
 }
 

@@ -541,6 +541,10 @@ bool TssCustomGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 void TssCustomGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_CHAR: return WMChar(Message);
+    case WM_IME_STARTCOMPOSITION:
+      // Composed text goes into the editor, as typed characters do.
+      if (FOptions.Contains(goEditing)) OpenEditor();
+      break;
     case WM_COMMAND: return WMCommand(Message);
     case WM_KILLFOCUS: return WMKillFocus(Message);
     case WM_SETFOCUS: return WMSetFocus(Message);

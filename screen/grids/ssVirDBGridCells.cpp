@@ -48,6 +48,7 @@ void TDBGridInplaceEdit::LoadCellContents() {
   auto* grid = static_cast<TssCustomDBGrid*>(Grid());
   TssColumn* column = grid->SelectedColumn();
   SetReadOnly(column != nullptr && column->ReadOnly());
+  if (column != nullptr && HandleAllocated()) SetWindowImeMode(HandleValue(), column->ImeMode());
 }
 
 // ---- Editing

@@ -12,12 +12,6 @@
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssVirDBGridShared.h"
 
-namespace {
-
-constexpr Cardinal WM_IME_STARTCOMPOSITION = 0x010D;
-
-}  // namespace
-
 // ---- Window messages
 
 void TssCustomDBGrid::WndProc(TMessage& Message) {

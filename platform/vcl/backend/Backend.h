@@ -75,11 +75,29 @@ struct TRawEvent {
   Integer Button = 0;     // MouseDown and MouseUp: mbLeftButton...
   Integer WheelDelta = 0; // MouseWheel: +120 a notch away from the user, -120 towards
   Cardinal Modifiers = 0; // kmShift... before the event
-  Cardinal KeySym = 0;    // KeyDown and KeyUp: the X keysym (XK_Escape, XK_a...)
-  String Text;            // KeyDown: the text the key gives, empty for none
+  Cardinal KeySym = 0;    // KeyDown and KeyUp: the X keysym (XK_Escape, XK_a...); 0 for text
+                          // that an input method commits
+  Cardinal BaseKeySym = 0;   // the key's keysyms without modifiers and with Shift alone (0:
+  Cardinal ShiftKeySym = 0;  // not known), which name a punctuation key whatever is held
+  String Text;            // KeyDown: the text the key gives (a control character while Control
+                          // is held: Ctrl+C gives U+0003), empty for none
   TRect Area;             // Exposed: the area; Configure: the window's new bounds
   Cardinal Time = 0;      // milliseconds, for telling double clicks
 };
+
+// What the input method needs of a window's focused control: whether it takes typed text (a
+// control that does not has no input method), and where its caret is, in window coordinates,
+// so that the composition shows there.
+struct TTextInput {
+  bool Enabled = false;
+  TPoint Caret;
+  Integer CaretHeight = 0;
+
+  bool operator==(const TTextInput&) const = default;
+};
+
+// The selections that hold copied text: the clipboard, and the text last selected (X's PRIMARY).
+enum class TSelection { Clipboard, Primary };
 
 class TBackendWindow {
  public:
@@ -101,6 +119,8 @@ class TBackendWindow {
   virtual void Activate() = 0;
   // What the screen shows of the window now (the buffer itself for the headless backend).
   virtual TSurfacePtr Capture() const = 0;
+  // The text input of the window's focused control; a backend without input methods ignores it.
+  virtual void SetTextInput(const TTextInput&) {}
 };
 
 class TBackend {
@@ -126,6 +146,16 @@ class TBackend {
   virtual void SetCursorPos(TPoint point) = 0;
   // All mouse input goes to window until released (nullptr releases).
   virtual void SetCapture(TBackendWindow* window) = 0;
+
+  // Offers text on a selection (the X11 backend serves it to every program while it runs).
+  virtual void SetSelectionText(TSelection selection, const String& text) = 0;
+  // The text of a selection, the program's own or another's; false when none holds text.
+  virtual bool SelectionText(TSelection selection, String& text) = 0;
+  // Gives the selection up when the program holds it.
+  virtual void ReleaseSelection(TSelection selection) = 0;
+  // Switches the input method of the focused window on (open) or off, where the input method
+  // takes that from programs; a backend that cannot do so ignores it.
+  virtual void SetInputMethodOpen(bool) {}
 };
 
 // A window whose buffer the backend keeps: geometry, caption and the buffer's resizing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace {
@@ -56,6 +57,15 @@ class THeadlessBackend : public TBackend {
   void SetCursorPos(TPoint point) override { FCursor = point; }
   void SetCapture(TBackendWindow*) override {}
 
+  void SetSelectionText(TSelection selection, const String& text) override { FSelections[selection] = text; }
+  bool SelectionText(TSelection selection, String& text) override {
+    auto found = FSelections.find(selection);
+    if (found == FSelections.end()) return false;
+    text = found->second;
+    return true;
+  }
+  void ReleaseSelection(TSelection selection) override { FSelections.erase(selection); }
+
   void Focus(TBackendWindow* window) {
     if (window == FFocused) return;
     if (FFocused) Queue(TRawEventKind::LostFocus, FFocused);
@@ -84,6 +94,7 @@ class THeadlessBackend : public TBackend {
   TPoint FCursor;
   std::deque<TRawEvent> FQueue;
   TBackendWindow* FFocused = nullptr;
+  std::map<TSelection, String> FSelections;
 };
 
 THeadlessWindow::~THeadlessWindow() { FBackend.Forget(this); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 
 #include <cairo-xlib.h>
 #include <X11/Xatom.h>
@@ -14,6 +15,9 @@
 #include <X11/keysym.h>
 
 #include "platform/rtl/MessagePump.h"
+#include "platform/vcl/backend/InputMethodSwitch.h"
+#include "platform/vcl/backend/X11InputMethod.h"
+#include "platform/vcl/backend/X11Selection.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ class TX11Window : public TBufferedWindow {
   void Present(const TRect& area) override;
   void Activate() override;
   TSurfacePtr Capture() const override;
+  void SetTextInput(const TTextInput& input) override;
 
   ::Window Handle() const { return FWindow; }
   // The window manager placed or sized the window.
@@ -46,14 +51,21 @@ class TX11Window : public TBufferedWindow {
 
 class TX11Backend : public TBackend {
  public:
-  explicit TX11Backend(Display* display) : FDisplay(display) {
+  explicit TX11Backend(Display* display)
+      : FDisplay(display),
+        FInputMethod(std::make_unique<TX11InputMethod>(display)),
+        FSelections(std::make_unique<TX11Selections>(display)) {
     FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     FProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     FNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
     FUtf8String = XInternAtom(display, "UTF8_STRING", False);
     XSetIOErrorExitHandler(display, DisplayLost, this);
   }
-  ~TX11Backend() override { XCloseDisplay(FDisplay); }
+  ~TX11Backend() override {
+    FSelections.reset();
+    FInputMethod.reset();
+    XCloseDisplay(FDisplay);
+  }
 
   std::string Name() const override { return "x11"; }
 
@@ -117,7 +129,25 @@ class TX11Backend : public TBackend {
     XFlush(FDisplay);
   }
 
+  void SetSelectionText(TSelection selection, const String& text) override {
+    FSelections->Set(selection, text);
+    XFlush(FDisplay);
+  }
+  bool SelectionText(TSelection selection, String& text) override {
+    std::optional<String> found = FSelections->Get(selection);
+    if (found) text = *found;
+    return found.has_value();
+  }
+  void ReleaseSelection(TSelection selection) override { FSelections->Release(selection); }
+
+  void SetInputMethodOpen(bool open) override {
+    // The input method hears of the focused context before it is switched.
+    XSync(FDisplay, False);
+    FSwitch.SetOpen(open);
+  }
+
   Display* XDisplay() const { return FDisplay; }
+  TX11InputMethod& InputMethod() { return *FInputMethod; }
   // The connection to the display is gone.
   bool Lost() const { return FLost; }
   Atom DeleteWindowAtom() const { return FDeleteWindow; }
@@ -159,6 +189,9 @@ class TX11Backend : public TBackend {
   Atom FUtf8String;
   std::map<::Window, TX11Window*> FWindows;
   std::deque<TRawEvent> FQueue;
+  std::unique_ptr<TX11InputMethod> FInputMethod;
+  std::unique_ptr<TX11Selections> FSelections;
+  TInputMethodSwitch FSwitch;
 };
 
 TRawEvent EventFor(TRawEventKind kind, TX11Window* window) {
@@ -166,21 +199,6 @@ TRawEvent EventFor(TRawEventKind kind, TX11Window* window) {
   event.Kind = kind;
   event.Window = window;
   return event;
-}
-
-String CodePointText(char32_t code) {
-  if (code < 0x10000) return String(1, static_cast<char16_t>(code));
-  const char32_t v = code - 0x10000;
-  return String{static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
-}
-
-// The text of a keysym: Latin-1 and the Unicode keysyms; control keys give none.
-String KeySymText(KeySym keysym) {
-  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
-    return String(1, static_cast<char16_t>(keysym));
-  }
-  if ((keysym & 0xFF000000) == 0x01000000) return CodePointText(static_cast<char32_t>(keysym & 0x00FFFFFF));
-  return {};
 }
 
 // Two seconds in all for a display that refuses the connection.
@@ -216,20 +234,31 @@ void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
 }
 
 void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
-  char buffer[32];
-  KeySym keysym = 0;
-  XLookupString(&x, buffer, sizeof buffer, &keysym, nullptr);
+  KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
+  if (x.type == KeyPress) {
+    event.Text = FInputMethod->LookupKey(x, keysym);
+  } else {
+    char buffer[32];
+    XLookupString(&x, buffer, sizeof buffer, &keysym, nullptr);
+  }
   event.KeySym = static_cast<Cardinal>(keysym);
+  if (keysym != NoSymbol) {
+    event.BaseKeySym = static_cast<Cardinal>(XLookupKeysym(&x, 0));
+    event.ShiftKeySym = static_cast<Cardinal>(XLookupKeysym(&x, 1));
+  }
   event.Modifiers = x.state;
   event.Time = static_cast<Cardinal>(x.time);
-  if (x.type == KeyPress) event.Text = KeySymText(keysym);
   FQueue.push_back(event);
 }
 
 void TX11Backend::Translate() {
   XEvent x;
   XNextEvent(FDisplay, &x);
+  if (FInputMethod->Filter(x) || FSelections->Handle(x)) return;
+  // A keyboard changed under the program (setxkbmap, or xdotool typing a character the
+  // keyboard lacks) gives its new keysyms from now on.
+  if (x.type == MappingNotify) return static_cast<void>(XRefreshKeyboardMapping(&x.xmapping));
   TX11Window* window = Find(x.xany.window);
   if (window == nullptr) return;
   switch (x.type) {
@@ -254,8 +283,14 @@ void TX11Backend::Translate() {
     }
     case KeyPress:
     case KeyRelease: TranslateKey(x.xkey, window); break;
-    case FocusIn: FQueue.push_back(EventFor(TRawEventKind::GotFocus, window)); break;
-    case FocusOut: FQueue.push_back(EventFor(TRawEventKind::LostFocus, window)); break;
+    case FocusIn:
+      FInputMethod->SetFocus(window->Handle(), true);
+      FQueue.push_back(EventFor(TRawEventKind::GotFocus, window));
+      break;
+    case FocusOut:
+      FInputMethod->SetFocus(window->Handle(), false);
+      FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
+      break;
     case ConfigureNotify: {
       const TRect bounds = Bounds(x.xconfigure.x, x.xconfigure.y, x.xconfigure.width, x.xconfigure.height);
       if (bounds == window->Bounds()) break;
@@ -294,9 +329,12 @@ TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
   }
   SetSizeHints();
   SetCaption(params.Caption);
+  // Lists and menus take no text.
+  if (params.Kind != TWindowKind::Popup) backend.InputMethod().AddWindow(FWindow);
 }
 
 TX11Window::~TX11Window() {
+  FBackend.InputMethod().RemoveWindow(FWindow);
   FBackend.Forget(this);
   XDestroyWindow(FDisplay, FWindow);
   XFlush(FDisplay);
@@ -390,6 +428,8 @@ void TX11Window::Present(const TRect& area) {
   XFlush(FDisplay);
 }
 
+void TX11Window::SetTextInput(const TTextInput& input) { FBackend.InputMethod().SetTextInput(FWindow, input); }
+
 void TX11Window::Activate() {
   XRaiseWindow(FDisplay, FWindow);
   XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
@@ -430,6 +470,7 @@ TSurfacePtr TX11Window::Capture() const {
 }  // namespace
 
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
+  TX11InputMethod::PrepareLocale();
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   const char* name = display.empty() ? nullptr : display.c_str();

@@ -1,10 +1,12 @@
 #pragma once
 // The X11 backend: each window is an Xlib window showing its buffer (copied on Present and
 // on Expose), its caption in _NET_WM_NAME (UTF-8) and in WM_NAME (Latin-1, or compound text).
-// X input becomes raw events: buttons 4 and 5 are the wheel, keys give their keysym and
-// Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are override-redirect;
-// dialogs are transient for their owner. When the connection is lost, PollEvent and WaitEvent
-// raise EDisplayLost.
+// X input becomes raw events: buttons 4 and 5 are the wheel, keys pass the input method first
+// (X11InputMethod.h) and give their keysym and text or the text it commits, WM_DELETE_WINDOW is
+// a close request. The selections are X's CLIPBOARD and PRIMARY (X11Selection.h); the input
+// method's switch is its own (InputMethodSwitch.h). Popup windows are override-redirect and take
+// no text; dialogs are transient for their owner. When the connection is lost, PollEvent and
+// WaitEvent raise EDisplayLost.
 
 #include <memory>
 #include <string>

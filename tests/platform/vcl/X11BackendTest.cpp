@@ -21,6 +21,8 @@
 #include <X11/keysym.h>
 
 #include "platform/vcl/DeviceContext.h"
+#include "platform/vcl/Input.h"
+#include "platform/vcl/Messages.h"
 #include "tests/fixtures/XServer.h"
 
 namespace {
@@ -150,6 +152,7 @@ struct TWindowNames {
   std::string WmNameType;
 };
 
+// Of the shown top-level windows (a program keeps unmapped ones too, for its selections).
 std::vector<TWindowNames> TopLevelNames(Display* display) {
   ::Window root = 0, parent = 0;
   ::Window* children = nullptr;
@@ -159,6 +162,8 @@ std::vector<TWindowNames> TopLevelNames(Display* display) {
   const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
   const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
   for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
     TWindowNames window;
     XTextProperty property{};
     if (XGetTextProperty(display, children[i], &property, netWmName) && property.encoding == utf8String) {
@@ -211,3 +216,50 @@ TEST_F(X11BackendTest, ACaptionReadsRightFromBothNameProperties) {
 }
 
 }  // namespace
+
+// On a Japanese keyboard: Control gives the control character and not the letter, the
+// punctuation keys their VK_OEM_ codes (the ろ and the ¥ key apart, though both give a
+// backslash), the ひらがな/カタカナ and 英数 keys their codes, and a kana layout its kana.
+TEST_F(X11BackendTest, JapaneseKeyboardKeysGiveTheirCodesAndText) {
+  struct TCase {
+    const char* Variant;
+    const char* Key;
+    String Text;
+    Word VirtualKey;
+  };
+  const TCase cases[] = {
+      {"", "ctrl+c", u"\x03", 'C'},
+      {"", "ctrl+v", u"\x16", 'V'},
+      {"", "ctrl+1", u"", '1'},
+      {"", "exclam", u"!", '1'},
+      {"", "colon", u":", VK_OEM_1},
+      {"", "plus", u"+", VK_OEM_PLUS},
+      {"", "at", u"@", VK_OEM_3},
+      {"", "asciicircum", u"^", VK_OEM_7},
+      // The ろ and the ¥ key by their key codes.
+      {"", "97", u"\\", VK_OEM_102},
+      {"", "shift+97", u"_", VK_OEM_102},
+      {"", "132", u"\\", VK_OEM_5},
+      {"", "shift+132", u"|", VK_OEM_5},
+      {"", "Hiragana_Katakana", u"", VK_DBE_HIRAGANA},
+      {"", "Eisu_toggle", u"", VK_DBE_ALPHANUMERIC},
+      {"kana", "kana_A", u"ア", 0},
+      {"kana", "prolongedsound", u"ー", 0},
+  };
+  auto window = ShownWindow(Bounds(0, 0, 100, 50), u"keys");
+  window->Activate();
+  ASSERT_TRUE(WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::GotFocus; }));
+  std::string variant = "none";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Key);
+    if (variant != c.Variant) {
+      variant = c.Variant;
+      ASSERT_TRUE(RunOnDisplay(FServer.Display(), {"setxkbmap", "-model", "jp106", "-layout", "jp", "-variant", variant}));
+    }
+    ASSERT_TRUE(RunOnDisplay(FServer.Display(), {"xdotool", "key", c.Key}));
+    const auto down = WaitFor([](const TRawEvent& e) { return e.Kind == TRawEventKind::KeyDown && !IsModifierKey(e.KeySym); });
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->Text, c.Text);
+    EXPECT_EQ(VirtualKeyOfKey(down->KeySym, down->BaseKeySym, down->ShiftKeySym), c.VirtualKey);
+  }
+}

@@ -1,0 +1,295 @@
+#include "platform/vcl/backend/X11InputMethod.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The kana keysyms 0x4A1 to 0x4DF, as Unicode (a kana layout types them without an input method).
+constexpr char16_t KanaOfKeySym[] = {
+    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー',
+    u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ',
+    u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ',
+    u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜'};
+
+String CodePointText(char32_t code) {
+  if (code < 0x10000) return String(1, static_cast<char16_t>(code));
+  const char32_t v = code - 0x10000;
+  return String{static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+}
+
+// The text of a keysym when no input method makes it: Latin-1, kana and the Unicode keysyms.
+String KeySymText(KeySym keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+    return String(1, static_cast<char16_t>(keysym));
+  }
+  if (keysym >= 0x4A1 && keysym <= 0x4DF) return String(1, KanaOfKeySym[keysym - 0x4A1]);
+  if ((keysym & 0xFF000000) == 0x01000000) return CodePointText(static_cast<char32_t>(keysym & 0x00FFFFFF));
+  return {};
+}
+
+// What a key gives while Control is held: the control character of a letter and of [ \ ] ^ _,
+// nothing for any other key, so that no control key types its letter.
+String ControlText(KeySym keysym) {
+  if (keysym >= 'a' && keysym <= 'z') return String(1, static_cast<char16_t>(keysym - 'a' + 1));
+  if (keysym >= 'A' && keysym <= 'Z') return String(1, static_cast<char16_t>(keysym - 'A' + 1));
+  if (keysym >= '[' && keysym <= '_') return String(1, static_cast<char16_t>(keysym - '@'));
+  return {};
+}
+
+bool IsUtf8Locale() {
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  return ctype != nullptr && (std::strstr(ctype, "UTF-8") != nullptr || std::strstr(ctype, "utf8") != nullptr);
+}
+
+// The input method that XMODIFIERS names ("@im=NAME"); empty for none.
+std::string NamedInputMethod() {
+  const char* modifiers = std::getenv("XMODIFIERS");
+  if (modifiers == nullptr) return {};
+  const char* name = std::strstr(modifiers, "@im=");
+  if (name == nullptr) return {};
+  std::string result(name + 4);
+  return result.substr(0, result.find('@'));
+}
+
+}  // namespace
+
+void TX11InputMethod::PrepareLocale() {
+  // Only the character type: numbers and messages keep the C locale the program relies on.
+  if (std::setlocale(LC_CTYPE, "") == nullptr || !IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  XSetLocaleModifiers("");
+}
+
+TX11InputMethod::TX11InputMethod(Display* display) : FDisplay(display) { Open(); }
+
+TX11InputMethod::~TX11InputMethod() {
+  if (FWatching) {
+    XUnregisterIMInstantiateCallback(FDisplay, nullptr, nullptr, nullptr, &Instantiated,
+                                     reinterpret_cast<XPointer>(this));
+  }
+  // A server's contexts go with the connection: asking a server that has just ended to destroy
+  // them would wait for ever.
+  if (FServed) FMethod = nullptr;
+  Close();
+}
+
+void TX11InputMethod::Open() {
+  const std::string name = NamedInputMethod();
+  const bool named = !name.empty() && name != "none";
+  FServed = named && NamedServerRuns();
+  FMethod = XOpenIM(FDisplay, nullptr, nullptr, nullptr);
+  // Without its server Xlib gives its own input method (compose keys only): the named one is
+  // taken when it starts.
+  if (FMethod == nullptr || (named && !FServed)) Watch();
+  if (FMethod == nullptr) return;
+  XIMCallback destroyed{reinterpret_cast<XPointer>(this), &Destroyed};
+  XSetIMValues(FMethod, XNDestroyCallback, &destroyed, nullptr);
+  XIMStyles* styles = nullptr;
+  FStyle = 0;
+  if (XGetIMValues(FMethod, XNQueryInputStyle, &styles, nullptr) == nullptr && styles != nullptr) {
+    // Over-the-spot first, then the input method's own window, then none at all.
+    for (XIMStyle wanted : {XIMPreeditPosition | XIMStatusNothing, XIMPreeditNothing | XIMStatusNothing,
+                            XIMPreeditNone | XIMStatusNone}) {
+      for (unsigned short i = 0; i < styles->count_styles && FStyle == 0; ++i) {
+        if (styles->supported_styles[i] == wanted) FStyle = wanted;
+      }
+    }
+    XFree(styles);
+  }
+  if (FStyle & XIMPreeditPosition) {
+    char** missing = nullptr;
+    int count = 0;
+    char* fallback = nullptr;
+    FFontSet = XCreateFontSet(FDisplay, "-*-*-medium-r-normal--16-*-*-*-*-*-*-*,-*-*-*-*-*--16-*,*", &missing, &count,
+                              &fallback);
+    if (missing != nullptr) XFreeStringList(missing);
+  }
+  for (auto& [window, context] : FWindows) CreateContext(window, context);
+}
+
+void TX11InputMethod::Close() {
+  // A server that has gone would never answer: what it held is let go without asking.
+  if (!Answers()) FMethod = nullptr;
+  for (auto& [window, context] : FWindows) {
+    if (context.Context != nullptr && FMethod != nullptr) XDestroyIC(context.Context);
+    context.Context = nullptr;
+    context.ContextFocused = false;
+  }
+  if (FMethod != nullptr) XCloseIM(FMethod);
+  FMethod = nullptr;
+  if (FFontSet != nullptr) XFreeFontSet(FDisplay, FFontSet);
+  FFontSet = nullptr;
+}
+
+void TX11InputMethod::Watch() {
+  if (FWatching) return;
+  FWatching = XRegisterIMInstantiateCallback(FDisplay, nullptr, nullptr, nullptr, &Instantiated,
+                                             reinterpret_cast<XPointer>(this));
+}
+
+bool TX11InputMethod::Answers() const { return !FServed || NamedServerRuns(); }
+
+bool TX11InputMethod::NamedServerRuns() const {
+  const std::string name = NamedInputMethod();
+  const Atom servers = XInternAtom(FDisplay, "XIM_SERVERS", True);
+  const Atom wanted = XInternAtom(FDisplay, ("@server=" + name).c_str(), True);
+  if (servers == None || wanted == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool listed = false;
+  if (XGetWindowProperty(FDisplay, DefaultRootWindow(FDisplay), servers, 0, 1024, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) listed = listed || atoms[i] == wanted;
+  }
+  XFree(data);
+  return listed && XGetSelectionOwner(FDisplay, wanted) != None;
+}
+
+void TX11InputMethod::Instantiated(Display*, XPointer self, XPointer) {
+  auto* method = reinterpret_cast<TX11InputMethod*>(self);
+  XUnregisterIMInstantiateCallback(method->FDisplay, nullptr, nullptr, nullptr, &Instantiated, self);
+  method->FWatching = false;
+  method->Close();
+  method->Open();
+}
+
+void TX11InputMethod::Destroyed(XIM, XPointer self, XPointer) {
+  // The server went away: Xlib has let go of the input method and its contexts.
+  auto* method = reinterpret_cast<TX11InputMethod*>(self);
+  method->FMethod = nullptr;
+  for (auto& [window, context] : method->FWindows) {
+    context.Context = nullptr;
+    context.ContextFocused = false;
+  }
+  if (method->FFontSet != nullptr) XFreeFontSet(method->FDisplay, method->FFontSet);
+  method->FFontSet = nullptr;
+  method->Watch();
+}
+
+void TX11InputMethod::AddWindow(Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(FDisplay, window, &attributes);
+  TContext& context = FWindows[window];
+  context.EventMask = attributes.your_event_mask;
+  if (FMethod != nullptr) CreateContext(window, context);
+}
+
+void TX11InputMethod::RemoveWindow(Window window) {
+  auto found = FWindows.find(window);
+  if (found == FWindows.end()) return;
+  // A server's context is left to the server, which drops it with the connection (asking one that
+  // has just ended would wait for ever); Xlib's own input method is asked.
+  if (found->second.Context != nullptr && !FServed) XDestroyIC(found->second.Context);
+  FWindows.erase(found);
+}
+
+void TX11InputMethod::CreateContext(Window window, TContext& context) {
+  if (FStyle == 0) return;
+  XPoint spot{0, 0};
+  XVaNestedList preedit = nullptr;
+  if (FStyle & XIMPreeditPosition) {
+    preedit = FFontSet != nullptr ? XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, FFontSet, nullptr)
+                                  : XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  }
+  context.Context = preedit != nullptr ? XCreateIC(FMethod, XNInputStyle, FStyle, XNClientWindow, window,
+                                                   XNFocusWindow, window, XNPreeditAttributes, preedit, nullptr)
+                                       : XCreateIC(FMethod, XNInputStyle, FStyle, XNClientWindow, window,
+                                                   XNFocusWindow, window, nullptr);
+  if (preedit != nullptr) XFree(preedit);
+  context.ContextFocused = false;
+  if (context.Context == nullptr) return;
+  long filtered = 0;
+  XGetICValues(context.Context, XNFilterEvents, &filtered, nullptr);
+  XSelectInput(FDisplay, window, context.EventMask | filtered);
+  // A fresh context starts unfocused: the next call gives it the window's state.
+  XUnsetICFocus(context.Context);
+  UpdateFocus(context);
+  PlaceSpot(context);
+}
+
+void TX11InputMethod::UpdateFocus(TContext& context) {
+  const bool wanted = context.Focused && context.Input.Enabled;
+  if (context.Context == nullptr || wanted == context.ContextFocused) return;
+  context.ContextFocused = wanted;
+  if (wanted) {
+    XSetICFocus(context.Context);
+  } else {
+    XUnsetICFocus(context.Context);
+  }
+  XFlush(FDisplay);
+}
+
+void TX11InputMethod::PlaceSpot(const TContext& context) {
+  if (context.Context == nullptr || (FStyle & XIMPreeditPosition) == 0 || !context.Input.Enabled) return;
+  // The spot is where the composition's first character stands on its base line.
+  const Integer height = context.Input.CaretHeight;
+  XPoint spot{static_cast<short>(context.Input.Caret.X),
+              static_cast<short>(context.Input.Caret.Y + height - height / 5)};
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(context.Context, XNPreeditAttributes, preedit, nullptr);
+  XFree(preedit);
+  XFlush(FDisplay);
+}
+
+void TX11InputMethod::SetFocus(Window window, bool focused) {
+  auto found = FWindows.find(window);
+  if (found == FWindows.end()) return;
+  found->second.Focused = focused;
+  UpdateFocus(found->second);
+}
+
+void TX11InputMethod::SetTextInput(Window window, const TTextInput& input) {
+  auto found = FWindows.find(window);
+  if (found == FWindows.end() || found->second.Input == input) return;
+  found->second.Input = input;
+  UpdateFocus(found->second);
+  PlaceSpot(found->second);
+}
+
+bool TX11InputMethod::Filter(XEvent& event) {
+  if (event.type == KeyPress || event.type == KeyRelease) {
+    auto found = FWindows.find(event.xkey.window);
+    // Keys of a control that takes no text go past the input method.
+    if (found != FWindows.end() && !found->second.ContextFocused) return false;
+  }
+  return XFilterEvent(&event, None);
+}
+
+String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym) {
+  keysym = NoSymbol;
+  auto found = FWindows.find(event.window);
+  String text;
+  if (found != FWindows.end() && found->second.ContextFocused) {
+    std::string buffer(64, '\0');
+    Status status = 0;
+    int length = Xutf8LookupString(found->second.Context, &event, buffer.data(), static_cast<int>(buffer.size()),
+                                   &keysym, &status);
+    if (status == XBufferOverflow) {
+      buffer.resize(static_cast<std::size_t>(length));
+      length = Xutf8LookupString(found->second.Context, &event, buffer.data(), static_cast<int>(buffer.size()),
+                                 &keysym, &status);
+    }
+    // Text the input method commits comes with no key of its own.
+    if (status == XLookupChars && length > 0) return Utf8ToString(std::string_view(buffer.data(), length));
+    if (status == XLookupBoth) text = Utf8ToString(std::string_view(buffer.data(), length));
+    if (status != XLookupBoth && status != XLookupKeySym) keysym = NoSymbol;
+  }
+  if (keysym == NoSymbol) {
+    char buffer[32];
+    XLookupString(&event, buffer, sizeof buffer, &keysym, nullptr);
+  }
+  // Xlib's own input method gives no text for the Unicode keysyms.
+  if (text.empty()) text = KeySymText(keysym);
+  if (event.state & ControlMask) return ControlText(keysym);
+  // Keys such as Return, Escape and BackSpace give their characters from their virtual key.
+  if (!text.empty() && (text[0] < 0x20 || text[0] == 0x7F)) return {};
+  return text;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The input method of a display over XIM, as every X program has one. It is opened with the
+// display (XMODIFIERS names it) and again when the input method named there starts later or
+// starts anew. Each window that takes part has an input context: over-the-spot where the input
+// method offers it (the input method shows the composition at the focused control's caret),
+// else the input method's own placement. A context has the focus while its window has the
+// keyboard focus and the focused control takes text; a control that takes none has no input
+// method, and its keys go past it. Every event passes the input method first (Filter); a key
+// press gives the text the input method commits, or the key's own text. The process's
+// character type locale comes from the environment, made UTF-8 where the environment's is not.
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string>
+
+#include "platform/rtl/Types.h"
+#include "platform/vcl/backend/Backend.h"
+
+class TX11InputMethod {
+ public:
+  // Sets the locale: call before the display is opened.
+  static void PrepareLocale();
+
+  explicit TX11InputMethod(Display* display);
+  ~TX11InputMethod();
+  TX11InputMethod(const TX11InputMethod&) = delete;
+  TX11InputMethod& operator=(const TX11InputMethod&) = delete;
+
+  void AddWindow(Window window);
+  void RemoveWindow(Window window);
+  // True when the input method took the event (the program must not handle it).
+  bool Filter(XEvent& event);
+  // The window got or lost the keyboard focus.
+  void SetFocus(Window window, bool focused);
+  void SetTextInput(Window window, const TTextInput& input);
+  // The text a key press gives, with its keysym (NoSymbol for text the input method commits).
+  String LookupKey(XKeyEvent& event, KeySym& keysym);
+
+ private:
+  struct TContext {
+    XIC Context = nullptr;
+    bool Focused = false;
+    bool ContextFocused = false;
+    TTextInput Input;
+    long EventMask = 0;
+  };
+
+  void Open();
+  void Close();
+  void Watch();
+  bool NamedServerRuns() const;
+  // Whether requests to the input method may wait for its answer: its server still runs.
+  bool Answers() const;
+  void CreateContext(Window window, TContext& context);
+  void UpdateFocus(TContext& context);
+  void PlaceSpot(const TContext& context);
+  static void Instantiated(Display* display, XPointer self, XPointer);
+  static void Destroyed(XIM, XPointer self, XPointer);
+
+  Display* FDisplay;
+  XIM FMethod = nullptr;
+  XIMStyle FStyle = 0;
+  XFontSet FFontSet = nullptr;
+  bool FWatching = false;
+  bool FServed = false;  // the input method is a server's, not Xlib's own
+  std::map<Window, TContext> FWindows;
+};

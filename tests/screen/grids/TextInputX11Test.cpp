@@ -1,0 +1,317 @@
+// Text as a Japanese user types it, in every kind of edit of the layer on one form in a real
+// window: a plain edit, the mask edit, the combo box, the string grid's editor and the
+// data-aware grid's editor. A real input method (uim with Anthy, over XIM) converts romaji to
+// kanji in each; the clipboard keys copy, cut and paste through the X clipboard, which xclip
+// reads and fills, and a selection is X's PRIMARY, which a middle click pastes. The IME modes of
+// the grids' columns switch fcitx5 with Mozc on and off as the columns are entered.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Convert.h"
+#include "platform/vcl/Edits.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Imm.h"
+#include "screen/grids/ssDBGrid.h"
+#include "screen/grids/ssDBGridColumns.h"
+#include "screen/grids/ssInplaceEdit.h"
+#include "screen/grids/ssStringGrid.h"
+#include "screen/ssCombo.h"
+#include "screen/ssCustom.h"
+#include "tests/fixtures/InputMethods.h"
+#include "tests/fixtures/X11FormTest.h"
+
+namespace {
+
+using fixtures::TEnvironment;
+
+// One control that takes text: where a click puts the caret into it, and the text it holds now.
+struct TTarget {
+  const char* Name;
+  std::function<TPoint()> ClickPoint;
+  std::function<String()> Text;
+};
+
+class TextInputX11Test : public fixtures::TX11FormTest {
+ protected:
+  // The form of the five controls, shown.
+  void ShowForm() {
+    Application()->CreateForm(Form);
+    Form->SetBounds(60, 40, 600, 330);
+    Form->SetCaption(u"文字入力");
+    Edit = Place(NewComponent<TEdit>(Form), 20, 20, 220, 24);
+    Mask = Place(NewComponent<TssCustomMaskEdit>(Form), 20, 60, 220, 24);
+    Combo = Place(NewComponent<TssComboBox>(Form), 20, 100, 220, 24);
+    Combo->SetStyle(csDropDown);
+    Grid = Place(NewComponent<TssStringGrid>(Form), 270, 20, 300, 110);
+    Grid->SetColCount(3);
+    Grid->SetRowCount(3);
+    Grid->SetDefaultColWidth(90);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+    Table = NewComponent<TFDMemTable>(Form);
+    Table->AddField(u"ID", TFieldType::ftInteger);
+    Table->AddField(u"NAME", TFieldType::ftWideString, 40);
+    Table->Open();
+    for (Integer id = 1; id <= 3; ++id) {
+      Table->Append();
+      Table->FieldByName(u"ID").SetAsInteger(id);
+      Table->Post();
+    }
+    Table->First();
+    Source = NewComponent<TDataSource>(Form);
+    Source->SetDataSet(Table);
+    DBGrid = Place(NewComponent<TssDBGrid>(Form), 270, 160, 300, 120);
+    DBGrid->SetDataSource(Source);
+    for (TWinControl* control : std::vector<TWinControl*>{Edit, Mask, Combo, Grid, DBGrid}) {
+      control->Font()->SetName(u"ＭＳ ゴシック");
+    }
+    Form->Show();
+    Pause(300);
+    ASSERT_NE(Form->Window(), nullptr);
+  }
+
+  template <typename T>
+  T* Place(T* control, Integer left, Integer top, Integer width, Integer height) {
+    control->SetParent(Form);
+    control->SetBounds(left, top, width, height);
+    return control;
+  }
+
+  static String EditorText(TssCustomGrid* grid) {
+    return grid->InplaceEditor() != nullptr && grid->EditorMode() ? grid->InplaceEditor()->Text() : String();
+  }
+
+  // A point of a cell where its editor lies once shown: the strip along the cell's bottom.
+  TPoint CellPoint(TssCustomGrid* grid, Integer col, Integer row) const {
+    const TRect cell = grid->CellRect(col, row);
+    return grid->ClientToScreen({cell.Left + 10, cell.Bottom - 5});
+  }
+
+  std::vector<TTarget> Targets() {
+    const auto middle = [](TControl* control) {
+      return [control] { return control->ClientToScreen({control->Width() / 2, control->Height() / 2}); };
+    };
+    return {
+        {"plain edit", middle(Edit), [this] { return Edit->Text(); }},
+        {"mask edit", middle(Mask), [this] { return Mask->Text(); }},
+        {"combo box", [this] { return Combo->ClientToScreen({30, Combo->Height() / 2}); },
+         [this] { return Combo->Text(); }},
+        {"string grid", [this] { return CellPoint(Grid, 1, 1); }, [this] { return EditorText(Grid); }},
+        // The data-aware grid's NAME column, beside its indicator and its ID column.
+        {"data-aware grid", [this] { return CellPoint(DBGrid, 2, 1); }, [this] { return EditorText(DBGrid); }},
+    };
+  }
+
+  // RunUntil for twenty seconds, for an input method that is slow to answer.
+  static bool RunLongUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 4; ++round) {
+      if (RunUntil(done)) return true;
+    }
+    return false;
+  }
+
+  bool Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments{"key", "--delay", "60"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    return Xdotool(arguments);
+  }
+
+  // Runs a shell command on the display while the program keeps answering X (xclip waits for
+  // the program's selection); what it printed.
+  std::string Shell(const std::string& command) {
+    const std::string output = (std::filesystem::temp_directory_path() / ("textinput-" + std::to_string(getpid()))).string();
+    const std::string line = "export DISPLAY=" + FServer.Display() + "; " + command + " > " + output;
+    const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return {};
+    bool exited = false;
+    RunUntil([&] { return exited = waitpid(pid, nullptr, WNOHANG) == pid; });
+    if (!exited) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::ifstream file(output);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(output);
+    return text;
+  }
+
+  TForm* Form = nullptr;
+  TEdit* Edit = nullptr;
+  TssCustomMaskEdit* Mask = nullptr;
+  TssComboBox* Combo = nullptr;
+  TssStringGrid* Grid = nullptr;
+  TFDMemTable* Table = nullptr;
+  TDataSource* Source = nullptr;
+  TssDBGrid* DBGrid = nullptr;
+};
+
+// The input method is started before the program opens the display, and takes part from the
+// first window on.
+template <typename TInputMethod>
+class InputMethodX11Test : public TextInputX11Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(FServer.Display().empty()) << "Xvfb could not start";
+    FInputMethod = std::make_unique<TInputMethod>(FServer.Display());
+    ASSERT_TRUE(FInputMethod->Ready()) << "the input method did not start on the display";
+    FInputMethod->Join(FEnvironment);
+    TextInputX11Test::SetUp();
+  }
+
+  TEnvironment FEnvironment;
+  std::unique_ptr<TInputMethod> FInputMethod;
+};
+
+using UimTextInputX11Test = InputMethodX11Test<fixtures::TUimInputMethod>;
+
+TEST_F(UimTextInputX11Test, RomajiConvertAndCommitKanjiInEveryKindOfEdit) {
+  ShowForm();
+  for (const TTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    ASSERT_TRUE(ClickAt(target.ClickPoint()));
+    Pause(300);
+    // 半角/全角 opens the input method, space converts にほんご, Return commits, 半角/全角 closes.
+    ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+    ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
+    EXPECT_TRUE(RunLongUntil([&] { return target.Text() == u"日本語"; }))
+        << "the text is " << StringToUtf8(target.Text());
+  }
+  // With imDisable the edit has no input method: the same keys type their letters.
+  SetImeMode(Edit->Handle(), imDisable);
+  Edit->SetText(u"");
+  ASSERT_TRUE(ClickAt(Targets()[0].ClickPoint()));
+  Pause(300);
+  ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+  EXPECT_TRUE(RunUntil([&] { return Edit->Text() == u"nihongo"; })) << "the text is " << StringToUtf8(Edit->Text());
+}
+
+}  // namespace
+
+// The program opens the display before the input method it names has started.
+class LateUimTextInputX11Test : public TextInputX11Test {
+ protected:
+  void SetUp() override {
+    fixtures::TUimInputMethod::Join(FEnvironment);
+    TextInputX11Test::SetUp();
+  }
+
+  TEnvironment FEnvironment;
+};
+
+TEST_F(LateUimTextInputX11Test, AnInputMethodThatStartsLaterTakesPartFromThenOn) {
+  ShowForm();
+  const fixtures::TUimInputMethod uim(FServer.Display());
+  ASSERT_TRUE(uim.Ready()) << "uim-xim (with Anthy) did not start on the display";
+  Pause(300);
+  ASSERT_TRUE(ClickAt(Edit->ClientToScreen({20, 10})));
+  Pause(300);
+  ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+  ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
+  EXPECT_TRUE(RunLongUntil([&] { return Edit->Text() == u"日本語"; })) << "the text is " << StringToUtf8(Edit->Text());
+}
+
+using ClipboardX11Test = TextInputX11Test;
+
+// In each kind of edit: Ctrl+C copies to the X clipboard and leaves the text, a selection made
+// with Shift is PRIMARY, Ctrl+X cuts, and Ctrl+V pastes what another program put on the
+// clipboard, and a middle click pastes its PRIMARY; Ctrl+Insert, Shift+Delete and Shift+Insert
+// do the same as the first three.
+TEST_F(ClipboardX11Test, TheClipboardKeysAndTheMiddleButtonWorkWithAnotherXProgram) {
+  ShowForm();
+  for (const TTarget& target : Targets()) {
+    SCOPED_TRACE(target.Name);
+    ASSERT_TRUE(ClickAt(target.ClickPoint()));
+    Pause(300);
+    // xdotool types only what the keyboard has while the program waits for it: the Japanese
+    // text comes from xclip.
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Chiyoda 1"}));
+    ASSERT_TRUE(RunUntil([&] { return target.Text() == u"Chiyoda 1"; })) << StringToUtf8(target.Text());
+    ASSERT_TRUE(Keys({"shift+Home", "ctrl+c"}));
+    Pause(200);
+    EXPECT_EQ(target.Text(), u"Chiyoda 1") << "Ctrl+C typed nothing";
+    EXPECT_EQ(Shell("xclip -o -selection clipboard"), "Chiyoda 1");
+    EXPECT_EQ(Shell("xclip -o -selection primary"), "Chiyoda 1");
+    EXPECT_NE(Shell("xclip -o -selection clipboard -t TARGETS").find("COMPOUND_TEXT"), std::string::npos);
+
+    ASSERT_TRUE(Keys({"ctrl+x"}));
+    EXPECT_TRUE(RunUntil([&] { return target.Text().empty(); })) << StringToUtf8(target.Text());
+    Shell("printf 大阪府大阪市 | xclip -i -selection clipboard");
+    ASSERT_TRUE(Keys({"ctrl+v"}));
+    EXPECT_TRUE(RunUntil([&] { return target.Text() == u"大阪府大阪市"; })) << StringToUtf8(target.Text());
+
+    ASSERT_TRUE(Keys({"shift+Home", "ctrl+Insert", "Delete"}));
+    EXPECT_TRUE(RunUntil([&] { return target.Text().empty(); })) << StringToUtf8(target.Text());
+    EXPECT_EQ(Shell("xclip -o -selection clipboard"), "大阪府大阪市");
+    ASSERT_TRUE(Keys({"shift+Insert", "shift+Home", "shift+Delete"}));
+    EXPECT_TRUE(RunUntil([&] { return target.Text().empty(); })) << StringToUtf8(target.Text());
+    ASSERT_TRUE(Keys({"shift+Insert"}));
+    EXPECT_TRUE(RunUntil([&] { return target.Text() == u"大阪府大阪市"; })) << StringToUtf8(target.Text());
+
+    Shell("printf 北海道 | xclip -i -selection primary");
+    ASSERT_TRUE(Keys({"End"}));
+    ASSERT_TRUE(ClickAt(target.ClickPoint(), "2"));
+    EXPECT_TRUE(RunUntil([&] { return target.Text().find(u"北海道") != String::npos; })) << StringToUtf8(target.Text());
+    ASSERT_TRUE(Keys({"Escape"}));
+  }
+}
+
+// fcitx5 with Mozc, as a user of its own; the program joins its bus.
+using FcitxTextInputX11Test = InputMethodX11Test<fixtures::TFcitxInputMethod>;
+
+// A column with imHira switches the input method on as it is entered, so that romaji become
+// kanji with no key to switch; one with imClose switches it off again, and its letters stay
+// Latin. Both grids' editors take their column's mode.
+TEST_F(FcitxTextInputX11Test, TheColumnsImeModeSwitchesTheInputMethodAsTheColumnIsEntered) {
+  ShowForm();
+  Grid->SetColImeMode(1, imHira);
+  Grid->SetColImeMode(2, imClose);
+  DBGrid->Columns()->Items(0)->SetImeMode(imClose);
+  DBGrid->Columns()->Items(1)->SetImeMode(imHira);
+  // Mozc converts with space and commits with Return; with the input method off the letters
+  // arrive as they are.
+  struct TStep {
+    const char* Name;
+    TssCustomGrid* Grid;
+    Integer Col;
+    int State;
+    const char* Typed;
+    std::vector<std::string> Keys;
+    String Text;
+  };
+  const TStep steps[] = {
+      {"string grid, imHira", Grid, 1, 2, "nihongo", {"space", "Return"}, u"日本語"},
+      {"string grid, imClose", Grid, 2, 1, "abc", {}, u"abc"},
+      {"data-aware grid, imClose", DBGrid, 1, 1, "12", {}, u"12"},
+      {"data-aware grid, imHira", DBGrid, 2, 2, "nihongo", {"space", "Return"}, u"日本語"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    ASSERT_TRUE(ClickAt(CellPoint(step.Grid, step.Col, 1)));
+    // Mozc's server starts with the first input context and answers slowly at first.
+    EXPECT_TRUE(RunLongUntil([&] { return this->FInputMethod->State() == step.State; }))
+        << "the input method's state is " << this->FInputMethod->State();
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", step.Typed}));
+    if (!step.Keys.empty()) {
+      ASSERT_TRUE(Keys(step.Keys));
+    }
+    EXPECT_TRUE(RunLongUntil([&] { return EditorText(step.Grid) == step.Text; }))
+        << "the editor holds " << StringToUtf8(EditorText(step.Grid));
+    ASSERT_TRUE(Keys({"Escape", "Escape"}));
+  }
+}
