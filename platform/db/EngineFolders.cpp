@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -58,9 +61,9 @@ struct TDirCloser {
   void operator()(DIR* dir) const noexcept { closedir(dir); }
 };
 
-// Entries are looked at through the folder's descriptor, so a folder swapped meanwhile is not
-// the one read.
-void CheckLockEntries(int folderFd, const fs::path& folder) {
+// The first entry that is not a plain file with one name, or none. Entries are looked at
+// through the folder's descriptor, so a folder swapped meanwhile is not the one read.
+std::optional<std::string> StrangeLockEntry(int folderFd, const fs::path& folder) {
   const int readFd = dup(folderFd);
   const std::unique_ptr<DIR, TDirCloser> dir(readFd < 0 ? nullptr : fdopendir(readFd));
   if (!dir) {
@@ -72,11 +75,24 @@ void CheckLockEntries(int folderFd, const fs::path& folder) {
     if (name == "." || name == "..") continue;
     struct stat info {};
     if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
-      FolderError("The engine's lock folder " + folder.string() + " holds " + name +
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return name;
+  }
+  return std::nullopt;
+}
+
+// The engine makes each of its files under a passing name and links it into place, so a file
+// may have two names for a moment: only what stays strange is refused.
+void CheckLockEntries(int folderFd, const fs::path& folder) {
+  constexpr int kLooks = 20;
+  for (int look = 1;; ++look) {
+    const std::optional<std::string> strange = StrangeLockEntry(folderFd, folder);
+    if (!strange) return;
+    if (look == kLooks) {
+      FolderError("The engine's lock folder " + folder.string() + " holds " + *strange +
                       ", which is not a plain file of the engine",
                   folder);
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
 }
 
