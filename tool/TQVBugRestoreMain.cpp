@@ -16,16 +16,20 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/Signals.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tool/TQVBugDatabaseCode.h"
 #include "tool/TQVBugDatabaseError.h"
-#include "tool/TQVBugSlipLayout.h"
+#include "tool/TQVBugTableLayout.h"
+
+RTL_EXCEPTION(ERepairStopped, Exception);
 
 namespace {
 
@@ -80,6 +84,14 @@ String CommaLine(std::initializer_list<String> Fields) {
 
 void AnnounceWrite() {
   if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
+}
+
+// The file's bytes as they are.
+AnsiString FileBytes(const String& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  AnsiString bytes(static_cast<std::size_t>(stream.Size()), '\0');
+  stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return bytes;
 }
 
 // The lines in the system's code page replace the file whole: a full disk or a failure at any
@@ -212,6 +224,10 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   FRunFailed = true;
   try {
     RunRepair();
+  } catch (const ERepairStopped&) {
+    // The message loop takes the request and ends the program.
+    FRunStopped = true;
+    return;
   } catch (const EFDDBEngineException& e) {
     std::cerr << StringToUtf8(e.Message()) << '\n';
     throw EDatabaseError(DatabaseErrorMessage(e, ClientDatabasePath()));
@@ -242,10 +258,10 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
   ZOZConnectDataModule database;
   database.SetDatabaseFullPath(ClientDatabasePath());
   CheckNoDatabaseCode(database);
+  // A table laid out otherwise would take the codes into other columns, or the client row's
+  // marks nowhere.
+  CheckTableLayouts(database);
   ReadKanyo(database);
-  // Read and written by place: a slip table laid out otherwise would take the codes into other
-  // columns.
-  CheckSlipTableLayout(database);
   try {
     RepairEmployees(database, Tally);
   } catch (...) {
@@ -257,13 +273,20 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
 // its employee log names: this run keeps that log and writes below its lines.
+// The kept log stays byte for byte, whatever it holds (a NUL, bytes of no character), since it
+// may name slips that nothing else names; its lines as text only count what it holds.
 void TfmRestoreMain::KeepUnfinishedLog() {
   if (!FileExists(UnfinishedMarkPath())) return;
   FLogMarked = true;
   if (!FileExists(EmployeeLogPath())) return;
-  FLogList->LoadFromFile(EmployeeLogPath());
+  FKeptLog = FileBytes(EmployeeLogPath());
+  FLogList->SetText(AnsiToString(FKeptLog));
   FKeptLines = FLogList->Count();
   FLoggedLines = FKeptLines;
+  if (FKeptLog.empty() || FKeptLog.back() == '\n') return;
+  // A kept part cut off in a line ends with a break, which only a whole write can add.
+  FKeptLog += "\r\n";
+  FLoggedLines = -1;
 }
 
 bool TfmRestoreMain::ConsideredAnyone() const { return FLogList->Count() > FKeptLines; }
@@ -283,6 +306,7 @@ void TfmRestoreMain::ReadKanyo(ZOZConnectDataModule& Database) {
 
 // The client's row changes only when the slips' writes moved its marks.
 void TfmRestoreMain::WriteKanyo(ZOZConnectDataModule& Database) {
+  const TUnbrokenWrite rowInHand;
   AnnounceWrite();
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
@@ -296,6 +320,8 @@ void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTall
   // the order nor the filter of the view depends on the two codes.
   const Integer count = ctrl.Count();
   for (Integer i = 0; i < count; ++i) {
+    // A termination signal stops the run between two slips, as an error would.
+    if (TerminationRequested()) throw ERepairStopped(u"stopped by a termination signal");
     const TSaGensen* source = ctrl.List(i);
     if (source == nullptr) continue;
     TSaGensen gensen(FKanyo.get());
@@ -327,6 +353,7 @@ void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBC
   // moment leaves no repaired slip without them, and one that cannot write them changes no
   // slip. A run ended between the line and the slip leaves a line whose slip still lacks its
   // codes, which the next run repairs and logs again.
+  const TUnbrokenWrite slipInHand;
   const Integer linesBefore = FLogList->Count();
   NoteOutcome(Gensen, OutcomeDone);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
@@ -348,6 +375,7 @@ void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome
 // header with it, before any slip is written) or rewrites the kept one, each later one is
 // appended. A line that cannot be written stops the run before its slip is written.
 void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
+  const TUnbrokenWrite lineInHand;
   const Integer linesBefore = FLogList->Count();
   AddRestoreLogLine(Gensen, Outcome);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
@@ -372,6 +400,7 @@ void TfmRestoreMain::MarkLogUnfinished() {
 // The logs of the finished run; the next run replaces the employee log again. A mark that
 // cannot be removed only makes the next run keep this log too.
 void TfmRestoreMain::FinishLogs() {
+  const TUnbrokenWrite logsInHand;
   WriteRestoreLogs();
   if (!FLogMarked) return;
   AnnounceWrite();
@@ -390,7 +419,7 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
                    CutLogFile(FLogFile, EmployeeLogPath(), FLastLineStart);
   FLastLineStart = -1;
   FLoggedLines = cut ? Count : 0;
-  if (Count > 0) return;
+  if (Count > 0 || !FKeptLog.empty()) return;
   FLogFile.reset();
   DeleteFile(EmployeeLogPath());
 }
@@ -400,6 +429,7 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
 // write the client row stays as it was. The error that stopped the run is the one reported: a
 // further failure here only ends this saving.
 void TfmRestoreMain::SaveWrittenWork(ZOZConnectDataModule& Database) {
+  const TUnbrokenWrite workInHand;
   try {
     if (FKanyo->IsAlt() && FSlipWriteStarted) WriteKanyo(Database);
     if (ConsideredAnyone()) {
@@ -443,7 +473,10 @@ void TfmRestoreMain::WriteRestoreLogs() {
 
 void TfmRestoreMain::WriteEmployeeLog() {
   FLogFile.reset();
-  ReplaceLogFile(*FLogList, EmployeeLogPath());
+  String lines;
+  for (Integer i = FKeptLines; i < FLogList->Count(); ++i) lines += FLogList->Strings(i) + u"\r\n";
+  AnnounceWrite();
+  ReplaceFileText(EmployeeLogPath(), FKeptLog + StringToAnsi(lines));
   FLoggedLines = FLogList->Count();
   FLastLineStart = -1;
 }
