@@ -29,9 +29,9 @@
 #include "tool/TQVBugDatabaseError.h"
 #include "tool/TQVBugTableLayout.h"
 
-RTL_EXCEPTION(ERepairStopped, Exception);
-
 namespace {
+
+RTL_EXCEPTION(ERepairStopped, Exception);
 
 constexpr char16_t OutcomeDone[] = u"正常終了";
 constexpr char16_t OutcomeNoAddress[] = u"住所未入力";
@@ -272,9 +272,9 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
 }
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
-// its employee log names: this run keeps that log and writes below its lines.
-// The kept log stays byte for byte, whatever it holds (a NUL, bytes of no character), since it
-// may name slips that nothing else names; its lines as text only count what it holds.
+// its employee log names: this run keeps that log and writes below its lines. The log stays
+// byte for byte, whatever it holds (a NUL, bytes of no character); its lines as text only
+// count what it holds.
 void TfmRestoreMain::KeepUnfinishedLog() {
   if (!FileExists(UnfinishedMarkPath())) return;
   FLogMarked = true;
