@@ -104,7 +104,7 @@ String TssCommonFolder::FolderOfLibrary(const char* EntryName) const {
   if (FDllHandle == 0) return String();
   auto* getFolder = GetProcAddressAs<TZelGetFolder>(FDllHandle, EntryName);
   const char* folder = getFolder == nullptr ? nullptr : getFolder();
-  if (folder == nullptr) throw Exception(kBrokenLibrary + AnsiToString(EntryName));
+  if (folder == nullptr) throw EBrokenFolderLibrary(kBrokenLibrary + AnsiToString(EntryName), AnsiToString(EntryName));
   return AnsiToString(folder);
 }
 
@@ -192,7 +192,9 @@ bool TssCommonFolder::MakeCompanyRootFolder(const String& sDrv) {
 String TssCommonFolder::GetAllUsersAppDataFolder(const String& AddPath) {
   if (FDllHandle == 0) return String();
   auto* getFolder = GetProcAddressAs<TZelGetAllUsersAppDataFolder>(FDllHandle, "ZEL_GetAllUsersAppDataFolder");
-  if (getFolder == nullptr) throw Exception(String(kBrokenLibrary) + u"ZEL_GetAllUsersAppDataFolder");
+  if (getFolder == nullptr) {
+    throw EBrokenFolderLibrary(String(kBrokenLibrary) + u"ZEL_GetAllUsersAppDataFolder", u"ZEL_GetAllUsersAppDataFolder");
+  }
   const char* folder = getFolder(StringToAnsi(AddPath).c_str());
   return folder == nullptr ? String() : AnsiToString(folder);
 }

@@ -8,9 +8,21 @@
 
 #include <memory>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Types.h"
 #include "platform/win/Library.h"
+
+// The folder library lacks an entry or answers nothing (its setting is of another type).
+class EBrokenFolderLibrary : public Exception {
+ public:
+  EBrokenFolderLibrary(String message, String entry) : Exception(std::move(message)), FEntry(std::move(entry)) {}
+  // The library's entry, such as "ZEL_GetDataFolder".
+  const String& Entry() const { return FEntry; }
+
+ private:
+  String FEntry;
+};
 
 class TssCommonFolder : public TObject {
   CLASS_INFO(TssCommonFolder, TObject)
@@ -26,7 +38,7 @@ class TssCommonFolder : public TObject {
   TssCommonFolder& operator=(const TssCommonFolder&) = delete;
 
   // The override when set, else the library's answer; "" when the library is missing. A
-  // library that lacks the entry or answers nothing raises Exception
+  // library that lacks the entry or answers nothing raises EBrokenFolderLibrary
   // "共通ＤＬＬの環境が壊れています：<entry>".
   String BinFolder() { return GetBinFolder(); }
   String DataFolder() { return GetDataFolder(); }

@@ -6,6 +6,7 @@
 #include "foundation/ssUtils.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Resources.h"
 #include "platform/vcl/TypInfo.h"
 #include "screen/SSFORMBASE.h"
@@ -296,6 +297,9 @@ void TfmMDialog::LayoutDialog() {
   }
   if (fButtonCount == 0) MinLeft = 0;
   const Integer iconWidth = imgIcon != nullptr ? imgIcon->Width() : 0;
+  // A message wider than the screen allows wraps, so that the buttons and the error code stay
+  // on the screen.
+  WrapLabelWithin(*lblMsg, WidestDialogClient() - 56 - iconWidth);
   SetClientWidth(std::max({ClientWidth(), lblMsg->Width() + 56 + iconWidth, (W + 8) * fButtonCount + 36,
                            lblSubMsg->Width() + 10}));
   const Integer height = lblMsg->Height() + pnlBtn->Height() + 32;

@@ -9,7 +9,9 @@
 #include "foundation/aaAppIf.h"
 #include "foundation/aaComFolder.h"
 #include "foundation/aaVer.h"
+#include "foundation/ssComFolder.h"
 #include "foundation/ssPrcInf.h"
+#include "platform/libs/Zel3Fldr.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -62,6 +64,10 @@ struct TProgramValues {
   String DataPath;
   bool MainAppAlive = false;
 };
+
+// The folder library's entries are named after their settings: "ZEL_GetDataFolder" answers
+// "DataFolder".
+constexpr char16_t FolderEntryPrefix[] = u"ZEL_Get";
 
 // A failed check: its message in the plain box, and the program ends without a form.
 bool Refuse(const String& Message) {
@@ -120,6 +126,36 @@ bool CheckClientFree(TRepairClientLock& Lock, const TProgramValues& Values) {
   return false;
 }
 
+// The setting that the user (or an administrator) can mend, in the user's words.
+String BrokenFolderMessage(const EBrokenFolderLibrary& Error) {
+  String setting = Error.Entry();
+  if (setting.starts_with(FolderEntryPrefix)) setting.erase(0, String(FolderEntryPrefix).size());
+  return u"ＱＶ法定調書作成システムのフォルダーの設定が壊れています。レジストリ HKEY_LOCAL_MACHINE\\" +
+         String(Zel3FldrSettingsKey) + u" の値 " + setting +
+         u" が、フォルダー名の文字列ではありません。このコンピューターの管理者に、設定を直してもらってください。";
+}
+
+// The checks against the main application and the client, in order; recDone when all passed.
+int CheckStart(TProgramValues& Values, TRepairClientLock& ClientLock) {
+  if (!CheckMainApplication()) return recRefused;
+  if (!CheckMainAppRunning(Values)) return recRefused;
+  if (!CheckInterfaceIni(Values)) return recRefused;
+  ReadInterfaceIni(Values);
+  if (!CheckOpenYear(Values)) return recRefused;
+  if (!CheckClientFree(ClientLock, Values)) return recClientBusy;
+  return recDone;
+}
+
+// The suite's folders are asked for during the checks; a broken setting of theirs is a refusal.
+int CheckStartOrRefuse(TProgramValues& Values, TRepairClientLock& ClientLock) {
+  try {
+    return CheckStart(Values, ClientLock);
+  } catch (const EBrokenFolderLibrary& e) {
+    Refuse(BrokenFolderMessage(e));
+    return recRefused;
+  }
+}
+
 TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
   Application()->SetMainFormOnTaskBar(true);
   TfmRestoreMain* form = nullptr;
@@ -134,19 +170,16 @@ TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
 
 int MainBlock() {
   Application()->Initialize();
-  if (!CheckMainApplication()) return recRefused;
   TProgramValues values;
-  if (!CheckMainAppRunning(values)) return recRefused;
-  if (!CheckInterfaceIni(values)) return recRefused;
-  ReadInterfaceIni(values);
-  if (!CheckOpenYear(values)) return recRefused;
   TRepairClientLock clientLock;
-  if (!CheckClientFree(clientLock, values)) return recClientBusy;
+  const int refusal = CheckStartOrRefuse(values, clientLock);
+  if (refusal != recDone) return refusal;
   const TfmRestoreMain* form = CreateRestoreForm(values);
   // The main application's own copy of the database library; no connection is open yet.
   FBDataDirver()->FIBDriverLink().SetVendorLib(IncludeTrailingPathDelimiter(values.ExePath) + VendorLibName);
   Application()->Run();
   // The main form's close ends the loop; the form lives until the components are destroyed.
+  if (form->RunStopped()) return recStopped;
   return form->RunFailed() ? recFailed : recDone;
 }
 

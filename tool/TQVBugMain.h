@@ -8,6 +8,7 @@ enum TRepairExitCode : int {
   recFailed = 1,      // an error stopped the run (once the user closed its form), or escaped
   recRefused = 2,     // a start-up check of the main application failed
   recClientBusy = 3,  // another tool works on the client, or its lock cannot be made
+  recStopped = 4,     // a termination signal stopped the run
 };
 
 // Runs the program from its unit initializations to their finalizations; the process's exit

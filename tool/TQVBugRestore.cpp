@@ -1,5 +1,6 @@
 // The municipality-code repair tool of the statutory system's year 2015.
 
+#include <chrono>
 #include <iostream>
 
 #include "platform/db/FirebirdClient.h"
@@ -28,6 +29,9 @@ int RunProgram() {
 int main() {
   StartPlatform();
   TerminateOnSignals();
+  // A wait that the signal cannot end (a file that does not open, a lock, the database) would
+  // keep the tool and its client for ever.
+  EndLingeringProcess(std::chrono::seconds(5), recStopped);
   const int exitCode = RunProgram();
   // Every way out passes here, a termination signal's included: the engine ends in order
   // before the process' own end unloads what it runs on.

@@ -16,18 +16,22 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/Signals.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tool/TQVBugDatabaseCode.h"
 #include "tool/TQVBugDatabaseError.h"
-#include "tool/TQVBugSlipLayout.h"
+#include "tool/TQVBugTableLayout.h"
 
 namespace {
+
+RTL_EXCEPTION(ERepairStopped, Exception);
 
 constexpr char16_t OutcomeDone[] = u"正常終了";
 constexpr char16_t OutcomeNoAddress[] = u"住所未入力";
@@ -82,11 +86,19 @@ void AnnounceWrite() {
   if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
 }
 
+// The file's bytes as they are.
+AnsiString FileBytes(const String& FileName) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  AnsiString bytes(static_cast<std::size_t>(stream.Size()), '\0');
+  stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+  return bytes;
+}
+
 // The lines in the system's code page replace the file whole: a full disk or a failure at any
 // step leaves the previous file as it was. The errors name the file and the cause.
-void ReplaceLogFile(const TStrings& Lines, const String& FileName, TFileInformation* Placed = nullptr) {
+void ReplaceLogFile(const TStrings& Lines, const String& FileName) {
   AnnounceWrite();
-  ReplaceFileText(FileName, StringToAnsi(Lines.Text()), Placed);
+  ReplaceFileText(FileName, StringToAnsi(Lines.Text()));
 }
 
 bool SameFile(const TFileInformation& a, const TFileInformation& b) {
@@ -226,6 +238,10 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
   FRunFailed = true;
   try {
     RunRepair();
+  } catch (const ERepairStopped&) {
+    // The message loop takes the request and ends the program.
+    FRunStopped = true;
+    return;
   } catch (const EFDDBEngineException& e) {
     std::cerr << StringToUtf8(e.Message()) << '\n';
     throw EDatabaseError(DatabaseErrorMessage(e, ClientDatabasePath()));
@@ -256,10 +272,10 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
   ZOZConnectDataModule database;
   database.SetDatabaseFullPath(ClientDatabasePath());
   CheckNoDatabaseCode(database);
+  // A table laid out otherwise would take the codes into other columns, or the client row's
+  // marks nowhere.
+  CheckTableLayouts(database);
   ReadKanyo(database);
-  // Read and written by place: a slip table laid out otherwise would take the codes into other
-  // columns.
-  CheckSlipTableLayout(database);
   try {
     RepairEmployees(database, Tally);
   } catch (...) {
@@ -270,14 +286,21 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
 }
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
-// its employee log names: this run keeps that log and writes below its lines.
+// its employee log names: this run keeps that log and writes below its lines. The log stays
+// byte for byte, whatever it holds (a NUL, bytes of no character); its lines as text only
+// count what it holds.
 void TfmRestoreMain::KeepUnfinishedLog() {
   if (!FileExists(UnfinishedMarkPath())) return;
   FLogMarked = true;
   if (!FileExists(EmployeeLogPath())) return;
-  FLogList->LoadFromFile(EmployeeLogPath());
+  FKeptLog = FileBytes(EmployeeLogPath());
+  FLogList->SetText(AnsiToString(FKeptLog));
   FKeptLines = FLogList->Count();
   FLoggedLines = FKeptLines;
+  if (FKeptLog.empty() || FKeptLog.back() == '\n') return;
+  // A kept part cut off in a line ends with a break, which only a whole write can add.
+  FKeptLog += "\r\n";
+  FLoggedLines = -1;
 }
 
 bool TfmRestoreMain::ConsideredAnyone() const { return FLogList->Count() > FKeptLines; }
@@ -297,6 +320,7 @@ void TfmRestoreMain::ReadKanyo(ZOZConnectDataModule& Database) {
 
 // The client's row changes only when the slips' writes moved its marks.
 void TfmRestoreMain::WriteKanyo(ZOZConnectDataModule& Database) {
+  const TUnbrokenWrite rowInHand;
   AnnounceWrite();
   TKanyoDBCtrl ctrl;
   ctrl.SetPath(FDataPath);
@@ -310,6 +334,8 @@ void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTall
   // the order nor the filter of the view depends on the two codes.
   const Integer count = ctrl.Count();
   for (Integer i = 0; i < count; ++i) {
+    // A termination signal stops the run between two slips, as an error would.
+    if (TerminationRequested()) throw ERepairStopped(u"stopped by a termination signal");
     const TSaGensen* source = ctrl.List(i);
     if (source == nullptr) continue;
     TSaGensen gensen(FKanyo.get());
@@ -341,6 +367,7 @@ void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBC
   // moment leaves no repaired slip without them, and one that cannot write them changes no
   // slip. A run ended between the line and the slip leaves a line whose slip still lacks its
   // codes, which the next run repairs and logs again.
+  const TUnbrokenWrite slipInHand;
   const Integer linesBefore = FLogList->Count();
   NoteOutcome(Gensen, OutcomeDone);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
@@ -362,6 +389,7 @@ void TfmRestoreMain::CountFailure(const TSaGensen& Gensen, const String& Outcome
 // header with it, before any slip is written) or rewrites the kept one, each later one is
 // appended. A line that cannot be written stops the run before its slip is written.
 void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome) {
+  const TUnbrokenWrite lineInHand;
   const Integer linesBefore = FLogList->Count();
   AddRestoreLogLine(Gensen, Outcome);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
@@ -386,6 +414,7 @@ void TfmRestoreMain::MarkLogUnfinished() {
 // The logs of the finished run; the next run replaces the employee log again. A mark that
 // cannot be removed only makes the next run keep this log too.
 void TfmRestoreMain::FinishLogs() {
+  const TUnbrokenWrite logsInHand;
   WriteRestoreLogs();
   if (!FLogMarked) return;
   AnnounceWrite();
@@ -404,7 +433,7 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
                    CutLogFile(FLogFile, EmployeeLogPath(), FLogPlaced, FLastLineStart);
   FLastLineStart = -1;
   FLoggedLines = cut ? Count : 0;
-  if (Count > 0) return;
+  if (Count > 0 || !FKeptLog.empty()) return;
   FLogFile.reset();
   DeleteFile(EmployeeLogPath());
 }
@@ -414,6 +443,7 @@ void TfmRestoreMain::TakeBackLogLines(Integer Count) {
 // write the client row stays as it was. The error that stopped the run is the one reported: a
 // further failure here only ends this saving.
 void TfmRestoreMain::SaveWrittenWork(ZOZConnectDataModule& Database) {
+  const TUnbrokenWrite workInHand;
   try {
     if (FKanyo->IsAlt() && FSlipWriteStarted) WriteKanyo(Database);
     if (ConsideredAnyone()) {
@@ -458,8 +488,11 @@ void TfmRestoreMain::WriteRestoreLogs() {
 void TfmRestoreMain::WriteEmployeeLog() {
   FLogFile.reset();
   FLogPlaced.reset();
+  String lines;
+  for (Integer i = FKeptLines; i < FLogList->Count(); ++i) lines += FLogList->Strings(i) + u"\r\n";
+  AnnounceWrite();
   TFileInformation placed;
-  ReplaceLogFile(*FLogList, EmployeeLogPath(), &placed);
+  ReplaceFileText(EmployeeLogPath(), FKeptLog + StringToAnsi(lines), &placed);
   FLogPlaced = placed;
   FLoggedLines = FLogList->Count();
   FLastLineStart = -1;

@@ -51,6 +51,8 @@ class TfmRestoreMain : public TssMainFmBase {
 
   // Whether the run began and an error stopped it before it finished with its logs.
   bool RunFailed() const { return FRunFailed; }
+  // Whether a termination signal stopped the run, its logs saved as after an error.
+  bool RunStopped() const { return FRunStopped; }
 
   // Called before each write of the run (the client row, a slip, a log, the log's unfinished
   // mark); empty in the program. A test sets it to stop the run at the write of its choice.
@@ -126,11 +128,13 @@ class TfmRestoreMain : public TssMainFmBase {
   std::optional<TFileInformation> FLogPlaced;
   // The municipality table's file, read anew for every employee.
   String FMunicipalityFile;
-  // How many lines at the head of FLogList an unfinished earlier run wrote.
+  // How many lines at the head of FLogList an unfinished earlier run wrote, and its log's bytes.
   Integer FKeptLines = 0;
+  AnsiString FKeptLog;
   // The unfinished mark is on disk.
   bool FLogMarked = false;
   // A slip's write was started, so the client row must take the marks it moved.
   bool FSlipWriteStarted = false;
   bool FRunFailed = false;
+  bool FRunStopped = false;
 };

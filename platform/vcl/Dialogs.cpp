@@ -50,8 +50,19 @@ constexpr Integer ButtonWidth = 75;
 constexpr Integer ButtonHeight = 23;
 constexpr Integer ButtonGap = 8;
 constexpr Integer IconSize = 32;
+// Room left on each side for a window manager's frame.
+constexpr Integer FrameAllowance = 16;
 
 }  // namespace
+
+Integer WidestDialogClient() { return Screen()->WorkAreaRect().Width() - 2 * FrameAllowance; }
+
+void WrapLabelWithin(TCustomLabel& label, Integer width) {
+  if (label.Width() <= width) return;
+  label.SetWidth(width);
+  label.SetWordWrap(true);
+  label.SetAutoSize(true);  // the height of the wrapped lines
+}
 
 Integer ShowMessageBox(const String& text, const String& caption, Cardinal flags) {
   TComponentPtr<TForm> box = MakeComponent<TForm>(nullptr, CreateNewForm);
@@ -80,6 +91,7 @@ Integer ShowMessageBox(const String& text, const String& caption, Cardinal flags
   label->SetLeft(textLeft);
   label->SetTop(Margin + 8);
   label->SetCaption(text);
+  WrapLabelWithin(*label, WidestDialogClient() - label->Left() - Margin);
   contentBottom = std::max(contentBottom, label->Top() + label->Height());
 
   std::vector<TBoxButton> kinds = ButtonsOf(flags);

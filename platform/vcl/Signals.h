@@ -3,9 +3,29 @@
 // process wherever it is (and a library the process loads may take them over and keep it
 // running). After TerminateOnSignals they only note the request and wake the backend's wait;
 // the application's message loop takes the request and terminates, which also ends every modal
-// loop, so the program leaves through its own way out.
+// loop, so the program leaves through its own way out. A program that waits where no signal
+// reaches its loop (in an open, a lock or a library call) can have itself ended after a grace
+// time by EndLingeringProcess, never in the middle of a TUnbrokenWrite.
+
+#include <chrono>
 
 // Installs the handlers of SIGTERM and SIGINT.
 void TerminateOnSignals();
 // Whether a signal asked for the end since the last call.
 bool TakeTerminationRequest();
+// Whether a signal asked for the end that nobody has taken yet; the request stays.
+bool TerminationRequested();
+
+// From now on, a request that the process has not ended by within Grace ends it with ExitCode,
+// as soon as no TUnbrokenWrite is open and without running anything more of the program. A
+// process whose loop took the request gets seven times Grace for its own way out.
+void EndLingeringProcess(std::chrono::milliseconds Grace, int ExitCode);
+
+// A write (or a group of writes) that a lingering process' end waits for; nests.
+class TUnbrokenWrite {
+ public:
+  TUnbrokenWrite();
+  ~TUnbrokenWrite();
+  TUnbrokenWrite(const TUnbrokenWrite&) = delete;
+  TUnbrokenWrite& operator=(const TUnbrokenWrite&) = delete;
+};

@@ -243,6 +243,37 @@ TEST_F(ssMsgDlgTest, TwelveButtonsAndALongMessageWidenTheDialog) {
                 }});
 }
 
+// On a screen of 1024 x 768 a message longer than the screen is wide wraps, so that the whole
+// dialog, its button and its error code stay on the screen, and the message stays whole.
+TEST_F(ssMsgDlgTest, AMessageWiderThanTheScreenWrapsAndKeepsButtonAndErrorCodeOnIt) {
+  TssMessageDialog message(nullptr);
+  message.SetButtons({dbkOk});
+  message.SetIconType(mtError);
+  message.SetSystemName(u"復旧ツール");
+  message.SetErrorCode(5);
+  const String text = u"データベース C:\\ZEL\\Data\\Zu2015\\0001\\00001\\Trn\\Y40DATA.KFB の表 SAGENSEN "
+                      u"は、復旧ツールが読み書きする形と異なります。15 列目は ADDRESS2 のはずですが、EXTRA です。";
+  message.SetMsg(text);
+  Run(message, {[&](TfmMDialog& dialog) {
+                  const TRect work = Screen()->WorkAreaRect();
+                  const TRect bounds = dialog.BoundsRect();
+                  EXPECT_GE(bounds.Left, work.Left);
+                  EXPECT_LE(bounds.Right, work.Right);
+                  const TssLabel* label = dialog.MsgLabel();
+                  EXPECT_EQ(label->Caption(), text);
+                  EXPECT_GT(label->Height(), 2 * label->Font()->Size()) << "more than one line";
+                  EXPECT_LE(label->Left() + label->Width(), dialog.ClientWidth());
+                  EXPECT_LE(label->Top() + label->Height(), dialog.ButtonPanel()->Top());
+                  const TssButton* ok = dialog.Button(dbkOk);
+                  EXPECT_LE(ok->Left() + ok->Width(), dialog.ClientWidth());
+                  const TssLabel* sub = dialog.SubMsgLabel();
+                  EXPECT_EQ(sub->Caption(), u"[復旧ツール] エラーコード：0005");
+                  EXPECT_GE(sub->Left(), 0);
+                  EXPECT_LE(sub->Left() + sub->Width(), dialog.ClientWidth());
+                  PressKey(&dialog, XK_Return);
+                }});
+}
+
 TEST_F(ssMsgDlgTest, ASubMessageMakesTheButtonPanelAndTheDialogHigher) {
   TssMessageDialog message(nullptr);
   message.SetMsg(u"一行");

@@ -63,16 +63,16 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID", database);
 
   const TRun run = RunTool();
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
   ASSERT_EQ(run.Summaries.size(), 1u);
   EXPECT_EQ(run.Summaries[0].SubMsg, u"[復旧ツール] エラーコード：0005");
   ExpectSound(database, "repaired");
   ExpectRepairedSlips(slipsBefore, database);
   const TRow client = Rows(u"KANYO", u"CD", database).at(u"1");
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV", database), u"2");
-  const std::string employeeLog = StringToUtf8(ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20}));
-  EXPECT_EQ(WindowsFileText(storage + u"\\Trn\\QBugLog1"), employeeLog);
+  const String employeeLog = ExpectedEmployeeLog(SampleConsidered());
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(storage + u"\\Trn\\QBugLog1"), employeeLog));
 
   ASSERT_EQ(session.CheckIn(), 0);
   EXPECT_FALSE(DirectoryExists(session.DataDir()));
@@ -85,7 +85,7 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   ASSERT_TRUE(members.contains("y40data.kfb"));
   ExpectSound(stored + u"\\Y40DATA.KFB", "checked in");
   ExpectRepairedSlips(slipsBefore, stored + u"\\Y40DATA.KFB");
-  EXPECT_EQ(WindowsFileText(stored + u"\\QBugLog1"), employeeLog);
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(stored + u"\\QBugLog1"), employeeLog));
 }
 
 // The tool guards its client from its start to its exit, while its form waits too; the main

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "foundation/ssPrcInf.h"
+#include "foundation/ssStrUty.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/rtl/Cp932.h"
@@ -138,28 +140,88 @@ inline std::optional<std::string> WindowsFileText(const String& windowsPath) {
   return StringToUtf8(AnsiToString(*bytes));
 }
 
-// The sample's employee log of a run that handled the given slips, by id.
-inline String ExpectedEmployeeLog(const std::set<Integer>& handled) {
-  const std::vector<std::pair<Integer, String>> lines = {
-      {1, u"001,000001,\"山田 太郎\",13101,13101,正常終了"},
-      {2, u"001,000002,佐藤　花子,14101,14100,正常終了"},
-      {3, u"001,000003,鈴木一郎,,,住所未入力"},
-      {4, u"001,000004,高橋次郎,,,住所未入力"},
-      {5, u"001,000005,田中三郎,,,住所不正"},
-      {6, u"001,000006,伊藤四郎,,,複数コード該当"},
-      {7, u"001,000007,渡辺五郎,,,住所不正"},
-      {15, u"002,000001,井上三子,27127,27100,正常終了"},
-      {16, u"002,000012,木村四郎,11201,11201,正常終了"},
-      {17, u"005,000003,林五郎,40344,40344,正常終了"},
-      {18, u"005,000004,清水六子,01101,01100,正常終了"},
-      {19, u"005,000005,山崎七郎,13103,13103,正常終了"},
-      {20, u"005,000006,森八子,26103,26100,正常終了"},
+// The considered slips of the sample that the run cannot repair, by id, with their outcome;
+// every other considered slip is one of SampleRepairedCodes.
+inline const std::map<Integer, String>& SampleUnrepairedOutcomes() {
+  static const std::map<Integer, String> outcomes = {
+      {3, u"住所未入力"}, {4, u"住所未入力"}, {5, u"住所不正"}, {6, u"複数コード該当"}, {7, u"住所不正"},
   };
+  return outcomes;
+}
+
+// The slips that a run of the sample considers: those it repairs and those it cannot.
+inline std::set<Integer> SampleConsidered() {
+  std::set<Integer> considered;
+  for (const auto& [id, outcome] : SampleUnrepairedOutcomes()) considered.insert(id);
+  for (const auto& [id, codes] : SampleRepairedCodes()) considered.insert(id);
+  return considered;
+}
+
+// The sample's employee log of a run that handled the given slips, by id: a line per slip in
+// the order of the run (department, then employee number).
+inline String ExpectedEmployeeLog(const std::set<Integer>& handled) {
+  std::vector<const TSampleEmployee*> employees;
+  for (const TSampleEmployee& e : SampleEmployees()) {
+    if (handled.contains(e.Id)) employees.push_back(&e);
+  }
+  std::sort(employees.begin(), employees.end(), [](const TSampleEmployee* a, const TSampleEmployee* b) {
+    return std::pair(a->BukaCd, a->StaffNo) < std::pair(b->BukaCd, b->StaffNo);
+  });
   String text = u"部課,社員番号,氏名,住所地コード,給報提出先コード,処理結果\r\n";
-  for (const auto& [id, line] : lines) {
-    if (handled.contains(id)) text += line + u"\r\n";
+  for (const TSampleEmployee* e : employees) {
+    TStringList line;
+    line.Add(IntToZeroPadStr(e->BukaCd, 3));
+    line.Add(IntToZeroPadStr(e->StaffNo, 6));
+    line.Add(e->Kanji);
+    const auto repaired = SampleRepairedCodes().find(e->Id);
+    if (repaired == SampleRepairedCodes().end()) {
+      line.Add(String());
+      line.Add(String());
+      line.Add(SampleUnrepairedOutcomes().at(e->Id));
+    } else {
+      line.Add(IntToZeroPadStr(repaired->second.first, 5));
+      line.Add(IntToZeroPadStr(repaired->second.second, 5));
+      line.Add(u"正常終了");
+    }
+    text += line.CommaText() + u"\r\n";
   }
   return text;
+}
+
+// The employee log as written against the expected one; a difference reads as the lines
+// themselves, the first that differs named, and never as escaped bytes.
+inline ::testing::AssertionResult SameEmployeeLog(const std::optional<std::string>& written, const String& expected) {
+  const std::string wanted = StringToUtf8(expected);
+  if (written == wanted) return ::testing::AssertionSuccess();
+  if (!written) return ::testing::AssertionFailure() << "no employee log was written; expected:\n" << wanted;
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find("\r\n", start);
+      split.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return split;
+  };
+  const std::vector<std::string> got = lines(*written);
+  const std::vector<std::string> want = lines(wanted);
+  std::size_t first = 0;
+  while (first < got.size() && first < want.size() && got[first] == want[first]) ++first;
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "the employee log differs from line " << first + 1 << " on\n  written:  "
+          << (first < got.size() ? got[first] : "(no more lines)") << "\n  expected: "
+          << (first < want.size() ? want[first] : "(no more lines)") << "\nwritten:\n";
+  for (const std::string& line : got) failure << "  " << line << "\n";
+  failure << "expected:\n";
+  for (const std::string& line : want) failure << "  " << line << "\n";
+  return failure;
+}
+
+// The boxes that a run showed, to tell why a run ended otherwise than expected.
+inline std::string BoxTexts(const TRun& run) {
+  std::string texts = "the boxes shown:";
+  for (const String& box : run.Boxes) texts += "\n  " + StringToUtf8(box);
+  return run.Boxes.empty() ? "no box was shown" : texts;
 }
 
 // The run log: its header and one line per run, each stamped within [from, to].

@@ -27,6 +27,7 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Signals.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
@@ -122,7 +123,7 @@ class RepairToolFaultTest : public RepairToolTest {
       if (*log == StringToUtf8(ExpectedEmployeeLog(handled))) break;
       handled.insert(id);
     }
-    EXPECT_EQ(*log, StringToUtf8(ExpectedEmployeeLog(handled))) << "a log of the run's first employees";
+    EXPECT_TRUE(SameEmployeeLog(log, ExpectedEmployeeLog(handled))) << "a log of the run's first employees";
     return {handled.begin(), handled.end()};
   }
 
@@ -388,7 +389,7 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
       EXPECT_FALSE(FileExists(SampleEmployeeLog));
       continue;
     }
-    EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog(c.Logged)));
+    EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(c.Logged)));
     const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
     ASSERT_TRUE(runLog);
     ExpectRunLog(*runLog, 1, from, to);
@@ -427,7 +428,7 @@ TEST_F(RepairToolFaultTest, OddTextInTheDatabaseReachesTheRecordsAndTheLogWithOn
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
 
   const TRun run = RunTool();
-  ASSERT_TRUE(run.Boxes.empty()) << StringToUtf8(run.Boxes[0]);
+  ASSERT_TRUE(run.Boxes.empty()) << BoxTexts(run);
   ASSERT_EQ(run.Summaries.size(), 1u);
   EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15, 16}));
   const String undecodable = Utf8ToString("\x96\xD8\x91\xBA\x8E\x6C\x98\x59");
@@ -577,6 +578,55 @@ TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSl
   }
 }
 
+// A termination signal during the run: the slip in hand is finished, then the run stops with
+// its logs saved as after an error (the unfinished mark kept, so the next run keeps the log),
+// no summary, and the exit code of a stopped run.
+TEST_F(RepairToolFaultTest, ATerminationSignalStopsTheRunAfterTheSlipInHand) {
+  struct sigaction before = {};
+  sigaction(SIGTERM, nullptr, &before);
+  auto restore = ScopeExit([&before] { sigaction(SIGTERM, &before, nullptr); });
+  TerminateOnSignals();
+  InstallSmallClient();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  // The first write is the line of the first employee.
+  TfmRestoreMain::BeforeWrite = [] {
+    if (!TerminationRequested()) raise(SIGTERM);
+  };
+  const String from = StampNow();
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+
+  EXPECT_EQ(run.ExitCode, recStopped);
+  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+  EXPECT_TRUE(run.Summaries.empty());
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1}));
+  EXPECT_EQ(LoggedEmployees(), (std::vector<Integer>{1}));
+  EXPECT_EQ(Marks(), MovedMarks);
+  EXPECT_TRUE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
+  ExpectRunLog(WindowsFileBytes(SampleRunLog).value_or(""), 1, from, StampNow());
+}
+
+// The employee log kept from an unfinished run stays byte for byte, whatever it holds (a NUL
+// inside, a lone lead byte, no line break at its end), in the log of every write of this run:
+// this run's lines follow it, each on a line of its own.
+TEST_F(RepairToolFaultTest, AKeptEmployeeLogKeepsEveryByte) {
+  InstallSmallClient();
+  const AnsiString kept = StringToAnsi(ExpectedEmployeeLog({1})) + std::string("x\0y\r\n", 5) + "\x81";
+  TSuiteInstallation::WriteFile(SampleEmployeeLog, kept);
+  TSuiteInstallation::WriteFile(String(SampleEmployeeLog) + u".unfinished", "");
+  std::vector<AnsiString> written;
+  TfmRestoreMain::BeforeWrite = [&written] { written.push_back(WindowsFileBytes(SampleEmployeeLog).value_or("")); };
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+  written.push_back(WindowsFileBytes(SampleEmployeeLog).value_or(""));
+
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  for (const AnsiString& log : written) ASSERT_EQ(log.substr(0, kept.size()), kept);
+  const std::size_t header = ExpectedEmployeeLog({}).size();
+  const String lines = ExpectedEmployeeLog(std::set<Integer>(SmallClient.begin(), SmallClient.end())).substr(header);
+  EXPECT_EQ(StringToUtf8(AnsiToString(written.back().substr(kept.size()))), StringToUtf8(u"\r\n" + lines));
+}
+
 // A folder where the one-tool-per-client lock belongs: the tool refuses to start, naming the
 // file and the cause, before it reads or writes anything of the client.
 TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
@@ -626,7 +676,19 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
          Execute(u"drop table SAGENSEN");
          return nullptr;
        },
-       named + u" に、復旧に必要な表がありません。"},
+       named + u" に、復旧に必要な表 SAGENSEN がありません。"},
+      {"the client table dropped",
+       [] {
+         Execute(u"drop table KANYO");
+         return nullptr;
+       },
+       named + u" に、復旧に必要な表 KANYO がありません。"},
+      {"the department table dropped",
+       [] {
+         Execute(u"drop table BUKA");
+         return nullptr;
+       },
+       named + u" に、復旧に必要な表 BUKA がありません。"},
       {"held by the system's engine in its own mode",
        [&] { return std::make_shared<TRowLockHolder>(LinuxPath(database), 1, THolder::SystemEngine); },
        named +
@@ -743,7 +805,7 @@ TEST_F(RepairToolFaultTest, ADamagedMunicipalityTableNeverGivesAWrongCode) {
 
     const TRun run = RunTool();
     if (c.Outcome) {
-      EXPECT_EQ(run.ExitCode, 0);
+      EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
       EXPECT_EQ(Rows(u"SAGENSEN", u"ID").at(u"2"), before.first.at(u"2"));
       const std::optional<std::string> log = WindowsFileText(SampleEmployeeLog);
       ASSERT_TRUE(log);
@@ -780,12 +842,14 @@ TEST_F(RepairToolFaultTest, ATableReplacedDuringTheRunIsCheckedBeforeItIsUsed) {
   ExpectEveryRepairLogged({1});
 }
 
-// A client's slip table whose columns are not at the places the run reads and writes them
-// stops the run before the first slip and before the client's marks, naming the database, the
-// table and the column.
-TEST_F(RepairToolFaultTest, ASlipTableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
-  const String named = u"データベース " + YearDatabasePath(ClientDataPath) +
-                       u" の表 SAGENSEN は、復旧ツールが読み書きする形と異なります。";
+// A client's slip table whose columns are not at the places the run reads and writes them, or a
+// client table without a column of the newest version, stops the run before the first slip and
+// before the client's marks, naming the database, the table and the column.
+TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
+  const auto named = [](const String& table) {
+    return u"データベース " + YearDatabasePath(ClientDataPath) + u" の表 " + table +
+           u" は、復旧ツールが読み書きする形と異なります。";
+  };
   struct TCase {
     const char* Name;
     std::vector<String> Statements;
@@ -793,11 +857,17 @@ TEST_F(RepairToolFaultTest, ASlipTableLaidOutOtherwiseStopsTheRunBeforeAnyWrite)
   };
   const std::vector<TCase> cases = {
       {"two code columns swapped", {u"alter table SAGENSEN alter column KYUHOTOWNCD position 16"},
-       u"16 列目は JUSHOTOWNCD のはずですが、KYUHOTOWNCD です。"},
-      {"a column missing", {u"alter table SAGENSEN drop ADDRESS2"}, u"列 ADDRESS2 がありません。"},
+       named(u"SAGENSEN") + u"16 列目は JUSHOTOWNCD のはずですが、KYUHOTOWNCD です。"},
+      {"a column missing", {u"alter table SAGENSEN drop ADDRESS2"}, named(u"SAGENSEN") + u"列 ADDRESS2 がありません。"},
       {"a column shifted",
        {u"alter table SAGENSEN add EXTRA varchar(10)", u"alter table SAGENSEN alter column EXTRA position 15"},
-       u"15 列目は ADDRESS2 のはずですが、EXTRA です。"},
+       named(u"SAGENSEN") + u"15 列目は ADDRESS2 のはずですが、EXTRA です。"},
+      // Read by name as an older table's, the client row would be written without its marks.
+      {"a later client column missing", {u"alter table KANYO drop SAMAXID"}, named(u"KANYO") + u"列 SAMAXID がありません。"},
+      {"a client mark missing", {u"alter table KANYO drop IS_CHANGE_SAGENSEN"},
+       named(u"KANYO") + u"列 IS_CHANGE_SAGENSEN がありません。"},
+      {"a first client column missing", {u"alter table KANYO drop ADDRESSKANA"},
+       named(u"KANYO") + u"列 ADDRESSKANA がありません。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -808,7 +878,7 @@ TEST_F(RepairToolFaultTest, ASlipTableLaidOutOtherwiseStopsTheRunBeforeAnyWrite)
 
     const TRun run = RunTool();
     ExpectStoppedBeforeAnyWrite(run, before);
-    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(named + c.Fault + u"."));
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Fault + u"."));
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
     EXPECT_FALSE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
   }
@@ -929,10 +999,10 @@ TEST_F(RepairToolFaultTest, APrefixWithBlanksOrClimbingNamesHoldsAWholeRun) {
     Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15)");
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
     const TRun run = RunTool();
-    EXPECT_TRUE(run.Boxes.empty());
+    EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
     EXPECT_EQ(run.Summaries.size(), 1u);
     EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
-    EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog({1, 2, 3, 15})));
+    EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog({1, 2, 3, 15})));
     EXPECT_TRUE(std::filesystem::exists(base / "made/the prefix/drive_c/ZEL/Zu2015/QBugLogKny"));
   }
 }
@@ -953,7 +1023,7 @@ TEST_F(RepairToolFaultTest, LinksOutOfThePrefixAreFollowedForFoldersAndNeverWrit
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
 
   const TRun run = RunTool();
-  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
   EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2, 15}));
   EXPECT_TRUE(std::filesystem::is_regular_file(outside / "client/Trn/QBugLog1"));
   EXPECT_EQ(FileContents(outside / "history"), history);

@@ -27,7 +27,9 @@
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/win/Library.h"
+#include "platform/libs/Zel3Fldr.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Registry.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/FixtureFiles.h"
@@ -51,6 +53,8 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
     TSampleBreak Broken;
     bool Running;
     String Message;
+    // A further break of the installation, when any.
+    std::function<void()> Also = nullptr;
   };
   const std::vector<TCase> cases = {
       {"not installed", TSampleBreak::NotInstalled, true,
@@ -60,12 +64,23 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
       {"not running", TSampleBreak::None, false, u"当ツールを利用するには、ＱＶ法定調書作成システムを起動してください。"},
       {"no TViVizev.ini", TSampleBreak::NoInterfaceIni, true, u"ＱＶ法定調書作成システム(平成２７年分)を起動してください。"},
       {"NENBUN 2016", TSampleBreak::NextYear, true, u"平成２７年分のデータを起動してください。"},
+      {"the suite's data folder set as a number", TSampleBreak::None, true,
+       u"ＱＶ法定調書作成システムのフォルダーの設定が壊れています。レジストリ "
+       u"HKEY_LOCAL_MACHINE\\Software\\ZEL\\Common の値 DataFolder "
+       u"が、フォルダー名の文字列ではありません。このコンピューターの管理者に、設定を直してもらってください。",
+       [] {
+         TRegistry registry;
+         registry.SetRootKey(HKEY_LOCAL_MACHINE);
+         ASSERT_TRUE(registry.OpenKey(Zel3FldrSettingsKey, true));
+         registry.WriteInteger(u"DataFolder", 1);
+       }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TSuiteInstallation suite;
     SetProgramFileName(String(SampleToolFile));
     AddSampleInstallation(c.Broken);
+    if (c.Also) c.Also();
     std::optional<TStandInProcess> mainApp;
     if (c.Running) {
       mainApp.emplace(suite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
@@ -146,8 +161,8 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   const TRun run = RunTool();
   const String to = StampNow();
 
-  EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(run.Boxes.empty());
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
   EXPECT_EQ(run.KanyoInfo, u"12345/001 株式会社 見本, 商事");
   EXPECT_FALSE(run.LeftOpen) << "the form closes at the end of its run";
   ASSERT_EQ(run.Summaries.size(), 1u);
@@ -167,8 +182,12 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
 
-  const std::set<Integer> considered = {1, 2, 3, 4, 5, 6, 7, 15, 16, 17, 18, 19, 20};
-  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog(considered)));
+  const std::set<Integer> considered = SampleConsidered();
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(considered)));
+  // A name with a blank is quoted, one with a full-width blank is not.
+  EXPECT_NE(WindowsFileText(SampleEmployeeLog).value_or("").find("\r\n001,000001,\"山田 太郎\",13101,13101,正常終了\r\n"
+                                                                  "001,000002,佐藤　花子,14101,14100,正常終了\r\n"),
+            std::string::npos);
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
@@ -260,7 +279,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   for (const auto& [id, row] : slipsAfter) {
     SCOPED_TRACE(StringToUtf8(id));
     const Integer key = StrToInt(id);
-    if (key == 1 || key == 2 || key == 15) {
+    if (key < 16 && SampleRepairedCodes().contains(key)) {
       EXPECT_EQ(Column(row, u"SAGENSEN", u"KYUHOTOWNCD"), IntToStr(SampleRepairedCodes().at(key).second));
     } else {
       EXPECT_EQ(row, slipsBefore.at(id));
@@ -269,25 +288,33 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   const TRow client = Rows(u"KANYO", u"CD").at(u"1");
   EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
   EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
-  const String stoppedLog = ExpectedEmployeeLog({1, 2, 3, 4, 5, 6, 7, 15});
-  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(stoppedLog));
+  // The run stops at slip 16, after the slips before it.
+  std::set<Integer> stopped;
+  std::set<Integer> rest;
+  for (Integer id : SampleConsidered()) (id < 16 ? stopped : rest).insert(id);
+  const String stoppedLog = ExpectedEmployeeLog(stopped);
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), stoppedLog));
   const std::optional<AnsiString> runLog = WindowsFileBytes(SampleRunLog);
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 
   Execute(u"alter table SAGENSEN drop constraint C_REPAIR_STOP");
   const TRun rerun = RunTool();
-  EXPECT_EQ(rerun.ExitCode, 0);
-  EXPECT_TRUE(rerun.Boxes.empty());
+  EXPECT_EQ(rerun.ExitCode, 0) << BoxTexts(rerun);
+  EXPECT_TRUE(rerun.Boxes.empty()) << BoxTexts(rerun);
   ExpectRepairedSlips(slipsBefore);
-  const String rerunLines =
-      ExpectedEmployeeLog({3, 4, 5, 6, 7, 16, 17, 18, 19, 20}).substr(ExpectedEmployeeLog({}).size());
-  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(stoppedLog + rerunLines));
+  // The rerun considers again the slips that the first could not repair.
+  std::set<Integer> rerunSlips = rest;
+  for (const auto& [id, outcome] : SampleUnrepairedOutcomes()) rerunSlips.insert(id);
+  const String rerunLines = ExpectedEmployeeLog(rerunSlips).substr(ExpectedEmployeeLog({}).size());
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), stoppedLog + rerunLines));
 
   // After a run that finished, the next one replaces the log.
   const TRun third = RunTool();
-  EXPECT_EQ(third.ExitCode, 0);
-  EXPECT_EQ(WindowsFileText(SampleEmployeeLog), StringToUtf8(ExpectedEmployeeLog({3, 4, 5, 6, 7})));
+  EXPECT_EQ(third.ExitCode, 0) << BoxTexts(third);
+  std::set<Integer> unrepaired;
+  for (const auto& [id, outcome] : SampleUnrepairedOutcomes()) unrepaired.insert(id);
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(unrepaired)));
 }
 
 }  // namespace

@@ -281,11 +281,12 @@ class TSaGensenColumnsTest : public TSaGensenDBCtrlTest {
 
   void InsertEveryColumn() {
     const std::map<Integer, TFieldValue> values = StoredValues();
-    ASSERT_EQ(values.size(), 195u);
+    const Integer columns = SaGensenColumns().Count();
+    ASSERT_EQ(static_cast<Integer>(values.size()), columns) << "a case above for each column of the column table";
     const auto module = Module();
     const auto query = module->CreateTmpQuery();
     query->Open(u"select * from SAGENSEN");
-    ASSERT_EQ(query->FieldCount(), 195);
+    ASSERT_EQ(query->FieldCount(), columns) << "the table of tests/fixtures/Y40DATA.sql as the column table";
     query->Append();
     for (const auto& [pos, value] : values) query->Fields(pos).SetValue(value);
     query->Post();
@@ -329,7 +330,7 @@ TEST_F(TSaGensenColumnsTest, EveryPositionReadsIntoItsPropertyAndIsWrittenBack) 
 
   const std::vector<TFieldValue> after = RowOf(RowId);
   ASSERT_EQ(after.size(), before.size());
-  for (Integer p = 0; p < 195; ++p) {
+  for (Integer p = 0; p < SaGensenColumns().Count(); ++p) {
     if (p == 1 || p == 10 || p == 110 || p == 111) continue;
     EXPECT_EQ(after[p], before[p]) << p;
   }

@@ -1,0 +1,30 @@
+#pragma once
+// The client database's tables as the repair reads and writes them. The slip table is read and
+// written by place: a SAGENSEN whose columns stand elsewhere (in another order, one missing, one
+// more in between) would take each value into the wrong column. The client row is read and
+// written by name, but a KANYO without a column is taken for an older version's table and
+// written without the later columns, its recalculation marks among them. So the run checks the
+// tables before its first write.
+
+#include <vector>
+
+#include "datamodel/Y4xFBConnect.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Types.h"
+
+RTL_EXCEPTION(ETableLayoutError, Exception);
+
+// The first column that Names, SAGENSEN's columns in table order, does not hold at its place,
+// as a sentence for the user; empty when every column is at its place. The repair writes every
+// column of the newest version, so a table of an earlier one lacks columns; columns after the
+// last are never read or written.
+String SlipLayoutFault(const std::vector<String>& Names);
+
+// The first column of the newest KANYO that Names, KANYO's columns, lacks, as a sentence for
+// the user; empty when none is missing. Order and further columns do not matter.
+String ClientLayoutFault(const std::vector<String>& Names);
+
+// ETableLayoutError naming the database file and the table when one of the tables that the
+// repair uses (SAGENSEN, KANYO, BUKA) is missing, or SAGENSEN or KANYO is laid out otherwise,
+// and the column.
+void CheckTableLayouts(ZOZConnectDataModule& Database);
