@@ -60,6 +60,8 @@ TBufferedWindow::TBufferedWindow(const TWindowParams& params)
   FillWhite(FSurface.get());
 }
 
+void TBufferedWindow::SetModalOwner(TBackendWindow* owner) { FModalOwner = owner; }
+
 void TBufferedWindow::SetBounds(const TRect& bounds) {
   const bool resized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
   FBounds = bounds;

@@ -2,9 +2,14 @@
 // The X11 backend: each window is an Xlib window showing its buffer (copied on Present and
 // on Expose), its caption in _NET_WM_NAME (UTF-8) and in WM_NAME (Latin-1, or compound text).
 // X input becomes raw events: buttons 4 and 5 are the wheel, keys give their keysym and
-// Latin-1 text, WM_DELETE_WINDOW is a close request. Popup windows are override-redirect;
-// dialogs are transient for their owner. When the connection is lost, PollEvent and WaitEvent
-// raise EDisplayLost.
+// Latin-1 text, WM_DELETE_WINDOW is a close request, _NET_WM_PING is answered. Popup windows
+// are override-redirect; dialogs and modal boxes are transient for their owner, a modal box
+// carries _NET_WM_STATE_MODAL. Every window tells the manager what it is: its size hints keep the
+// window itself where asked (static gravity; a fixed window's minimum and maximum are its
+// size), its frame's buttons (Motif hints) and type, the program's class, machine and process,
+// and one window group. A ConfigureNotify under a manager's frame is taken on the root. The
+// monitors are RandR's, the primary first. When the connection is lost, PollEvent and
+// WaitEvent raise EDisplayLost.
 
 #include <memory>
 #include <string>
