@@ -339,7 +339,9 @@ std::vector<TRect> TX11Backend::Monitors() const {
 }
 
 void TX11Backend::SetProcessProperties(::Window window) const {
+  // The program's name without its extension ("TQVBugRestore.exe" is "TQVBugRestore").
   std::string name = program_invocation_short_name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   std::string className = name;
   if (!className.empty()) className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
   XClassHint classHint{name.data(), className.data()};

@@ -278,7 +278,8 @@ TEST_F(X11BackendTest, AFixedModalBoxTellsTheManagerWhatItIs) {
 
   XClassHint classHint{};
   ASSERT_TRUE(XGetClassHint(other, boxWindow, &classHint));
-  EXPECT_STREQ(classHint.res_name, program_invocation_short_name);
+  EXPECT_STREQ(classHint.res_name, "vcl_tests");
+  EXPECT_STREQ(classHint.res_class, "Vcl_tests");
   XFree(classHint.res_name);
   XFree(classHint.res_class);
   EXPECT_EQ(Property(other, boxWindow, "_NET_WM_PID"), std::vector<long>{getpid()});
