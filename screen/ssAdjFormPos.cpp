@@ -1,6 +1,7 @@
 #include "screen/ssAdjFormPos.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -17,6 +18,15 @@ const TMonitor* TargetMonitor(const TCustomForm* Form, const TCustomForm* RefFor
     }
   }
   return screen->Monitors(0);
+}
+
+// Whether the corner box at left, top lies on the monitors; one that reaches beyond the
+// Integer range lies on none.
+bool CornerBoxOnMonitors(Int64 left, Int64 top) {
+  constexpr Int64 lowest = std::numeric_limits<Integer>::min();
+  constexpr Int64 highest = std::numeric_limits<Integer>::max() - CornerBox;
+  if (left < lowest || left > highest || top < lowest || top > highest) return false;
+  return RectOnMonitors(Bounds(static_cast<Integer>(left), static_cast<Integer>(top), CornerBox, CornerBox));
 }
 
 }  // namespace
@@ -39,9 +49,8 @@ bool RectOnMonitors(const TRect& R) {
 
 bool FormCornersVisible(const TCustomForm* Form) {
   if (Form->WindowState() == wsMaximized) return true;
-  const Integer right = Form->Left() + Form->Width();
-  return RectOnMonitors(Bounds(Form->Left(), Form->Top(), CornerBox, CornerBox)) ||
-         RectOnMonitors(Rect(right - CornerBox, Form->Top(), right, Form->Top() + CornerBox));
+  const Int64 right = static_cast<Int64>(Form->Left()) + Form->Width();
+  return CornerBoxOnMonitors(Form->Left(), Form->Top()) || CornerBoxOnMonitors(right - CornerBox, Form->Top());
 }
 
 void AdjustFormPos(TCustomForm* Form, const TCustomForm* RefForm) {

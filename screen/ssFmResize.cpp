@@ -16,6 +16,7 @@ namespace {
 
 constexpr Integer DesignWidth = 800;
 constexpr Integer FullDesignHeight = 600;
+constexpr Integer FarPlace = 1 << 24;
 constexpr Integer SmallScreenArea = 0x140000;  // 1280 x 1024
 constexpr char16_t SizeMemSection[] = u"FORMBASE";
 
@@ -690,8 +691,10 @@ void TssFormSizeMem::Get() {
   fwidth = ini.ReadInteger(SizeMemSection, u"Width", fwidth);
   // A damaged width would divide by zero in the zoom: it counts as none.
   if (fwidth <= 0) fwidth = -1;
-  ftop = ini.ReadInteger(SizeMemSection, u"Top", ftop);
-  fleft = ini.ReadInteger(SizeMemSection, u"Left", fleft);
+  // A place far beyond any screen (up to the Integer limits) would overflow the form's edges:
+  // it stays beyond the screens, where the form base's first display brings the form back.
+  ftop = std::clamp(ini.ReadInteger(SizeMemSection, u"Top", ftop), -FarPlace, FarPlace);
+  fleft = std::clamp(ini.ReadInteger(SizeMemSection, u"Left", fleft), -FarPlace, FarPlace);
   if (fwidth == 640 && AboveWinXP()) {
     fwidth = 800;
     Put();

@@ -1,9 +1,11 @@
 #include "platform/vcl/Fonts.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -285,4 +287,26 @@ bool FontAntialiased(HFONT font) {
 
 Integer CharacterWidth(HFONT font, char32_t character) {
   return (font ? font : GetStockFont(DEFAULT_GUI_FONT))->Width(character);
+}
+
+std::optional<std::string> JapaneseFace() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  std::optional<std::string> family;
+  FcChar8* name = nullptr;
+  if (fonts != nullptr && fonts->nfont > 0 && FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &name) == FcResultMatch) {
+    family = reinterpret_cast<const char*>(name);
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return family;
+}
+
+void WarnWithoutJapaneseFace() {
+  if (JapaneseFace()) return;
+  std::fputs("No installed font covers Japanese, so its text shows as boxes: install fonts-ipafont-gothic and "
+             "fonts-ipafont-mincho (or fonts-noto-cjk)\n",
+             stderr);
 }

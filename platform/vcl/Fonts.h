@@ -15,6 +15,7 @@
 // 12 pixels em. Glyph advances are whole pixels, so
 // IPAGothic gives a half-width character exactly half the width of a full-width one.
 
+#include <optional>
 #include <string>
 
 #include "platform/rtl/Types.h"
@@ -117,3 +118,9 @@ const PangoFontDescription* FontDescription(HFONT font);
 bool FontAntialiased(HFONT font);
 // The advance of one character (a code point) in pixels, cached per handle.
 Integer CharacterWidth(HFONT font, char32_t character);
+
+// An installed family (UTF-8) that covers Japanese, as fontconfig answers; none when the
+// machine has no such face, and every Japanese character would be a box.
+std::optional<std::string> JapaneseFace();
+// Says on the standard error, when there is no such face, which packages give one.
+void WarnWithoutJapaneseFace();

@@ -102,6 +102,14 @@ TRect CloseBoxRect(const TCustomForm* form) {
 }
 
 
+// The form a modal box is kept above: the active form, else the main form, while shown.
+TCustomForm* ModalOwnerOf(const TCustomForm* box) {
+  for (TCustomForm* form : {Screen()->ActiveForm(), Application()->MainForm()}) {
+    if (form != nullptr && form != box && form->Visible() && form->Window() != nullptr) return form;
+  }
+  return nullptr;
+}
+
 TFrameMetrics FrameMetrics(TFormBorderStyle style) {
   switch (style) {
     case bsNone: return {0, 0, 0};
@@ -296,7 +304,7 @@ void TCustomForm::ApplyPosition() {
     y = area.Top + (area.Height() - Height()) / 2;
   };
   switch (FPosition) {
-    case poScreenCenter: centreOver(Rect(0, 0, screen->Width(), screen->Height())); break;
+    case poScreenCenter: centreOver(screen->Monitors(0)->BoundsRect()); break;
     case poDesktopCenter: centreOver(screen->DesktopRect()); break;
     case poMainFormCenter:
     case poOwnerFormCenter: {
@@ -307,7 +315,7 @@ void TCustomForm::ApplyPosition() {
       if (reference != nullptr && reference != this) {
         centreOver(reference->BoundsRect());
       } else {
-        centreOver(Rect(0, 0, screen->Width(), screen->Height()));
+        centreOver(screen->Monitors(0)->BoundsRect());
       }
       break;
     }
@@ -335,8 +343,12 @@ TModalResult TCustomForm::ShowModal() {
   TCursor saveCursor = Screen()->Cursor();
   Screen()->SetCursor(crDefault);
   Integer saveCount = Screen()->CursorCount();
+  TCustomForm* owner = ModalOwnerOf(this);
   TTaskWindowList windows = DisableTaskWindows(0);
+  HandleNeeded();
+  FWindow->SetModalOwner(owner != nullptr ? owner->Window() : nullptr);
   auto restore = [&]() {
+    if (FWindow) FWindow->SetModalOwner(nullptr);
     Screen()->SetCursor(Screen()->CursorCount() == saveCount ? saveCursor : crDefault);
     EnableTaskWindows(windows);
     if (activeWindow != 0 && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
@@ -568,6 +580,11 @@ void TCustomForm::CreateWnd() {
   auto* ownerForm = dynamic_cast<TCustomForm*>(Owner());
   params.Kind = (FBorderStyle == bsDialog || ownerForm != nullptr) ? TWindowKind::Dialog : TWindowKind::Normal;
   params.Owner = ownerForm != nullptr ? ownerForm->Window() : nullptr;
+  TCreateParams style;
+  CreateParams(style);
+  params.Sizeable = (style.Style & WS_THICKFRAME) != 0;
+  params.MinimizeBox = (style.Style & WS_MINIMIZEBOX) != 0;
+  params.MaximizeBox = (style.Style & WS_MAXIMIZEBOX) != 0;
   FWindow = Backend().CreateWindow(params);
   FFrameDirty = true;
   FInvalid = ClientRect();

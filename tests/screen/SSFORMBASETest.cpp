@@ -124,6 +124,29 @@ TEST_F(FormBaseTest, AFormOpensAtTheRememberedWidthAndPlaceAndTheLastOneWritesTh
   EXPECT_TRUE(fs::exists(Prefix.DriveC() / "Zel" / "Tool" / "Repair_ss.ini"));
 }
 
+TEST_F(FormBaseTest, ARememberedPlaceOffEveryMonitorBringsTheFormBackOntoTheScreen) {
+  const struct {
+    const char* Name;
+    Integer Top;
+    Integer Left;
+  } cases[] = {
+      {"beyond the right edge", 40, 5000},
+      {"at the Integer limits", 2147483647, -2147483647 - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteSizeMem(800, c.Top, c.Left);
+    TTestMain* main = MakeForm<TTestMain>();
+    main->Show();
+    const TRect monitor = Screen()->Monitors(0)->BoundsRect();
+    const TPoint centred{(monitor.Width() - main->Width()) / 2, (monitor.Height() - main->Height()) / 2};
+    EXPECT_EQ(main->BoundsRect().TopLeft(), centred);
+    ResetApplication();
+    EXPECT_EQ(Stored(u"Top"), centred.Y) << "the place on the screen is remembered";
+    EXPECT_EQ(Stored(u"Left"), centred.X);
+  }
+}
+
 TEST_F(FormBaseTest, TheFirstFormWithoutMemoryIsCentredAndRemembers800) {
   TTestMain* main = MakeForm<TTestMain>();
   EXPECT_EQ(main->Top(), (1024 - 600) / 2);

@@ -1,7 +1,8 @@
 // The repair tool's program in a real window: started as a child process on the sample
 // installation under an X server of the test's own, "復旧開始" clicked and the summary confirmed
 // through X itself, the program's exit code and the repaired database checked afterwards; and
-// the program started without a usable display.
+// the program started without a usable display; and the windows under a window manager and on
+// two monitors.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,26 @@ namespace {
 
 using namespace fixtures;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A window's place and size on the screen (its own area, without a manager's frame).
+TRect WindowGeometry(const std::string& display, const std::string& id) {
+  std::istringstream shell(Output(display, "xdotool getwindowgeometry --shell " + id));
+  std::map<std::string, Integer> values;
+  for (std::string line; std::getline(shell, line);) {
+    if (const size_t equals = line.find('='); equals != std::string::npos) {
+      values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+    }
+  }
+  return Bounds(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// A property as xprop shows it ("name(type) = value").
+std::string WindowProperty(const std::string& display, const std::string& id, const std::string& name) {
+  return Output(display, "xprop -id " + id + " " + name);
+}
+
+TPoint Centre(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
 // The program installed in the sample installation, as the demo installs it.
 class RepairToolProgramTest : public ::testing::Test {
@@ -80,6 +102,26 @@ class RepairToolWindowTest : public RepairToolProgramTest {
 
   TXServer FServer;
 };
+
+// The program's windows under a window manager (openbox) on the test's X server.
+class RepairToolManagedTest : public RepairToolWindowTest {
+ protected:
+  void SetUp() override {
+    RepairToolWindowTest::SetUp();
+    if (IsSkipped()) return;
+    FManager = std::make_unique<TWindowManager>(FServer.Display());
+    ASSERT_TRUE(FManager->Running()) << "openbox manages the test's screen";
+  }
+  void TearDown() override { FManager.reset(); }
+
+  std::unique_ptr<TWindowManager> FManager;
+};
+
+// The form's place in the program's size memory.
+void RememberPlace(Integer top, Integer left) {
+  std::ofstream(MapWindowsPath(String(SampleToolFolder) + u"\\TQVBugRestore_ss.ini").Path)
+      << "[FORMBASE]\r\nWidth=800\r\nTop=" << top << "\r\nLeft=" << left << "\r\n";
+}
 
 // Without a usable display the program says so, naming the display, and ends at once, before
 // it takes its client: it neither runs on unseen nor keeps the client from the next start.
@@ -166,6 +208,121 @@ TEST_F(RepairToolWindowTest, ATerminationSignalEndsTheProgramEvenWhileItWaitsInA
   kill(tool->Pid(), SIGTERM);
   EXPECT_EQ(tool->WaitForExit(), std::optional<int>(recStopped));
   EXPECT_EQ(StoredCodes(), before);
+}
+
+// The run's error box stays above its form when the user clicks the form, and tells the
+// manager what it is: a modal box of the form, of this program and process.
+TEST_F(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheForm) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  std::filesystem::create_directory(MapWindowsPath(String(SampleEmployeeLog)).Path);
+  const std::string& display = FServer.Display();
+  const std::unique_ptr<TChild> tool = StartRepair();
+  ASSERT_TRUE(tool) << "the program started and its form opened";
+  const std::optional<std::string> form = FindWindow(display, "市町村コード　復旧ツール");
+  const std::optional<std::string> box = WaitForWindow(display, "TQVBugRestore");
+  ASSERT_TRUE(form && box) << "the error's box opened";
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "mousemove", "--window", *form, "10", "190", "click", "1"}));
+  std::this_thread::sleep_for(500ms);
+  const auto hex = [](const std::string& id) {
+    std::ostringstream text;
+    text << "0x" << std::hex << std::stoul(id);
+    return text.str();
+  };
+  const std::string stacking = Output(display, "xprop -root _NET_CLIENT_LIST_STACKING");
+  ASSERT_NE(stacking.find(hex(*form)), std::string::npos) << stacking;
+  EXPECT_GT(stacking.find(hex(*box)), stacking.find(hex(*form))) << "the box is above the form: " << stacking;
+
+  EXPECT_NE(WindowProperty(display, *box, "WM_TRANSIENT_FOR").find(hex(*form)), std::string::npos);
+  EXPECT_NE(WindowProperty(display, *box, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+  EXPECT_NE(WindowProperty(display, *box, "_NET_WM_PID").find("= " + std::to_string(tool->Pid())), std::string::npos);
+  EXPECT_NE(WindowProperty(display, *box, "WM_CLASS").find("\"TQVBugRestore\""), std::string::npos);
+  EXPECT_NE(WindowProperty(display, *form, "WM_HINTS").find("accepts input"), std::string::npos);
+  EXPECT_EQ(WindowProperty(display, *form, "WM_CLIENT_MACHINE").find("not found"), std::string::npos);
+}
+
+// Three starts in one prefix: each opens the form where the last left it, under the manager's
+// frame as without one.
+TEST_F(RepairToolManagedTest, ThreeStartsLeaveTheFormWhereTheFirstPutIt) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  std::optional<TPoint> first;
+  for (int start = 1; start <= 3; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
+    ASSERT_TRUE(pid);
+    TChild tool(*pid);
+    const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
+    ASSERT_TRUE(form);
+    std::this_thread::sleep_for(300ms);
+    const TPoint place = WindowGeometry(display, *form).TopLeft();
+    if (!first) first = place;
+    EXPECT_EQ(place, *first);
+    EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", *form, "key", "alt+F4"}));
+    EXPECT_EQ(tool.WaitForExit(), std::optional<int>(0));
+  }
+}
+
+// After the user resizes the form the summary still opens over it; the summary neither grows
+// nor offers to be maximised.
+TEST_F(RepairToolManagedTest, AfterAResizeTheSummaryOpensOverTheFormAndStaysItsSize) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
+  ASSERT_TRUE(pid);
+  TChild tool(*pid);
+  const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(RunOnDisplay(display, {"xdotool", "windowsize", "--sync", *form, "520", "330"}));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(ClickRestoreStart(display, *form));
+  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(summary);
+  std::this_thread::sleep_for(300ms);
+  const TRect formPlace = WindowGeometry(display, *form);
+  const TRect boxPlace = WindowGeometry(display, *summary);
+  EXPECT_LE(std::abs(Centre(formPlace).X - Centre(boxPlace).X), 4) << "form " << formPlace.Left << "," << formPlace.Top
+                                                                   << " box " << boxPlace.Left << "," << boxPlace.Top;
+  EXPECT_LE(std::abs(Centre(formPlace).Y - Centre(boxPlace).Y), 4);
+
+  const std::string actions = WindowProperty(display, *summary, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+  EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << actions;
+  RunOnDisplay(display, {"xdotool", "windowsize", *summary, "700", "500"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(WindowGeometry(display, *summary), boxPlace) << "the box keeps its size";
+}
+
+// On two monitors side by side (the left one primary) the form opens centred on the primary
+// one, also when its remembered place lies off every monitor or at the Integer limits.
+TEST_F(RepairToolProgramTest, OnTwoMonitorsTheFormOpensCentredOnThePrimaryOne) {
+  TXServer server("2048x768x24");
+  ASSERT_FALSE(server.Display().empty());
+  const std::string& display = server.Display();
+  ASSERT_TRUE(RunOnDisplay(display, {"xrandr", "--setmonitor", "left", "1024/270x768/200+0+0", "screen"}));
+  ASSERT_TRUE(RunOnDisplay(display, {"xrandr", "--setmonitor", "right", "1024/270x768/200+1024+0", "none"}));
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const struct {
+    const char* Name;
+    std::optional<std::pair<Integer, Integer>> Remembered;  // top, left
+  } cases[] = {
+      {"no place remembered", std::nullopt},
+      {"off every monitor", std::make_pair(100, 3000)},
+      {"at the Integer limits", std::make_pair(2147483647, -2147483647 - 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path memory = MapWindowsPath(String(SampleToolFolder) + u"\\TQVBugRestore_ss.ini").Path;
+    fs::remove(memory);
+    if (c.Remembered) RememberPlace(c.Remembered->first, c.Remembered->second);
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
+    ASSERT_TRUE(pid);
+    TChild tool(*pid);
+    const std::optional<std::string> form = WaitForWindow(display, "市町村コード　復旧ツール");
+    ASSERT_TRUE(form);
+    const TRect place = WindowGeometry(display, *form);
+    EXPECT_LE(std::abs(Centre(place).X - 512), 12) << place.Left << "," << place.Top;
+    EXPECT_LE(std::abs(Centre(place).Y - 384), 16) << place.Left << "," << place.Top;
+  }
 }
 
 }  // namespace

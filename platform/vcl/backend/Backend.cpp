@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/backend/HeadlessBackend.h"
 #include "platform/vcl/backend/X11Backend.h"
 
@@ -31,7 +32,9 @@ std::unique_ptr<TBackend> DefaultBackend() {
   if (DefaultKind() == TDefaultBackend::dbHeadless) return CreateHeadlessBackend();
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == '\0') throw EBackendError(u"No X display: DISPLAY is not set");
-  return CreateX11Backend(display);
+  std::unique_ptr<TBackend> backend = CreateX11Backend(display);
+  WarnWithoutJapaneseFace();
+  return backend;
 }
 
 // The read and write ends of the wake pipe; made on first use, never closed.
@@ -59,6 +62,8 @@ TBufferedWindow::TBufferedWindow(const TWindowParams& params)
       FOwner(params.Owner) {
   FillWhite(FSurface.get());
 }
+
+void TBufferedWindow::SetModalOwner(TBackendWindow* owner) { FModalOwner = owner; }
 
 void TBufferedWindow::SetBounds(const TRect& bounds) {
   const bool resized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();

@@ -36,6 +36,10 @@ struct TWindowParams {
   String Caption;
   TWindowKind Kind = TWindowKind::Normal;
   class TBackendWindow* Owner = nullptr;
+  // What the user may do with the frame: resize the window, minimise or maximise it.
+  bool Sizeable = true;
+  bool MinimizeBox = true;
+  bool MaximizeBox = true;
 };
 
 enum class TRawEventKind {
@@ -121,6 +125,9 @@ class TBackendWindow {
   virtual TSurfacePtr Capture() const = 0;
   // The text input of the window's focused control; a backend without input methods ignores it.
   virtual void SetTextInput(const TTextInput&) {}
+  // Makes the window, while hidden, a modal box kept above owner when next shown; nullptr
+  // makes it an ordinary window of its creation's owner again.
+  virtual void SetModalOwner(TBackendWindow* owner) = 0;
 };
 
 class TBackend {
@@ -139,7 +146,8 @@ class TBackend {
   // Queues an event as if it came from the machine (after those already queued).
   virtual void InjectEvent(const TRawEvent& event) = 0;
 
-  // The screen and its monitors (at least one; the first is the primary).
+  // The screen (the primary monitor's size) and the monitors (at least one; the first is the
+  // primary).
   virtual TSize ScreenSize() const = 0;
   virtual std::vector<TRect> Monitors() const = 0;
   virtual TPoint CursorPos() const = 0;
@@ -170,8 +178,11 @@ class TBufferedWindow : public TBackendWindow {
   bool Visible() const override { return FVisible; }
   const String& Caption() const override { return FCaption; }
   void SetCaption(const String& caption) override { FCaption = caption; }
+  void SetModalOwner(TBackendWindow* owner) override;
   TWindowKind Kind() const { return FKind; }
-  TBackendWindow* Owner() const { return FOwner; }
+  // The window it is kept above: the modal owner while it has one, else the creation's.
+  TBackendWindow* Owner() const { return FModalOwner != nullptr ? FModalOwner : FOwner; }
+  bool Modal() const { return FModalOwner != nullptr; }
 
  protected:
   void SetVisible(bool value) { FVisible = value; }
@@ -182,6 +193,7 @@ class TBufferedWindow : public TBackendWindow {
   String FCaption;
   TWindowKind FKind;
   TBackendWindow* FOwner;
+  TBackendWindow* FModalOwner = nullptr;
   bool FVisible = false;
 };
 

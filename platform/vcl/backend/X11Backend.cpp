@@ -1,17 +1,23 @@
 #include "platform/vcl/backend/X11Backend.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <cairo-xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include "platform/rtl/MessagePump.h"
@@ -36,6 +42,7 @@ class TX11Window : public TBufferedWindow {
   void Activate() override;
   TSurfacePtr Capture() const override;
   void SetTextInput(const TTextInput& input) override;
+  void SetModalOwner(TBackendWindow* owner) override;
 
   ::Window Handle() const { return FWindow; }
   // The window manager placed or sized the window.
@@ -43,10 +50,13 @@ class TX11Window : public TBufferedWindow {
 
  private:
   void SetSizeHints();
+  void SetOwnerHints();
+  void SetFrameHints(const TWindowParams& params);
 
   TX11Backend& FBackend;
   Display* FDisplay;
   ::Window FWindow;
+  bool FSizeable;
 };
 
 class TX11Backend : public TBackend {
@@ -56,14 +66,18 @@ class TX11Backend : public TBackend {
         FInputMethod(std::make_unique<TX11InputMethod>(display)),
         FSelections(std::make_unique<TX11Selections>(display)) {
     FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    FPing = XInternAtom(display, "_NET_WM_PING", False);
     FProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     FNetWmName = XInternAtom(display, "_NET_WM_NAME", False);
     FUtf8String = XInternAtom(display, "UTF8_STRING", False);
+    FLeader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    SetProcessProperties(FLeader);
     XSetIOErrorExitHandler(display, DisplayLost, this);
   }
   ~TX11Backend() override {
     FSelections.reset();
     FInputMethod.reset();
+    XDestroyWindow(FDisplay, FLeader);
     XCloseDisplay(FDisplay);
   }
 
@@ -96,14 +110,11 @@ class TX11Backend : public TBackend {
   void InjectEvent(const TRawEvent& event) override { FQueue.push_back(event); }
 
   TSize ScreenSize() const override {
-    const int screen = DefaultScreen(FDisplay);
-    return {DisplayWidth(FDisplay, screen), DisplayHeight(FDisplay, screen)};
+    const TRect primary = Monitors().front();
+    return {primary.Width(), primary.Height()};
   }
 
-  std::vector<TRect> Monitors() const override {
-    const TSize size = ScreenSize();
-    return {Bounds(0, 0, size.cx, size.cy)};
-  }
+  std::vector<TRect> Monitors() const override;
 
   TPoint CursorPos() const override {
     ::Window root = 0, child = 0;
@@ -151,6 +162,11 @@ class TX11Backend : public TBackend {
   // The connection to the display is gone.
   bool Lost() const { return FLost; }
   Atom DeleteWindowAtom() const { return FDeleteWindow; }
+  Atom PingAtom() const { return FPing; }
+  ::Window Leader() const { return FLeader; }
+  Atom Intern(const char* name) const { return XInternAtom(FDisplay, name, False); }
+  // The program's name, class, machine and process id, as ICCCM and EWMH have them.
+  void SetProcessProperties(::Window window) const;
   Atom NetWmName() const { return FNetWmName; }
   Atom Utf8String() const { return FUtf8String; }
 
@@ -179,14 +195,19 @@ class TX11Backend : public TBackend {
   void Translate();
   void TranslateButton(const XButtonEvent& x, TX11Window* window);
   void TranslateKey(XKeyEvent& x, TX11Window* window);
+  void TranslateConfigure(const XConfigureEvent& x, TX11Window* window);
+  void TranslateClientMessage(XClientMessageEvent& x, TX11Window* window);
 
   Display* FDisplay;
   String FName = Utf8ToString(DisplayString(FDisplay));
   bool FLost = false;
   Atom FDeleteWindow;
+  Atom FPing;
   Atom FProtocols;
   Atom FNetWmName;
   Atom FUtf8String;
+  // The unmapped window that leads the program's window group.
+  ::Window FLeader;
   std::map<::Window, TX11Window*> FWindows;
   std::deque<TRawEvent> FQueue;
   std::unique_ptr<TX11InputMethod> FInputMethod;
@@ -291,26 +312,88 @@ void TX11Backend::Translate() {
       FInputMethod->SetFocus(window->Handle(), false);
       FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
       break;
-    case ConfigureNotify: {
-      const TRect bounds = Bounds(x.xconfigure.x, x.xconfigure.y, x.xconfigure.width, x.xconfigure.height);
-      if (bounds == window->Bounds()) break;
-      window->Configured(bounds);
-      TRawEvent event = EventFor(TRawEventKind::Configure, window);
-      event.Area = bounds;
-      FQueue.push_back(event);
-      break;
-    }
-    case ClientMessage:
-      if (x.xclient.message_type == FProtocols && static_cast<Atom>(x.xclient.data.l[0]) == FDeleteWindow) {
-        FQueue.push_back(EventFor(TRawEventKind::CloseRequest, window));
-      }
-      break;
+    case ConfigureNotify: TranslateConfigure(x.xconfigure, window); break;
+    case ClientMessage: TranslateClientMessage(x.xclient, window); break;
     default: break;
   }
 }
 
+void TX11Backend::TranslateConfigure(const XConfigureEvent& x, TX11Window* window) {
+  TPoint origin{x.x, x.y};
+  // A real event under a manager's frame is relative to the frame; a synthetic one is on the
+  // root already.
+  if (!x.send_event) {
+    ::Window child = 0;
+    XTranslateCoordinates(FDisplay, x.window, DefaultRootWindow(FDisplay), 0, 0, &origin.X, &origin.Y, &child);
+  }
+  const TRect bounds = Bounds(origin.X, origin.Y, x.width, x.height);
+  if (bounds == window->Bounds()) return;
+  window->Configured(bounds);
+  TRawEvent event = EventFor(TRawEventKind::Configure, window);
+  event.Area = bounds;
+  FQueue.push_back(event);
+}
+
+void TX11Backend::TranslateClientMessage(XClientMessageEvent& x, TX11Window* window) {
+  if (x.message_type != FProtocols) return;
+  const auto protocol = static_cast<Atom>(x.data.l[0]);
+  if (protocol == FDeleteWindow) {
+    FQueue.push_back(EventFor(TRawEventKind::CloseRequest, window));
+    return;
+  }
+  if (protocol != FPing) return;
+  // The manager asks whether the program still answers: the event goes back to the root.
+  const ::Window root = DefaultRootWindow(FDisplay);
+  x.window = root;
+  XSendEvent(FDisplay, root, False, SubstructureNotifyMask | SubstructureRedirectMask, reinterpret_cast<XEvent*>(&x));
+  XFlush(FDisplay);
+}
+
+std::vector<TRect> TX11Backend::Monitors() const {
+  const ::Window root = DefaultRootWindow(FDisplay);
+  std::vector<TRect> monitors;
+  int eventBase = 0;
+  int errorBase = 0;
+  int count = 0;
+  XRRMonitorInfo* info =
+      XRRQueryExtension(FDisplay, &eventBase, &errorBase) ? XRRGetMonitors(FDisplay, root, True, &count) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    const TRect bounds = Bounds(info[i].x, info[i].y, info[i].width, info[i].height);
+    if (info[i].primary) {
+      monitors.insert(monitors.begin(), bounds);
+    } else {
+      monitors.push_back(bounds);
+    }
+  }
+  if (info != nullptr) XRRFreeMonitors(info);
+  if (!monitors.empty()) return monitors;
+  const int screen = DefaultScreen(FDisplay);
+  return {Bounds(0, 0, DisplayWidth(FDisplay, screen), DisplayHeight(FDisplay, screen))};
+}
+
+void TX11Backend::SetProcessProperties(::Window window) const {
+  // The program's name without its extension ("TQVBugRestore.exe" is "TQVBugRestore").
+  std::string name = program_invocation_short_name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  std::string className = name;
+  if (!className.empty()) className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  XClassHint classHint{name.data(), className.data()};
+  XSetClassHint(FDisplay, window, &classHint);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  char* hosts[] = {host};
+  XTextProperty machine{};
+  if (XStringListToTextProperty(hosts, 1, &machine) != 0) {
+    XSetWMClientMachine(FDisplay, window, &machine);
+    XFree(machine.value);
+  }
+  const long pid = getpid();
+  XChangeProperty(FDisplay, window, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
 TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
-    : TBufferedWindow(params), FBackend(backend), FDisplay(backend.XDisplay()) {
+    : TBufferedWindow(params), FBackend(backend), FDisplay(backend.XDisplay()), FSizeable(params.Sizeable) {
   const int screen = DefaultScreen(FDisplay);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = WhitePixel(FDisplay, screen);
@@ -322,15 +405,73 @@ TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
                           static_cast<unsigned>(std::max(1, bounds.Width())),
                           static_cast<unsigned>(std::max(1, bounds.Height())), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixel | CWOverrideRedirect | CWEventMask, &attributes);
-  Atom protocols[] = {backend.DeleteWindowAtom()};
-  XSetWMProtocols(FDisplay, FWindow, protocols, 1);
-  if (params.Kind == TWindowKind::Dialog && params.Owner) {
-    XSetTransientForHint(FDisplay, FWindow, static_cast<TX11Window*>(params.Owner)->Handle());
-  }
+  Atom protocols[] = {backend.DeleteWindowAtom(), backend.PingAtom()};
+  XSetWMProtocols(FDisplay, FWindow, protocols, 2);
+  backend.SetProcessProperties(FWindow);
+  XWMHints* hints = XAllocWMHints();
+  hints->flags = InputHint | StateHint | WindowGroupHint;
+  hints->input = True;
+  hints->initial_state = NormalState;
+  hints->window_group = backend.Leader();
+  XSetWMHints(FDisplay, FWindow, hints);
+  XFree(hints);
+  if (params.Kind != TWindowKind::Popup) SetFrameHints(params);
+  SetOwnerHints();
   SetSizeHints();
   SetCaption(params.Caption);
   // Lists and menus take no text.
   if (params.Kind != TWindowKind::Popup) backend.InputMethod().AddWindow(FWindow);
+}
+
+// The manager's frame as the border icons have it (the Motif hints), and the window's type.
+void TX11Window::SetFrameHints(const TWindowParams& params) {
+  enum : long { FuncResize = 2, FuncMove = 4, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
+  enum : long { DecorBorder = 2, DecorResize = 4, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64 };
+  long functions = FuncMove | FuncClose;
+  long decorations = DecorBorder | DecorTitle | DecorMenu;
+  if (params.Sizeable) {
+    functions |= FuncResize;
+    decorations |= DecorResize;
+  }
+  if (params.MinimizeBox) {
+    functions |= FuncMinimize;
+    decorations |= DecorMinimize;
+  }
+  if (params.MaximizeBox) {
+    functions |= FuncMaximize;
+    decorations |= DecorMaximize;
+  }
+  const long motif[] = {1 | 2, functions, decorations, 0, 0};  // flags: functions, decorations
+  const Atom motifHints = FBackend.Intern("_MOTIF_WM_HINTS");
+  XChangeProperty(FDisplay, FWindow, motifHints, motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  const Atom type = FBackend.Intern(Kind() == TWindowKind::Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                  : "_NET_WM_WINDOW_TYPE_NORMAL");
+  XChangeProperty(FDisplay, FWindow, FBackend.Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+}
+
+void TX11Window::SetOwnerHints() {
+  auto* owner = static_cast<TX11Window*>(Modal() || Kind() == TWindowKind::Dialog ? Owner() : nullptr);
+  if (owner != nullptr) {
+    XSetTransientForHint(FDisplay, FWindow, owner->Handle());
+  } else {
+    XDeleteProperty(FDisplay, FWindow, XA_WM_TRANSIENT_FOR);
+  }
+  const Atom state = FBackend.Intern("_NET_WM_STATE");
+  if (Modal()) {
+    const Atom modal = FBackend.Intern("_NET_WM_STATE_MODAL");
+    XChangeProperty(FDisplay, FWindow, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal),
+                    1);
+  } else {
+    XDeleteProperty(FDisplay, FWindow, state);
+  }
+}
+
+void TX11Window::SetModalOwner(TBackendWindow* owner) {
+  TBufferedWindow::SetModalOwner(owner);
+  SetOwnerHints();
+  XFlush(FDisplay);
 }
 
 TX11Window::~TX11Window() {
@@ -343,11 +484,18 @@ TX11Window::~TX11Window() {
 void TX11Window::SetSizeHints() {
   XSizeHints* hints = XAllocSizeHints();
   const TRect bounds = Bounds();
-  hints->flags = USPosition | USSize | PPosition | PSize;
+  // Static gravity: the manager puts the window itself, not its frame, where asked.
+  hints->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
   hints->x = bounds.Left;
   hints->y = bounds.Top;
   hints->width = bounds.Width();
   hints->height = bounds.Height();
+  hints->win_gravity = StaticGravity;
+  if (!FSizeable) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = bounds.Width();
+    hints->min_height = hints->max_height = bounds.Height();
+  }
   XSetWMNormalHints(FDisplay, FWindow, hints);
   XFree(hints);
 }

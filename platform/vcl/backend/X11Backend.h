@@ -3,9 +3,14 @@
 // on Expose), its caption in _NET_WM_NAME (UTF-8) and in WM_NAME (Latin-1, or compound text).
 // X input becomes raw events: buttons 4 and 5 are the wheel, keys pass the input method first
 // (X11InputMethod.h) and give their keysym and text or the text it commits, WM_DELETE_WINDOW is
-// a close request. The selections are X's CLIPBOARD and PRIMARY (X11Selection.h); the input
-// method's switch is its own (InputMethodSwitch.h). Popup windows are override-redirect and take
-// no text; dialogs are transient for their owner. When the connection is lost, PollEvent and
+// a close request, _NET_WM_PING is answered. The selections are X's CLIPBOARD and PRIMARY
+// (X11Selection.h); the input method's switch is its own (InputMethodSwitch.h). Popup windows
+// are override-redirect and take no text; dialogs and modal boxes are transient for their owner,
+// a modal box carries _NET_WM_STATE_MODAL. Every window tells the manager what it is: its size
+// hints keep the window itself where asked (static gravity; a fixed window's minimum and maximum
+// are its size), its frame's buttons (Motif hints) and type, the program's class, machine and
+// process, and one window group. A ConfigureNotify under a manager's frame is taken on the root.
+// The monitors are RandR's, the primary first. When the connection is lost, PollEvent and
 // WaitEvent raise EDisplayLost.
 
 #include <memory>

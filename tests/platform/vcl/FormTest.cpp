@@ -88,12 +88,18 @@ TEST_F(FormTest, ShowModalReturnsTheModalResultOfTheClickedButton) {
   TButton* ok = NewButton(dialog, u"OK", mrOk, 10);
   NewButton(dialog, u"キャンセル", mrCancel, 100);
   bool mainDisabledMeanwhile = false;
-  ok->OnClick = [&](TObject*) { mainDisabledMeanwhile = !IsWindowEnabled(main->Handle()); };
+  TBackendWindow* keptAbove = nullptr;
+  ok->OnClick = [&](TObject*) {
+    mainDisabledMeanwhile = !IsWindowEnabled(main->Handle());
+    keptAbove = static_cast<TBufferedWindow*>(dialog->Window())->Owner();
+  };
 
   dialog->HandleNeeded();
   Click(dialog, Centre(ok));
   EXPECT_EQ(dialog->ShowModal(), mrOk);
   EXPECT_TRUE(mainDisabledMeanwhile);
+  EXPECT_EQ(keptAbove, main->Window()) << "a box without an owning form is kept above the active form";
+  EXPECT_FALSE(static_cast<TBufferedWindow*>(dialog->Window())->Modal());
   EXPECT_FALSE(dialog->Visible());
   EXPECT_TRUE(IsWindowEnabled(main->Handle()));
   EXPECT_EQ(GetActiveWindow(), main->Handle());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +109,27 @@ TEST(FontTest, WindowsFacesMapToInstalledFaces) {
   for (const TCase& c : cases) {
     EXPECT_EQ(MapFontFace(c.Face, SHIFTJIS_CHARSET, c.Pitch), c.Family) << StringToUtf8(c.Face);
   }
+}
+
+// A machine without a face for Japanese is told which packages give one; the child process
+// sees no fonts at all.
+TEST(FontTest, WithoutAJapaneseFaceTheLayerSaysWhatToInstall) {
+  ASSERT_TRUE(JapaneseFace());
+  EXPECT_EQ(JapaneseFace()->rfind("IPA", 0), 0u) << *JapaneseFace();
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("no-fonts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  std::ofstream(empty / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << empty.string()
+                                      << "</dir><cachedir>" << empty.string() << "</cachedir></fontconfig>\n";
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);
+        FcInitReinitialize();
+        const bool none = !JapaneseFace();
+        WarnWithoutJapaneseFace();
+        std::exit(none ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "install fonts-ipafont-gothic and fonts-ipafont-mincho");
+  std::filesystem::remove_all(empty);
 }
 
 TEST(FontTest, GothicHalfWidthIsHalfTheFullWidth) {

@@ -67,6 +67,40 @@ class X11BackendTest : public ::testing::Test {
   std::unique_ptr<TBackend> FBackend;
 };
 
+// The top-level window with this WM_NAME, 0 for none.
+::Window NamedWindow(Display* display, const std::string& wanted) {
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  ::Window found = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (std::string(name) == wanted) found = children[i];
+      XFree(name);
+    }
+  }
+  XFree(children);
+  return found;
+}
+
+// The 32-bit items of a window's property (empty when it has none).
+std::vector<long> Property(Display* display, ::Window window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, AnyPropertyType, &type,
+                         &format, &items, &after, &data) == Success && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + items);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
 TEST_F(X11BackendTest, ShowsTheBufferAndDeliversAClick) {
   EXPECT_EQ(FBackend->Name(), "x11");
   EXPECT_EQ(FBackend->ScreenSize(), (TSize{1024, 768}));
@@ -115,19 +149,7 @@ TEST_F(X11BackendTest, WindowManagersCloseRequestArrives) {
   // What a window manager sends when the user closes the window.
   Display* other = XOpenDisplay(FServer.Display().c_str());
   ASSERT_NE(other, nullptr);
-  ::Window root = 0, parent = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(other, DefaultRootWindow(other), &root, &parent, &children, &count);
-  ::Window target = 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    char* name = nullptr;
-    if (XFetchName(other, children[i], &name) && name) {
-      if (std::string(name) == "close-me") target = children[i];
-      XFree(name);
-    }
-  }
-  XFree(children);
+  const ::Window target = NamedWindow(other, "close-me");
   ASSERT_NE(target, 0u);
   XEvent message{};
   message.xclient.type = ClientMessage;
@@ -213,6 +235,132 @@ TEST_F(X11BackendTest, ACaptionReadsRightFromBothNameProperties) {
     EXPECT_EQ(names[0].WmNameType, c.WmNameType);
   }
   XCloseDisplay(other);
+}
+
+// What a manager reads of a fixed box and its owner: the size it must keep, that the client
+// (not the frame) goes where asked, no resize or maximise, the dialog type, the process, the
+// window group, and the modal state only while the box is modal.
+TEST_F(X11BackendTest, AFixedModalBoxTellsTheManagerWhatItIs) {
+  auto form = ShownWindow(Bounds(100, 100, 300, 200), u"form");
+  TWindowParams params;
+  params.Bounds = Bounds(150, 150, 180, 90);
+  params.Caption = u"box";
+  params.Kind = TWindowKind::Dialog;
+  params.Sizeable = false;
+  params.MinimizeBox = false;
+  params.MaximizeBox = false;
+  auto box = FBackend->CreateWindow(params);
+  box->SetModalOwner(form.get());
+  box->Capture();  // a round trip: the server has the properties now
+  Display* other = XOpenDisplay(FServer.Display().c_str());
+  ASSERT_NE(other, nullptr);
+  const ::Window formWindow = NamedWindow(other, "form");
+  const ::Window boxWindow = NamedWindow(other, "box");
+  ASSERT_NE(boxWindow, 0u);
+
+  XSizeHints size{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(other, boxWindow, &size, &supplied));
+  EXPECT_TRUE(size.flags & PWinGravity);
+  EXPECT_EQ(size.win_gravity, StaticGravity);
+  ASSERT_TRUE((size.flags & PMinSize) && (size.flags & PMaxSize));
+  EXPECT_EQ(std::make_pair(size.min_width, size.min_height), std::make_pair(180, 90));
+  EXPECT_EQ(std::make_pair(size.max_width, size.max_height), std::make_pair(180, 90));
+  XGetWMNormalHints(other, formWindow, &size, &supplied);
+  EXPECT_FALSE(size.flags & PMaxSize) << "a sizeable window has no maximum";
+
+  const std::vector<long> motif = Property(other, boxWindow, "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5u);
+  constexpr long resize = 2, minimize = 8, maximize = 16, close = 32;
+  EXPECT_EQ(motif[1] & (resize | minimize | maximize | close), close);
+  EXPECT_EQ(Property(other, boxWindow, "_NET_WM_WINDOW_TYPE"),
+            std::vector<long>{static_cast<long>(XInternAtom(other, "_NET_WM_WINDOW_TYPE_DIALOG", False))});
+  EXPECT_EQ(Property(other, formWindow, "_NET_WM_WINDOW_TYPE"),
+            std::vector<long>{static_cast<long>(XInternAtom(other, "_NET_WM_WINDOW_TYPE_NORMAL", False))});
+
+  XClassHint classHint{};
+  ASSERT_TRUE(XGetClassHint(other, boxWindow, &classHint));
+  EXPECT_STREQ(classHint.res_name, "vcl_tests");
+  EXPECT_STREQ(classHint.res_class, "Vcl_tests");
+  XFree(classHint.res_name);
+  XFree(classHint.res_class);
+  EXPECT_EQ(Property(other, boxWindow, "_NET_WM_PID"), std::vector<long>{getpid()});
+  XTextProperty machine{};
+  EXPECT_TRUE(XGetWMClientMachine(other, boxWindow, &machine));
+  XFree(machine.value);
+  XWMHints* boxHints = XGetWMHints(other, boxWindow);
+  XWMHints* formHints = XGetWMHints(other, formWindow);
+  ASSERT_TRUE(boxHints && formHints);
+  EXPECT_TRUE((boxHints->flags & InputHint) && boxHints->input);
+  ASSERT_TRUE((boxHints->flags & WindowGroupHint) && (formHints->flags & WindowGroupHint));
+  EXPECT_EQ(boxHints->window_group, formHints->window_group);
+  XFree(boxHints);
+  XFree(formHints);
+
+  const long modal = static_cast<long>(XInternAtom(other, "_NET_WM_STATE_MODAL", False));
+  ::Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(other, boxWindow, &owner));
+  EXPECT_EQ(owner, formWindow);
+  EXPECT_EQ(Property(other, boxWindow, "_NET_WM_STATE"), std::vector<long>{modal});
+  box->SetModalOwner(nullptr);
+  box->Capture();
+  EXPECT_FALSE(XGetTransientForHint(other, boxWindow, &owner)) << "the box was made without an owner";
+  EXPECT_TRUE(Property(other, boxWindow, "_NET_WM_STATE").empty());
+  XCloseDisplay(other);
+}
+
+// Under a manager's frame the server reports the window's place in the frame: the backend
+// still gives its place on the screen. The test's own window stands in for the frame.
+TEST_F(X11BackendTest, AConfigureUnderAFrameGivesThePlaceOnTheScreen) {
+  auto window = ShownWindow(Bounds(0, 0, 120, 80), u"framed");
+  Display* other = XOpenDisplay(FServer.Display().c_str());
+  ASSERT_NE(other, nullptr);
+  const ::Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), 200, 100, 400, 300, 0, 0, 0);
+  XMapWindow(other, frame);
+  XReparentWindow(other, NamedWindow(other, "framed"), frame, 5, 30);
+  XSync(other, False);
+  window->SetBounds(Bounds(205, 130, 150, 90));
+  const auto configured = WaitFor([](const TRawEvent& e) {
+    return e.Kind == TRawEventKind::Configure && e.Area.Width() == 150;
+  });
+  XCloseDisplay(other);
+  ASSERT_TRUE(configured);
+  EXPECT_EQ(configured->Area, Bounds(205 + 200, 130 + 100, 150, 90)) << "the frame's place added to the window's";
+}
+
+// A manager asks whether the program still answers: the answer goes to the root window.
+TEST_F(X11BackendTest, AManagersPingIsAnswered) {
+  auto window = ShownWindow(Bounds(10, 10, 80, 40), u"pinged");
+  Display* other = XOpenDisplay(FServer.Display().c_str());
+  ASSERT_NE(other, nullptr);
+  const ::Window root = DefaultRootWindow(other);
+  XSelectInput(other, root, SubstructureNotifyMask);
+  const ::Window target = NamedWindow(other, "pinged");
+  const Atom protocols = XInternAtom(other, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(other, "_NET_WM_PING", False);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = target;
+  message.xclient.message_type = protocols;
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = static_cast<long>(ping);
+  message.xclient.data.l[1] = 4711;
+  message.xclient.data.l[2] = static_cast<long>(target);
+  XSendEvent(other, target, False, NoEventMask, &message);
+  XFlush(other);
+  bool answered = false;
+  for (auto deadline = std::chrono::steady_clock::now() + 5s; !answered && std::chrono::steady_clock::now() < deadline;) {
+    TRawEvent ignored;
+    FBackend->WaitEvent(ignored, 50);
+    while (XPending(other) > 0) {
+      XEvent reply;
+      XNextEvent(other, &reply);
+      answered = answered || (reply.type == ClientMessage && reply.xclient.window == root &&
+                              static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == 4711);
+    }
+  }
+  XCloseDisplay(other);
+  EXPECT_TRUE(answered);
 }
 
 }  // namespace
