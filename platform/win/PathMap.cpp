@@ -40,6 +40,13 @@ std::u32string FoldedCodePoints(const String& text) {
   return points;
 }
 
+String FoldedUnits(const String& name) {
+  String folded;
+  folded.reserve(name.size());
+  for (char16_t c : name) folded += static_cast<char16_t>(FoldFileNameChar(c));
+  return folded;
+}
+
 namespace {
 
 bool EntryExists(const fs::path& path) {

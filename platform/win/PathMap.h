@@ -50,3 +50,5 @@ char32_t FoldFileNameChar(char32_t ch);
 bool SameFileName(const String& a, const String& b);
 // A name's code points, each folded: names that Windows takes for one have the same.
 std::u32string FoldedCodePoints(const String& text);
+// A name with each of its UTF-16 units folded, as a key of names without regard to case.
+String FoldedUnits(const String& name);
