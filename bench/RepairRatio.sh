@@ -1,6 +1,6 @@
 #!/bin/sh
 # Times the repair run (BM_RepairRun) against its three floors at 300 and 1,200 employees (and
-# 5,000 with BENCH_LARGE_CLIENT=1): BM_RepairDesignFloor (what the design sends per employee:
+# 5,000 with BENCH_LARGE_CLIENT=1): BM_RepairDesignFloor (the statements the repair must send per employee:
 # the key at his place, his two rows, the update), BM_RepairFloorKeysOnce (the view's keys read
 # once, each employee then by his key) and BM_RepairFloorPreparedUpdate (one prepared update).
 # Each benchmark runs in a process of its own, the four taken in turn, the first of them moving

@@ -1,7 +1,7 @@
 // The repair run over one client whose employees all need repair, at 300 and 1,200 employees
 // (and 5,000 when BENCH_LARGE_CLIENT is set), against three floors: the same rows given the
-// same codes by one prepared update through the data-access layer; the statements the repair's
-// design needs per employee (the key at his place in the view opened again, his two rows by
+// same codes by one prepared update through the data-access layer; the statements the repair
+// must send per employee (the key at his place in the view opened again, his two rows by
 // that key, the update), sent straight to the engine; and the same with the view's keys read
 // once in its order instead of a place asked for each employee. All start from the same database file, restored before every iteration outside the
 // measured time; the peak resident memory of each benchmark is reported beside its time.
@@ -504,7 +504,8 @@ void MeasureFloor(benchmark::State& state, TRepair&& Repair) {
   });
 }
 
-// The design: after every write the view is opened again and the employee found by his place.
+// The statements the repair must send: after every write the view is opened again and the
+// employee found by his place.
 void BM_RepairDesignFloor(benchmark::State& state) {
   MeasureFloor(state, [](TRepairStatements& Statements, const std::map<Integer, const TRepairRow*>& Rows) {
     for (Integer k = 0; k < static_cast<Integer>(Rows.size()); ++k) {

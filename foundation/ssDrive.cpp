@@ -30,8 +30,8 @@ constexpr Cardinal SEM_FAILCRITICALERRORS = 0x0001;
 constexpr Integer kTestNameTries = 100;
 constexpr Integer kWriteTestWait = 100;
 
-TPropInfo DriveLetterProperty() {
-  TPropInfo info = NewPropInfo(u"DriveLetter", tkInteger, u"Char");
+TPropInfoOf<TssDrive> DriveLetterProperty() {
+  TPropInfoOf<TssDrive> info = NewPropInfoOf<TssDrive>(u"DriveLetter", tkInteger, u"Char");
   info.GetOrd = [](const TObject* o) -> Int64 { return static_cast<const TssDrive*>(o)->DriveLetter(); };
   info.SetOrd = [](TObject* o, Int64 v) { static_cast<TssDrive*>(o)->SetDriveLetter(static_cast<char16_t>(v)); };
   return info;

@@ -1,7 +1,9 @@
 # Checks every #include "..." of the source tree against the layering table at the top of the
-# tree's CMakeLists.txt, and the table against the libraries' links: a row may allow only rows
-# whose libraries its own library links. Fails naming each include that the table does not
-# allow and each row that allows more than its library links.
+# tree's CMakeLists.txt, the table against the libraries' links (a row may allow only rows
+# whose libraries its own library links) and the links against the table (a library may link
+# only a library that a row of its own may use, and no library links itself through others).
+# Fails naming each include that the table does not allow, each row that allows more than its
+# library links, each link that the table does not allow and each link that closes a cycle.
 #   cmake -DROOT=<source tree> -DLINKS=<the build tree's layering-links.cmake> -P CheckLayering.cmake
 # LINKS (written by the configure, write_layering_links in tests/CMakeLists.txt) sets
 # `libraries`, and for each library L `sources_L` (its sources, relative to ROOT) and `links_L`
@@ -178,10 +180,52 @@ foreach(from IN LISTS rows)
   endforeach()
 endforeach()
 
+# Whether a row of the library may use a row of the other: the same row, a row that allows
+# any, or an allowed name that reaches it.
+function(library_may_use library other result)
+  set(${result} FALSE PARENT_SCOPE)
+  foreach(from IN LISTS rows_of_${library})
+    foreach(to IN LISTS rows_of_${other})
+      if(from STREQUAL to OR allowed_${from} STREQUAL "*")
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+      endif()
+      foreach(name IN LISTS allowed_${from})
+        name_reaches("${name}" "${to}" reaches)
+        if(reaches)
+          set(${result} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Every link is one the table allows, and no library reaches itself through its links.
+foreach(library IN LISTS libraries)
+  foreach(row IN LISTS rows)
+    if(library IN_LIST libraries_of_${row})
+      list(APPEND rows_of_${library} ${row})
+    endif()
+  endforeach()
+endforeach()
+foreach(library IN LISTS libraries)
+  foreach(linked IN LISTS links_${library})
+    library_may_use(${library} ${linked} allowed)
+    if(NOT allowed)
+      list(APPEND faults "the library ${library} links ${linked}, which no row of its sources may use")
+    endif()
+    link_closure(${linked} closure)
+    if(library IN_LIST closure)
+      list(APPEND faults "the library ${library} links ${linked}, which links it back")
+    endif()
+  endforeach()
+endforeach()
+
 if(faults)
   list(REMOVE_DUPLICATES faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "The layering is broken:\n  ${text}")
 endif()
 list(LENGTH sources checked)
-message(STATUS "${checked} files follow the layering, and every row is as strict as its library's links")
+message(STATUS "${checked} files follow the layering, every row is as strict as its library's links, and every link is one the table allows")

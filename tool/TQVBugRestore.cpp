@@ -3,7 +3,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "platform/db/FirebirdClient.h"
+#include "platform/db/Connection.h"
 #include "platform/libs/StartPlatform.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Signals.h"

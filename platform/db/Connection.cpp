@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DriverLink.h"
+#include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdStatement.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/StrUtils.h"
@@ -252,3 +253,5 @@ void TFDConnection::RegisterDataSet(TFDDataSet* dataSet) { FDataSets.push_back(d
 void TFDConnection::UnregisterDataSet(TFDDataSet* dataSet) {
   FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
 }
+
+void ShutdownEngine() { ShutdownEmbeddedEngine(); }

@@ -115,3 +115,11 @@ class TFDConnection : public TObject {
   std::map<std::string, TTableInfo> FTableInfos;
   std::vector<TFDDataSet*> FDataSets;
 };
+
+// Detaches what is still attached and shuts the database engine down in the calling thread, so
+// that the process ends with nothing of the engine running; nothing when the engine was never
+// used. The program's last step: no attachment can be made afterwards. The engine's client
+// would take SIGINT and SIGTERM over at the first attachment, for a thread of its own that
+// unloads the engine while the program leaves; the layer keeps the program's own handlers
+// instead.
+void ShutdownEngine();

@@ -226,7 +226,7 @@ std::filesystem::path FirebirdClientLibrary() {
   return error ? std::filesystem::path(info.dli_fname) : file;
 }
 
-void ShutdownEngine() {
+void ShutdownEmbeddedEngine() {
   if (gEngineUsed) fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
 }
 

@@ -25,12 +25,9 @@ std::filesystem::path EmbeddedRootFolder();
 Firebird::IMaster* FirebirdMaster();
 // The system's Firebird client library, the only engine library the layer uses.
 std::filesystem::path FirebirdClientLibrary();
-// Detaches what is still attached and shuts the engine down in the calling thread, so that the
-// process ends with nothing of the engine running; nothing when the engine was never used. The
-// program's last step: no attachment can be made afterwards. The engine's client would take
-// SIGINT and SIGTERM over at the first attachment, for a thread of its own that unloads the
-// engine while the program leaves; the layer keeps the program's own handlers instead.
-void ShutdownEngine();
+// ShutdownEngine's work (Connection.h): detaches what is still attached and shuts the engine
+// down in the calling thread; nothing when the engine was never used.
+void ShutdownEmbeddedEngine();
 
 // One status object for a run of engine calls; a failed call throws Firebird::FbException.
 class TFbStatus {

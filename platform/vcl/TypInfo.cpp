@@ -60,9 +60,28 @@ bool TPropInfo::HoldsOrdinal(Int64 value) const {
   }
 }
 
-void typinfo_detail::PublishProperties(const TClass* cls, std::initializer_list<TPropInfo> properties) {
+namespace {
+
+String NameOf(const TClass* cls) { return String(cls->Name, cls->Name + std::char_traits<char>::length(cls->Name)); }
+
+bool IsClassOrAncestor(const TClass* ancestor, const TClass* cls) {
+  for (; cls != nullptr; cls = cls->Parent) {
+    if (cls == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void typinfo_detail::PublishProperties(const TClass* cls, std::vector<TPropInfo> properties) {
+  for (const TPropInfo& info : properties) {
+    if (info.Owner != nullptr && !IsClassOrAncestor(info.Owner, cls)) {
+      throw EPropertyError(u"Property " + info.Name + u" of " + NameOf(info.Owner) + u" cannot be published by " +
+                           NameOf(cls));
+    }
+  }
   auto& own = ClassTable()[cls];
-  own.insert(own.end(), properties.begin(), properties.end());
+  own.insert(own.end(), std::make_move_iterator(properties.begin()), std::make_move_iterator(properties.end()));
 }
 
 const std::vector<TPropInfo>& GetOwnPropInfos(const TClass* cls) {

@@ -42,6 +42,9 @@ struct TPropInfo {
   Integer SetElements = 0;
   // Whether the writer stores the value (the platform's "stored" directive); always without.
   std::function<bool(const TObject*)> IsStored;
+  // The class whose members the accessors reach, which must be the registered class or one
+  // of its ancestors; nullptr for a record that does not touch the instance (an event).
+  const TClass* Owner = nullptr;
 
   bool IsWritable() const { return SetOrd || SetStr || SetObj; }
   // Whether an ordinal is a value of the property's type: one of an enumeration's ordinals
@@ -67,9 +70,33 @@ Integer GetEnumValue(PTypeInfo typeInfo, const String& name);
 // A property that does not exist, or an access of the wrong kind or to a read-only property.
 RTL_EXCEPTION(EPropertyError, Exception);
 
+// A property record built for class P: its accessors cast the instance to P.
+template <class P>
+struct TPropInfoOf : TPropInfo {};
+
+// One property of a registration for class C: a record built for C or one of its bases, or
+// a record that does not touch the instance. A record built for another class would read
+// and write C's instances through a cast to that class.
+template <class C>
+class TPropertyOf {
+ public:
+  template <class P>
+  TPropertyOf(TPropInfoOf<P> info) : info_(std::move(info)) {
+    static_assert(std::is_base_of_v<P, C>,
+                  "a property built for a class that is neither the registered class nor one of its bases");
+  }
+  TPropertyOf(TPropInfo info) : info_(std::move(info)) {}
+
+  const TPropInfo& Info() const { return info_; }
+
+ private:
+  TPropInfo info_;
+};
+
 namespace typinfo_detail {
-// Appends properties to the class's own, in the class table.
-void PublishProperties(const TClass* cls, std::initializer_list<TPropInfo> properties);
+// Appends properties to the class's own, in the class table. A record whose Owner is neither
+// the class nor an ancestor raises EPropertyError.
+void PublishProperties(const TClass* cls, std::vector<TPropInfo> properties);
 }  // namespace typinfo_detail
 
 // The registration of the properties C publishes itself. C must have its own CLASS_INFO:
@@ -80,8 +107,10 @@ class TPublishedProperties {
   static_assert(HasOwnClassInfo<C>, "a class that publishes properties needs its own CLASS_INFO");
 
  public:
-  explicit TPublishedProperties(std::initializer_list<TPropInfo> properties) {
-    typinfo_detail::PublishProperties(C::StaticClass(), properties);
+  explicit TPublishedProperties(std::initializer_list<TPropertyOf<C>> properties) {
+    std::vector<TPropInfo> infos;
+    for (const TPropertyOf<C>& property : properties) infos.push_back(property.Info());
+    typinfo_detail::PublishProperties(C::StaticClass(), std::move(infos));
   }
 };
 
@@ -127,6 +156,15 @@ inline TPropInfo NewPropInfo(const String& name, TTypeKind kind, const String& t
   return info;
 }
 
+// A record whose accessors the caller sets, reaching the members of C.
+template <class C>
+TPropInfoOf<C> NewPropInfoOf(const String& name, TTypeKind kind, const String& typeName) {
+  TPropInfoOf<C> info;
+  static_cast<TPropInfo&>(info) = NewPropInfo(name, kind, typeName);
+  info.Owner = C::StaticClass();
+  return info;
+}
+
 namespace typinfo_detail {
 
 template <class C>
@@ -154,8 +192,8 @@ void SetOrdinalAccess(TPropInfo& info, Getter getter, Setter setter) {
 }  // namespace typinfo_detail
 
 template <class C, class Getter, class Setter>
-TPropInfo BoolProperty(const String& name, Getter getter, Setter setter) {
-  TPropInfo info = NewPropInfo(name, tkEnumeration, u"Boolean");
+TPropInfoOf<C> BoolProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkEnumeration, u"Boolean");
   info.EnumNames = {u"False", u"True"};
   info.GetOrd = [getter](const TObject* o) -> Int64 { return (typinfo_detail::Self<C>(o).*getter)() ? 1 : 0; };
   if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
@@ -165,17 +203,17 @@ TPropInfo BoolProperty(const String& name, Getter getter, Setter setter) {
 }
 
 template <class C, class Getter, class Setter>
-TPropInfo IntegerProperty(const String& name, Getter getter, Setter setter) {
-  TPropInfo info = NewPropInfo(name, tkInteger, u"Integer");
+TPropInfoOf<C> IntegerProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkInteger, u"Integer");
   typinfo_detail::SetOrdinalAccess<C>(info, getter, setter);
   return info;
 }
 
 // An enumeration; names lists the value names by ordinal.
 template <class C, class Getter, class Setter>
-TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<String> names, Getter getter,
+TPropInfoOf<C> EnumProperty(const String& name, const String& typeName, std::vector<String> names, Getter getter,
                        Setter setter) {
-  TPropInfo info = NewPropInfo(name, tkEnumeration, typeName);
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkEnumeration, typeName);
   info.EnumNames = std::move(names);
   typinfo_detail::SetOrdinalAccess<C>(info, getter, setter);
   return info;
@@ -186,9 +224,9 @@ TPropInfo EnumProperty(const String& name, const String& typeName, std::vector<S
 // names lists the elements' names by ordinal, which a form stream then holds; without them it
 // holds the ordinals.
 template <class C, class E, class Getter, class Setter>
-TPropInfo SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last,
+TPropInfoOf<C> SetProperty(const String& name, const String& typeName, Getter getter, Setter setter, E last,
                       std::vector<String> names = {}) {
-  TPropInfo info = NewPropInfo(name, tkSet, typeName);
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkSet, typeName);
   info.SetElements = static_cast<Integer>(last) + 1;
   info.EnumNames = std::move(names);
   info.GetOrd = [getter](const TObject* o) -> Int64 { return static_cast<Int64>((typinfo_detail::Self<C>(o).*getter)().Bits()); };
@@ -205,8 +243,8 @@ TPropInfo SetProperty(const String& name, const String& typeName, Getter getter,
 }
 
 template <class C, class Getter, class Setter>
-TPropInfo StringProperty(const String& name, Getter getter, Setter setter) {
-  TPropInfo info = NewPropInfo(name, tkString, u"string");
+TPropInfoOf<C> StringProperty(const String& name, Getter getter, Setter setter) {
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkString, u"string");
   info.GetStr = [getter](const TObject* o) -> String { return (typinfo_detail::Self<C>(o).*getter)(); };
   if constexpr (!std::is_same_v<Setter, std::nullptr_t>) {
     info.SetStr = [setter](TObject* o, const String& v) { (typinfo_detail::Self<C>(o).*setter)(v); };
@@ -217,8 +255,8 @@ TPropInfo StringProperty(const String& name, Getter getter, Setter setter) {
 // An object property; the setter takes a pointer of the property's class (usually it
 // assigns the value to an owned object, as the platform's font and picture setters do).
 template <class C, class Value, class Getter, class Setter>
-TPropInfo ObjectProperty(const String& name, const String& typeName, Getter getter, Setter setter) {
-  TPropInfo info = NewPropInfo(name, tkClass, typeName);
+TPropInfoOf<C> ObjectProperty(const String& name, const String& typeName, Getter getter, Setter setter) {
+  TPropInfoOf<C> info = NewPropInfoOf<C>(name, tkClass, typeName);
   info.GetObj = [getter](const TObject* o) -> TObject* {
     return const_cast<std::remove_const_t<Value>*>((typinfo_detail::Self<C>(o).*getter)());
   };
@@ -228,9 +266,11 @@ TPropInfo ObjectProperty(const String& name, const String& typeName, Getter gett
   return info;
 }
 
-// The same property, stored only when stored(instance) answers true.
-template <class C>
-TPropInfo StoredWhen(TPropInfo info, bool (C::*stored)() const) {
+// The same property, stored only when stored(instance) answers true; the test is a member of
+// the property's class or of one of its bases.
+template <class P, class C>
+TPropInfoOf<P> StoredWhen(TPropInfoOf<P> info, bool (C::*stored)() const) {
+  static_assert(std::is_base_of_v<C, P>, "a stored test of a class that is not the property's or one of its bases");
   info.IsStored = [stored](const TObject* o) { return (typinfo_detail::Self<C>(o).*stored)(); };
   return info;
 }

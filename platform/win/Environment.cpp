@@ -22,23 +22,16 @@ constexpr char16_t kUserEnvironmentKey[] = u"Environment";
 constexpr char16_t kUserShellFoldersKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr char16_t kCurrentVersionKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion";
 
-String FoldName(const String& name) {
-  String folded;
-  folded.reserve(name.size());
-  for (char16_t c : name) folded += static_cast<char16_t>(FoldFileNameChar(c));
-  return folded;
-}
-
 // Variables by name without regard to case, each keeping the spelling it was first set with.
 class TEnvironmentTable {
  public:
   void Set(const String& name, const String& value) {
-    auto [it, added] = FEntries.try_emplace(FoldName(name), name, value);
+    auto [it, added] = FEntries.try_emplace(FoldedUnits(name), name, value);
     if (!added) it->second.second = value;
   }
-  void Remove(const String& name) { FEntries.erase(FoldName(name)); }
+  void Remove(const String& name) { FEntries.erase(FoldedUnits(name)); }
   const String* Find(const String& name) const {
-    const auto it = FEntries.find(FoldName(name));
+    const auto it = FEntries.find(FoldedUnits(name));
     return it == FEntries.end() ? nullptr : &it->second.second;
   }
   std::vector<std::pair<String, String>> Entries() const {

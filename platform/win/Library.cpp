@@ -16,13 +16,6 @@ namespace {
 
 constexpr char16_t kFirebirdModule[] = u"fbembed.dll";
 
-String Fold(const String& name) {
-  String folded;
-  folded.reserve(name.size());
-  for (char16_t c : name) folded += static_cast<char16_t>(FoldFileNameChar(c));
-  return folded;
-}
-
 struct TLoadedModule {
   String Key;   // folded file name
   String Path;  // Windows path it was found at
@@ -68,10 +61,10 @@ enum class TFound { fNone, fBuiltin, fFirebird, fNotBuiltin };
 
 // Whether the module of candidate's file name is found at candidate (a full Windows path).
 TFound FindAt(const String& candidate) {
-  const String key = Fold(FileNameOf(candidate));
+  const String key = FoldedUnits(FileNameOf(candidate));
   TLoader& loader = Loader();
   if (loader.AbsentModules.contains(key)) return TFound::fNone;
-  if (key == Fold(kFirebirdModule)) return TFound::fFirebird;
+  if (key == FoldedUnits(kFirebirdModule)) return TFound::fFirebird;
   const auto module = loader.Modules.find(key);
   const bool builtin = module != loader.Modules.end();
   if (FileExists(candidate)) return builtin ? TFound::fBuiltin : TFound::fNotBuiltin;
@@ -95,7 +88,7 @@ HMODULE AddReference(HMODULE handle) {
 }
 
 HMODULE LoadFound(const String& path, TFound found) {
-  const String key = Fold(FileNameOf(path));
+  const String key = FoldedUnits(FileNameOf(path));
   if (const HMODULE loaded = FindLoaded(key, path)) return AddReference(loaded);
   TLoader& loader = Loader();
   const HMODULE handle = loader.NextHandle;
@@ -119,14 +112,14 @@ std::vector<String> SplitPathVariable(const String& value) {
 }  // namespace
 
 void RegisterBuiltinModule(TBuiltinModule module) {
-  const String key = Fold(module.Name);
+  const String key = FoldedUnits(module.Name);
   Loader().Modules.insert_or_assign(key, std::move(module));
 }
 
-bool IsBuiltinModule(const String& name) { return Loader().Modules.contains(Fold(FileNameOf(name))); }
+bool IsBuiltinModule(const String& name) { return Loader().Modules.contains(FoldedUnits(FileNameOf(name))); }
 
 void SetModuleAbsent(const String& name, bool absent) {
-  const String key = Fold(FileNameOf(name));
+  const String key = FoldedUnits(FileNameOf(name));
   if (absent) {
     Loader().AbsentModules.insert(key);
   } else {
@@ -135,7 +128,7 @@ void SetModuleAbsent(const String& name, bool absent) {
 }
 
 void SetEntryAbsent(const String& moduleName, const std::string& entryName, bool absent) {
-  auto entry = std::make_pair(Fold(FileNameOf(moduleName)), entryName);
+  auto entry = std::make_pair(FoldedUnits(FileNameOf(moduleName)), entryName);
   if (absent) {
     Loader().AbsentEntries.insert(std::move(entry));
   } else {
@@ -181,7 +174,7 @@ HMODULE LoadLibraryFromSearchPath(const String& fileName, const std::vector<Stri
   if (HasFolder(name)) {
     candidates.push_back(FullPathName(name));
   } else {
-    if (const HMODULE loaded = FindLoaded(Fold(name), std::nullopt)) return AddReference(loaded);
+    if (const HMODULE loaded = FindLoaded(FoldedUnits(name), std::nullopt)) return AddReference(loaded);
     for (const auto& folder : searchPath) candidates.push_back(FullPathName(JoinPath(folder, name)));
   }
   for (const auto& candidate : candidates) {
@@ -207,7 +200,7 @@ bool FreeLibrary(HMODULE module) {
 
 HMODULE GetModuleHandle(const String& moduleName) {
   const String name = WithDefaultExtension(moduleName);
-  const String key = Fold(FileNameOf(name));
+  const String key = FoldedUnits(FileNameOf(name));
   const HMODULE handle = HasFolder(name) ? FindLoaded(key, FullPathName(name)) : FindLoaded(key, std::nullopt);
   if (handle == 0) SetLastError(ERROR_MOD_NOT_FOUND);
   return handle;

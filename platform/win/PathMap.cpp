@@ -46,6 +46,13 @@ std::u32string OpenedNameKey(const String& name) {
   return FoldedCodePoints(end == String::npos ? name : name.substr(0, end + 1));
 }
 
+String FoldedUnits(const String& name) {
+  String folded;
+  folded.reserve(name.size());
+  for (char16_t c : name) folded += static_cast<char16_t>(FoldFileNameChar(c));
+  return folded;
+}
+
 namespace {
 
 bool EntryExists(const fs::path& path) {

@@ -54,3 +54,5 @@ std::u32string FoldedCodePoints(const String& text);
 // The folded code points of a file name as an open of it takes the name: its trailing dots and
 // blanks dropped (a name of only those keeps them). "a.txt", "A.TXT." and "a.txt " give one.
 std::u32string OpenedNameKey(const String& name);
+// A name with each of its UTF-16 units folded, as a key of names without regard to case.
+String FoldedUnits(const String& name);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/Connection.h"
 #include "platform/db/FirebirdClient.h"
 
 extern char** environ;

@@ -168,6 +168,11 @@ const TPublishedProperties<TMarkedForm> registeredMarkedForm(
      BoolProperty<TMarkedForm>(u"ParentFormVisible", &TMarkedForm::ParentFormVisible,
                                &TMarkedForm::SetParentFormVisible)});
 
+// A form that publishes nothing of its own until a test registers it.
+class TPlainForm : public TForm {
+  CLASS_INFO(TPlainForm, TForm)
+};
+
 class TypInfoTest : public VclTest {};
 
 TEST_F(TypInfoTest, PublishedPropertiesAreFoundByNameThroughTheAncestors) {
@@ -219,6 +224,20 @@ TEST_F(TypInfoTest, ValuesAreReadAndWrittenByNameAndAsText) {
   EXPECT_THROW(SetOrdProp(form.get(), u"IdfMainBase", 0), EPropertyError) << "read-only";
   EXPECT_THROW(GetStrProp(form.get(), u"IdfMainBase"), EPropertyError) << "wrong kind";
   EXPECT_THROW(SetPropValue(label, u"Alignment", u"taNowhere"), EPropertyError);
+}
+
+// A record kept in a plain TPropInfo no longer shows its class to the compiler: the
+// registration itself refuses one of a sibling, which would reach into another class's memory,
+// and takes one of an ancestor.
+TEST_F(TypInfoTest, ARegistrationTakesRecordsOfItsClassOrItsAncestorsOnly) {
+  const TPropInfo sibling = BoolProperty<TMarkedForm>(u"IdfMainBase", &TMarkedForm::IdfMainBase, nullptr);
+  EXPECT_THROW(TPublishedProperties<TPlainForm>({sibling}), EPropertyError);
+  EXPECT_TRUE(GetOwnPropInfos(TPlainForm::StaticClass()).empty());
+
+  const TPropInfo ancestor = PublishedControlProperty(u"Hint");
+  const TPublishedProperties<TPlainForm> registered({ancestor});
+  ASSERT_EQ(GetOwnPropInfos(TPlainForm::StaticClass()).size(), 1u);
+  EXPECT_EQ(GetOwnPropInfos(TPlainForm::StaticClass())[0].Name, u"Hint");
 }
 
 }  // namespace

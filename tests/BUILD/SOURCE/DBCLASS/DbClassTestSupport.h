@@ -101,4 +101,16 @@ class TWholeFetchCtrl : public Ctrl {
   }
 };
 
+// Names the cases of a typed suite by their record's class: the type's own, or its Record's.
+struct TRecordClassName {
+  template <class T>
+  static std::string GetName(int) {
+    if constexpr (requires { typename T::Record; }) {
+      return T::Record::StaticClass()->Name;
+    } else {
+      return T::StaticClass()->Name;
+    }
+  }
+};
+
 }  // namespace dbclass_test

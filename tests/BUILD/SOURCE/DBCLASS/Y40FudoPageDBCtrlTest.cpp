@@ -175,7 +175,7 @@ class FudoGroupTest : public FudoTest {
 };
 
 using FudoCases = ::testing::Types<SiyoCase, YuzuCase, AsenCase>;
-TYPED_TEST_SUITE(FudoGroupTest, FudoCases);
+TYPED_TEST_SUITE(FudoGroupTest, FudoCases, TRecordClassName);
 
 TYPED_TEST(FudoGroupTest, AGroupOfThreeGrowsToFiveShrinksToTwoAndIsRestoredWhole) {
   using Record = typename TypeParam::Record;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -746,6 +748,24 @@ std::vector<TWalkCase> WalkCases() {
   };
 }
 
+// A failing case is reported by its name, not by its bytes.
+void PrintTo(const TWalkCase& c, std::ostream* out) { *out << c.Name; }
+
+// The case's name as a test name: its words run together, each capitalised.
+std::string TestNameOf(const char* text) {
+  std::string name;
+  bool wordStart = true;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (!std::isalnum(static_cast<unsigned char>(*p))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+    wordStart = false;
+  }
+  return name;
+}
+
 class TSaGensenWalkTest : public TSaGensenViewTest, public ::testing::WithParamInterface<TWalkCase> {};
 
 // Each position that the walker reads after the changes holds the row that a whole fetch of
@@ -771,7 +791,7 @@ TEST_P(TSaGensenWalkTest, AWalkAfterAWriteShowsTheViewAsItIsNow) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, TSaGensenWalkTest, ::testing::ValuesIn(WalkCases()),
                          [](const ::testing::TestParamInfo<TWalkCase>& info) {
-                           return "Case" + std::to_string(info.index);
+                           return TestNameOf(info.param.Name);
                          });
 
 // A slip controller that lets another connection write once its view is open, just before it

@@ -132,7 +132,7 @@ template <class TTable>
 class SumTableTest : public SumTest {};
 
 using SumTables = TTestTypesOf<TY40SumTables>::Types;
-TYPED_TEST_SUITE(SumTableTest, SumTables);
+TYPED_TEST_SUITE(SumTableTest, SumTables, TRecordClassName);
 
 TYPED_TEST(SumTableTest, EveryColumnRoundTrips) {
   ExpectRoundTrip<typename TypeParam::Ctrl, typename TypeParam::Record>(this->kanyo);
