@@ -70,6 +70,8 @@ std::optional<std::string> StrangeLockEntry(int folderFd, const fs::path& folder
     if (readFd >= 0) close(readFd);
     FolderError("Cannot read the engine's lock folder " + folder.string(), folder);
   }
+  // The copy shares the descriptor's place in the folder, which an earlier look moved on.
+  rewinddir(dir.get());
   while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;

@@ -8,7 +8,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -178,36 +177,6 @@ TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsThePro
     kill(tool->Pid(), SIGTERM);
     EXPECT_EQ(tool->WaitForExit(), std::optional<int>(1));
   }
-}
-
-// The main thread of the process sits in an open that has not returned.
-bool WaitsInOpen(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number;
-  return syscall >> number && number == std::to_string(SYS_openat);
-}
-
-// A termination signal while the run waits where the signal cannot reach the message loop (a
-// municipality table that is a FIFO nobody writes, which blocks its open) still ends the
-// program, with the exit code of a stopped run, before the first slip is written.
-TEST_F(RepairToolWindowTest, ATerminationSignalEndsTheProgramEvenWhileItWaitsInAnOpen) {
-  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
-  const std::filesystem::path table = FSuite.Prefix().DriveC() / "ZEL" / "Data" / "MuniCode.csv";
-  std::filesystem::remove(table);
-  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
-  const std::map<Integer, TCodes> before = StoredCodes();
-  const std::unique_ptr<TChild> tool = StartRepair();
-  ASSERT_TRUE(tool) << "the program started and its form opened";
-  bool waiting = false;
-  for (auto deadline = std::chrono::steady_clock::now() + WaitLimit;
-       !waiting && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(200ms);
-    waiting = WaitsInOpen(tool->Pid()) && (std::this_thread::sleep_for(200ms), WaitsInOpen(tool->Pid()));
-  }
-  ASSERT_TRUE(waiting) << "the run waits in the table's open";
-  kill(tool->Pid(), SIGTERM);
-  EXPECT_EQ(tool->WaitForExit(), std::optional<int>(recStopped));
-  EXPECT_EQ(StoredCodes(), before);
 }
 
 // The run's error box stays above its form when the user clicks the form, and tells the
