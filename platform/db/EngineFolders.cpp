@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/Descriptor.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,20 +44,6 @@ bool InGroup(gid_t group) {
   }
   return false;
 }
-
-class TFolderFd {
- public:
-  explicit TFolderFd(int fd) : FFd(fd) {}
-  ~TFolderFd() {
-    if (FFd >= 0) close(FFd);
-  }
-  TFolderFd(const TFolderFd&) = delete;
-  TFolderFd& operator=(const TFolderFd&) = delete;
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
 
 struct TDirCloser {
   void operator()(DIR* dir) const noexcept { closedir(dir); }
@@ -113,7 +101,7 @@ fs::path MakePrivateFolder(const fs::path& parent, const char* name) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     FolderError("Cannot make the folder " + folder.string(), folder);
   }
-  const TFolderFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || info.st_uid != geteuid() ||
       ((info.st_mode & 077) != 0 && fchmod(fd.Get(), 0700) != 0)) {
     FolderError("The folder " + folder.string() + " is not a folder of this user's own", folder);
@@ -158,7 +146,7 @@ void CheckSharedLockFolder(const fs::path& folder) {
                     kSharedLockGroup + " may",
                 folder);
   }
-  const TFolderFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0) {
     FolderError("The engine's lock folder " + folder.string() + " is missing or not a folder" + SetupHint(),

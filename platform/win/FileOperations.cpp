@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/rtl/ScopeExit.h"
+#include "platform/win/Descriptor.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/NewEntryMode.h"
@@ -60,21 +61,6 @@ std::unique_ptr<TShareLock> ClaimDelete(const fs::path& path) {
   ::close(fd);
   return lock;
 }
-
-// A descriptor closed when it goes.
-class TDescriptor {
- public:
-  explicit TDescriptor(int fd) : FFd(fd) {}
-  ~TDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
 
 // The kind of the entry name in the folder folderFd, the entry itself, never what a link leads to.
 TEntryKind KindAt(int folderFd, const char* name) {

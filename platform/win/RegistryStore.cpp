@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/win/Descriptor.h"
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/LockFile.h"
@@ -460,31 +461,13 @@ std::map<fs::path, TCacheEntry>& Cache() {
   return cache;
 }
 
-class TFileDescriptor {
- public:
-  explicit TFileDescriptor(int fd = -1) : FFd(fd) {}
-  ~TFileDescriptor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return FFd; }
-  void Reset(int fd) {
-    if (FFd >= 0) ::close(FFd);
-    FFd = fd;
-  }
-
- private:
-  int FFd;
-};
-
 Cardinal LastErrno() { return ErrorFromErrno(errno); }
 
 // The file's bytes; ERROR_FILE_NOT_FOUND when it does not exist. Anything but a regular file
 // (a pipe would hold the read for ever) is no hive: ERROR_BADDB.
 Cardinal ReadWholeFile(const fs::path& file, std::string& text) {
   if (!EnterFileOperation(TFileOperation::foOpen)) return GetLastError();
-  TFileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  TDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) return LastErrno();
   struct stat status{};
   if (::fstat(fd.Get(), &status) != 0) return LastErrno();
@@ -527,7 +510,7 @@ class THiveLock {
   }
 
  private:
-  TFileDescriptor FFd;  // closing it releases the lock
+  TDescriptor FFd;  // closing it releases the lock
 };
 
 std::string DefaultBase(TRegistryHiveKind kind) {
