@@ -13,6 +13,12 @@ void FileSystemFaults::FailNth(int nth, Cardinal error, std::optional<TFileOpera
   FError = error;
   FKind = kind;
   FPersist = persist;
+  FInterrupt = nullptr;
+}
+
+void FileSystemFaults::InterruptNth(int nth, std::function<void()> action, std::optional<TFileOperation> kind) {
+  FailNth(nth, ERROR_SUCCESS, kind);
+  FInterrupt = std::move(action);
 }
 
 void FileSystemFaults::Clear() {
@@ -21,6 +27,7 @@ void FileSystemFaults::Clear() {
   FError = 0;
   FKind.reset();
   FPersist = false;
+  FInterrupt = nullptr;
 }
 
 void FileSystemFaults::ResetCounts() {
@@ -37,7 +44,9 @@ Cardinal FileSystemFaults::Enter(TFileOperation operation) {
   if (FNth == 0 || (FKind && *FKind != operation)) return ERROR_SUCCESS;
   ++FMatched;
   const bool hit = FPersist ? FMatched >= FNth : FMatched == FNth;
-  return hit ? FError : ERROR_SUCCESS;
+  if (!hit) return ERROR_SUCCESS;
+  if (FInterrupt) FInterrupt();
+  return FError;
 }
 
 bool EnterFileOperation(TFileOperation operation) {

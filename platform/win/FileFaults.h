@@ -10,6 +10,7 @@
 // Calls are counted from the moment of arming (or of ResetCounts), so a test can first run
 // an operation once with nothing armed, read Count(), and then fail each call in turn.
 
+#include <functional>
 #include <optional>
 
 #include "platform/rtl/Types.h"
@@ -38,6 +39,10 @@ class FileSystemFaults {
   // and restarts the counts.
   void FailNth(int nth, Cardinal error, std::optional<TFileOperation> kind = std::nullopt,
                bool persist = false);
+  // The nth call from now of kind (or of any kind) first runs action and then goes on: a test's
+  // child process kills or stops itself there, at that very call. Replaces any armed fault and
+  // restarts the counts.
+  void InterruptNth(int nth, std::function<void()> action, std::optional<TFileOperation> kind = std::nullopt);
   // Disarms the fault and restarts the counts.
   void Clear();
   void ResetCounts();
@@ -60,6 +65,7 @@ class FileSystemFaults {
   Cardinal FError = 0;
   std::optional<TFileOperation> FKind;
   bool FPersist = false;
+  std::function<void()> FInterrupt;
 };
 
 // Announces an operation; when it is to fail, sets the last error and returns false.

@@ -26,7 +26,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "environment/aaCDM.h"
@@ -87,14 +86,10 @@ std::set<fs::path> LinuxEntries(const fs::path& root) {
   return entries;
 }
 
-// In a forked child: the process stops (SIGSTOP) once its first file operation of that kind is
-// counted, so that the parent acts in the middle of the child's work.
+// In a forked child: the process stops (SIGSTOP) at its first file operation of that kind, so
+// that the parent acts in the middle of the child's work.
 void StopAtTheFirst(TFileOperation operation) {
-  FileSystemFaults::Instance().Clear();
-  std::thread([operation] {
-    while (FileSystemFaults::Instance().Count(operation) < 1) asm volatile("" ::: "memory");
-    ::raise(SIGSTOP);
-  }).detach();
+  FileSystemFaults::Instance().InterruptNth(1, [] { ::raise(SIGSTOP); }, operation);
 }
 
 // The names of contents, for messages.
@@ -131,10 +126,10 @@ std::vector<std::string> AsideFolders(const String& folder) {
   return asides;
 }
 
-// Runs work in a child process killed (SIGKILL) by a thread of its own as soon as the file
-// operations it announces (of one kind, or of any kind) reach count; the count starts when
-// setUp is done. Whether the kill came before work ended (the kill lands at that operation or
-// a few after it). The child exits with 0 when work ended, 1 when it raised.
+// Runs work in a child process that kills itself (SIGKILL) at the count-th file operation it
+// announces (of one kind, or of any kind), before that operation; the count starts when setUp
+// is done. Whether the kill came before work ended. The child exits with 0 when work ended, 1
+// when it raised.
 bool KilledAt(const std::function<void()>& setUp, const std::function<void()>& work, std::optional<TFileOperation> kind,
               int count) {
   const pid_t child = ::fork();
@@ -142,11 +137,7 @@ bool KilledAt(const std::function<void()>& setUp, const std::function<void()>& w
     FileSystemFaults& faults = FileSystemFaults::Instance();
     faults.Clear();
     setUp();
-    faults.ResetCounts();
-    std::thread([&faults, kind, count] {
-      while ((kind ? faults.Count(*kind) : faults.Count()) < count) asm volatile("" ::: "memory");
-      ::kill(::getpid(), SIGKILL);
-    }).detach();
+    faults.InterruptNth(count, [] { ::raise(SIGKILL); }, kind);
     try {
       work();
     } catch (...) {

@@ -325,7 +325,11 @@ class TRowLockHolder {
       } else {
         std::filesystem::copy_file(entry.path(), target);
       }
+      // The layer makes a user's root that user's alone: copied, it must become the other
+      // user's, or its engine cannot read the configuration and runs unshared.
+      if (lchown(target.c_str(), kOtherUid, kOtherGid) != 0) throw std::runtime_error("lchown");
     }
+    if (chown(root.c_str(), kOtherUid, kOtherGid) != 0) throw std::runtime_error("chown");
     environment.push_back("FIREBIRD=" + root.string());
     environment.push_back(std::string("FIREBIRD_LOCK=") + kSharedLockFolder);
     environment.push_back("HOME=" + FOtherUser->Path().string());

@@ -41,6 +41,20 @@ TEST_F(FileFaultsTest, APersistentFaultKeepsFailing) {
   EXPECT_TRUE(CreateDirectory(u"C:\\a"));
 }
 
+// An interruption runs at its very call, before that call touches the file, which then goes on.
+TEST_F(FileFaultsTest, AnInterruptionRunsAtItsCallBeforeTheCallActs) {
+  std::unique_ptr<TWinFile> file = CreateFile(u"C:\\f.txt", GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(file, nullptr);
+  std::string seen;
+  Faults().InterruptNth(2, [&] { seen = ReadLinuxFile(OnC("f.txt")); }, TFileOperation::foWrite);
+  EXPECT_EQ(file->Write("a", 1), 1);
+  EXPECT_TRUE(file->FlushFileBuffers());
+  EXPECT_EQ(file->Write("b", 1), 1);
+  EXPECT_EQ(seen, "a");
+  file.reset();
+  EXPECT_EQ(ReadLinuxFile(OnC("f.txt")), "ab");
+}
+
 // Every step of a copy can fail; none may leave a partial copy or hurt the source.
 TEST_F(FileFaultsTest, ACopyFailingAtAnyStepLeavesNoPartialTarget) {
   WriteLinuxFile(OnC("src.bin"), std::string(200'000, 'x'));
