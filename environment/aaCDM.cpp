@@ -1,10 +1,10 @@
+// TaaCDMData: the codes, the control file, the lock, check-out, check-in and the other data operations.
 #include "environment/aaCDM.h"
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +14,7 @@
 #include "environment/aaCDMDRV.h"
 #include "environment/aaCDMFolder.h"
 #include "environment/aaCDMRepair.h"
+#include "environment/aaCDMShared.h"
 #include "environment/ssFCtrl.h"
 #include "foundation/ssAce.h"
 #include "foundation/ssComFolder.h"
@@ -36,10 +37,10 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/vcl/Forms.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
-#include "platform/vcl/Forms.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 #include "screen/ssCombo.h"
@@ -50,9 +51,7 @@ namespace {
 const String kCtrlName = u"\\CLDTCTRL";
 // The side file of the control file's lock, beside the control file.
 const String kCtrlLockSide = u"CLDTCTRL._@#";
-const String kMarker = u"ssAbort.ini";
 const String kArchive = u"ZELDT.lzh";
-const String kNormal = u"_Normal";
 // The archives, one per folder of Org, of the members that the last check-out could not write
 // (names the file system refuses, links): the next check-in carries them into its archives.
 const String kKept = u"\\Kept";
@@ -98,11 +97,6 @@ String GroupedMegabytes(Int64 bytes) {
   return grouped;
 }
 
-// The folder below root that path names, from its "\" on; empty for root itself.
-String RelativeBelow(const String& root, const String& path) {
-  return path.size() > root.size() ? path.substr(root.size()) : String();
-}
-
 // The files of Src itself, but for the side file of a held control-file lock beside its control
 // file, which no other process can read and which belongs to the lock, not to the data (a
 // working file of that form is data, and is copied). The drives are
@@ -133,15 +127,6 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
 // name is one that Windows takes, and it has a code-page-932 form that reads back as the same
 // name.
 bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiToString(StringToAnsi(name)) == name; }
-
-// Whether the entry behind a search record is a file or a folder as Windows knows them: a
-// named pipe, a socket or a device made from Linux is neither, and an open of it could wait for
-// ever. A link counts as what it leads to; one that leads nowhere is left to the archiver.
-bool IsFileOrFolder(const String& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(MapWindowsPath(path).Path, error);
-  return error || std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status);
-}
 
 // The paths (relative to root) of the files and folders below folder that cannot be stored:
 // names the Windows layer does not show (no search finds them, so nothing would store them),
@@ -178,13 +163,6 @@ void CollectUnstorableNames(const String& root, const String& folder, bool archi
     }
   }
   for (const auto& [sub, inArchive] : subFolders) CollectUnstorableNames(root, sub, inArchive, names);
-}
-
-// Whether anything below folder lies below the Windows layer.
-bool HoldsUnlistedEntries(const String& folder) {
-  bool found = !UnlistedNames(folder).empty();
-  WalkFolderTree(folder, [&](const String& sub) { found = found || !UnlistedNames(sub).empty(); }, nullptr);
-  return found;
 }
 
 // Whether a working folder holds any file but its marker.
@@ -483,55 +461,6 @@ bool HasDataFiles(const String& folder) {
     if (!IsFolderEntry(search.Rec()) && !SameText(search.Rec().Name, kMarker)) return true;
   }
   return false;
-}
-
-// A digest of a file's bytes (64-bit FNV-1a); none when it cannot be read.
-std::optional<UInt64> ContentDigest(const String& path) {
-  try {
-    TFileStream file(path, fmOpenRead | fmShareDenyNone);
-    UInt64 digest = 14695981039346656037ULL;
-    std::vector<Byte> buffer(65536);
-    for (Integer got; (got = file.Read(buffer.data(), static_cast<Integer>(buffer.size()))) > 0;) {
-      for (Integer i = 0; i < got; ++i) digest = (digest ^ buffer[static_cast<std::size_t>(i)]) * 1099511628211ULL;
-    }
-    return digest;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// Every entry below a working folder but its marker: files and links with their size, time of
-// last write and a digest of their bytes (a change of the same size within the file system's
-// time resolution, or a copy that keeps times, changes no time), folders by name, and what the
-// Windows layer does not show. Two equal lists mean that nothing was added, changed or removed
-// in between. False when a file could not be read: its content is unknown.
-bool CollectTrnEntries(const String& root, const String& folder, std::vector<String>& entries) {
-  const String relative = RelativeBelow(root, folder) + u"\\";
-  for (const std::string& unlisted : UnlistedNames(folder)) entries.push_back(relative + Utf8ToString(unlisted));
-  for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
-    const TSearchRec& rec = search.Rec();
-    if (IsDotsName(rec.Name) || (folder == root && SameText(rec.Name, kMarker))) continue;
-    const String path = folder + u"\\" + rec.Name;
-    if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec)) {
-      entries.push_back(relative + rec.Name + u"\\");
-      if (!CollectTrnEntries(root, path, entries)) return false;
-      continue;
-    }
-    const std::optional<UInt64> digest = IsFileOrFolder(path) ? ContentDigest(path) : std::nullopt;
-    if (!digest) return false;
-    entries.push_back(relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
-                      IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)) + u"|" +
-                      IntToHex(static_cast<Int64>(*digest), 16));
-  }
-  return true;
-}
-
-// The sorted entries of a working folder; none when a file of it could not be read.
-std::optional<std::vector<String>> TrnEntries(const String& trn) {
-  std::vector<String> entries;
-  if (!CollectTrnEntries(trn, trn, entries)) return std::nullopt;
-  std::sort(entries.begin(), entries.end());
-  return entries;
 }
 
 String CodesPath(const String& Drive, const TKakunouCodes& c) {
@@ -926,7 +855,7 @@ Integer TaaCDMData::DoCheckOut() {
   if (!keep) {
     Unpack();
     WriteMarker(DataDir());
-    FUnpackedTrn = TrnEntries(DataDir());
+    RecordUnpackedTrn();
   }
   ReadCtrlFile(folder);
   WriteCDMStartDataDir();
@@ -938,38 +867,6 @@ Integer TaaCDMData::DoCheckOut() {
     throw ECDMError(cdmNothingUnpacked);
   }
   return keep ? 1 : 0;
-}
-
-// --- the working folder -----------------------------------------------------------------
-
-// The one place where Trn goes, and only under this object's lock: after a check-in stored it,
-// when the user discarded it for the stored data, or when it holds nothing that is not stored.
-// Anything else leaves Trn with its marker, as a crash does, so that the next check-out asks
-// about it. What lies below the Windows layer cannot be deleted through it: a Trn that holds
-// any is only emptied, so that it stays where the next check-in names it, and never goes aside
-// with the folder. False when Trn was to go and still holds a file.
-bool TaaCDMData::RemoveTrn(TTrnRemoval Why) {
-  const String trn = DataDir();
-  if (!FMyLocked || !DirectoryExists(trn)) return true;
-  if (Why == TTrnRemoval::IfStored && !TrnHoldsOnlyStoredData()) return true;
-  FUnpackedTrn.reset();
-  if (Why == TTrnRemoval::Stored) RemoveFolder(trn + u"\\" + kNormal);
-  if ((NT_OS && !FDoDelDirWhenNT) || HoldsUnlistedEntries(trn)) return ClearDir(trn, false);
-  RemoveFolder(trn);
-  TaaCDMFileExists left;
-  return !left.OnlyFileChk(trn);
-}
-
-// Trn holds nothing that is not stored: it holds no marker (a check-in deletes it only once Org
-// holds the data; a check-out writes it only after unpacking), nothing but its marker, or just
-// what this object's check-out unpacked. Never while Org's marker stands: Org is torn, and Trn
-// holds the only whole data.
-bool TaaCDMData::TrnHoldsOnlyStoredData() {
-  const String trn = DataDir();
-  if (FileExists(KakunouDir() + u"\\Org\\" + kMarker)) return false;
-  if (!FileExists(trn + u"\\" + kMarker)) return true;
-  const std::optional<std::vector<String>> entries = TrnEntries(trn);
-  return entries && (entries->empty() || (FUnpackedTrn && *FUnpackedTrn == *entries));
 }
 
 // Extracts the archive into Folder. When a member cannot be written (the file system refuses

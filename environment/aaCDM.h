@@ -4,6 +4,10 @@
 // work, under the lock of the folder's control file "CLDTCTRL". Markers "ssAbort.ini" in Trn
 // (and in Org) tell a later check-out that the last one was never checked in, so that the
 // user can choose which data to go on with.
+//
+// The class's source files: aaCDM.cpp (the codes, the control file, the lock, check-out,
+// check-in and the other data operations) and aaCDMTrn.cpp (the working folder Trn: when it
+// may go, and the inventory that decides it); aaCDMShared.h holds what they share.
 
 #include <functional>
 #include <memory>
@@ -174,14 +178,8 @@ class TaaCDMData : public TObject {
   void LogSkippedMembers(const String& Archive, const std::vector<String>& Names);
   void CheckStorableNames();
   bool ClearOrg(const String& Org, bool ForceDeleteSubfolder);
-  // Why Trn may go: a check-in stored it whole in Org and wrote the control file (Stored); the
-  // user discarded the interrupted work, and Org is unpacked in its place (Discarded); or only
-  // when it holds nothing that is not stored (IfStored).
-  enum class TTrnRemoval { Stored, Discarded, IfStored };
-  bool RemoveTrn(TTrnRemoval Why);
   // UnLock without Trn's removal.
   void ReleaseLock();
-  bool TrnHoldsOnlyStoredData();
   void PackTree(const String& Trn, const String& Work);
   void PackSubFolders(const String& Trn, const String& Folder, const String& Work);
   void CompressFolder(const String& Source, const String& Target, const String& Work);
@@ -192,6 +190,16 @@ class TaaCDMData : public TObject {
   void LogCDMError(const String& Process, const std::exception& Error, Cardinal LastError);
   template <typename Work>
   auto WithControlFile(const String& Folder, Work work);
+
+  // ---- The working folder (aaCDMTrn.cpp)
+  // Why Trn may go: a check-in stored it whole in Org and wrote the control file (Stored); the
+  // user discarded the interrupted work, and Org is unpacked in its place (Discarded); or only
+  // when it holds nothing that is not stored (IfStored).
+  enum class TTrnRemoval { Stored, Discarded, IfStored };
+  bool RemoveTrn(TTrnRemoval Why);
+  bool TrnHoldsOnlyStoredData();
+  // Takes the inventory of Trn as the check-out has just unpacked it (FUnpackedTrn).
+  void RecordUnpackedTrn();
 
   bool FInDllProc = false;
   bool FDllLock = false;

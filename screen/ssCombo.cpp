@@ -290,78 +290,90 @@ void TssComboBox::FirstStage(Word Code) {
 void TssComboBox::PassCommand(TMessage& Message) { TComboBox::CNCommand(Message); }
 
 void TssComboBox::CNCommand(TMessage& Message) {
-  Word code = HiWord(Message.WParam);
+  const Word code = HiWord(Message.WParam);
   FirstStage(code);
-  bool editStyle = IsEditStyle();
+  // Taken once: the events that the handlers run may change the style.
+  const bool editStyle = IsEditStyle();
   switch (code) {
-    case CBN_SELCHANGE: {
-      if (FReadOnly) {
-        Perform(CB_SETCURSEL, static_cast<WPARAM>(FPreIdx));
-        return;
-      }
-      if (editStyle) {
-        if (FClear_csDropDown) {
-          FClear_csDropDown = false;
-          FOnChgEvtCnt = 1;
-          FOnClkEvtCnt = 1;
-        } else {
-          if (FOnChgEvtCnt < 2) FOnChgEvtCnt = 0;
-          if (FOnClkEvtCnt < 2) FOnClkEvtCnt = 0;
-        }
-      }
-      bool holdClick = FNumberSelect && FNotDoOnClick;
-      if (holdClick) FSV_OnClick = std::move(OnClick);
-      PassCommand(Message);
-      if (holdClick) {
-        OnClick = std::move(FSV_OnClick);
-        FSV_OnClick = nullptr;
-        FNotDoOnClick = false;
-      }
-      return;
-    }
-    case CBN_KILLFOCUS:
-      PassCommand(Message);
-      FFirstClick = true;
-      FNotDoOnClick = false;
-      FNotDoOnChange = false;
-      FItemIndex_Ok = true;
-      if (editStyle) FOnChgEvtCnt = FOnClkEvtCnt = 0;
-      return;
-    case CBN_DROPDOWN:
-      if (FNumberSelect) {
-        FNotDoOnClick = false;
-        FNotDoOnChange = false;
-        FItemIndex_Ok = true;
-      }
-      return PassCommand(Message);
+    case CBN_SELCHANGE: return CNSelChange(Message, editStyle);
+    case CBN_KILLFOCUS: return CNKillFocus(Message, editStyle);
+    case CBN_DROPDOWN: return CNDropDown(Message);
     case CBN_CLOSEUP:
-    case CBN_SELENDOK:
-      if (editStyle && FClear_csDropDown) {
-        Perform(CB_SETCURSEL, static_cast<WPARAM>(-1));
-        if (FisAboveME) FClear_csDropDown = false;
-      }
-      if (GetStyle() == csDropDownList) {
-        if (code == CBN_SELENDOK) {
-          FSvItemIndex = GetItemIndex();
-        } else if (AutoComplete() && !FReadOnly && FSvItemIndex != GetItemIndex()) {
-          SelectIndex(FSvItemIndex);
-        }
-      }
-      return PassCommand(Message);
-    case CBN_SELENDCANCEL:
-      PassCommand(Message);
-      if (FNumberSelect) {
-        FItemIndex_Ok = false;
-        if (!FisAboveME) FNotDoOnClick = true;
-      } else if (editStyle && Text().empty() && GetItemIndex() == -1 && DroppedDown()) {
-        FOnChgEvtCnt = FOnClkEvtCnt = 0;
-        FClear_csDropDown = true;
-      }
-      return;
+    case CBN_SELENDOK: return CNCloseUp(Message, code == CBN_SELENDOK, editStyle);
+    case CBN_SELENDCANCEL: return CNSelEndCancel(Message, editStyle);
     default:
       PassCommand(Message);
       if (editStyle) FOnChgEvtCnt = FOnClkEvtCnt = 0;
       return;
+  }
+}
+
+void TssComboBox::CNSelChange(TMessage& Message, bool EditStyle) {
+  if (FReadOnly) {
+    Perform(CB_SETCURSEL, static_cast<WPARAM>(FPreIdx));
+    return;
+  }
+  if (EditStyle) {
+    if (FClear_csDropDown) {
+      FClear_csDropDown = false;
+      FOnChgEvtCnt = 1;
+      FOnClkEvtCnt = 1;
+    } else {
+      if (FOnChgEvtCnt < 2) FOnChgEvtCnt = 0;
+      if (FOnClkEvtCnt < 2) FOnClkEvtCnt = 0;
+    }
+  }
+  bool holdClick = FNumberSelect && FNotDoOnClick;
+  if (holdClick) FSV_OnClick = std::move(OnClick);
+  PassCommand(Message);
+  if (holdClick) {
+    OnClick = std::move(FSV_OnClick);
+    FSV_OnClick = nullptr;
+    FNotDoOnClick = false;
+  }
+}
+
+void TssComboBox::CNKillFocus(TMessage& Message, bool EditStyle) {
+  PassCommand(Message);
+  FFirstClick = true;
+  FNotDoOnClick = false;
+  FNotDoOnChange = false;
+  FItemIndex_Ok = true;
+  if (EditStyle) FOnChgEvtCnt = FOnClkEvtCnt = 0;
+}
+
+void TssComboBox::CNDropDown(TMessage& Message) {
+  if (FNumberSelect) {
+    FNotDoOnClick = false;
+    FNotDoOnChange = false;
+    FItemIndex_Ok = true;
+  }
+  PassCommand(Message);
+}
+
+void TssComboBox::CNCloseUp(TMessage& Message, bool Chosen, bool EditStyle) {
+  if (EditStyle && FClear_csDropDown) {
+    Perform(CB_SETCURSEL, static_cast<WPARAM>(-1));
+    if (FisAboveME) FClear_csDropDown = false;
+  }
+  if (GetStyle() == csDropDownList) {
+    if (Chosen) {
+      FSvItemIndex = GetItemIndex();
+    } else if (AutoComplete() && !FReadOnly && FSvItemIndex != GetItemIndex()) {
+      SelectIndex(FSvItemIndex);
+    }
+  }
+  PassCommand(Message);
+}
+
+void TssComboBox::CNSelEndCancel(TMessage& Message, bool EditStyle) {
+  PassCommand(Message);
+  if (FNumberSelect) {
+    FItemIndex_Ok = false;
+    if (!FisAboveME) FNotDoOnClick = true;
+  } else if (EditStyle && Text().empty() && GetItemIndex() == -1 && DroppedDown()) {
+    FOnChgEvtCnt = FOnClkEvtCnt = 0;
+    FClear_csDropDown = true;
   }
 }
 

@@ -95,6 +95,17 @@ class TssComboBox : public TComboBox, public IssZoomComboBox {
   Integer ShownNumber(Integer Index) const { return FNumberStart0 ? Index : Index + 1; }
   void PassCommand(TMessage& Message);
   void FirstStage(Word Code);
+  // One handler per notification of CNCommand; each passes it on to TComboBox where the
+  // control's own handling applies. EditStyle is the style CNCommand took.
+  // A read-only box takes the change back; the click event is held back once after a list
+  // of numbered items was closed without a choice.
+  void CNSelChange(TMessage& Message, bool EditStyle);
+  void CNKillFocus(TMessage& Message, bool EditStyle);
+  void CNDropDown(TMessage& Message);
+  // CBN_CLOSEUP, and CBN_SELENDOK (Chosen): a drop-down list keeps the index chosen, and with
+  // AutoComplete a list closed otherwise gives back the index it kept.
+  void CNCloseUp(TMessage& Message, bool Chosen, bool EditStyle);
+  void CNSelEndCancel(TMessage& Message, bool EditStyle);
   void ApplyTypedNumber();
   void WMLButtonDown(TMessage& Message);
   void WMPaste(TMessage& Message);

@@ -280,69 +280,85 @@ void TCustomComboBox::SystemMessage(TMessage& message) {
 void TCustomComboBox::WndProc(TMessage& message) {
   switch (message.Msg) {
     case CN_COMMAND: return CNCommand(message);
-    case WM_GETTEXT: {
-      String text = HasEditPart() ? FEdit->Text() : FItemIndex >= 0 ? FItems->Strings(FItemIndex) : String();
-      *reinterpret_cast<String*>(message.LParam) = text;
-      message.Result = static_cast<LRESULT>(text.size());
-      return;
-    }
+    case WM_GETTEXT: return WMGetText(message);
     case WM_GETTEXTLENGTH: message.Result = static_cast<LRESULT>(GetText().size()); return;
-    case WM_SETTEXT: {
-      const String& text = *reinterpret_cast<const String*>(message.LParam);
-      message.Result = 1;
-      if (text == GetText()) return;
-      if (HasEditPart()) {
-        SetEditText(text);
-      } else {
-        SelectCurrent(FItems->IndexOf(text));
-      }
-      Perform(CM_TEXTCHANGED);
-      return;
-    }
+    case WM_SETTEXT: return WMSetText(message);
     case CM_RECREATEWND: RecreateKeepingFocus(); return;
-    case CM_WANTSPECIALKEY:
-      message.Result = FDropped && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) ? 1 : 0;
-      return;
-    case WM_SETFOCUS:
-      TWinControl::WndProc(message);
-      SelectAll();
-      Notify(CBN_SETFOCUS);
-      return;
-    case WM_KILLFOCUS:
-      TWinControl::WndProc(message);
-      if (FEdit != nullptr) FEdit->Invalidate();
-      CloseList(false);
-      Notify(CBN_KILLFOCUS);
-      return;
+    case CM_WANTSPECIALKEY: return CMWantSpecialKey(message);
+    case WM_SETFOCUS: return WMSetFocus(message);
+    case WM_KILLFOCUS: return WMKillFocus(message);
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      TWinControl::WndProc(message);
-      if (message.WParam == 0 || message.Result != 0) return;
-      if (SystemKey(static_cast<Word>(message.WParam))) return;
-      if (FEdit != nullptr) FEdit->Perform(message.Msg, message.WParam, message.LParam);
-      return;
-    case WM_CHAR:
-      TWinControl::WndProc(message);
-      if (message.WParam != 0) SystemChar(static_cast<char16_t>(message.WParam));
-      return;
+    case WM_SYSKEYDOWN: return WMKeyDown(message);
+    case WM_CHAR: return WMChar(message);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      TWinControl::WndProc(message);
-      if (CanFocus() && !Focused()) SetFocus();
-      if (FDropped) {
-        CloseList(false);
-      } else {
-        OpenList();
-      }
-      return;
-    case WM_MOUSEWHEEL:
-      TWinControl::WndProc(message);
-      if (message.Result != 0 || !Focused()) return;
-      MoveSelection(FItemIndex + (static_cast<std::int16_t>(HiWord(message.WParam)) > 0 ? -1 : 1));
-      message.Result = 1;
-      return;
+    case WM_LBUTTONDBLCLK: return WMLButtonDown(message);
+    case WM_MOUSEWHEEL: return WMMouseWheel(message);
     default: SystemMessage(message);
   }
+}
+
+void TCustomComboBox::WMGetText(TMessage& message) {
+  String text = HasEditPart() ? FEdit->Text() : FItemIndex >= 0 ? FItems->Strings(FItemIndex) : String();
+  *reinterpret_cast<String*>(message.LParam) = text;
+  message.Result = static_cast<LRESULT>(text.size());
+}
+
+void TCustomComboBox::WMSetText(TMessage& message) {
+  const String& text = *reinterpret_cast<const String*>(message.LParam);
+  message.Result = 1;
+  if (text == GetText()) return;
+  if (HasEditPart()) {
+    SetEditText(text);
+  } else {
+    SelectCurrent(FItems->IndexOf(text));
+  }
+  Perform(CM_TEXTCHANGED);
+}
+
+void TCustomComboBox::CMWantSpecialKey(TMessage& message) {
+  message.Result = FDropped && (message.WParam == VK_RETURN || message.WParam == VK_ESCAPE) ? 1 : 0;
+}
+
+void TCustomComboBox::WMSetFocus(TMessage& message) {
+  TWinControl::WndProc(message);
+  SelectAll();
+  Notify(CBN_SETFOCUS);
+}
+
+void TCustomComboBox::WMKillFocus(TMessage& message) {
+  TWinControl::WndProc(message);
+  if (FEdit != nullptr) FEdit->Invalidate();
+  CloseList(false);
+  Notify(CBN_KILLFOCUS);
+}
+
+void TCustomComboBox::WMKeyDown(TMessage& message) {
+  TWinControl::WndProc(message);
+  if (message.WParam == 0 || message.Result != 0) return;
+  if (SystemKey(static_cast<Word>(message.WParam))) return;
+  if (FEdit != nullptr) FEdit->Perform(message.Msg, message.WParam, message.LParam);
+}
+
+void TCustomComboBox::WMChar(TMessage& message) {
+  TWinControl::WndProc(message);
+  if (message.WParam != 0) SystemChar(static_cast<char16_t>(message.WParam));
+}
+
+void TCustomComboBox::WMLButtonDown(TMessage& message) {
+  TWinControl::WndProc(message);
+  if (CanFocus() && !Focused()) SetFocus();
+  if (FDropped) {
+    CloseList(false);
+  } else {
+    OpenList();
+  }
+}
+
+void TCustomComboBox::WMMouseWheel(TMessage& message) {
+  TWinControl::WndProc(message);
+  if (message.Result != 0 || !Focused()) return;
+  MoveSelection(FItemIndex + (static_cast<std::int16_t>(HiWord(message.WParam)) > 0 ? -1 : 1));
+  message.Result = 1;
 }
 
 void TCustomComboBox::EditWndProc(TMessage& message) {

@@ -165,7 +165,26 @@ class TCustomComboBox : public TWinControl {
   bool HasEditPart() const { return FStyle == csDropDown || FStyle == csSimple; }
   Integer Count() const { return FItems->Count(); }
   void Notify(Word code);
+  // The system combo box's own messages (CB_...); any other goes to TWinControl.
   void SystemMessage(TMessage& message);
+  // One handler per message of WndProc; a handler gives the message to TWinControl first
+  // where the control's own handling applies too.
+  // The text is the edit part's, or the selected item's without one.
+  void WMGetText(TMessage& message);
+  // Without an edit part a text selects the item it names (none when no item does).
+  void WMSetText(TMessage& message);
+  // Enter and Esc stay with the box while its list is open.
+  void CMWantSpecialKey(TMessage& message);
+  void WMSetFocus(TMessage& message);
+  void WMKillFocus(TMessage& message);
+  // WM_KEYDOWN and WM_SYSKEYDOWN: a key that the control's key events leave is the system
+  // box's (SystemKey) or else the edit part's.
+  void WMKeyDown(TMessage& message);
+  void WMChar(TMessage& message);
+  // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press takes the focus and opens or closes the list.
+  void WMLButtonDown(TMessage& message);
+  // The wheel moves the selection while the box has the focus.
+  void WMMouseWheel(TMessage& message);
   void SelectCurrent(Integer index);
   bool SystemKey(Word key);
   void SystemChar(char16_t ch);

@@ -413,6 +413,19 @@ class TssCustomGrid : public TCustomControl {
   // Scrolls to TopLeft and moves to Cur, each held within the grid.
   void MoveToKeyTarget(TGridCoord Cur, TGridCoord TopLeft, const TGridMetrics& Info, bool MoveAnchor);
 
+  // ---- Mouse
+  // The steps of a press of the left button (MouseDown).
+  // On a line that can be dragged: sizing begins and its line is drawn; True then.
+  bool StartSizing(Integer X, Integer Y, TGridMetrics& Info);
+  // On a fixed cell: with goRowMoving a row heading starts moving its row, with goColMoving a
+  // column heading its column, the move line drawn and the scroll timer set; True then.
+  bool StartMoving(TGridCoord Hit);
+  // On a scrolled cell: an editable grid opens the editor there or moves there and clicks;
+  // another starts selecting from there (extending the selection with Shift).
+  void PressCell(TGridCoord Hit, TShiftState Shift);
+  // A press that failed ends what it began: the move line goes, the scroll timer stops.
+  void EndFailedPress(bool MoveLine);
+
   // ---- Messages
   // One handler per message; a handler passes the message on to TCustomControl itself where
   // the control's own handling applies too.

@@ -210,42 +210,12 @@ void TssCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   } else if (Button == mbLeft) {
     TGridMetrics info;
     ComputeDrawInfo(info);
-    DetectSizingState(X, Y, info);
-    if (FGridState != gsNormal) {
-      DrawSizingLine(info);
-      return;
-    }
+    if (StartSizing(X, Y, info)) return;
     const TGridCoord hit = PointToCell(X, Y, info);
-    const bool fixedCol = hit.X >= 0 && hit.X < FFixedCols;
-    const bool fixedRow = hit.Y >= 0 && hit.Y < FFixedRows;
-    if (fixedCol || fixedRow) {
-      if (FOptions.Contains(goRowMoving) && fixedCol && hit.X >= 0 && hit.Y >= FFixedRows) {
-        FGridState = gsRowMoving;
-        FMoveIndex = FMovePos = hit.Y;
-      } else if (FOptions.Contains(goColMoving) && fixedRow && hit.Y >= 0 && hit.X >= FFixedCols) {
-        FGridState = gsColMoving;
-        FMoveIndex = FMovePos = hit.X;
-      }
-      if (FGridState != gsNormal) {
-        Update();
-        DrawMoveLine();
-        moveLine = true;
-        SetTimer(Handle(), ScrollTimer, ScrollTimerInterval);
-      }
+    if ((hit.X >= 0 && hit.X < FFixedCols) || (hit.Y >= 0 && hit.Y < FFixedRows)) {
+      moveLine = StartMoving(hit);
     } else if (hit.X >= 0 && hit.Y >= 0) {
-      if (FOptions.Contains(goEditing)) {
-        if (hit == FCurrent) {
-          OpenEditor();
-        } else {
-          SetCurrentCell(hit.X, hit.Y, true, true);
-          SyncInplaceEdit();
-        }
-        Click();
-      } else {
-        FGridState = gsSelecting;
-        SetTimer(Handle(), ScrollTimer, ScrollTimerInterval);
-        SetCurrentCell(hit.X, hit.Y, !Shift.Contains(ssShift), true);
-      }
+      PressCell(hit, Shift);
     }
     if (bFirstGridEnter) DoEnterCell(Col(), Row());
     if (FOptions.Contains(goAlwaysShowEditor)) OpenEditor();
@@ -253,14 +223,57 @@ void TssCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
   try {
     TCustomControl::MouseDown(Button, Shift, X, Y);
   } catch (...) {
-    // The drag ends with the failure instead of being left half-done; the failure goes on.
-    if (moveLine) DrawMoveLine();
-    if (FGridState == gsRowMoving || FGridState == gsColMoving || FGridState == gsSelecting) {
-      KillTimer(Handle(), ScrollTimer);
-    }
-    FGridState = gsNormal;
+    EndFailedPress(moveLine);
     throw;
   }
+}
+
+bool TssCustomGrid::StartSizing(Integer X, Integer Y, TGridMetrics& Info) {
+  DetectSizingState(X, Y, Info);
+  if (FGridState == gsNormal) return false;
+  DrawSizingLine(Info);
+  return true;
+}
+
+// A fixed cell below the fixed rows lies in a fixed column, one right of the fixed columns in
+// a fixed row.
+bool TssCustomGrid::StartMoving(TGridCoord Hit) {
+  if (FOptions.Contains(goRowMoving) && Hit.Y >= FFixedRows) {
+    FGridState = gsRowMoving;
+    FMoveIndex = FMovePos = Hit.Y;
+  } else if (FOptions.Contains(goColMoving) && Hit.X >= FFixedCols) {
+    FGridState = gsColMoving;
+    FMoveIndex = FMovePos = Hit.X;
+  }
+  if (FGridState == gsNormal) return false;
+  Update();
+  DrawMoveLine();
+  SetTimer(Handle(), ScrollTimer, ScrollTimerInterval);
+  return true;
+}
+
+void TssCustomGrid::PressCell(TGridCoord Hit, TShiftState Shift) {
+  if (!FOptions.Contains(goEditing)) {
+    FGridState = gsSelecting;
+    SetTimer(Handle(), ScrollTimer, ScrollTimerInterval);
+    SetCurrentCell(Hit.X, Hit.Y, !Shift.Contains(ssShift), true);
+    return;
+  }
+  if (Hit == FCurrent) {
+    OpenEditor();
+  } else {
+    SetCurrentCell(Hit.X, Hit.Y, true, true);
+    SyncInplaceEdit();
+  }
+  Click();
+}
+
+void TssCustomGrid::EndFailedPress(bool MoveLine) {
+  if (MoveLine) DrawMoveLine();
+  if (FGridState == gsRowMoving || FGridState == gsColMoving || FGridState == gsSelecting) {
+    KillTimer(Handle(), ScrollTimer);
+  }
+  FGridState = gsNormal;
 }
 
 void TssCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
