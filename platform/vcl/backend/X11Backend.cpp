@@ -64,7 +64,8 @@ class TX11Backend : public TBackend {
   explicit TX11Backend(Display* display)
       : FDisplay(display),
         FInputMethod(std::make_unique<TX11InputMethod>(display)),
-        FSelections(std::make_unique<TX11Selections>(display)) {
+        FSelections(std::make_unique<TX11Selections>(display)),
+        FSwitch(DisplayString(display)) {
     FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     FPing = XInternAtom(display, "_NET_WM_PING", False);
     FProtocols = XInternAtom(display, "WM_PROTOCOLS", False);

@@ -3,7 +3,8 @@
 // data-aware grid's editor. A real input method (uim with Anthy, over XIM) converts romaji to
 // kanji in each; the clipboard keys copy, cut and paste through the X clipboard, which xclip
 // reads and fills, and a selection is X's PRIMARY, which a middle click pastes. The IME modes of
-// the grids' columns switch fcitx5 with Mozc on and off as the columns are entered.
+// the grids' columns switch fcitx5 with Mozc, and ibus with Anthy, on and off as the columns are
+// entered, and fcitx5's window of candidates opens at the caret.
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,15 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Convert.h"
+#include "platform/vcl/Caret.h"
 #include "platform/vcl/Edits.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Imm.h"
@@ -271,47 +275,107 @@ TEST_F(ClipboardX11Test, TheClipboardKeysAndTheMiddleButtonWorkWithAnotherXProgr
   }
 }
 
-// fcitx5 with Mozc, as a user of its own; the program joins its bus.
-using FcitxTextInputX11Test = InputMethodX11Test<fixtures::TFcitxInputMethod>;
+// The input methods that take the IME mode from a program: fcitx5 with Mozc (as a user of its
+// own; the program joins its bus) and ibus with Anthy (on its daemon's own bus).
+template <typename TInputMethod>
+class ImeModeTextInputX11Test : public InputMethodX11Test<TInputMethod> {};
+
+struct TInputMethodNames {
+  template <typename TInputMethod>
+  static std::string GetName(int) {
+    return std::is_same_v<TInputMethod, fixtures::TFcitxInputMethod> ? "Fcitx" : "Ibus";
+  }
+};
+using TModeInputMethods = ::testing::Types<fixtures::TFcitxInputMethod, fixtures::TIbusInputMethod>;
+TYPED_TEST_SUITE(ImeModeTextInputX11Test, TModeInputMethods, TInputMethodNames);
 
 // A column with imHira switches the input method on as it is entered, so that romaji become
 // kanji with no key to switch; one with imClose switches it off again, and its letters stay
 // Latin. Both grids' editors take their column's mode.
-TEST_F(FcitxTextInputX11Test, TheColumnsImeModeSwitchesTheInputMethodAsTheColumnIsEntered) {
-  ShowForm();
-  Grid->SetColImeMode(1, imHira);
-  Grid->SetColImeMode(2, imClose);
-  DBGrid->Columns()->Items(0)->SetImeMode(imClose);
-  DBGrid->Columns()->Items(1)->SetImeMode(imHira);
-  // Mozc converts with space and commits with Return; with the input method off the letters
-  // arrive as they are.
+TYPED_TEST(ImeModeTextInputX11Test, TheColumnsImeModeSwitchesTheInputMethodAsTheColumnIsEntered) {
+  this->ShowForm();
+  this->Grid->SetColImeMode(1, imHira);
+  this->Grid->SetColImeMode(2, imClose);
+  this->DBGrid->Columns()->Items(0)->SetImeMode(imClose);
+  this->DBGrid->Columns()->Items(1)->SetImeMode(imHira);
+  // Space converts and Return commits; with the input method off the letters arrive as they are.
   struct TStep {
     const char* Name;
     TssCustomGrid* Grid;
     Integer Col;
-    int State;
+    bool Open;
     const char* Typed;
     std::vector<std::string> Keys;
     String Text;
   };
   const TStep steps[] = {
-      {"string grid, imHira", Grid, 1, 2, "nihongo", {"space", "Return"}, u"日本語"},
-      {"string grid, imClose", Grid, 2, 1, "abc", {}, u"abc"},
-      {"data-aware grid, imClose", DBGrid, 1, 1, "12", {}, u"12"},
-      {"data-aware grid, imHira", DBGrid, 2, 2, "nihongo", {"space", "Return"}, u"日本語"},
+      {"string grid, imHira", this->Grid, 1, true, "nihongo", {"space", "Return"}, u"日本語"},
+      {"string grid, imClose", this->Grid, 2, false, "abc", {}, u"abc"},
+      {"data-aware grid, imClose", this->DBGrid, 1, false, "12", {}, u"12"},
+      {"data-aware grid, imHira", this->DBGrid, 2, true, "nihongo", {"space", "Return"}, u"日本語"},
+  };
+  const auto state = [this] {
+    const std::optional<bool> open = this->FInputMethod->Open();
+    return std::string(!open ? "not known" : *open ? "on" : "off");
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Name);
-    ASSERT_TRUE(ClickAt(CellPoint(step.Grid, step.Col, 1)));
+    ASSERT_TRUE(this->ClickAt(this->CellPoint(step.Grid, step.Col, 1)));
     // Mozc's server starts with the first input context and answers slowly at first.
-    EXPECT_TRUE(RunLongUntil([&] { return this->FInputMethod->State() == step.State; }))
-        << "the input method's state is " << this->FInputMethod->State();
-    ASSERT_TRUE(Xdotool({"type", "--delay", "60", step.Typed}));
+    EXPECT_TRUE(this->RunLongUntil([&] { return this->FInputMethod->Open() == step.Open; }))
+        << "the input method is " << state();
+    ASSERT_TRUE(this->Xdotool({"type", "--delay", "60", step.Typed}));
     if (!step.Keys.empty()) {
-      ASSERT_TRUE(Keys(step.Keys));
+      ASSERT_TRUE(this->Keys(step.Keys));
     }
-    EXPECT_TRUE(RunLongUntil([&] { return EditorText(step.Grid) == step.Text; }))
-        << "the editor holds " << StringToUtf8(EditorText(step.Grid));
-    ASSERT_TRUE(Keys({"Escape", "Escape"}));
+    EXPECT_TRUE(this->RunLongUntil([&] { return this->EditorText(step.Grid) == step.Text; }))
+        << "the editor holds " << StringToUtf8(this->EditorText(step.Grid));
+    ASSERT_TRUE(this->Keys({"Escape", "Escape"}));
+  }
+}
+
+using FcitxTextInputX11Test = InputMethodX11Test<fixtures::TFcitxInputMethod>;
+
+// fcitx5 shows the composition and its candidates in a window of its own, which opens where the
+// composition starts: just below the caret of a plain edit and of the data-aware grid's editor,
+// whichever corner of the screen or of the form they are in.
+TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
+  ShowForm();
+  const std::vector<TTarget> targets = Targets();
+  // The grid's editor is shown first (F2), so that the composition starts in it.
+  struct TCase {
+    TTarget Target;
+    std::vector<std::string> ShowEditor;
+    std::function<TWinControl*()> Editor;
+  };
+  const TCase cases[] = {
+      {targets[4], {"F2"}, [this] { return DBGrid->InplaceEditor(); }},
+      {targets[0], {}, [this] { return Edit; }},
+  };
+  for (const TCase& c : cases) {
+    const TTarget& target = c.Target;
+    SCOPED_TRACE(target.Name);
+    ASSERT_TRUE(ClickAt(target.ClickPoint()));
+    if (!c.ShowEditor.empty()) {
+      ASSERT_TRUE(Keys(c.ShowEditor));
+    }
+    ASSERT_TRUE(RunUntil([&] { return c.Editor() != nullptr && CaretState().Owner == c.Editor()->Handle(); }))
+        << "the editor has no caret";
+    const TCaretState caret = CaretState();
+    const TPoint spot = c.Editor()->ClientToScreen(caret.Position);
+    // 半角/全角 opens Mozc; space converts にほんご and shows the candidates.
+    ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
+    ASSERT_TRUE(Keys({"space"}));
+    std::optional<fixtures::TScreenRect> popup;
+    ASSERT_TRUE(RunLongUntil([&] { return (popup = FInputMethod->ShownPopup()).has_value(); }))
+        << "fcitx5 showed no window";
+    const std::string where = "the caret is at " + std::to_string(spot.X) + "," + std::to_string(spot.Y) +
+                              ", the window at " + std::to_string(popup->Left) + "," + std::to_string(popup->Top);
+    EXPECT_NEAR(popup->Left, spot.X, 8) << where;
+    EXPECT_GE(popup->Top, spot.Y + caret.Height / 2) << where;
+    EXPECT_LE(popup->Top, spot.Y + caret.Height + 16) << where;
+    ASSERT_TRUE(Keys({"Return", "Zenkaku_Hankaku"}));
+    EXPECT_TRUE(RunLongUntil([&] { return target.Text() == u"日本語"; })) << "the text is " << StringToUtf8(target.Text());
   }
 }
