@@ -129,8 +129,12 @@ class RepairToolManagedTest : public RepairToolWindowTest, public ::testing::Wit
   std::unique_ptr<TWindowManager> FManager;
 };
 
-// The program's icon on a window: its three sizes, each showing a picture.
+// The program's icon on a window: its three sizes, each showing a picture, and the pixmap and
+// mask of the older managers.
 void ExpectProgramIcon(const std::string& display, const std::string& window) {
+  const std::string hints = WindowProperty(display, window, "WM_HINTS");
+  EXPECT_NE(hints.find("bitmap id # to use for icon"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("bitmap id # of mask for icon"), std::string::npos) << hints;
   const std::vector<TIconImageRead> images = WindowIconImages(display, window);
   std::vector<std::pair<long, long>> sizes;
   for (const TIconImageRead& image : images) {
