@@ -8,6 +8,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Signals.h"
 #include "platform/vcl/backend/Backend.h"
+#include "tool/TQVBugIcon.h"
 #include "tool/TQVBugMain.h"
 
 namespace {
@@ -27,6 +28,7 @@ int RunProgram() {
 }  // namespace
 
 int main() {
+  RegisterProgramIcon();
   StartPlatform();
   TerminateOnSignals();
   // A wait that the signal cannot end (a file that does not open, a lock, the database) would

@@ -49,7 +49,6 @@ constexpr Integer Margin = 14;
 constexpr Integer ButtonWidth = 75;
 constexpr Integer ButtonHeight = 23;
 constexpr Integer ButtonGap = 8;
-constexpr Integer IconSize = 32;
 // Room left on each side for a window manager's frame.
 constexpr Integer FrameAllowance = 16;
 

@@ -14,6 +14,7 @@
 #include "platform/vcl/Imm.h"
 #include "platform/vcl/Input.h"
 #include "platform/vcl/MessageQueue.h"
+#include "platform/vcl/Resources.h"
 #include "platform/vcl/Signals.h"
 #include "platform/vcl/WinApi.h"
 #include "platform/vcl/backend/Backend.h"
@@ -91,6 +92,14 @@ String ProgramTitle() {
   return error ? String() : Utf8ToString(exe.stem().string());
 }
 
+// The icon a form shows: its own, else its owning form's, else the application's.
+HICON ShownIcon(const TCustomForm* form) {
+  for (; form != nullptr; form = dynamic_cast<const TCustomForm*>(form->Owner())) {
+    if (!form->Icon()->Empty()) return form->Icon()->Handle();
+  }
+  return Application()->Icon()->Handle();
+}
+
 }  // namespace
 
 // The headless frame's close box, in window coordinates.
@@ -141,6 +150,8 @@ TCustomForm::TCustomForm(TComponent* owner, TCreateNew) : TScrollingWinControl(o
 }
 
 void TCustomForm::Init() {
+  FIcon = std::make_unique<TIcon>();
+  FIcon->OnChange = [](TObject*) { UpdateWindowIcons(); };
   SetVisible(false);
   SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
   SetColor(clBtnFace);
@@ -586,12 +597,29 @@ void TCustomForm::CreateWnd() {
   params.MinimizeBox = (style.Style & WS_MINIMIZEBOX) != 0;
   params.MaximizeBox = (style.Style & WS_MAXIMIZEBOX) != 0;
   FWindow = Backend().CreateWindow(params);
+  UpdateWindowIcon();
   FFrameDirty = true;
   FInvalid = ClientRect();
   if (Visible() && FWindowState != wsMinimized) FWindow->Show();
 }
 
 void TCustomForm::DestroyWnd() { FWindow.reset(); }
+
+void TCustomForm::SetIcon(const TIcon* value) { FIcon->Assign(value); }
+
+// A form's icon may be shown by the forms it owns, the application's by every form.
+void TCustomForm::UpdateWindowIcons() {
+  for (Integer i = 0; i < Screen()->FormCount(); ++i) Screen()->Forms(i)->UpdateWindowIcon();
+}
+
+void TCustomForm::UpdateWindowIcon() {
+  if (!FWindow) return;
+  std::vector<TSurfacePtr> images;
+  if (HICON icon = ShownIcon(this)) {
+    for (const Integer size : IconResourceSizes) images.push_back(IconImage(icon, size));
+  }
+  FWindow->SetIcon(images);
+}
 
 void TCustomForm::ShowWindowNow(bool visible) {
   if (!FWindow) return;
@@ -893,6 +921,16 @@ TApplication::~TApplication() {
   DestroyComponents();
   ReleaseHandle(FHandle);
 }
+
+TIcon* TApplication::Icon() {
+  if (FIcon) return FIcon.get();
+  FIcon = std::make_unique<TIcon>();
+  FIcon->SetHandle(LoadIcon(0, u"MAINICON"));
+  FIcon->OnChange = [](TObject*) { TCustomForm::UpdateWindowIcons(); };
+  return FIcon.get();
+}
+
+void TApplication::SetIcon(const TIcon* value) { Icon()->Assign(value); }
 
 void TApplication::FormCreated(TCustomForm* form) {
   if (FMainForm == nullptr) FMainForm = form;

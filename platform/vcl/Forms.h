@@ -51,6 +51,7 @@
 
 class TBackendWindow;
 class TCanvas;
+class TIcon;
 struct TRawEvent;
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -181,6 +182,10 @@ class TCustomForm : public TScrollingWinControl {
   TPoint ClientOrigin() const override;
   // The frame of the current border style and the offset of the client area in the window.
   TFrameMetrics Frame() const;
+  // The form's own icon. While it is empty the window shows its owning form's, else the
+  // application's.
+  TIcon* Icon() const { return FIcon.get(); }
+  void SetIcon(const TIcon* value);
 
   // ---- Focus.
   TWinControl* ActiveControl() const { return FActiveControl; }
@@ -268,6 +273,9 @@ class TCustomForm : public TScrollingWinControl {
   void PaintFrame(TCanvas& canvas);
   void Init();
   void SetActive(bool active);
+  // Hands the icon the form shows to its window; to every form's window.
+  void UpdateWindowIcon();
+  static void UpdateWindowIcons();
   TRect BackendBounds() const;
   TPoint ClientOffset() const;
 
@@ -287,6 +295,7 @@ class TCustomForm : public TScrollingWinControl {
   bool FActive = false;
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  std::unique_ptr<TIcon> FIcon;
   std::unique_ptr<TBackendWindow> FWindow;
   TPaintCanvas FCanvas;
   TRect FInvalid;
@@ -461,6 +470,10 @@ class TApplication : public TComponent {
   const String& HelpFile() const { return FHelpFile; }
   void SetHelpFile(const String& value) { FHelpFile = value; }
   bool Active() const { return FActive; }
+  // The program's icon: its resource "MAINICON" (Resources.h) until another is set. Every form
+  // without an icon of its own shows it.
+  TIcon* Icon();
+  void SetIcon(const TIcon* value);
 
   // The application window: a window without a backend window that holds the style bits
   // and the system menu of the program's taskbar entry; its messages go through the hooks.
@@ -506,6 +519,7 @@ class TApplication : public TComponent {
   void Idle();
 
   String FTitle;
+  std::unique_ptr<TIcon> FIcon;
   TCustomForm* FMainForm = nullptr;
   bool FShowMainForm = true;
   bool FMainFormOnTaskBar = false;

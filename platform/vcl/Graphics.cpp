@@ -545,17 +545,23 @@ void TBitmap::SaveToStream(TStream& stream) { WritePng(FSurface.get(), stream); 
 
 class TIconImage {
  public:
-  TIconImage(TSurfacePtr image, bool shared) : Image(std::move(image)), Shared(shared) {}
+  TIconImage(TSurfacePtr image, bool shared, std::vector<TSurfacePtr> otherSizes)
+      : Image(std::move(image)), Shared(shared), OtherSizes(std::move(otherSizes)) {}
 
   TSurfacePtr Image;
   bool Shared;
+  std::vector<TSurfacePtr> OtherSizes;
 };
 
 namespace {
 
-HICON MakeIcon(TSurfacePtr image, bool shared) {
+HICON MakeIcon(TSurfacePtr image, bool shared, std::vector<TSurfacePtr> otherSizes = {}) {
   if (!image) return nullptr;
-  return new TIconImage(ArgbCopy(image.get()), shared);
+  return new TIconImage(ArgbCopy(image.get()), shared, std::move(otherSizes));
+}
+
+bool IsSquareOf(cairo_surface_t* image, Integer size) {
+  return cairo_image_surface_get_width(image) == size && cairo_image_surface_get_height(image) == size;
 }
 
 }  // namespace
@@ -570,9 +576,30 @@ bool DestroyIcon(HICON icon) {
 
 void TSharedIconRelease::operator()(HICON icon) const { delete icon; }
 
-TSharedIcon CreateSharedIcon(TSurfacePtr image) { return TSharedIcon(MakeIcon(std::move(image), true)); }
+TSharedIcon CreateSharedIcon(TSurfacePtr image, std::vector<TSurfacePtr> otherSizes) {
+  return TSharedIcon(MakeIcon(std::move(image), true, std::move(otherSizes)));
+}
 
 cairo_surface_t* IconSurface(HICON icon) { return icon ? icon->Image.get() : nullptr; }
+
+TSurfacePtr IconImage(HICON icon, Integer size) {
+  if (icon == nullptr) return nullptr;
+  if (IsSquareOf(icon->Image.get(), size)) return ArgbCopy(icon->Image.get());
+  for (const TSurfacePtr& other : icon->OtherSizes) {
+    if (IsSquareOf(other.get(), size)) return ArgbCopy(other.get());
+  }
+  cairo_surface_t* image = icon->Image.get();
+  TSurfacePtr scaled = CreateImageSurface(size, size);
+  cairo_t* cr = cairo_create(scaled.get());
+  cairo_scale(cr, static_cast<double>(size) / cairo_image_surface_get_width(image),
+              static_cast<double>(size) / cairo_image_surface_get_height(image));
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(scaled.get());
+  return scaled;
+}
 
 TIcon::~TIcon() { Release(); }
 

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Object.h"
@@ -330,9 +331,13 @@ struct TSharedIconRelease {
   void operator()(HICON icon) const;
 };
 using TSharedIcon = std::unique_ptr<TIconImage, TSharedIconRelease>;
-TSharedIcon CreateSharedIcon(TSurfacePtr image);
+// otherSizes: the same picture drawn at further sizes, as an icon resource holds them.
+TSharedIcon CreateSharedIcon(TSurfacePtr image, std::vector<TSurfacePtr> otherSizes = {});
 // The icon's pixels (ARGB32 with alpha); nullptr for nullptr.
 cairo_surface_t* IconSurface(HICON icon);
+// The icon's picture at size x size: its own image of that size, else its image scaled; nullptr
+// for nullptr.
+TSurfacePtr IconImage(HICON icon, Integer size);
 
 class TIcon : public TGraphic {
   CLASS_INFO(TIcon, TGraphic)

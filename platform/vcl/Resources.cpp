@@ -167,7 +167,8 @@ void PaintGlyphStrip(TBitmap& bitmap, TGlyphMotif motif) {
 
 // ---- the system's message icons
 
-constexpr Integer IconSize = 32;
+// The grid the motifs are drawn on.
+constexpr double MotifGrid = 32;
 
 using TIconMotif = void (*)(cairo_t* cr);
 
@@ -235,13 +236,24 @@ void ApplicationIcon(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-TSurfacePtr PaintIcon(TIconMotif motif) {
-  TSurfacePtr surface = CreateImageSurface(IconSize, IconSize);
+// A motif scaled to the size.
+TSurfacePtr PaintIcon(TIconMotif motif, Integer size) {
+  TSurfacePtr surface = CreateImageSurface(size, size);
   cairo_t* cr = cairo_create(surface.get());
+  cairo_scale(cr, size / MotifGrid, size / MotifGrid);
   motif(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface.get());
   return surface;
+}
+
+// The painter's picture at every size of an icon resource.
+TSharedIcon MakeIconResource(const TIconPainter& painter) {
+  std::vector<TSurfacePtr> otherSizes;
+  for (const Integer size : IconResourceSizes) {
+    if (size != IconSize) otherSizes.push_back(painter(size));
+  }
+  return CreateSharedIcon(painter(IconSize), std::move(otherSizes));
 }
 
 // ---- the registry
@@ -288,7 +300,7 @@ std::map<String, TBitmapEntry>& Bitmaps() {
 std::map<String, TIconEntry>& NamedIcons() {
   static std::map<String, TIconEntry> icons = [] {
     std::map<String, TIconEntry> table;
-    table[Key(u"MAINICON")] = {[] { return PaintIcon(ApplicationIcon); }};
+    table[Key(u"MAINICON")] = {[](Integer size) { return PaintIcon(ApplicationIcon, size); }};
     return table;
   }();
   return icons;
@@ -315,14 +327,15 @@ HICON LoadIcon(HMODULE, Integer iconId) {
   if (found != made.end()) return found->second.get();
   const TIconMotif motif = SystemIconMotif(iconId);
   if (motif == nullptr) return nullptr;
-  return made.emplace(iconId, CreateSharedIcon(PaintIcon(motif))).first->second.get();
+  return made.emplace(iconId, MakeIconResource([motif](Integer size) { return PaintIcon(motif, size); }))
+      .first->second.get();
 }
 
 HICON LoadIcon(HMODULE, const String& name) {
   auto found = NamedIcons().find(Key(name));
   if (found == NamedIcons().end()) return nullptr;
   TIconEntry& entry = found->second;
-  if (!entry.Made) entry.Made = CreateSharedIcon(entry.Painter());
+  if (!entry.Made) entry.Made = MakeIconResource(entry.Painter);
   return entry.Made.get();
 }
 

@@ -32,14 +32,20 @@ enum : Integer {
   IDI_INFORMATION = IDI_ASTERISK,
 };
 
-// The shared 32 x 32 icon of a system icon id, or nullptr for an id there is none of.
+// An icon is 32 x 32, and holds the same picture at every size the desktop shows.
+inline constexpr Integer IconSize = 32;
+inline constexpr Integer IconResourceSizes[] = {16, 32, 48};
+
+// The shared icon of a system icon id, or nullptr for an id there is none of.
 HICON LoadIcon(HMODULE instance, Integer iconId);
-// A named icon resource (registered with RegisterIconResource), or nullptr.
+// A named icon resource (registered with RegisterIconResource), or nullptr. The program's own
+// icon is "MAINICON"; until the program registers one, it is the system's application icon.
 HICON LoadIcon(HMODULE instance, const String& name);
 
 // Draws a resource's picture into a bitmap of the resource's own size.
 using TBitmapPainter = std::function<void(TBitmap& bitmap)>;
-using TIconPainter = std::function<TSurfacePtr()>;
+// Draws an icon's picture at size x size pixels (each of IconResourceSizes).
+using TIconPainter = std::function<TSurfacePtr(Integer size)>;
 
 // Registers a bitmap resource under a name (replacing one of the same name).
 void RegisterBitmapResource(const String& name, Integer width, Integer height, TBitmapPainter painter);

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -27,16 +26,6 @@ using TCodes = std::pair<String, String>;
 
 // Guards against a run that hangs; not a measure of speed.
 inline constexpr auto WaitLimit = std::chrono::seconds(30);
-
-inline std::string Output(const std::string& display, const std::string& command) {
-  FILE* pipe = popen(("env DISPLAY=" + display + " " + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::string();
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
-  return output;
-}
 
 // A shown window with exactly this caption. xdotool's own name search does not match these
 // captions, so each shown window's name is compared.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,18 @@ TRect WindowGeometry(const std::string& display, const std::string& id) {
   return Bounds(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
 }
 
+// A window's place and size with its manager's frame (_NET_FRAME_EXTENTS: left, right, top,
+// bottom).
+TRect FrameGeometry(const std::string& display, const std::string& id) {
+  std::string extents = Output(display, "xprop -notype -id " + id + " _NET_FRAME_EXTENTS");
+  std::replace(extents.begin(), extents.end(), ',', ' ');
+  std::istringstream numbers(extents.substr(std::min(extents.size(), extents.find('=') + 1)));
+  Integer left = 0, right = 0, top = 0, bottom = 0;
+  numbers >> left >> right >> top >> bottom;
+  const TRect client = WindowGeometry(display, id);
+  return Rect(client.Left - left, client.Top - top, client.Right + right, client.Bottom + bottom);
+}
+
 // A property as xprop shows it ("name(type) = value").
 std::string WindowProperty(const std::string& display, const std::string& id, const std::string& name) {
   return Output(display, "xprop -id " + id + " " + name);
@@ -102,19 +115,34 @@ class RepairToolWindowTest : public RepairToolProgramTest {
   TXServer FServer;
 };
 
-// The program's windows under a window manager (openbox) on the test's X server.
-class RepairToolManagedTest : public RepairToolWindowTest {
+// The program's windows under a window manager on the test's X server.
+class RepairToolManagedTest : public RepairToolWindowTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     RepairToolWindowTest::SetUp();
     if (IsSkipped()) return;
-    FManager = std::make_unique<TWindowManager>(FServer.Display());
-    ASSERT_TRUE(FManager->Running()) << "openbox manages the test's screen";
+    FManager = std::make_unique<TWindowManager>(FServer.Display(), GetParam());
+    ASSERT_TRUE(FManager->Running()) << GetParam() << " manages the test's screen";
   }
   void TearDown() override { FManager.reset(); }
 
   std::unique_ptr<TWindowManager> FManager;
 };
+
+// The program's icon on a window: its three sizes, each showing a picture, and the pixmap and
+// mask of the older managers.
+void ExpectProgramIcon(const std::string& display, const std::string& window) {
+  const std::string hints = WindowProperty(display, window, "WM_HINTS");
+  EXPECT_NE(hints.find("bitmap id # to use for icon"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("bitmap id # of mask for icon"), std::string::npos) << hints;
+  const std::vector<TIconImageRead> images = WindowIconImages(display, window);
+  std::vector<std::pair<long, long>> sizes;
+  for (const TIconImageRead& image : images) {
+    sizes.emplace_back(image.Width, image.Height);
+    EXPECT_GT(image.Shown(), image.Width * image.Height / 4) << image.Width << " x " << image.Height;
+  }
+  EXPECT_EQ(sizes, (std::vector<std::pair<long, long>>{{16, 16}, {32, 32}, {48, 48}}));
+}
 
 // The form's place in the program's size memory.
 void RememberPlace(Integer top, Integer left) {
@@ -150,11 +178,16 @@ TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBefore
   }
 }
 
+// The form and the summary carry the program's icon, for the desktop to show.
 TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEndsTheProgram) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string& display = FServer.Display();
   const std::unique_ptr<TChild> tool = StartRepair();
   ASSERT_TRUE(tool) << "the program started and its form opened";
+  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(summary);
+  ExpectProgramIcon(display, *FindWindow(display, RepairFormCaption));
+  ExpectProgramIcon(display, *summary);
   EXPECT_TRUE(ConfirmSummary(display)) << "the summary box opened and was confirmed";
 
   EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
@@ -181,7 +214,7 @@ TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsThePro
 
 // The run's error box stays above its form when the user clicks the form, and tells the
 // manager what it is: a modal box of the form, of this program and process.
-TEST_F(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheForm) {
+TEST_P(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheForm) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   std::filesystem::create_directory(MapWindowsPath(String(SampleEmployeeLog)).Path);
   const std::string& display = FServer.Display();
@@ -207,11 +240,13 @@ TEST_F(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheFo
   EXPECT_NE(WindowProperty(display, *box, "WM_CLASS").find("\"TQVBugRestore\""), std::string::npos);
   EXPECT_NE(WindowProperty(display, *form, "WM_HINTS").find("accepts input"), std::string::npos);
   EXPECT_EQ(WindowProperty(display, *form, "WM_CLIENT_MACHINE").find("not found"), std::string::npos);
+  ExpectProgramIcon(display, *form);
+  ExpectProgramIcon(display, *box);
 }
 
 // Three starts in one prefix: each opens the form where the last left it, under the manager's
 // frame as without one.
-TEST_F(RepairToolManagedTest, ThreeStartsLeaveTheFormWhereTheFirstPutIt) {
+TEST_P(RepairToolManagedTest, ThreeStartsLeaveTheFormWhereTheFirstPutIt) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string& display = FServer.Display();
   std::optional<TPoint> first;
@@ -233,7 +268,7 @@ TEST_F(RepairToolManagedTest, ThreeStartsLeaveTheFormWhereTheFirstPutIt) {
 
 // After the user resizes the form the summary still opens over it; the summary neither grows
 // nor offers to be maximised.
-TEST_F(RepairToolManagedTest, AfterAResizeTheSummaryOpensOverTheFormAndStaysItsSize) {
+TEST_P(RepairToolManagedTest, AfterAResizeTheSummaryOpensOverTheFormAndStaysItsSize) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string& display = FServer.Display();
   const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + display, FProgram.string()});
@@ -256,10 +291,35 @@ TEST_F(RepairToolManagedTest, AfterAResizeTheSummaryOpensOverTheFormAndStaysItsS
   const std::string actions = WindowProperty(display, *summary, "_NET_WM_ALLOWED_ACTIONS");
   EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
   EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << actions;
-  RunOnDisplay(display, {"xdotool", "windowsize", *summary, "700", "500"});
+  // The user drags the corner of the box's frame outwards, in steps, as a hand moves.
+  const TRect frame = FrameGeometry(display, *summary);
+  std::vector<std::string> drag{"xdotool", "mousemove", std::to_string(frame.Right - 3),
+                                std::to_string(frame.Bottom - 3), "mousedown", "1"};
+  for (const Integer step : {10, 80, 150}) {
+    for (const std::string& part : {std::string("sleep"), std::string("0.1"), std::string("mousemove"),
+                                    std::to_string(frame.Right + step), std::to_string(frame.Bottom + step)}) {
+      drag.push_back(part);
+    }
+  }
+  drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1"});
+  RunOnDisplay(display, drag);
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(WindowGeometry(display, *summary), boxPlace) << "the box keeps its size";
+  const TRect after = WindowGeometry(display, *summary);
+  EXPECT_EQ(std::make_pair(after.Width(), after.Height()), std::make_pair(boxPlace.Width(), boxPlace.Height()))
+      << "the box keeps its size";
 }
+
+// The managers of the normal run; TEST_WINDOW_MANAGERS names others instead ("icewm openbox",
+// each of WindowManagerCommand's).
+std::vector<std::string> ManagersUnderTest() {
+  const char* named = std::getenv("TEST_WINDOW_MANAGERS");
+  if (named == nullptr) return {"openbox", "xfwm4", "metacity"};
+  std::istringstream names(named);
+  return {std::istream_iterator<std::string>(names), std::istream_iterator<std::string>()};
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, RepairToolManagedTest, ::testing::ValuesIn(ManagersUnderTest()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // On two monitors side by side (the left one primary) the form opens centred on the primary
 // one, also when its remembered place lies off every monitor or at the Integer limits.

@@ -128,6 +128,9 @@ class TBackendWindow {
   // Makes the window, while hidden, a modal box kept above owner when next shown; nullptr
   // makes it an ordinary window of its creation's owner again.
   virtual void SetModalOwner(TBackendWindow* owner) = 0;
+  // The icon the desktop shows for the window: one picture at several sizes (square, ARGB32
+  // with alpha), none for the desktop's own; a backend without a desktop ignores it.
+  virtual void SetIcon(const std::vector<TSurfacePtr>&) {}
 };
 
 class TBackend {

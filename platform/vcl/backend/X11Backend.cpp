@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -43,6 +44,7 @@ class TX11Window : public TBufferedWindow {
   TSurfacePtr Capture() const override;
   void SetTextInput(const TTextInput& input) override;
   void SetModalOwner(TBackendWindow* owner) override;
+  void SetIcon(const std::vector<TSurfacePtr>& images) override;
 
   ::Window Handle() const { return FWindow; }
   // The window manager placed or sized the window.
@@ -52,11 +54,17 @@ class TX11Window : public TBufferedWindow {
   void SetSizeHints();
   void SetOwnerHints();
   void SetFrameHints(const TWindowParams& params);
+  void SetWindowHints();
+  void SetIconPixmap(cairo_surface_t* image);
+  void FreeIconPixmap();
 
   TX11Backend& FBackend;
   Display* FDisplay;
   ::Window FWindow;
   bool FSizeable;
+  // The icon as the older managers take it, in WM_HINTS; 0 while there is none.
+  Pixmap FIconPixmap = 0;
+  Pixmap FIconMask = 0;
 };
 
 class TX11Backend : public TBackend {
@@ -234,6 +242,46 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 // A lost connection is reported by the backend's EDisplayLost, not by Xlib's own message.
 int QuietIOError(Display*) { return 0; }
 
+// Whether the screen's pixels are the buffer's (24-bit, red high, blue low), so that the
+// buffer's words go to the server as they are.
+bool IsBufferVisual(Display* display) {
+  const int screen = DefaultScreen(display);
+  const Visual* visual = DefaultVisual(display, screen);
+  return DefaultDepth(display, screen) == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+         visual->blue_mask == 0xFF;
+}
+
+// The size of the icon in WM_HINTS, which the older managers show.
+constexpr int LegacyIconSize = 32;
+
+// An image's pixels as 0xAARRGGBB with the colour not multiplied by the alpha, as the desktop
+// takes icons.
+std::vector<std::uint32_t> StraightArgb(cairo_surface_t* image) {
+  cairo_surface_flush(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = row[x];
+      const std::uint32_t alpha = pixel >> 24;
+      if (alpha == 0) {
+        pixels.push_back(0);
+        continue;
+      }
+      const auto straight = [&](int shift) {
+        return std::min<std::uint32_t>(255, ((pixel >> shift) & 0xFF) * 255 / alpha) << shift;
+      };
+      pixels.push_back((alpha << 24) | straight(16) | straight(8) | straight(0));
+    }
+  }
+  return pixels;
+}
+
 void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
   if (x.button == Button4 || x.button == Button5) {
     if (x.type != ButtonPress) return;
@@ -409,19 +457,29 @@ TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
   Atom protocols[] = {backend.DeleteWindowAtom(), backend.PingAtom()};
   XSetWMProtocols(FDisplay, FWindow, protocols, 2);
   backend.SetProcessProperties(FWindow);
-  XWMHints* hints = XAllocWMHints();
-  hints->flags = InputHint | StateHint | WindowGroupHint;
-  hints->input = True;
-  hints->initial_state = NormalState;
-  hints->window_group = backend.Leader();
-  XSetWMHints(FDisplay, FWindow, hints);
-  XFree(hints);
+  SetWindowHints();
   if (params.Kind != TWindowKind::Popup) SetFrameHints(params);
   SetOwnerHints();
   SetSizeHints();
   SetCaption(params.Caption);
   // Lists and menus take no text.
   if (params.Kind != TWindowKind::Popup) backend.InputMethod().AddWindow(FWindow);
+}
+
+// Input, state and group, as ICCCM asks of every window, and the icon pixmap when there is one.
+void TX11Window::SetWindowHints() {
+  XWMHints* hints = XAllocWMHints();
+  hints->flags = InputHint | StateHint | WindowGroupHint;
+  hints->input = True;
+  hints->initial_state = NormalState;
+  hints->window_group = FBackend.Leader();
+  if (FIconPixmap != 0) {
+    hints->flags |= IconPixmapHint | IconMaskHint;
+    hints->icon_pixmap = FIconPixmap;
+    hints->icon_mask = FIconMask;
+  }
+  XSetWMHints(FDisplay, FWindow, hints);
+  XFree(hints);
 }
 
 // The manager's frame as the border icons have it (the Motif hints), and the window's type.
@@ -479,7 +537,69 @@ TX11Window::~TX11Window() {
   FBackend.InputMethod().RemoveWindow(FWindow);
   FBackend.Forget(this);
   XDestroyWindow(FDisplay, FWindow);
+  FreeIconPixmap();
   XFlush(FDisplay);
+}
+
+// _NET_WM_ICON: each image as its width, its height and its pixels, row by row.
+void TX11Window::SetIcon(const std::vector<TSurfacePtr>& images) {
+  std::vector<long> icon;
+  for (const TSurfacePtr& image : images) {
+    icon.push_back(cairo_image_surface_get_width(image.get()));
+    icon.push_back(cairo_image_surface_get_height(image.get()));
+    for (const std::uint32_t pixel : StraightArgb(image.get())) icon.push_back(static_cast<long>(pixel));
+  }
+  const Atom netWmIcon = FBackend.Intern("_NET_WM_ICON");
+  if (icon.empty()) {
+    XDeleteProperty(FDisplay, FWindow, netWmIcon);
+  } else {
+    XChangeProperty(FDisplay, FWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+  }
+  FreeIconPixmap();
+  const auto legacy = std::find_if(images.begin(), images.end(), [](const TSurfacePtr& image) {
+    return cairo_image_surface_get_width(image.get()) == LegacyIconSize;
+  });
+  if (legacy != images.end()) SetIconPixmap(legacy->get());
+  SetWindowHints();
+  XFlush(FDisplay);
+}
+
+// The picture in the screen's depth and its shape as a mask of the pixels at least half opaque;
+// none on a screen whose pixels are not the buffer's.
+void TX11Window::SetIconPixmap(cairo_surface_t* image) {
+  if (!IsBufferVisual(FDisplay)) return;
+  const int screen = DefaultScreen(FDisplay);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  std::vector<std::uint32_t> pixels = StraightArgb(image);
+  const int maskStride = (width + 7) / 8;
+  std::vector<char> mask(static_cast<size_t>(maskStride * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[static_cast<size_t>(y * width + x)] >> 24) < 0x80) continue;
+      mask[static_cast<size_t>(y * maskStride + x / 8)] |= static_cast<char>(1 << (x % 8));
+    }
+  }
+  const ::Window root = RootWindow(FDisplay, screen);
+  XImage* picture = XCreateImage(FDisplay, DefaultVisual(FDisplay, screen), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, width * 4);
+  if (picture == nullptr) return;
+  picture->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+  FIconPixmap = XCreatePixmap(FDisplay, root, static_cast<unsigned>(width), static_cast<unsigned>(height), 24);
+  XPutImage(FDisplay, FIconPixmap, DefaultGC(FDisplay, screen), picture, 0, 0, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  picture->data = nullptr;  // the pixels stay the vector's
+  XDestroyImage(picture);
+  FIconMask = XCreateBitmapFromData(FDisplay, root, mask.data(), static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+}
+
+void TX11Window::FreeIconPixmap() {
+  if (FIconPixmap != 0) XFreePixmap(FDisplay, FIconPixmap);
+  if (FIconMask != 0) XFreePixmap(FDisplay, FIconMask);
+  FIconPixmap = FIconMask = 0;
 }
 
 void TX11Window::SetSizeHints() {
@@ -546,8 +666,7 @@ void TX11Window::Present(const TRect& area) {
   Visual* visual = DefaultVisual(FDisplay, screen);
   TRect shown;
   if (!IntersectRect(shown, area, ::Bounds(0, 0, width, height))) return;
-  if (DefaultDepth(FDisplay, screen) == 24 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-      visual->blue_mask == 0xFF) {
+  if (IsBufferVisual(FDisplay)) {
     // The buffer's pixels are the visual's: they go as they are, through plain Xlib, whose calls
     // do nothing once the connection is lost (Cairo's own Xlib drawing would hang then).
     cairo_surface_flush(buffer);

@@ -9,7 +9,8 @@
 // a modal box carries _NET_WM_STATE_MODAL. Every window tells the manager what it is: its size
 // hints keep the window itself where asked (static gravity; a fixed window's minimum and maximum
 // are its size), its frame's buttons (Motif hints) and type, the program's class, machine and
-// process, and one window group. A ConfigureNotify under a manager's frame is taken on the root.
+// process, one window group, and its icon (_NET_WM_ICON, and for the older managers the 32-pixel
+// image as WM_HINTS' pixmap and mask). A ConfigureNotify under a manager's frame is taken on the root.
 // The monitors are RandR's, the primary first. When the connection is lost, PollEvent and
 // WaitEvent raise EDisplayLost.
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Resources.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/backend/Backend.h"
 #include "platform/vcl/backend/X11Backend.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
+using fixtures::Output;
 using fixtures::RunOnDisplay;
+using fixtures::TIconImageRead;
+using fixtures::WindowIconImages;
 
 using X11FormTest = fixtures::TX11FormTest;
 
@@ -55,6 +59,49 @@ TEST_F(X11FormTest, AClickThroughXReachesTheButtonOfAShownForm) {
     }
   }
   EXPECT_GT(inked, 50) << "the screen shows the label's text";
+}
+
+// The icon the desktop shows of a form: its own, else its owning form's, else the application's;
+// each at 16, 32 and 48 pixels, and a change reaches the shown window.
+TEST_F(X11FormTest, AFormsWindowCarriesItsIconElseItsOwnersElseTheApplications) {
+  const auto shown = [](const String& caption) {
+    auto form = MakeComponent<TForm>(nullptr, CreateNewForm);
+    form->SetCaption(caption);
+    form->SetBounds(50, 50, 200, 100);
+    return form;
+  };
+  auto owner = shown(u"owner");
+  owner->Icon()->SetHandle(LoadIcon(0, IDI_WARNING));
+  auto* box = NewComponent<TForm>(owner.get(), CreateNewForm);
+  box->SetCaption(u"box");
+  box->SetBorderStyle(bsDialog);
+  auto other = shown(u"other");
+  for (TForm* form : {owner.get(), box, other.get()}) form->Show();
+  Pause(200);
+  const std::string& display = FServer.Display();
+  const auto icon = [&display](const char* caption) {
+    std::string window = Output(display, std::string("xdotool search --name '^") + caption + "$'");
+    while (!window.empty() && window.back() == '\n') window.pop_back();
+    return WindowIconImages(display, window);
+  };
+
+  const std::vector<TIconImageRead> warning = icon("owner");
+  ASSERT_EQ(warning.size(), 3u);
+  for (Integer i = 0; i < 3; ++i) {
+    EXPECT_EQ(warning[i].Width, IconResourceSizes[i]);
+    EXPECT_EQ(warning[i].Height, IconResourceSizes[i]);
+    EXPECT_GT(warning[i].Shown(), warning[i].Width * warning[i].Height / 4);
+  }
+  EXPECT_EQ(icon("box"), warning) << "a box shows its owner's icon";
+  const std::vector<TIconImageRead> application = icon("other");
+  ASSERT_EQ(application.size(), 3u);
+  EXPECT_NE(application, warning);
+
+  Application()->Icon()->SetHandle(LoadIcon(0, IDI_ERROR));
+  owner->Icon()->SetHandle(nullptr);
+  Pause(100);
+  EXPECT_EQ(icon("box"), icon("other")) << "without icons of their own, both show the application's";
+  EXPECT_NE(icon("other"), application);
 }
 
 }  // namespace
