@@ -30,8 +30,10 @@ constexpr const char* kRootName = "fdembed";
   throw EFDEngineFolderError(Utf8ToString(text), folder);
 }
 
+// Appended, not added: GCC 12 at -O2 takes an added temporary for a short one (-Warray-bounds).
 std::string SetupHint() {
-  return std::string(" (the machine's setup makes it: root's, group ") + kSharedLockGroup + ", mode 3770)";
+  std::string hint = " (the machine's setup makes it: root's, group ";
+  return hint.append(kSharedLockGroup).append(", mode 3770)");
 }
 
 bool InGroup(gid_t group) {
@@ -136,8 +138,8 @@ fs::path CacheFolder() {
 void CheckSharedLockFolder(const fs::path& folder) {
   const group* lockGroup = getgrnam(kSharedLockGroup);
   if (lockGroup == nullptr) {
-    FolderError(std::string("The group ") + kSharedLockGroup + " of the engine's lock folder does not exist" +
-                    SetupHint(),
+    std::string text = "The group ";
+    FolderError(text.append(kSharedLockGroup).append(" of the engine's lock folder does not exist").append(SetupHint()),
                 folder);
   }
   const gid_t groupId = lockGroup->gr_gid;

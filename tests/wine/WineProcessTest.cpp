@@ -35,10 +35,15 @@ std::optional<Cardinal> WaitForMainApplication() {
   return std::nullopt;
 }
 
+// Until the process is gone: a killed Wine process can take seconds to end on a loaded
+// machine, and one still listed would be taken for the next case's.
 void Stop(Cardinal processId, std::optional<pid_t> launcher) {
   ::kill(static_cast<pid_t>(processId), SIGKILL);
   if (launcher) ::waitpid(*launcher, nullptr, 0);
-  for (int i = 0; i < 100 && ProcessEntry(processId); ++i) std::this_thread::sleep_for(50ms);
+  for (auto deadline = std::chrono::steady_clock::now() + 60s;
+       ProcessEntry(processId) && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(50ms);
+  }
 }
 
 TEST(WineProcessTest, TheMainApplicationIsFoundHoweverWineStartedItAndOnlyInItsOwnPrefix) {
