@@ -5,13 +5,9 @@
 #include <cmath>
 
 #include "platform/rtl/Types.h"
-#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Resources.h"
 
 namespace {
-
-// The picture is drawn on a 32-pixel grid and scaled to the size.
-constexpr double Grid = 32;
 
 void Sheet(cairo_t* cr) {
   cairo_move_to(cr, 4.5, 1.5);
@@ -54,17 +50,14 @@ void Badge(cairo_t* cr) {
   cairo_stroke(cr);
 }
 
-TSurfacePtr PaintProgramIcon(Integer size) {
-  TSurfacePtr surface = CreateImageSurface(size, size);
-  cairo_t* cr = cairo_create(surface.get());
-  cairo_scale(cr, size / Grid, size / Grid);
+// A report sheet whose codes are set right, on the grid of an icon.
+void ProgramMotif(cairo_t* cr) {
   Sheet(cr);
   Badge(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
-  return surface;
 }
 
 }  // namespace
 
-void RegisterProgramIcon() { RegisterIconResource(u"MAINICON", PaintProgramIcon); }
+void RegisterProgramIcon() {
+  RegisterIconResource(u"MAINICON", [](Integer size) { return PaintIconMotif(ProgramMotif, size); });
+}

@@ -167,11 +167,6 @@ void PaintGlyphStrip(TBitmap& bitmap, TGlyphMotif motif) {
 
 // ---- the system's message icons
 
-// The grid the motifs are drawn on.
-constexpr double MotifGrid = 32;
-
-using TIconMotif = void (*)(cairo_t* cr);
-
 void InformationIcon(cairo_t* cr) {
   Disc(cr, TRgb{0.1, 0.35, 0.8}, 16, 16, 14.5);
   Ring(cr, White, 1.5, 16, 16, 13.5);
@@ -236,17 +231,6 @@ void ApplicationIcon(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-// A motif scaled to the size.
-TSurfacePtr PaintIcon(TIconMotif motif, Integer size) {
-  TSurfacePtr surface = CreateImageSurface(size, size);
-  cairo_t* cr = cairo_create(surface.get());
-  cairo_scale(cr, size / MotifGrid, size / MotifGrid);
-  motif(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface.get());
-  return surface;
-}
-
 // The painter's picture at every size of an icon resource.
 TSharedIcon MakeIconResource(const TIconPainter& painter) {
   std::vector<TSurfacePtr> otherSizes;
@@ -300,7 +284,7 @@ std::map<String, TBitmapEntry>& Bitmaps() {
 std::map<String, TIconEntry>& NamedIcons() {
   static std::map<String, TIconEntry> icons = [] {
     std::map<String, TIconEntry> table;
-    table[Key(u"MAINICON")] = {[](Integer size) { return PaintIcon(ApplicationIcon, size); }};
+    table[Key(u"MAINICON")] = {[](Integer size) { return PaintIconMotif(ApplicationIcon, size); }};
     return table;
   }();
   return icons;
@@ -321,13 +305,24 @@ TIconMotif SystemIconMotif(Integer iconId) {
 
 }  // namespace
 
+TSurfacePtr PaintIconMotif(TIconMotif motif, Integer size) {
+  TSurfacePtr surface = CreateImageSurface(size, size);
+  cairo_t* cr = cairo_create(surface.get());
+  const double scale = static_cast<double>(size) / IconSize;
+  cairo_scale(cr, scale, scale);
+  motif(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  return surface;
+}
+
 HICON LoadIcon(HMODULE, Integer iconId) {
   static std::map<Integer, TSharedIcon> made;
   auto found = made.find(iconId);
   if (found != made.end()) return found->second.get();
   const TIconMotif motif = SystemIconMotif(iconId);
   if (motif == nullptr) return nullptr;
-  return made.emplace(iconId, MakeIconResource([motif](Integer size) { return PaintIcon(motif, size); }))
+  return made.emplace(iconId, MakeIconResource([motif](Integer size) { return PaintIconMotif(motif, size); }))
       .first->second.get();
 }
 

@@ -46,6 +46,10 @@ HICON LoadIcon(HMODULE instance, const String& name);
 using TBitmapPainter = std::function<void(TBitmap& bitmap)>;
 // Draws an icon's picture at size x size pixels (each of IconResourceSizes).
 using TIconPainter = std::function<TSurfacePtr(Integer size)>;
+// Draws a picture on the grid of an IconSize icon, whatever size it is painted at.
+using TIconMotif = void (*)(cairo_t* cr);
+// The motif scaled to size x size pixels: an icon painter for a picture drawn on the grid.
+TSurfacePtr PaintIconMotif(TIconMotif motif, Integer size);
 
 // Registers a bitmap resource under a name (replacing one of the same name).
 void RegisterBitmapResource(const String& name, Integer width, Integer height, TBitmapPainter painter);
