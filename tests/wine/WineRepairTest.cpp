@@ -58,7 +58,10 @@ TEST(WineRepairTest, TheRepairEndsAsInTheDemoWhenATerminalOrAWindowsProgramStart
     const fs::path program = prefix.DriveC() / "ZEL" / "QVBugRestore" / "TQVBugRestore.exe";
     fs::copy_file(TQVBUGRESTORE_PROGRAM, program);
     ASSERT_TRUE(prefix.Start({"wine", mainApp.string()}));
-    for (int i = 0; i < 600 && !IsProcessRunning(u"DiVadi.exe"); ++i) std::this_thread::sleep_for(100ms);
+    // The user has the main application's window open when he starts the tool. Waiting for its
+    // process alone let its window come up after the tool's form and, with no window manager to
+    // raise the form, cover the button the click is aimed at.
+    ASSERT_TRUE(WaitForWindow(prefix.Display(), "Untitled - Notepad")) << "the main application's window opened";
     ASSERT_TRUE(IsProcessRunning(u"DiVadi.exe")) << "the main application runs";
 
     std::optional<TChild> terminal;
