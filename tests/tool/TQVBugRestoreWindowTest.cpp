@@ -309,11 +309,11 @@ TEST_P(RepairToolManagedTest, AfterAResizeTheSummaryOpensOverTheFormAndStaysItsS
       << "the box keeps its size";
 }
 
-// The managers of the normal run; TEST_WINDOW_MANAGERS names others instead ("icewm openbox",
+// The managers of the normal run; TEST_WINDOW_MANAGERS names others instead ("openbox xfwm4",
 // each of WindowManagerCommand's).
 std::vector<std::string> ManagersUnderTest() {
   const char* named = std::getenv("TEST_WINDOW_MANAGERS");
-  if (named == nullptr) return {"openbox", "xfwm4", "metacity"};
+  if (named == nullptr) return {"openbox", "xfwm4", "metacity", "icewm"};
   std::istringstream names(named);
   return {std::istream_iterator<std::string>(names), std::istream_iterator<std::string>()};
 }
