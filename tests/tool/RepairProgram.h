@@ -27,16 +27,6 @@ using TCodes = std::pair<String, String>;
 // Guards against a run that hangs; not a measure of speed.
 inline constexpr auto WaitLimit = std::chrono::seconds(30);
 
-// A shown window with exactly this caption. xdotool's own name search does not match these
-// captions, so each shown window's name is compared.
-inline std::optional<std::string> FindWindow(const std::string& display, const std::string& caption) {
-  std::istringstream ids(Output(display, "xdotool search --onlyvisible --name ."));
-  for (std::string id; ids >> id;) {
-    if (Output(display, "xdotool getwindowname " + id) == caption + "\n") return id;
-  }
-  return std::nullopt;
-}
-
 inline std::optional<std::string> WaitForWindow(const std::string& display, const std::string& caption) {
   for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
     if (auto id = FindWindow(display, caption)) return id;

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,13 +60,11 @@ TRect WindowGeometry(const std::string& display, const std::string& id) {
 // A window's place and size with its manager's frame (_NET_FRAME_EXTENTS: left, right, top,
 // bottom).
 TRect FrameGeometry(const std::string& display, const std::string& id) {
-  std::string extents = Output(display, "xprop -notype -id " + id + " _NET_FRAME_EXTENTS");
-  std::replace(extents.begin(), extents.end(), ',', ' ');
-  std::istringstream numbers(extents.substr(std::min(extents.size(), extents.find('=') + 1)));
-  Integer left = 0, right = 0, top = 0, bottom = 0;
-  numbers >> left >> right >> top >> bottom;
+  std::vector<long> extents = PropertyNumbers(display, id, "_NET_FRAME_EXTENTS");
+  extents.resize(4);
   const TRect client = WindowGeometry(display, id);
-  return Rect(client.Left - left, client.Top - top, client.Right + right, client.Bottom + bottom);
+  return Rect(client.Left - static_cast<Integer>(extents[0]), client.Top - static_cast<Integer>(extents[2]),
+              client.Right + static_cast<Integer>(extents[1]), client.Bottom + static_cast<Integer>(extents[3]));
 }
 
 // A property as xprop shows it ("name(type) = value").

@@ -19,7 +19,7 @@
 
 namespace {
 
-using fixtures::Output;
+using fixtures::FindWindow;
 using fixtures::RunOnDisplay;
 using fixtures::TIconImageRead;
 using fixtures::WindowIconImages;
@@ -80,9 +80,8 @@ TEST_F(X11FormTest, AFormsWindowCarriesItsIconElseItsOwnersElseTheApplications) 
   Pause(200);
   const std::string& display = FServer.Display();
   const auto icon = [&display](const char* caption) {
-    std::string window = Output(display, std::string("xdotool search --name '^") + caption + "$'");
-    while (!window.empty() && window.back() == '\n') window.pop_back();
-    return WindowIconImages(display, window);
+    const std::optional<std::string> window = FindWindow(display, caption);
+    return window ? WindowIconImages(display, *window) : std::vector<TIconImageRead>();
   };
 
   const std::vector<TIconImageRead> warning = icon("owner");
