@@ -55,7 +55,7 @@ class TX11Window : public TBufferedWindow {
   void SetOwnerHints();
   void SetFrameHints(const TWindowParams& params);
   void SetWindowHints();
-  void SetIconPixmap(cairo_surface_t* image);
+  void SetIconPixmap(std::vector<std::uint32_t> pixels, int width, int height);
   void FreeIconPixmap();
 
   TX11Backend& FBackend;
@@ -544,35 +544,37 @@ TX11Window::~TX11Window() {
 // _NET_WM_ICON: each image as its width, its height and its pixels, row by row.
 void TX11Window::SetIcon(const std::vector<TSurfacePtr>& images) {
   std::vector<long> icon;
+  FreeIconPixmap();
   for (const TSurfacePtr& image : images) {
-    icon.push_back(cairo_image_surface_get_width(image.get()));
-    icon.push_back(cairo_image_surface_get_height(image.get()));
-    for (const std::uint32_t pixel : StraightArgb(image.get())) icon.push_back(static_cast<long>(pixel));
+    const int width = cairo_image_surface_get_width(image.get());
+    const int height = cairo_image_surface_get_height(image.get());
+    const std::vector<std::uint32_t> pixels = StraightArgb(image.get());
+    icon.push_back(width);
+    icon.push_back(height);
+    icon.insert(icon.end(), pixels.begin(), pixels.end());
+    if (width == LegacyIconSize && FIconPixmap == 0) SetIconPixmap(pixels, width, height);
   }
   const Atom netWmIcon = FBackend.Intern("_NET_WM_ICON");
-  if (icon.empty()) {
-    XDeleteProperty(FDisplay, FWindow, netWmIcon);
-  } else {
-    XChangeProperty(FDisplay, FWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+  XDeleteProperty(FDisplay, FWindow, netWmIcon);
+  // In parts, each into an emptied output buffer: once the connection is lost Xlib no longer
+  // empties it, and a value list longer than the room left would wait for room for ever.
+  constexpr size_t Part = 1024;
+  for (size_t at = 0; at < icon.size() && !FBackend.Lost(); at += Part) {
+    XFlush(FDisplay);
+    if (FBackend.Lost()) break;
+    XChangeProperty(FDisplay, FWindow, netWmIcon, XA_CARDINAL, 32, PropModeAppend,
+                    reinterpret_cast<const unsigned char*>(icon.data() + at),
+                    static_cast<int>(std::min(Part, icon.size() - at)));
   }
-  FreeIconPixmap();
-  const auto legacy = std::find_if(images.begin(), images.end(), [](const TSurfacePtr& image) {
-    return cairo_image_surface_get_width(image.get()) == LegacyIconSize;
-  });
-  if (legacy != images.end()) SetIconPixmap(legacy->get());
   SetWindowHints();
   XFlush(FDisplay);
 }
 
 // The picture in the screen's depth and its shape as a mask of the pixels at least half opaque;
 // none on a screen whose pixels are not the buffer's.
-void TX11Window::SetIconPixmap(cairo_surface_t* image) {
+void TX11Window::SetIconPixmap(std::vector<std::uint32_t> pixels, int width, int height) {
   if (!IsBufferVisual(FDisplay)) return;
   const int screen = DefaultScreen(FDisplay);
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  std::vector<std::uint32_t> pixels = StraightArgb(image);
   const int maskStride = (width + 7) / 8;
   std::vector<char> mask(static_cast<size_t>(maskStride * height));
   for (int y = 0; y < height; ++y) {

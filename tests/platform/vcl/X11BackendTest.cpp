@@ -21,6 +21,7 @@
 #include <X11/keysym.h>
 
 #include "platform/vcl/DeviceContext.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Input.h"
 #include "platform/vcl/Messages.h"
 #include "tests/fixtures/XServer.h"
@@ -99,6 +100,29 @@ std::vector<long> Property(Display* display, ::Window window, const char* name) 
   }
   if (data != nullptr) XFree(data);
   return values;
+}
+
+// Once the display is lost the window's calls return: an icon whose values outrun Xlib's
+// output buffer, which a lost connection no longer empties, is not waited on for ever (the
+// alarm ends a child that waits).
+TEST(X11BackendLostTest, AnIconSetAfterTheDisplayWasLostReturns) {
+  EXPECT_EXIT(
+      {
+        std::optional<TXServer> server(std::in_place);
+        if (server->Display().empty()) std::_Exit(2);
+        const std::unique_ptr<TBackend> backend = CreateX11Backend(server->Display());
+        TWindowParams params;
+        params.Bounds = Rect(0, 0, 100, 100);
+        params.Caption = u"icon";
+        const std::unique_ptr<TBackendWindow> window = backend->CreateWindow(params);
+        server.reset();
+        std::vector<TSurfacePtr> images;
+        for (const Integer size : {16, 32, 48, 128}) images.push_back(CreateImageSurface(size, size));
+        alarm(20);
+        window->SetIcon(images);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(X11BackendTest, ShowsTheBufferAndDeliversAClick) {
