@@ -1,5 +1,7 @@
 #include "environment/Y40SuiteFolder.h"
 
+#include <array>
+
 #include "BUILD/COMMON/Y40Common.h"
 #include "foundation/ssComFolder.h"
 #include "platform/rtl/Format.h"
@@ -22,6 +24,33 @@ String ClientDataRoot(const String& Drive) {
   String root = CommonFolder()->CompanyRootFolder();
   if (!Drive.empty() && root.size() >= 2 && root[1] == DriveDelim) root[0] = Drive[0];
   return root + u"\\ZelDt";
+}
+
+// In the order of TBackupDriveCheck.
+constexpr std::array<const char16_t*, BackupDriveCheckCount> kBackupDriveCheckTexts = {
+    u"バックアップ処理が正常に終了しました。",
+    u"バックアップ処理の環境が正しくありません。",
+    u"指定されたドライブが存在しません。",
+    u"ドライブの準備ができていません。",
+    u"ドライブのメディアがフォーマットされていません。",
+    u"ドライブのメディアが書き込み禁止になっています。",
+    u"ドライブへの書き込み権限がありません。",
+    u"ドライブの空き容量が不足しています。",
+    u"ドライブにアクセスできません。",
+    u"バックアップ先のフォルダが作成出来ません。バックアップ処理を中止します。",
+    u"ドライブにバックアップデータが存在しません。",
+    u"動作環境が正しくありません。",
+};
+constexpr char16_t kBackupDriveRootTemplate[] = u"%s:\\";
+
+struct TBackupDriveTexts {
+  std::array<String, BackupDriveCheckCount> Messages;
+  String RootTemplate;
+};
+
+TBackupDriveTexts& BackupDriveTexts() {
+  static TBackupDriveTexts texts;
+  return texts;
 }
 
 }  // namespace
@@ -60,3 +89,17 @@ String ReadRqsStartIni(const String& Section, const String& Ident) {
 bool IsRqsStart() { return IsRqsStartFlagOn(u"RQSFLG"); }
 
 bool IsLanStart() { return IsRqsStartFlagOn(u"LANFLG"); }
+
+const String& BackupDriveCheckMessage(TBackupDriveCheck Check) {
+  return BackupDriveTexts().Messages.at(static_cast<size_t>(Check));
+}
+
+const String& BackupDriveRootTemplate() { return BackupDriveTexts().RootTemplate; }
+
+void Y40SuiteFolderInitialization() {
+  TBackupDriveTexts& texts = BackupDriveTexts();
+  for (size_t i = 0; i < kBackupDriveCheckTexts.size(); ++i) texts.Messages[i] = kBackupDriveCheckTexts[i];
+  texts.RootTemplate = kBackupDriveRootTemplate;
+}
+
+void Y40SuiteFolderFinalization() { BackupDriveTexts() = TBackupDriveTexts(); }

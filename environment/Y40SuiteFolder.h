@@ -28,3 +28,28 @@ String ReadRqsStartIni(const String& Section, const String& Ident);
 // has no service mode.
 bool IsRqsStart();
 bool IsLanStart();
+
+// The messages of a data backup's drive checks and the drive-root template, held by this unit
+// from its initialization to its finalization (empty outside it). No routine of the system
+// shows them; they stay for the suite's programs that share the unit.
+enum class TBackupDriveCheck {
+  NormalEnd,
+  EnvironmentError,
+  DriveMissing,
+  DriveNotReady,
+  DriveNotFormatted,
+  WriteProtected,
+  NoWritePermission,
+  NoFreeSpace,
+  DriveInaccessible,
+  FolderNotCreated,
+  NoBackupData,
+  WrongEnvironment,
+};
+constexpr int BackupDriveCheckCount = static_cast<int>(TBackupDriveCheck::WrongEnvironment) + 1;
+const String& BackupDriveCheckMessage(TBackupDriveCheck Check);
+// The root of a drive from its letter: Format(BackupDriveRootTemplate(), Letter).
+const String& BackupDriveRootTemplate();
+
+void Y40SuiteFolderInitialization();
+void Y40SuiteFolderFinalization();

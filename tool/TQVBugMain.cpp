@@ -6,6 +6,7 @@
 
 #include "BUILD/COMMON/Y40Common.h"
 #include "datamodel/Y40DBDriver.h"
+#include "environment/Y40SuiteFolder.h"
 #include "foundation/aaAppIf.h"
 #include "foundation/aaComFolder.h"
 #include "foundation/aaVer.h"
@@ -188,11 +189,13 @@ void InitializeUnits() {
   FBDataDirver();
   ssWin7UtyInitialization();
   TaaCommonFolder::CreateObject();
+  Y40SuiteFolderInitialization();
 }
 
 // The forms go first: the last one writes the form-size memory.
 void FinalizeUnits() {
   Application()->DestroyComponents();
+  Y40SuiteFolderFinalization();
   TaaCommonFolder::FreeObject();
   ssWin7UtyFinalization();
 }

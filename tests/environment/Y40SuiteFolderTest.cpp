@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "foundation/aaComFolder.h"
+#include "platform/rtl/Format.h"
 #include "platform/win/Library.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
@@ -87,6 +90,22 @@ TEST_F(Y40SuiteFolderTest, StartFlagsOfTheServiceMode) {
     EXPECT_EQ(IsLanStart(), c.LanStart);
   }
   EXPECT_EQ(Utf8(ReadRqsStartIni(u"RQSSTART", u"RQSFLG")), "1");
+}
+
+TEST(Y40SuiteFolderUnitTest, TheBackupDriveTextsAreHeldFromInitializationToFinalization) {
+  const auto message = [](int i) { return BackupDriveCheckMessage(static_cast<TBackupDriveCheck>(i)); };
+  Y40SuiteFolderInitialization();
+  std::set<String> texts;
+  for (int i = 0; i < BackupDriveCheckCount; ++i) {
+    EXPECT_FALSE(message(i).empty()) << "message " << i;
+    EXPECT_EQ(message(i).back(), u'。') << Utf8(message(i));
+    texts.insert(message(i));
+  }
+  EXPECT_EQ(texts.size(), size_t{BackupDriveCheckCount}) << "each check has a message of its own";
+  EXPECT_EQ(Utf8(Format(BackupDriveRootTemplate(), u"D")), "D:\\");
+  Y40SuiteFolderFinalization();
+  for (int i = 0; i < BackupDriveCheckCount; ++i) EXPECT_TRUE(message(i).empty()) << "message " << i;
+  EXPECT_TRUE(BackupDriveRootTemplate().empty());
 }
 
 }  // namespace
