@@ -38,6 +38,19 @@ std::vector<String> TableColumns(ZOZConnectDataModule& Database, const String& T
   return names;
 }
 
+// The columns that a table of Names must hold in table order: those of an earlier version's
+// layout (every group up to one, which the slip controller reads and writes as such) when the
+// table ends there and holds none of the later columns; else every column.
+Integer SlipLayoutEnd(const TY40ColumnTable<TSaGensen>& Columns, const std::vector<String>& Names) {
+  const Integer count = Columns.Count();
+  const Integer end = std::min(count, static_cast<Integer>(Names.size()));
+  if (end == count || end == 0 || Columns[end].Group == Columns[end - 1].Group) return count;
+  for (Integer i = end; i < count; ++i) {
+    if (Holds(Names, Columns[i].Name)) return count;
+  }
+  return end;
+}
+
 String DatabaseNamed(ZOZConnectDataModule& Database) { return u"データベース " + Database.DatabaseFullPath(); }
 
 std::vector<String> ExistingTableColumns(ZOZConnectDataModule& Database, const String& Table) {
@@ -57,7 +70,8 @@ void CheckLayout(ZOZConnectDataModule& Database, const String& Table, String (*F
 
 String SlipLayoutFault(const std::vector<String>& Names) {
   const TY40ColumnTable<TSaGensen>& columns = SaGensenColumns();
-  for (Integer i = 0; i < columns.Count(); ++i) {
+  const Integer layoutEnd = SlipLayoutEnd(columns, Names);
+  for (Integer i = 0; i < layoutEnd; ++i) {
     const String& expected = columns[i].Name;
     if (i >= static_cast<Integer>(Names.size()) || !Holds(Names, expected)) return MissingColumn(expected);
     const String& found = Names[static_cast<std::size_t>(i)];

@@ -15,9 +15,10 @@
 RTL_EXCEPTION(ETableLayoutError, Exception);
 
 // The first column that Names, SAGENSEN's columns in table order, does not hold at its place,
-// as a sentence for the user; empty when every column is at its place. The repair writes every
-// column of the newest version, so a table of an earlier one lacks columns; columns after the
-// last are never read or written.
+// as a sentence for the user; empty when every column is at its place. The places are those of
+// the newest version, or of an earlier one (every group of columns up to one) when the table
+// ends there and holds no later column: the slip controller reads and writes such a table as
+// it stands. Columns after the newest version's last are never read or written.
 String SlipLayoutFault(const std::vector<String>& Names);
 
 // The first column of the newest KANYO that Names, KANYO's columns, lacks, as a sentence for

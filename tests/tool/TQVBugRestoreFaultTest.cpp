@@ -846,9 +846,10 @@ TEST_F(RepairToolFaultTest, ATableReplacedDuringTheRunIsCheckedBeforeItIsUsed) {
   ExpectEveryRepairLogged({1});
 }
 
-// A client's slip table whose columns are not at the places the run reads and writes them, or a
-// client table without a column of the newest version, stops the run before the first slip and
-// before the client's marks, naming the database, the table and the column.
+// A client's slip table whose columns are not at the places the run reads and writes them (nor
+// at those of an earlier version's layout), or a client table without a column of the newest
+// version, stops the run before the first slip and before the client's marks, naming the
+// database, the table and the column.
 TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
   const auto named = [](const String& table) {
     return u"データベース " + YearDatabasePath(ClientDataPath) + u" の表 " + table +
@@ -866,6 +867,12 @@ TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
       {"a column shifted",
        {u"alter table SAGENSEN add EXTRA varchar(10)", u"alter table SAGENSEN alter column EXTRA position 15"},
        named(u"SAGENSEN") + u"15 列目は ADDRESS2 のはずですが、EXTRA です。"},
+      // An older version's table ends with a whole group and holds none of the later columns.
+      {"a group cut short", {u"alter table SAGENSEN drop HIKYOJYUFUYOCNT", u"alter table SAGENSEN drop KOJINNO_REASON"},
+       named(u"SAGENSEN") + u"列 KOJINNO_REASON がありません。"},
+      {"a later column kept",
+       {u"alter table SAGENSEN drop KOJINNO_GUID", u"alter table SAGENSEN drop KOJINNO_REASON"},
+       named(u"SAGENSEN") + u"列 KOJINNO_GUID がありません。"},
       // Read by name as an older table's, the client row would be written without its marks.
       {"a later client column missing", {u"alter table KANYO drop SAMAXID"}, named(u"KANYO") + u"列 SAMAXID がありません。"},
       {"a client mark missing", {u"alter table KANYO drop IS_CHANGE_SAGENSEN"},

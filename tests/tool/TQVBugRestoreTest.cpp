@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "datamodel/Y40DBDriver.h"
 #include "foundation/ssPrcInf.h"
 #include "platform/db/Connection.h"
@@ -195,6 +196,25 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   const auto [exitCode, output] = ValidateDatabase();
   EXPECT_EQ(exitCode, 0) << output;
   EXPECT_EQ(output.find("rror"), std::string::npos) << output;
+}
+
+// A client of the version before the newest slip columns (as every client is when a column is
+// added) is repaired as any other: the slips are read and written in the table's own layout.
+TEST_F(RepairToolTest, AClientOfTheSlipLayoutBeforeTheNewestIsRepaired) {
+  Install();
+  MakeSaGensenBeforeGroup(YearDatabasePath(ClientDataPath), SaGensenColumns().NewestGroup());
+  StartMainApplication();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const TRun run = RunTool();
+
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+  ASSERT_EQ(run.Summaries.size(), 1u);
+  EXPECT_EQ(run.Summaries[0].Msg, u"復旧処理が終了しました。\r\n\r\n5人分の復旧処理が行えませんでした。");
+  ExpectRepairedSlips(slipsBefore);
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(SampleConsidered())));
+  const auto [exitCode, output] = ValidateDatabase();
+  EXPECT_EQ(exitCode, 0) << output;
 }
 
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.

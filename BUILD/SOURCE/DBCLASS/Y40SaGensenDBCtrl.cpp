@@ -33,10 +33,11 @@ namespace {
 
 constexpr Integer SortRetireDivGroup = 2;
 
-// TableColumns: the columns of the table itself, so that the joined columns behind an older
-// table's last column are never taken for slip columns. A group that is missing leaves the
-// record the values of a new record. False when the table lacks the stored sort mark.
-bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer TableColumns) {
+// The groups that a table of TableColumns columns, read from the query's field Offset on,
+// holds: an older version's table lacks the later ones. TableColumns: the columns of the table
+// itself, so that the joined columns behind an older table's last column are never taken for
+// slip columns.
+std::vector<bool> PresentGroups(TFDQuery& Source, Integer Offset, Integer TableColumns) {
   const TY40ColumnTable<TSaGensen>& columns = SaGensenColumns();
   const Integer last = columns.NewestGroup();
   std::vector<bool> present(last + 1);
@@ -44,12 +45,21 @@ bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer 
   for (Integer g = 1; g <= last; ++g) {
     present[g] = columns.IsGroupPresentAt(g, Source, Offset, TableColumns);
   }
-  columns.ReadAt(SaGensen, Source, Offset, [&](Integer Group) { return present[Group]; });
+  return present;
+}
+
+// A group that is missing leaves the record the values of a new record. False when the table
+// lacks the stored sort mark.
+bool ReadColumns(TSaGensen& SaGensen, TFDQuery& Source, Integer Offset, Integer TableColumns) {
+  const std::vector<bool> present = PresentGroups(Source, Offset, TableColumns);
+  SaGensenColumns().ReadAt(SaGensen, Source, Offset, [&](Integer Group) { return present[Group]; });
   return present[SortRetireDivGroup];
 }
 
+// The edit query's row is the table's: an older table takes the groups it has.
 void WriteColumns(const TSaGensen& SaGensen, TFDQuery& Target) {
-  SaGensenColumns().WriteAt(SaGensen, Target);
+  const std::vector<bool> present = PresentGroups(Target, 0, Target.FieldCount());
+  SaGensenColumns().WriteAt(SaGensen, Target, [&](Integer Group) { return present[Group]; });
 }
 
 }  // namespace

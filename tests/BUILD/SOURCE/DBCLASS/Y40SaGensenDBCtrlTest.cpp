@@ -1040,12 +1040,16 @@ TEST_F(TSaGensenDBCtrlTest, OlderLayoutsReadDefaultsAndNeverTheJoinedColumns) {
     EXPECT_EQ(found->StaffNo().AsInteger(), 5) << c.Before;
     c.Expect(*found);
 
-    // Writing needs every column.
+    // Written back in the table's own layout.
     TSaGensen copy(&client);
     copy.Assign(found);
     copy.SetZip(u"1");
-    EXPECT_THROW(ctrl.Write(&copy), EDatabaseError) << c.Before;
-    EXPECT_TRUE(copy.IsAlt());
+    ctrl.Write(&copy);
+    EXPECT_FALSE(copy.IsAlt()) << c.Before;
+    const TSaGensen* written = ctrl.IdFind(1);
+    EXPECT_EQ(written->Zip(), u"1") << c.Before;
+    EXPECT_EQ(written->KyuhoTownCd().AsInteger(), 13101) << c.Before;
+    c.Expect(*written);
   }
 }
 
