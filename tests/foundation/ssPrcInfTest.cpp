@@ -1,12 +1,14 @@
 #include "foundation/ssPrcInf.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/rtl/StrUtils.h"
 #include "tests/fixtures/DiVadiGuard.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/WindowsIdentity.h"
 #include "tests/platform/win/FileTestSupport.h"
 
@@ -34,6 +36,36 @@ TEST_F(ssPrcInfTest, FindsTheMainApplicationWhileItRuns) {
   EXPECT_TRUE(IsAlive(u"C:\\ZEL\\Zu2015\\DIVADI.EXE"));
   process.Stop();
   EXPECT_FALSE(IsAlive(u"DiVadi.exe"));
+}
+
+// The lock of the stand-in made by one user (with a umask that takes the others' write) is taken
+// and removed by another, and a wait for it beyond its limit names the holder.
+TEST(DiVadiGuardTest, AnotherUserTakesRemovesAndWaitsForTheLockOfTheFirst) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  const fs::path folder = fs::temp_directory_path() / ("divadi-guard-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  const mode_t umask = ::umask(022);
+  std::optional<TDiVadiGuard> first(std::in_place, std::chrono::seconds(1), folder);
+  ::umask(umask);
+  const auto waited = fixtures::RunAsOtherUser([&] {
+    try {
+      TDiVadiGuard second(std::chrono::milliseconds(300), folder);
+    } catch (const std::runtime_error& error) {
+      const std::string what = error.what();
+      return what.find("held by process " + std::to_string(::getppid()) + " of user root: ") != std::string::npos ? 0
+                                                                                                               : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(waited, 0) << "1: the holder not named, 2: the lock taken while held";
+  first.reset();
+  EXPECT_EQ(fixtures::RunAsOtherUser([&] {
+              { TDiVadiGuard second(std::chrono::seconds(1), folder); }
+              return ::unlink((folder / "lock").c_str()) == 0 ? 0 : 1;
+            }),
+            0);
+  EXPECT_FALSE(fs::exists(folder / "lock"));
+  fs::remove_all(folder);
 }
 
 TEST_F(ssPrcInfTest, EmptyOrUnknownNamesAreNotAlive) {
