@@ -3,10 +3,12 @@
 // tests/fixtures/make-wine-prefix), current for the layer while the object lives, and Wine's
 // programs run in it on an X server of the test's own with Wine's debug output off.
 //
-// The copy's files are hard links to the made prefix, so a copy costs next to nothing: Wine
-// and the layer both replace a hive by renaming a new file over it, and the tests only add
-// files, so the made prefix stays as Wine made it. The copy lies beside the made prefix, on
-// the same file system.
+// The copy's files are hard links to the made prefix, so a copy costs next to nothing, but for
+// the hives: Wine's server writes a hive that has more than one link in place, so copies
+// sharing one would write into each other's (and the made prefix's) while another test reads
+// its own. Each copy has hives of its own, which Wine and the layer replace by renaming a new
+// file over them; the tests only add other files, so the made prefix stays as Wine made it.
+// The copy lies beside the made prefix, on the same file system.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,6 +39,11 @@ class TWinePrefix {
     FRoot = FBase / "prefix";
     if (!Wait(Spawn({"cp", "-a", "--link", made.string(), FRoot.string()}))) {
       throw std::runtime_error("cannot copy the Wine prefix");
+    }
+    for (const char* hive : {"system.reg", "user.reg", "userdef.reg"}) {
+      if (!Wait(Spawn({"cp", "-a", "--remove-destination", (made / hive).string(), (FRoot / hive).string()}))) {
+        throw std::runtime_error(std::string("cannot copy the Wine prefix's ") + hive);
+      }
     }
     FEnvironment.Set("WINEPREFIX", FRoot.string());
     ResetCurrentFolders();

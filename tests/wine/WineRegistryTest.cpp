@@ -72,6 +72,10 @@ TEST(WineRegistryTest, WhatWineWritesInAViewIsReadThroughThatView) {
     }
   }
   prefix.WaitForServer();
+  // Wine wrote the copy's own hives, never those of the prefix that other tests copy at once.
+  const std::filesystem::path made = WINE_PREFIX_TEMPLATE;
+  EXPECT_EQ(ReadLinuxFile(made / "system.reg").find("WineView"), std::string::npos);
+  EXPECT_EQ(ReadLinuxFile(made / "user.reg").find("WineView"), std::string::npos);
   EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, 0), u"wine 32");
   EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY), u"wine 32");
   EXPECT_EQ(ReadThrough(HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY), u"wine 64");
