@@ -1465,8 +1465,16 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
     seq = u"0000";
   }
   const String target = base + u"\\" + seq;
-  // A source without Org holds no stored data: what a deletion cut off left is no client.
-  if (!DirectoryExists(source + u"\\Org")) throw ECDMError(cdmRenameNoFolder);
+  // A source without Org holds no stored data: what a deletion cut off left (a rename's, whose
+  // data stand under the new codes) is no client, and goes now.
+  if (!DirectoryExists(source + u"\\Org")) {
+    // The refusal stands whether the leftover goes or not.
+    try {
+      Delete();
+    } catch (const ECDMError&) {
+    }
+    throw ECDMError(cdmRenameNoFolder);
+  }
   std::vector<String> uncopied;
   CollectUncopiedEntries(source, source, uncopied);
   RefuseUnstorableNames(uncopied);

@@ -753,6 +753,28 @@ void CompleteBackUp(const String& TrnDir, TRow& Row, const String& Sent, const S
   UpdateRow<TCtrl, TRow>(TrnDir, Row);
 }
 
+// Each attempt whose backup holds its completion marker but that names no backup, a backup cut
+// after its sent data took their place, is finished: what the cut left of its sent data in the
+// working folder goes, before the next attempt's sent data come there and into its backup.
+void CompleteCutETBackUps(const String& TrnDir) {
+  std::vector<std::unique_ptr<TETRireki>> rows;
+  TETRirekiDBCtrl ctrl(TrnDir);
+  for (Integer i = 0; i < ctrl.Count(); ++i) {
+    const TETRireki* row = ctrl.GetItems(i);
+    if (row == nullptr || !row->RirekiPath().empty()) continue;
+    rows.push_back(std::make_unique<TETRireki>());
+    rows.back()->Assign(row);
+  }
+  ctrl.Close();
+  for (const std::unique_ptr<TETRireki>& row : rows) {
+    const String no = AttemptNo(*row);
+    const String backUp = TrnDir + u"\\ET\\" + no + u"\\Trn";
+    if (!FileExists(backUp + ETCompletionMarker)) continue;
+    CompleteBackUp<TETRirekiDBCtrl, TETRireki>(TrnDir, *row, TrnDir + u"\\ETSend", backUp + u"\\ETSend",
+                                               u"\\ET\\" + no);
+  }
+}
+
 // The client record of the client folder's database, which must exist; none when the
 // database holds no client row, and then there is nothing to reset.
 TKanyo* ClientOf(TKanyoDBCtrl& Ctrl, const String& ClientDir, const char16_t* Message) {
@@ -788,6 +810,7 @@ void TDataBranch::MakeBackUpForAll() {
 
 void TDataBranch::MakeBackUpForET() {
   GetETAX40WDtPath();
+  CompleteCutETBackUps(FTrnDir);
   if (PrepareETBackUp()) {
     FIsBacUp = BackUpETWork();
   } else if (FETSndStatus == essCompleted) {
@@ -808,7 +831,10 @@ void TDataBranch::MakeELBackUp() {
   }
 }
 
-void TDataBranch::MakeBackUpForShomen() { BackUpETWork(); }
+void TDataBranch::MakeBackUpForShomen() {
+  CompleteCutETBackUps(FTrnDir);
+  BackUpETWork();
+}
 
 bool TDataBranch::PrepareETBackUp() {
   FETSndPath = FindSendPath(1);

@@ -178,6 +178,17 @@ class aaCDMRecoveryTest : public EnvironmentTest {
   }
   static String WorkBase() { return u"D:\\ZEL\\CDMTemp"; }
 
+  // A client of drive D: in Folder whose stored data are these files, checked in; a rename's
+  // copy of it under the client code 680 lies at the folder answered.
+  String StoreRenamedClient(const std::vector<std::pair<String, std::string>>& files) {
+    auto data = NewClient(u"D:");
+    Folder = data->KakunouDir();
+    EXPECT_EQ(data->CheckOut(), 0);
+    for (const auto& [name, text] : files) Put(data->DataDir() + name, text);
+    EXPECT_EQ(data->CheckIn(), 0);
+    return TaaCDMData(u"D:", u"12345", u"680", u"00", u"MDR4000W", u"0001").KakunouDir();
+  }
+
   // A check-out after an interruption, with each answer to the recovery question (the same
   // state before each): with はい the working data, with いいえ the stored data or, when the
   // check-in had stored them, the working data; never anything else, and no work folder of
@@ -1136,16 +1147,9 @@ TEST_F(aaCDMRecoveryTest, AWrittenTwinRespelledAsTheKeptOneIsRefused) {
 // A rename killed while it copies leaves nothing under the new codes that a check-out or a scan
 // takes for a client, and the source whole; the next rename leaves one whole copy there.
 TEST_F(aaCDMRecoveryTest, ARenameKilledWhileItCopiesLeavesNoClientUnderTheNewCodes) {
-  auto data = NewClient(u"D:");
-  Folder = data->KakunouDir();
-  ASSERT_EQ(data->CheckOut(), 0);
-  Put(data->DataDir() + u"\\Y40DATA.KFB", "database");
-  Put(data->DataDir() + u"\\A\\B\\deep.txt", "deep");
-  Put(data->DataDir() + u"\\_Normal\\plain.dat", "plain");
-  ASSERT_EQ(data->CheckIn(), 0);
-  data.reset();
+  const String moved = StoreRenamedClient(
+      {{u"\\Y40DATA.KFB", "database"}, {u"\\A\\B\\deep.txt", "deep"}, {u"\\_Normal\\plain.dat", "plain"}});
   const TContents stored = Contents(Folder + u"\\Org");
-  const String moved = TaaCDMData(u"D:", u"12345", u"680", u"00", u"MDR4000W", u"0001").KakunouDir();
   const auto rename = [&] {
     TaaCDMData source(Folder);
     return source.Rename(String(), u"680", String(), String());
@@ -1162,6 +1166,47 @@ TEST_F(aaCDMRecoveryTest, ARenameKilledWhileItCopiesLeavesNoClientUnderTheNewCod
   EXPECT_EQ(Contents(moved + u"\\Org"), stored);
   EXPECT_EQ(FilesBelow(u"D:\\ZEL\\ZelDt\\12345680\\00\\MDR4000W").size(), FilesBelow(moved).size())
       << "a copy left beside the client";
+}
+
+// A rename killed while it deletes its source, once the copy stands under the new codes, leaves
+// that copy whole; what is left of the source without its Org goes at the retry, which is
+// refused since nothing is left to rename.
+TEST_F(aaCDMRecoveryTest, WhatARenameKilledInItsDeletionLeftGoesAtTheRetry) {
+  const String moved = StoreRenamedClient({{u"\\Y40DATA.KFB", "database"}, {u"\\Sub\\deep.txt", "deep"}});
+  const TContents stored = Contents(Folder + u"\\Org");
+  Save("stored");
+  const auto rename = [&] {
+    TaaCDMData source(Folder);
+    return source.Rename(String(), u"680", String(), String());
+  };
+  int removals = 0;
+  {
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    ASSERT_TRUE(rename());
+    removals = FileSystemFaults::Instance().Count(TFileOperation::foRmDir);
+  }
+  ASSERT_GT(removals, 2);
+  int leftovers = 0;
+  for (int n = 1; n <= removals; ++n) {
+    SCOPED_TRACE("killed at folder removal " + std::to_string(n) + " of " + std::to_string(removals));
+    std::filesystem::remove_all(LinuxOf(u"D:\\ZEL\\ZelDt\\12345680"));
+    Restore("stored");
+    if (!KilledAt([] {}, [&] { rename(); }, TFileOperation::foRmDir, n)) continue;
+    if (!DirectoryExists(moved)) continue;
+    EXPECT_EQ(Contents(moved + u"\\Org"), stored);
+    if (!DirectoryExists(Folder) || DirectoryExists(Folder + u"\\Org")) continue;
+    ++leftovers;
+    try {
+      rename();
+      ADD_FAILURE() << "renamed again";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmRenameNoFolder);
+    }
+    EXPECT_FALSE(DirectoryExists(Folder)) << ::testing::PrintToString(FilesBelow(Folder));
+    EXPECT_EQ(Contents(moved + u"\\Org"), stored);
+  }
+  EXPECT_GT(leftovers, 0) << "no kill left the source without its Org";
 }
 
 // Stored data of nothing but members that the check-out cannot write are carried over by every

@@ -591,15 +591,20 @@ TEST_F(aaCDMTest, AssignDataOntoItselfOrOverUnstoredWorkIsRefused) {
   EXPECT_FALSE(source->IsLocked());
 }
 
-// What no copy can carry is not renamed away: a source whose deletion was cut off (no Org), and
-// working files that the Windows layer does not show or that are neither files nor folders.
+// What no copy can carry is not renamed away: a source whose deletion was cut off (no Org),
+// which goes instead, and working files that the Windows layer does not show or that are
+// neither files nor folders.
 TEST_F(aaCDMTest, ARenameOfWhatACopyCannotCarryIsRefused) {
   const struct {
     const char* Name;
     std::function<void(const String& folder)> Make;
     Integer Code;
+    bool Removed = false;
   } rows[] = {
-      {"no Org", [](const String& folder) { RemoveDir(folder + u"\\Org"); }, cdmRenameNoFolder},
+      {"no Org", [](const String& folder) { RemoveDir(folder + u"\\Org"); }, cdmRenameNoFolder, true},
+      {"Org renamed aside for its removal",
+       [](const String& folder) { std::filesystem::rename(LinuxOf(folder + u"\\Org"), LinuxOf(folder + u"\\Org.000")); },
+       cdmRenameNoFolder, true},
       {"an unseen name", [](const String& folder) { std::ofstream(LinuxOf(folder + u"\\Trn") / "a:b.txt") << "x"; },
        cdmUnstorableName},
       {"a named pipe", [](const String& folder) { ::mkfifo((LinuxOf(folder + u"\\Trn") / "pipe").c_str(), 0644); },
@@ -618,7 +623,11 @@ TEST_F(aaCDMTest, ARenameOfWhatACopyCannotCarryIsRefused) {
     } catch (const ECDMError& e) {
       EXPECT_EQ(e.ErrorCode, row.Code);
     }
-    EXPECT_EQ(FilesBelow(data->KakunouDir()), before);
+    if (row.Removed) {
+      EXPECT_FALSE(DirectoryExists(data->KakunouDir()));
+    } else {
+      EXPECT_EQ(FilesBelow(data->KakunouDir()), before);
+    }
     EXPECT_FALSE(DirectoryExists(u"D:\\ZEL\\ZelDt\\12345680"));
     std::filesystem::remove_all(LinuxOf(data->KakunouDir()));
   }

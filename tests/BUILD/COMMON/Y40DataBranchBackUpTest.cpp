@@ -484,6 +484,41 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
   }
 }
 
+// A backup cut while the working folder's sent data go, after they took their place in it, is
+// finished by the next attempt's backup: that backup holds only its own sending, and the cut
+// attempt's row names its backup.
+TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff) {
+  Application();
+  auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  CutOffAfterCopyOf(ETBackUp, "JPHS0051.xtx", true);
+  {
+    TDataBranch branch(&context);
+    EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
+  }
+  SetProcessMessagesHook(nullptr);
+  ASSERT_TRUE(DirectoryExists(W + u"\\ETSend")) << "the cut left part of the sent data behind";
+
+  // The second attempt: sequence 0004, without a receipt.
+  OpenAttempts(1, 0);
+  Write(SendFolder + u"\\_Normal\\Y40ETSnd.ini",
+        ETSection("3") +
+            "[02]\r\nSendStatus=3\r\nUketukeDate=20160126100000\r\nJushinDate=20160126100500\r\n"
+            "UketukeNo=R-0002\r\nSendSeq=0004\r\n");
+  Write(SendFolder + u"\\PHS\\S2\\0004\\JPHS0051.xtx");
+  Write(SendFolder + u"\\PHS\\S2\\0004\\Sent.xml");
+  TDataBranch next(&context);
+  next.MakeBackUpForET();
+
+  const String second = W + u"\\ET\\02\\Trn\\ETSend";
+  EXPECT_EQ(Names(second), (std::set<std::string>{"JPHS0051.xtx", "Sent.xml"}));
+  EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\QRP\\QRP.pdf"));
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
+  EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ETRIREKI where ID = 2"), u"\\ET\\02");
+}
+
 // The sent data take the working folder's sent folder by one rename: no pump in between (a
 // paper-filing backup) sees it torn.
 TEST_F(DataBranchBackUpTest, SentDataTakeTheirFolderWholeByOneRename) {
