@@ -446,6 +446,13 @@ String MessageOf(const std::exception& error) {
 }
 
 // The class name and the message of an exception, for the text of the error that replaces it.
+// Everything written so far below Folder is on the disk, files and folders, by one flush of its
+// file system rather than one per file: what a marker, a rename into place or the removal of
+// the old copy is about to rely on.
+void MakeDurable(const String& Folder, Integer Code) {
+  if (!FlushVolumeBuffers(Folder)) throw ECDMError(Code);
+}
+
 String DescribeError(const std::exception& error) { return u"（" + ClassNameOf(error) + u"：" + MessageOf(error) + u"）"; }
 
 bool HasAnyEntry(const String& folder) {
@@ -793,6 +800,8 @@ void TaaCDMData::LogCDMError(const String& Process, const std::exception& Error,
   }
   log.PutLine(u"Message=" + MessageOf(Error));
   log.Close();
+  FlushFileBuffersOf(file);
+  FlushFolderEntries(folder);
 }
 
 // Every error that leaves a check-out or a check-in is an ECDMError (other errors, such as a
@@ -854,6 +863,8 @@ Integer TaaCDMData::DoCheckOut() {
   // a failure from here on leaves them as a crash would.
   if (!keep) {
     Unpack();
+    // The marker vouches for the working copies and for Kept beside them.
+    MakeDurable(KakunouDir(), cdmCheckOutCopyFailed);
     WriteMarker(DataDir());
     RecordUnpackedTrn();
   }
@@ -1032,17 +1043,20 @@ void TaaCDMData::DoCheckIn() {
   } catch (const ECDMError&) {
   }
   if (!copied) throw ECDMError(cdmOrgCopyFailed);
+  // Org's new data are on the disk before its marker goes and Trn with it.
+  MakeDurable(org, cdmOrgCopyFailed);
   // The control data go in while both copies are whole and marked, so that a failing control
   // file leaves a check-in that a repeat completes.
   WriteCtrlFile(folder, *FCTRLData);
   // A marker left in Org would make a later check-out keep its working data without asking.
-  if (!DeleteFile(orgMarker)) throw ECDMError(cdmOrgNotCleared);
+  if (!DeleteFile(orgMarker) || !FlushFolderEntries(org)) throw ECDMError(cdmOrgNotCleared);
   // Org holds the data: the working copy loses its marker first, then goes. The members kept
   // aside are in Org again; a check-out makes them anew.
   if (FileExists(trnMarker) && !DeleteFile(trnMarker)) throw ECDMError(cdmTrnNotRemoved);
   RemoveFolder(folder + kKept);
   work.Remove();
   RemoveTrn(TTrnRemoval::Stored);
+  FlushFolderEntries(folder);
   if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   TaaCDMFileExists left;
   if (left.OnlyFileChk(DataDir())) {
@@ -1388,6 +1402,8 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   } catch (const ECDMError&) {
     copied = false;
   }
+  // The copy is on the disk before it takes the target's place.
+  copied = copied && FlushVolumeBuffers(copy);
   const String old = copied ? AsideFolderName(folder) : String();
   if (old.empty() || !RenameFile(folder, old)) {
     RemoveFolder(copy);
@@ -1398,9 +1414,10 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
     RemoveFolder(copy);
     fail(cdmAssignCopyFailed);
   }
-  // This object's lock lies in the old folder, which goes once it is released.
+  // This object's lock lies in the old folder, which goes once it is released, and only once the
+  // swap lasts: else it stays aside.
   ReleaseLock();
-  RemoveFolder(old);
+  if (FlushFolderEntries(ExtractFileDir(folder))) RemoveFolder(old);
   ACDMData->UnLock();
   return true;
 }
@@ -1487,14 +1504,21 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
     const String staged = AsideFolderName(target);
     copied = !staged.empty() && CopyFolderTree(source, staged);
     if (copied) WriteCtrlSystem0(staged, target);
+    // The copy is on the disk before it takes its number, and its number before the source goes.
+    if (copied && !FlushVolumeBuffers(staged)) copied = false;
     if (copied && !RenameFile(staged, target)) copied = false;
     if (!copied) RemoveFolder(staged);
   } catch (const ECDMError&) {
     copied = false;
   }
   if (!copied) throw ECDMError(cdmRenameCopyFailed);
+  if (!FlushFolderEntries(base)) {
+    UnLock();
+    throw ECDMError(cdmRenameCopyFailed);
+  }
   if (!UnLock()) throw ECDMError(cdmRenameUnlockFailed);
   Delete();
+  FlushFolderEntries(source);
   if (!AJimsyoCD.empty()) SetJimsyoCD(AJimsyoCD);
   if (!AKanyoCD.empty()) SetKanyoCD(AKanyoCD);
   if (!AKojinCD.empty()) SetKojinCD(AKojinCD);

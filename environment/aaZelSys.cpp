@@ -98,13 +98,14 @@ Integer TaaZelSys::RqsRenameZelusr2(TssRqsNewUsr2 NewCode) {
   info.AttributeMinus(faReadOnly | faHidden);
   const auto restore = ScopeExit([&] { FileSetAttr(ZelUsr2_path, attributes); });
   if (NewCode == mnuOriginal) {
-    if (!CopyFile(backup, ZelUsr2_path, false)) return -1;
+    if (!CopyFileDurably(backup, ZelUsr2_path, false)) return -1;
     return OfficeCodeOf(ZelUsr2_path);
   }
   const Integer current = OfficeCodeOf(ZelUsr2_path);
   const Integer kept = FileExists(backup) ? OfficeCodeOf(backup) : -1;
   if (current == kServiceOffice && kept != kServiceOffice && kept != -1) return kServiceOffice;
-  if (!CopyFile(ZelUsr2_path, backup, false)) return -1;
+  // The backup is on the disk before the office file is replaced.
+  if (!CopyFileDurably(ZelUsr2_path, backup, false)) return -1;
   TaaZelusrInf office = TaaZelusrInf::CreateFileName(ZelUsr2_path);
   office.SetJimsyoCode(kServiceOffice);
   office.Write(false);

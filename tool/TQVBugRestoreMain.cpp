@@ -262,6 +262,7 @@ void TfmRestoreMain::RunRepair() {
   TRepairTally tally;
   KeepUnfinishedLog();
   RepairClient(tally);
+  FlushDatabase();
   ShowSummary(tally);
   if (ConsideredAnyone()) FinishLogs();
 }
@@ -409,6 +410,12 @@ void TfmRestoreMain::MarkLogUnfinished() {
   AnnounceWrite();
   ReplaceFileText(UnfinishedMarkPath(), AnsiString());
   FLogMarked = true;
+}
+
+// The engine writes the slips through the system's cache and, when the database's forced writes
+// are off, never flushes them: they reach the disk before anything reports the run finished.
+void TfmRestoreMain::FlushDatabase() {
+  if (!FlushFileBuffersOf(ClientDatabasePath())) RaiseFileWriteError(ClientDatabasePath(), GetLastError());
 }
 
 // The logs of the finished run; the next run replaces the employee log again. A mark that

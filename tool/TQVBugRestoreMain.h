@@ -94,6 +94,8 @@ class TfmRestoreMain : public TssMainFmBase {
   void TakeBackLogLines(Integer Count);
   // The mark beside the employee log that its run has not finished, before the first slip.
   void MarkLogUnfinished();
+  // The repairs on the disk, whatever the database's forced writes.
+  void FlushDatabase();
   // Both logs at the end of the run, and the mark removed.
   void FinishLogs();
   // After an error that stopped the run.

@@ -39,6 +39,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
+#include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
 
@@ -717,7 +718,10 @@ bool MoveSentTree(const String& Source, const String& Target) {
   TssFileControl control(nullptr);
   control.SetAttribute({atDirectory});
   const auto fill = [&](const String& staged) { return control.ssCopyFile(Source + u"\\", staged + u"\\"); };
-  const auto place = [&](const String& staged) { return RenameFile(staged, Target); };
+  // The copy is on the disk before it takes its name, and its name before the source goes.
+  const auto place = [&](const String& staged) {
+    return FlushVolumeBuffers(staged) && RenameFile(staged, Target) && FlushFolderEntries(ExtractFileDir(Target));
+  };
   if (!CopyThroughStaging(Target, fill, place)) return false;
   control.ssDeleteFile(Source + u"\\");
   return true;
@@ -747,7 +751,8 @@ bool CopyHoldsEveryFile(const String& Folder, const String& Copy) {
 // row names the backup.
 template <class TCtrl, class TRow>
 void CompleteBackUp(const String& TrnDir, TRow& Row, const String& Sent, const String& BackedUp, const String& Path) {
-  if (DirectoryExists(Sent) && CopyHoldsEveryFile(Sent, BackedUp)) DeleteTreeOf(Sent);
+  // The copy found whole may still lie in the system's cache only (its run was killed).
+  if (DirectoryExists(Sent) && CopyHoldsEveryFile(Sent, BackedUp) && FlushVolumeBuffers(BackedUp)) DeleteTreeOf(Sent);
   if (!Row.RirekiPath().empty()) return;
   Row.SetRirekiPath(Path);
   UpdateRow<TCtrl, TRow>(TrnDir, Row);
@@ -885,7 +890,8 @@ bool TDataBranch::BackUpETWork() {
     // The backup is made anew from the working folder: sent data that it took from there (a
     // sending without the marker file) go back first, never lost with it.
     const String sent = FTrnDir + u"\\ETSend";
-    if (DirectoryExists(backUp + u"\\ETSend") && !DirectoryExists(sent) && !RenameFile(backUp + u"\\ETSend", sent)) {
+    if (DirectoryExists(backUp + u"\\ETSend") && !DirectoryExists(sent) &&
+        (!RenameFile(backUp + u"\\ETSend", sent) || !FlushFolderEntries(FTrnDir))) {
       return false;
     }
     DeleteTreeOf(backUp);

@@ -162,6 +162,30 @@ TDescriptor OpenParent(const fs::path& path) {
   return TDescriptor(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
+// The entry at path or, when it is missing, its nearest folder that exists, opened for a flush.
+TDescriptor OpenNearestExisting(fs::path path) {
+  while (path.has_relative_path() && ::access(path.c_str(), F_OK) != 0) path = path.parent_path();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno(errno);
+  return TDescriptor(fd);
+}
+
+TDescriptor OpenNearestExisting(const String& path) {
+  const TMappedPath mapped = MapWindowsPath(path);
+  if (mapped.Error != ERROR_SUCCESS) {
+    FailWith(mapped.Error);
+    return TDescriptor();
+  }
+  return OpenNearestExisting(mapped.Path);
+}
+
+// Announces a flush and syncs the open entry, or with wholeVolume its whole file system.
+bool FlushOpen(const TDescriptor& fd, bool wholeVolume) {
+  if (fd.Get() < 0) return false;
+  if (!EnterFileOperation(TFileOperation::foFlush)) return false;
+  return (wholeVolume ? ::syncfs(fd.Get()) : ::fsync(fd.Get())) == 0 || FailWithErrno(errno);
+}
+
 // The target of a rename: a case-only rename of the same entry takes the new spelling.
 fs::path RenameTarget(const TMappedPath& source, const TMappedPath& target) {
   if (!target.Exists || !SameEntry(source.Path, target.Path)) return target.Path;
@@ -293,17 +317,8 @@ Cardinal ClaimReplace(const TMappedPath& target, std::unique_ptr<TShareLock>& cl
   return claim ? ERROR_SUCCESS : GetLastError();
 }
 
-}  // namespace
-
-bool DeleteFile(const String& fileName) {
-  const std::optional<TMappedPath> mapped = ExistingNonRoot(fileName);
-  if (!mapped) return false;
-  const TDescriptor parent = OpenParent(mapped->Path);
-  if (parent.Get() < 0) return FailWithErrno(errno);
-  return DeleteFileAt(parent.Get(), mapped->Path.filename().string().c_str(), false);
-}
-
-bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists) {
+// The copy of CopyFile; with durably, its bytes are flushed before it is closed.
+bool CopyFileData(const String& existingFileName, const String& newFileName, bool failIfExists, bool durably) {
   if (!EnterFileOperation(TFileOperation::foCopy)) return false;
   std::unique_ptr<TWinFile> source =
       CreateFile(existingFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
@@ -317,7 +332,8 @@ bool CopyFile(const String& existingFileName, const String& newFileName, bool fa
       CreateFile(newFileName, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, guarded);
   if (!copy) return false;
   const bool copied = CopyContents(*source, *copy) && CopyTimes(*source, *copy) &&
-                      WriteDosAttributes(copy->Descriptor(), info.Attributes) && copy->Close();
+                      WriteDosAttributes(copy->Descriptor(), info.Attributes) &&
+                      (!durably || copy->FlushFileBuffers()) && copy->Close();
   if (!copied) {
     const Cardinal error = GetLastError();
     copy->Close();
@@ -326,6 +342,36 @@ bool CopyFile(const String& existingFileName, const String& newFileName, bool fa
   }
   return true;
 }
+
+}  // namespace
+
+bool DeleteFile(const String& fileName) {
+  const std::optional<TMappedPath> mapped = ExistingNonRoot(fileName);
+  if (!mapped) return false;
+  const TDescriptor parent = OpenParent(mapped->Path);
+  if (parent.Get() < 0) return FailWithErrno(errno);
+  return DeleteFileAt(parent.Get(), mapped->Path.filename().string().c_str(), false);
+}
+
+bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists) {
+  return CopyFileData(existingFileName, newFileName, failIfExists, false);
+}
+
+bool CopyFileDurably(const String& existingFileName, const String& newFileName, bool failIfExists) {
+  if (!CopyFileData(existingFileName, newFileName, failIfExists, true)) return false;
+  return FlushOpen(OpenNearestExisting(MapWindowsPath(newFileName).Path.parent_path()), false);
+}
+
+bool FlushVolumeBuffers(const String& path) { return FlushOpen(OpenNearestExisting(path), true); }
+
+bool FlushFileBuffersOf(const String& fileName) {
+  const TMappedPath mapped = MapWindowsPath(fileName);
+  if (mapped.Error != ERROR_SUCCESS) return FailWith(mapped.Error);
+  if (!mapped.Exists) return FailWith(ERROR_FILE_NOT_FOUND);
+  return FlushOpen(OpenNearestExisting(mapped.Path), false);
+}
+
+bool FlushFolderEntries(const String& folder) { return FlushOpen(OpenNearestExisting(folder), false); }
 
 bool MoveFileEx(const String& existingFileName, const String& newFileName, Cardinal flags) {
   const std::optional<TMappedPath> source = ExistingNonRoot(existingFileName);

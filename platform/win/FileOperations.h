@@ -18,6 +18,19 @@ bool DeleteFile(const String& fileName);
 // with ERROR_FILE_EXISTS; otherwise a read-only target fails with ERROR_ACCESS_DENIED, as on
 // Windows. Copying a file onto itself fails with ERROR_SHARING_VIOLATION.
 bool CopyFile(const String& existingFileName, const String& newFileName, bool failIfExists);
+// CopyFile whose copy is on the disk when it answers True: its bytes, and its name in its folder.
+bool CopyFileDurably(const String& existingFileName, const String& newFileName, bool failIfExists);
+
+// Puts on the disk every write so far to the file system that holds path (a file or folder;
+// for a missing one its nearest folder that exists): the data of its files and the entries of
+// its folders, as a flush of the volume does. One call makes a whole copied tree durable.
+bool FlushVolumeBuffers(const String& path);
+// Puts on the disk what was written to an existing file through any handle of it (a log
+// appended to, a database an engine writes through the system's cache).
+bool FlushFileBuffersOf(const String& fileName);
+// Puts on the disk the entries of a folder: the names it gained or lost by a creation, rename
+// or removal. A missing folder flushes its nearest folder that exists, which lost it.
+bool FlushFolderEntries(const String& folder);
 
 constexpr Cardinal MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr Cardinal MOVEFILE_COPY_ALLOWED = 0x2;
