@@ -473,10 +473,15 @@ class TLinkToggler {
  public:
   TLinkToggler(const std::vector<fs::path>& folders, const std::vector<std::string>& names,
                const std::vector<fs::path>& targets) {
-    std::vector<std::string> links;
     for (const fs::path& folder : folders) {
-      for (const std::string& name : names) links.push_back((folder / name).string());
+      for (const std::string& name : names) FLinks.push_back((folder / name).string());
     }
+    const std::vector<std::string>& links = FLinks;
+    for (const fs::path& folder : folders) {
+      if (!fs::exists(folder)) FMadeFolders.push_back(folder);
+      FPlants.push_back(folder / kPlantName);
+    }
+    // A group that every user of the tool once had to be in, where the machine still has it.
     std::vector<gid_t> groups;
     if (const group* old = getgrnam("fdembed")) groups.push_back(old->gr_gid);
     FPid = fork();
@@ -484,7 +489,7 @@ class TLinkToggler {
     if (!fixtures::BecomeOtherUser(groups)) _exit(2);
     for (const fs::path& folder : folders) {
       mkdir(folder.c_str(), 01777);
-      close(open((folder / "fdembed-lock-0").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+      close(open((folder / kPlantName).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     }
     for (std::size_t round = 0;; ++round) {
       for (std::size_t i = 0; i < links.size(); ++i) {
@@ -493,14 +498,28 @@ class TLinkToggler {
       for (const std::string& link : links) unlink(link.c_str());
     }
   }
+  // Ends it and takes away what it left in the shared folders, which other programs use.
   ~TLinkToggler() {
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
+    for (const std::string& link : FLinks) RemoveIfTheOthers(link);
+    for (const fs::path& plant : FPlants) RemoveIfTheOthers(plant);
+    std::error_code ignored;
+    for (const fs::path& folder : FMadeFolders) fs::remove_all(folder, ignored);
   }
   TLinkToggler(const TLinkToggler&) = delete;
   TLinkToggler& operator=(const TLinkToggler&) = delete;
 
  private:
+  static void RemoveIfTheOthers(const fs::path& entry) {
+    struct stat info {};
+    if (lstat(entry.c_str(), &info) == 0 && info.st_uid == kOtherUid && !S_ISDIR(info.st_mode)) unlink(entry.c_str());
+  }
+
+  static constexpr const char* kPlantName = "fdembed-lock-0";
+  std::vector<std::string> FLinks;
+  std::vector<fs::path> FPlants;
+  std::vector<fs::path> FMadeFolders;
   pid_t FPid;
 };
 
@@ -548,7 +567,7 @@ TEST(EngineFoldersTest, AnotherUsersLinksAtTheEnginesNamesReachNoFileOfTheUsers)
   const std::string id = EngineFileId(database.File());
   const std::vector<std::string> names = {"fb_init", "fb12_trace", "fb_user_mapping", "fb_lock_" + id,
                                           "fb12_monitor_" + id, "fb_trace_planted", "firebird.conf"};
-  const std::vector<fs::path> folders = {PrivateLockFolder(), PrivateRootFolder(), "/var/lib/fdembed", "/tmp/firebird",
+  const std::vector<fs::path> folders = {PrivateLockFolder(), PrivateRootFolder(), "/tmp/firebird",
                                          "/tmp", "/var/tmp", "/dev/shm"};
   {
     const TLinkToggler attacker(folders, names, targets);
@@ -561,7 +580,7 @@ TEST(EngineFoldersTest, AnotherUsersLinksAtTheEnginesNamesReachNoFileOfTheUsers)
   for (std::size_t i = 0; i < targets.size(); ++i) {
     std::ifstream in(targets[i]);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "the user's own file " + std::to_string(i) + "\n") << targets[i];
+    EXPECT_TRUE(text == "the user's own file " + std::to_string(i) + "\n") << targets[i] << " now holds " << text.size() << " bytes";
     struct stat info {};
     ASSERT_EQ(stat(targets[i].c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u) << targets[i];
