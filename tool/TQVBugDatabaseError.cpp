@@ -48,8 +48,7 @@ String DatabaseNamed(const String& DatabaseFile) { return u"データベース "
 
 String EngineFolderMessage(const EFDEngineFolderError& Error) {
   return u"データベースを開けません。データベースエンジンのフォルダー " + Utf8ToString(Error.Folder().string()) +
-         u" を使えません。このコンピューターの管理者に、フォルダーの設定と、利用者がグループ " +
-         Utf8ToString(kSharedLockGroup) + u" に入っているかを確かめてもらってください。";
+         u" を使えません。このコンピューターの管理者に、フォルダーの持ち主と設定を確かめてもらってください。";
 }
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {

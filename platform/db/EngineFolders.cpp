@@ -2,19 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/win/Descriptor.h"
@@ -23,69 +19,71 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr mode_t kSharedLockMode = S_ISGID | S_ISVTX | S_IRWXU | S_IRWXG;
 constexpr const char* kRootName = "fdembed";
+constexpr const char* kLockName = "fdembed-lock";
+constexpr const char* kHomelessLockPrefix = "fdembed-lock-";
+// The engine's lock of its start: held while it makes or takes up a shared file.
+constexpr const char* kInitFile = "fb_init";
+// The trace's shared file, and the files of the trace sessions it lists.
+constexpr const char* kTraceFile = "fb12_trace";
+constexpr const char* kTraceSessionPrefix = "fb_trace_";
 
 [[noreturn]] void FolderError(const std::string& text, const fs::path& folder) {
   throw EFDEngineFolderError(Utf8ToString(text), folder);
-}
-
-// Appended, not added: GCC 12 at -O2 takes an added temporary for a short one (-Warray-bounds).
-std::string SetupHint() {
-  std::string hint = " (the machine's setup makes it: root's, group ";
-  return hint.append(kSharedLockGroup).append(", mode 3770)");
-}
-
-bool InGroup(gid_t group) {
-  if (geteuid() == 0 || getegid() == group) return true;
-  const int count = getgroups(0, nullptr);
-  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
-  if (count > 0 && getgroups(count, groups.data()) != count) return false;
-  for (gid_t member : groups) {
-    if (member == group) return true;
-  }
-  return false;
 }
 
 struct TDirCloser {
   void operator()(DIR* dir) const noexcept { closedir(dir); }
 };
 
-// The first entry that is not a plain file with one name, or none. Entries are looked at
-// through the folder's descriptor, so a folder swapped meanwhile is not the one read.
-std::optional<std::string> StrangeLockEntry(int folderFd, const fs::path& folder) {
+// A folder (not a link) of this user that nobody else may change.
+bool IsClosedOwnFolder(const fs::path& folder) {
+  struct stat info {};
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder name in parent, made 0700 when missing, taken only as this user's alone.
+fs::path TakeLockFolder(const fs::path& parent, const std::string& name) {
+  const fs::path folder = parent / name;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    FolderError("Cannot make the engine's lock folder " + folder.string(), folder);
+  }
+  const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 07777) != 0700) {
+    FolderError("The engine's lock folder " + folder.string() + " is not a folder of this user's alone", folder);
+  }
+  return folder;
+}
+
+// The home the account names; empty when it names none.
+fs::path AccountHome() {
+  const passwd* entry = getpwuid(geteuid());
+  if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/') return fs::path();
+  return entry->pw_dir;
+}
+
+bool HoldsNoEngine(int folderFd, const char* name) {
+  const TDescriptor file(openat(folderFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return file.Get() >= 0 && flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+std::vector<std::string> PlainFiles(int folderFd) {
+  std::vector<std::string> names;
   const int readFd = dup(folderFd);
   const std::unique_ptr<DIR, TDirCloser> dir(readFd < 0 ? nullptr : fdopendir(readFd));
   if (!dir) {
     if (readFd >= 0) close(readFd);
-    FolderError("Cannot read the engine's lock folder " + folder.string(), folder);
+    return names;
   }
-  // The copy shares the descriptor's place in the folder, which an earlier look moved on.
-  rewinddir(dir.get());
   while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
     struct stat info {};
-    if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return name;
-  }
-  return std::nullopt;
-}
-
-// The engine makes each of its files under a passing name and links it into place, so a file
-// may have two names for a moment: only what stays strange is refused.
-void CheckLockEntries(int folderFd, const fs::path& folder) {
-  constexpr int kLooks = 20;
-  for (int look = 1;; ++look) {
-    const std::optional<std::string> strange = StrangeLockEntry(folderFd, folder);
-    if (!strange) return;
-    if (look == kLooks) {
-      FolderError("The engine's lock folder " + folder.string() + " holds " + *strange +
-                      ", which is not a plain file of the engine",
-                  folder);
+    if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      names.emplace_back(entry->d_name);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
+  return names;
 }
 
 // Owned by this user and closed to every other, or made so; its parent must be this user's.
@@ -135,34 +133,46 @@ fs::path CacheFolder() {
 
 }  // namespace
 
-void CheckSharedLockFolder(const fs::path& folder) {
-  const group* lockGroup = getgrnam(kSharedLockGroup);
-  if (lockGroup == nullptr) {
-    std::string text = "The group ";
-    FolderError(text.append(kSharedLockGroup).append(" of the engine's lock folder does not exist").append(SetupHint()),
-                folder);
-  }
-  const gid_t groupId = lockGroup->gr_gid;
-  if (!InGroup(groupId)) {
-    FolderError("This user may not use the engine's lock folder " + folder.string() + ": only root and the group " +
-                    kSharedLockGroup + " may",
-                folder);
-  }
-  const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0) {
-    FolderError("The engine's lock folder " + folder.string() + " is missing or not a folder" + SetupHint(),
-                folder);
-  }
-  if (info.st_uid != 0 || info.st_gid != groupId || (info.st_mode & 07777) != kSharedLockMode) {
-    FolderError("The engine's lock folder " + folder.string() + " is not made as it must be" + SetupHint(),
-                folder);
-  }
-  CheckLockEntries(fd.Get(), folder);
-}
-
 fs::path PrivateRootFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (IsPrivateRuntimeFolder(runtime)) return MakePrivateFolder(runtime, kRootName);
   return MakePrivateFolder(CacheFolder(), kRootName);
+}
+
+fs::path PrivateLockFolder() { return LockFolderFor(AccountHome(), "/tmp"); }
+
+fs::path LockFolderFor(const fs::path& home, const fs::path& temporary) {
+  if (!home.empty() && IsClosedOwnFolder(home)) {
+    const fs::path cache = home / ".cache";
+    if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) FolderError("Cannot make the folder " + cache.string(), cache);
+    if (!IsClosedOwnFolder(cache)) {
+      FolderError("The folder " + cache.string() + " is not a folder of this user's own that only this user may change",
+                  cache);
+    }
+    return TakeLockFolder(cache, kLockName);
+  }
+  // Sticky: nobody else removes or renames the folder once it is made.
+  return TakeLockFolder(temporary, kHomelessLockPrefix + std::to_string(geteuid()));
+}
+
+void RemoveStaleLockFiles(const fs::path& folder) {
+  const TDescriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folderFd.Get() < 0) return;
+  const TDescriptor init(openat(folderFd.Get(), kInitFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (init.Get() < 0 || flock(init.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  bool traceFree = true;
+  std::vector<std::string> sessions;
+  for (const std::string& name : PlainFiles(folderFd.Get())) {
+    if (name == kInitFile) continue;
+    if (name.starts_with(kTraceSessionPrefix)) {
+      sessions.push_back(name);
+      continue;
+    }
+    const bool free = HoldsNoEngine(folderFd.Get(), name.c_str());
+    if (free) unlinkat(folderFd.Get(), name.c_str(), 0);
+    if (name == kTraceFile) traceFree = free;
+  }
+  // A session's file belongs to an engine that holds the trace's shared file.
+  if (!traceFree) return;
+  for (const std::string& name : sessions) unlinkat(folderFd.Get(), name.c_str(), 0);
 }

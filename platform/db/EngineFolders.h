@@ -1,26 +1,21 @@
 #pragma once
-// The two folders the embedded engine works in.
+// The two folders the embedded engine works in, both the user's own.
 //
-// The root (FIREBIRD) is the user's own: it links the system's plugins, character sets and
-// messages and holds the layer's firebird.conf. It lies in $XDG_RUNTIME_DIR when that is a
-// folder of this user's alone, else in the user's cache folder ($XDG_CACHE_HOME, else
-// ~/.cache); never under a fixed name in a shared folder, which another user could take first.
+// The root (FIREBIRD) links the system's plugins, character sets and messages and holds the
+// layer's firebird.conf. It lies in $XDG_RUNTIME_DIR when that is a folder of this user's
+// alone, else in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
 //
-// The lock table (FIREBIRD_LOCK) is one folder for the whole machine. Engines in SuperClassic
-// mode see each other's locks on a database only through the same folder: one with a folder
-// of its own would write beside the others unseen. So every process that opens a database,
-// whoever runs it and whatever its temporary folder, takes this one. The machine's setup
-// makes it, owned by root with the group kSharedLockGroup and mode 3770: only root and the
-// group's members enter it, the files made in it belong to the group, and no member removes
-// or replaces another's file.
+// The lock table (FIREBIRD_LOCK) is one folder for each user, found from the user's account
+// and never from the environment, so that all programs of the user meet in it whatever their
+// HOME or temporary folder: <home>/.cache/fdembed-lock, the home as the account names it;
+// for an account without a home of its own, /tmp/fdembed-lock-<uid>. The engine opens its
+// files there by name, so no other user may enter it. Programs of two users never share a
+// table: the database file's guard (DatabaseFileGuard.h) keeps the second one out.
 
 #include <filesystem>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/rtl/Exception.h"
-
-inline constexpr const char* kSharedLockFolder = "/var/lib/fdembed";
-inline constexpr const char* kSharedLockGroup = "fdembed";
 
 // A folder of the engine that is missing, unsafe or closed to this process.
 class EFDEngineFolderError : public EFDException {
@@ -33,13 +28,19 @@ class EFDEngineFolderError : public EFDException {
   std::filesystem::path FFolder;
 };
 
-// Raises EFDEngineFolderError, saying what is wrong, when folder is not made as the setup
-// makes the lock table's folder (a folder, not a link; owner root; the group kSharedLockGroup;
-// mode 3770), when this process is neither root nor of that group, or when an entry in it is
-// anything but a regular file with one link, so that the engine follows no link or FIFO
-// another member put there.
-void CheckSharedLockFolder(const std::filesystem::path& folder);
-
 // The folder for the engine's root, made 0700 when missing. Raises EFDEngineFolderError when
 // it, or the folder it lies in, is not this user's own.
 std::filesystem::path PrivateRootFolder();
+
+// This user's lock folder, made 0700 when missing. Raises EFDEngineFolderError when it is a
+// link, another's, or open to anyone else, or when a folder it lies in may be changed by
+// someone else.
+std::filesystem::path PrivateLockFolder();
+// The same rule for an account whose home is home (empty: none) and a shared temporary folder
+// (/tmp for PrivateLockFolder).
+std::filesystem::path LockFolderFor(const std::filesystem::path& home, const std::filesystem::path& temporary);
+
+// Removes what engines that ended without detaching (killed) left in the lock folder: the
+// shared files that no engine holds, looked at under the engine's own lock of its start, so
+// that none is being taken up meanwhile. Leaves everything when an engine holds that lock now.
+void RemoveStaleLockFiles(const std::filesystem::path& folder);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseFileGuard.h"
 #include "platform/db/EngineFolders.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/WinError.h"
 
@@ -208,7 +210,9 @@ Firebird::IMaster* FirebirdMaster() {
   static Firebird::IMaster* const master = [] {
     const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
-    setenv("FIREBIRD_LOCK", kSharedLockFolder, 1);
+    const std::filesystem::path lockFolder = PrivateLockFolder();
+    RemoveStaleLockFiles(lockFolder);
+    setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
     gEngineUsed = true;
     return Firebird::fb_get_master_interface();
   }();
@@ -263,6 +267,7 @@ void TAttachmentCloser::operator()(Firebird::IAttachment* attachment) const noex
   } catch (const Firebird::FbException&) {
     attachment->release();
   }
+  ReleaseDatabaseFileGuard(attachment);
 }
 
 void TTransactionCloser::operator()(Firebird::ITransaction* transaction) const noexcept {
@@ -308,28 +313,33 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
-  CheckSharedLockFolder(kSharedLockFolder);
+  std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
   const TProgramSignalHandlers kept;
-  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+  TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
         status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
   });
+  KeepDatabaseFileGuard(attachment.get(), std::move(guard));
+  return attachment;
 }
 
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
-  CheckSharedLockFolder(kSharedLockFolder);
   const TProgramSignalHandlers kept;
-  return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+  TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(
         status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
   });
+  // Guarded from its making on: nobody else knew the new file before.
+  KeepDatabaseFileGuard(attachment.get(), TDatabaseFileGuard::Take(file));
+  return attachment;
 }
 
 void Detach(TFbAttachment& attachment) {
   Firebird::IAttachment* raw = attachment.release();
   if (raw == nullptr) return;
+  auto released = ScopeExit([raw] { ReleaseDatabaseFileGuard(raw); });
   try {
     CallEngine([&](Firebird::ThrowStatusWrapper* status) { raw->detach(status); });
   } catch (...) {

@@ -6,10 +6,12 @@
 // The engine runs inside the program (provider Engine12, no server). Its root (FIREBIRD) is the
 // user's own folder of EngineFolders, which links the system's plugins, character sets and
 // messages and holds a firebird.conf with ServerMode SuperClassic, so that several programs
-// can hold one database open at once; their locks meet in the machine's one lock folder
-// (FIREBIRD_LOCK, kSharedLockFolder), checked before every attach. Both variables are set
-// before the master interface is fetched. An attachment runs none of the database's own
-// triggers of the attach, the detach or transactions.
+// of the user can hold one database open at once; their locks meet in the user's own lock
+// folder (FIREBIRD_LOCK, PrivateLockFolder), cleared of what killed programs left before the
+// engine first starts. Both variables are set before the master interface is fetched. Every
+// attachment holds the database file's guard (DatabaseFileGuard.h) from before its attach to
+// after its detach, and runs none of the database's own triggers of the attach, the detach or
+// transactions.
 
 #include <firebird/Interface.h>
 
@@ -92,8 +94,8 @@ using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataRelease
 
 // Attaches to an existing database file as user, in character set UTF8 and dialect 3, without
 // the database's triggers of the attach, the detach and transactions. A lock folder that is
-// missing, unsafe or closed to this process raises EFDEngineFolderError first, here and at
-// CreateDatabase.
+// unsafe raises EFDEngineFolderError, here and at CreateDatabase; a file that another user's
+// program or an open of the layer keeps, the guard's error (isc_already_opened).
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password);
 // Creates a database file: page size, default character set UTF8, dialect 3; forced writes

@@ -247,7 +247,7 @@ TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnythi
 // Who holds a slip: a program of this user with the layer's settings; one of another user with
 // the layer's settings as that user's program gets them (a root of its own, the machine's lock
 // folder); the system's own engine in its default mode, which cannot share the file.
-enum class THolder { ThisUser, OtherUser, SystemEngine };
+enum class THolder { ThisUser, SystemEngine };
 
 // isql-fb holding an update of one slip in an open transaction, committed at its end.
 class TRowLockHolder {
@@ -256,14 +256,13 @@ class TRowLockHolder {
     int input[2];
     int output[2];
     if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> environment = HolderEnvironment(database, who);
+    std::vector<std::string> environment = HolderEnvironment(who);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     std::string program = "/usr/bin/isql-fb";
     std::string quiet = "-q", user = "-user", sysdba = "SYSDBA", file = database.string();
     char* argv[] = {program.data(), quiet.data(), user.data(), sysdba.data(), file.data(), nullptr};
-    const std::vector<gid_t> groups = {GroupId(kSharedLockGroup)};
     FPid = fork();
     if (FPid == 0) {
       dup2(input[0], STDIN_FILENO);
@@ -271,7 +270,6 @@ class TRowLockHolder {
       dup2(output[1], STDERR_FILENO);
       close(input[1]);
       close(output[0]);
-      if (who == THolder::OtherUser && !BecomeOtherUser(groups)) _exit(126);
       execve(program.c_str(), argv, envp.data());
       _exit(127);
     }
@@ -306,42 +304,17 @@ class TRowLockHolder {
   }
 
   // This process's variables, which name the layer's root and lock folder since its engine
-  // started; the other user gets a root and a home of its own and may reach the database.
-  std::vector<std::string> HolderEnvironment(const std::filesystem::path& database, THolder who) {
+  // started; the system's engine gets none of the layer's.
+  static std::vector<std::string> HolderEnvironment(THolder who) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       if (who != THolder::ThisUser && (entry.starts_with("FIREBIRD") || entry.starts_with("HOME="))) continue;
       environment.push_back(entry);
     }
-    if (who != THolder::OtherUser) return environment;
-    FOtherUser.emplace();
-    const std::filesystem::path root = FOtherUser->Path() / "root";
-    std::filesystem::create_directory(root);
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(EmbeddedRootFolder())) {
-      const std::filesystem::path target = root / entry.path().filename();
-      if (entry.is_symlink()) {
-        std::filesystem::create_symlink(std::filesystem::read_symlink(entry.path()), target);
-      } else {
-        std::filesystem::copy_file(entry.path(), target);
-      }
-      // The layer makes a user's root that user's alone: copied, it must become the other
-      // user's, or its engine cannot read the configuration and runs unshared.
-      if (lchown(target.c_str(), kOtherUid, kOtherGid) != 0) throw std::runtime_error("lchown");
-    }
-    if (chown(root.c_str(), kOtherUid, kOtherGid) != 0) throw std::runtime_error("chown");
-    environment.push_back("FIREBIRD=" + root.string());
-    environment.push_back(std::string("FIREBIRD_LOCK=") + kSharedLockFolder);
-    environment.push_back("HOME=" + FOtherUser->Path().string());
-    // The other user reaches the database through the prefix's folders.
-    for (std::filesystem::path folder = database.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
-      std::filesystem::permissions(folder, std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
-    }
-    std::filesystem::permissions(database, std::filesystem::perms(0666));
     return environment;
   }
 
-  std::optional<TOtherUsersFolder> FOtherUser;
   pid_t FPid = 0;
   int FInput = -1;
   int FOutput = -1;
@@ -360,7 +333,6 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
   };
   const std::vector<TCase> cases = {
       {"after two repairs", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}},
-      {"after two repairs, held by another user's program", u"1, 2, 3, 15, 16", {1, 2}, {1, 2, 3}, THolder::OtherUser},
       {"after a failure only", u"3, 15, 16", {}, {3}},
       {"at the first slip", u"15, 16", {}, {}},
   };

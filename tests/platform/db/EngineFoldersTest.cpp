@@ -1,18 +1,25 @@
-// The engine's folders: one lock table for every program of the machine, whoever runs it and
-// whatever its temporary folder, checked as the setup makes it; a root of the user's own; an
-// engine instance that cannot share the file kept out.
+// The engine's folders: one lock table for every program of a user, whatever its environment,
+// in a folder of that user's alone; programs of two users never on one database at once; a
+// root of the user's own; an engine instance that cannot share the file kept out.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,7 @@
 #include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdStatement.h"
+#include "platform/win/Descriptor.h"
 #include "tests/fixtures/OtherUser.h"
 #include "tests/platform/db/TestChild.h"
 
@@ -34,7 +42,9 @@ using fixtures::kOtherUid;
 using fixtures::TOtherUsersFolder;
 
 constexpr char kHolderVariable[] = "ENGINE_FOLDERS_TEST_HOLDER";
-constexpr char kHolderTest[] = "SharedLockTableTest.ProgramsOfEveryUserAndTemporaryFolderMeetInOneLockTable";
+constexpr char kHolderTest[] = "SharedLockTableTest.ProgramsOfOneUserMeetInOneLockTableWhateverTheirEnvironment";
+constexpr char kOtherUserVariable[] = "ENGINE_FOLDERS_TEST_OTHER_USER";
+constexpr char kOtherUserTest[] = "SharedLockTableTest.ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce";
 
 void Execute(Firebird::IAttachment* attachment, Firebird::ITransaction* transaction, const std::string& sql) {
   TFbStatement(attachment, transaction, sql).Execute(attachment, transaction, {}, nullptr, false);
@@ -75,9 +85,8 @@ class TSharedDatabase {
 
 // The holder: another program of the system that takes row 1 in an open transaction and
 // commits when told.
-void PlayHolder(const std::string& value) {
-  const test_child::TChildSide side = test_child::ChildSide(value);
-  TFbAttachment attachment = AttachDatabase(side.Setting, "SYSDBA", "");
+void PlayHolder(const test_child::TChildSide& side, const fs::path& file) {
+  TFbAttachment attachment = AttachDatabase(file, "SYSDBA", "");
   TFbTransaction transaction = StartTransaction(attachment.get(), TTransactionKind::tkWrite);
   Execute(attachment.get(), transaction.get(), "update T set V = 2 where ID = 1");
   test_child::WriteLine(side.Out, "held");
@@ -103,20 +112,23 @@ bool StopsAtAHeldRow(Firebird::IAttachment* attachment, const std::string& sql) 
   return false;
 }
 
-// A program of another user, or of this user with another temporary folder (a missing one, or
-// one where another user made the old per-user root first), sees the row this one holds, and
+// A program of this user with another temporary folder (a missing one, or one where another
+// user made the old per-user root first), or another home, sees the row this one holds, and
 // this one sees its row; what each wrote stays after both committed.
-TEST(SharedLockTableTest, ProgramsOfEveryUserAndTemporaryFolderMeetInOneLockTable) {
-  if (const char* setting = std::getenv(kHolderVariable)) return PlayHolder(setting);
+TEST(SharedLockTableTest, ProgramsOfOneUserMeetInOneLockTableWhateverTheirEnvironment) {
+  if (const char* setting = std::getenv(kHolderVariable)) {
+    const test_child::TChildSide side = test_child::ChildSide(setting);
+    return PlayHolder(side, side.Setting);
+  }
   struct TCase {
     const char* Name;
-    bool OtherUser;
     bool MissingTemporaryFolder;
+    bool OtherHome;
   };
   const TCase cases[] = {
-      {"another user", true, false},
       {"another temporary folder", false, false},
-      {"a missing temporary folder", false, true},
+      {"a missing temporary folder", true, false},
+      {"another home", false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -126,19 +138,18 @@ TEST(SharedLockTableTest, ProgramsOfEveryUserAndTemporaryFolderMeetInOneLockTabl
     if (!c.MissingTemporaryFolder) {
       fs::create_directory(temporary);
       // Taken first by someone else: the name the root once had in the temporary folder.
-      const fs::path takenFirst = temporary / ("fdembed-" + std::to_string(c.OtherUser ? kOtherUid : getuid()));
+      const fs::path takenFirst = temporary / ("fdembed-" + std::to_string(getuid()));
       fs::create_directory(takenFirst);
       fs::permissions(takenFirst, fs::perms(0777));
-      ASSERT_EQ(chown(takenFirst.c_str(), c.OtherUser ? 0 : kOtherUid, c.OtherUser ? 0 : kOtherGid), 0);
+      ASSERT_EQ(chown(takenFirst.c_str(), kOtherUid, kOtherGid), 0);
       fs::permissions(temporary, fs::perms(0777));
       ASSERT_EQ(chown(temporary.c_str(), kOtherUid, kOtherGid), 0);
     }
-    const fs::path ownHome = c.OtherUser ? home.Path() : fs::path(std::getenv("HOME"));
+    const fs::path ownHome = home.Path() / "home";
+    fs::create_directory(ownHome);
+    const fs::path holderHome = c.OtherHome ? ownHome : fs::path(std::getenv("HOME"));
     test_child::TTestChild holder(kHolderTest, kHolderVariable, database.File().string(),
-                                  {{"TMPDIR=" + temporary.string(), "HOME=" + ownHome.string()},
-                                   OwnedByTheTest,
-                                   c.OtherUser,
-                                   {fixtures::GroupId(kSharedLockGroup)}});
+                                  {{"TMPDIR=" + temporary.string(), "HOME=" + holderHome.string()}, OwnedByTheTest, false, {}});
     ASSERT_EQ(holder.Read(), "held");
     SetLockTimeoutSeconds(1);
     TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
@@ -152,6 +163,55 @@ TEST(SharedLockTableTest, ProgramsOfEveryUserAndTemporaryFolderMeetInOneLockTabl
     EXPECT_EQ(ValueOf(mine.get(), 2), 1) << "this program's write beside it";
     Detach(mine);
   }
+}
+
+bool RefusedAsInUse(const fs::path& file) {
+  try {
+    TFbAttachment attachment = AttachDatabase(file, "SYSDBA", "");
+    Detach(attachment);
+  } catch (const EFDDBEngineException& e) {
+    return e.HasCode(isc_already_opened);
+  }
+  return false;
+}
+
+// The other user's side: "hold" plays the holder; "try" attaches once and says whether it was
+// refused as a file in use.
+void PlayOtherUser(const std::string& value) {
+  const test_child::TChildSide side = test_child::ChildSide(value);
+  if (side.Setting.starts_with("hold ")) return PlayHolder(side, side.Setting.substr(5));
+  test_child::WriteLine(side.Out, RefusedAsInUse(side.Setting.substr(4)) ? "refused" : "attached");
+  ShutdownEngine();
+}
+
+// Each user's engines keep a lock table of their own, so a program of another user (one who
+// never ran the setup: in no group, without a home) never has the file while this one has it:
+// whichever comes second is refused as a file in use and writes nothing; once the first is
+// gone, the other attaches.
+TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
+  if (const char* setting = std::getenv(kOtherUserVariable)) return PlayOtherUser(setting);
+  const TSharedDatabase database;
+  const TOtherUsersFolder home;
+  const test_child::TChildStart asOtherUser{{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}};
+  {
+    test_child::TTestChild holder(kOtherUserTest, kOtherUserVariable, "hold " + database.File().string(), asOtherUser);
+    ASSERT_EQ(holder.Read(), "held");
+    EXPECT_TRUE(RefusedAsInUse(database.File()));
+    holder.Write("commit");
+    EXPECT_EQ(holder.Read(), "done");
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
+  EXPECT_EQ(ValueOf(mine.get(), 1), 2) << "the other user's write, made alone";
+  {
+    test_child::TTestChild other(kOtherUserTest, kOtherUserVariable, "try " + database.File().string(), asOtherUser);
+    EXPECT_EQ(other.Read(), "refused");
+    EXPECT_EQ(other.Wait(), 0);
+  }
+  Detach(mine);
+  test_child::TTestChild other(kOtherUserTest, kOtherUserVariable, "try " + database.File().string(), asOtherUser);
+  EXPECT_EQ(other.Read(), "attached");
+  EXPECT_EQ(other.Wait(), 0);
 }
 
 // The system's own isql-fb without the layer's settings, so that its engine runs in its
@@ -247,78 +307,284 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
   isql.Send("rollback;\nquit;\n");
 }
 
-// The lock folder is taken only as the setup makes it, with nothing in it but the engine's
-// plain files, and only by root and the group's members.
-TEST(EngineFoldersTest, TheLockFolderIsTakenOnlyAsTheSetupMakesIt) {
-  const gid_t lockGroup = fixtures::GroupId(kSharedLockGroup);
+// This user's lock folder: below the account's home when that is the user's own and closed to
+// others, else in the shared temporary folder under the user's id; made 0700, and refused,
+// never taken, when it or the cache folder above it is a link, another's or open to others.
+TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
+  enum class TPlace { InHome, InTemporary, Refused };
+  const std::string homeless = "fdembed-lock-" + std::to_string(geteuid());
+  using TChange = std::function<void(const fs::path& home, const fs::path& temporary)>;
+  const auto own = [](const fs::path& folder, mode_t mode) {
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), getuid(), getgid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+  };
+  const auto others = [](const fs::path& folder) {
+    fs::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), kOtherUid, kOtherGid), 0);
+  };
   struct TCase {
     const char* Name;
-    std::function<void(const fs::path&)> Change;
-    bool Taken;
+    TChange Change;
+    TPlace Place;
   };
   const std::vector<TCase> cases = {
-      {"as made", [](const fs::path&) {}, true},
-      {"holding the engine's files", [](const fs::path& f) { std::ofstream(f / "fb_init").put('x'); }, true},
-      {"missing", [](const fs::path& f) { fs::remove(f); }, false},
-      {"a link to such a folder",
-       [](const fs::path& f) {
-         fs::rename(f, f.string() + ".real");
-         fs::create_directory_symlink(f.string() + ".real", f);
+      {"a home of the user's own", [](const fs::path&, const fs::path&) {}, TPlace::InHome},
+      {"a home with its cache folder", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0755); }, TPlace::InHome},
+      {"a home that others may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0777); }, TPlace::InTemporary},
+      {"a home of another user", [](const fs::path& h, const fs::path&) { ASSERT_EQ(chown(h.c_str(), kOtherUid, -1), 0); },
+       TPlace::InTemporary},
+      {"no home", [](const fs::path& h, const fs::path&) { fs::remove(h); }, TPlace::InTemporary},
+      {"a cache folder that is a link",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / "elsewhere", 0700);
+         fs::create_directory_symlink(h / "elsewhere", h / ".cache");
        },
-       false},
-      {"open to others", [](const fs::path& f) { chmod(f.c_str(), 03777); }, false},
-      {"without the sticky bit", [](const fs::path& f) { chmod(f.c_str(), 02770); }, false},
-      {"of another group", [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 0, 0), 0); }, false},
-      {"of another owner", [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), kOtherUid, -1), 0); }, false},
-      {"holding a link", [](const fs::path& f) { fs::create_symlink("/etc/passwd", f / "fb_init"); }, false},
-      {"holding a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo((f / "fb_init").c_str(), 0660), 0); }, false},
-      {"holding a second name of a file",
-       [](const fs::path& f) {
-         std::ofstream(f / "elsewhere").put('x');
-         fs::create_hard_link(f / "elsewhere", f / "fb_init");
+       TPlace::Refused},
+      {"a cache folder that others may write", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0777); },
+       TPlace::Refused},
+      {"a lock folder of another user",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / ".cache", 0700);
+         others(h / ".cache" / "fdembed-lock");
        },
-       false},
+       TPlace::Refused},
+      {"a lock folder open to others",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / ".cache", 0700);
+         own(h / ".cache" / "fdembed-lock", 0755);
+       },
+       TPlace::Refused},
+      {"a lock folder that is a link",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / ".cache", 0700);
+         own(h / "elsewhere", 0700);
+         fs::create_directory_symlink(h / "elsewhere", h / ".cache" / "fdembed-lock");
+       },
+       TPlace::Refused},
+      {"no home, and the temporary name taken first by another user",
+       [&](const fs::path& h, const fs::path& t) {
+         fs::remove(h);
+         others(t / homeless);
+       },
+       TPlace::Refused},
+      {"no home, and the temporary name a link",
+       [&](const fs::path& h, const fs::path& t) {
+         fs::remove(h);
+         own(t / "elsewhere", 0700);
+         fs::create_directory_symlink(t / "elsewhere", t / homeless);
+       },
+       TPlace::Refused},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOtherUsersFolder base;
+    const fs::path home = base.Path() / "home";
+    const fs::path temporary = base.Path() / "tmp";
+    own(home, 0755);
+    own(temporary, 01777);
+    c.Change(home, temporary);
+    try {
+      const fs::path folder = LockFolderFor(home, temporary);
+      ASSERT_NE(c.Place, TPlace::Refused) << folder;
+      EXPECT_EQ(folder, c.Place == TPlace::InHome ? home / ".cache" / "fdembed-lock" : temporary / homeless);
+      struct stat info {};
+      ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISDIR(info.st_mode));
+      EXPECT_EQ(info.st_mode & 07777, 0700u);
+      EXPECT_EQ(info.st_uid, geteuid());
+    } catch (const EFDEngineFolderError& e) {
+      EXPECT_EQ(c.Place, TPlace::Refused) << StringToUtf8(e.Message());
+    }
+  }
+}
+
+// A file of the lock folder held by an engine, shared or alone, as the engine holds its files.
+class TEngineHold {
+ public:
+  TEngineHold(const fs::path& file, int operation) : FFd(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
+    if (FFd.Get() < 0 || flock(FFd.Get(), operation | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + file.string());
+  }
+
+ private:
+  TDescriptor FFd;
+};
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// What engines that were killed left goes before the next engine starts; what a living engine
+// holds stays, the trace sessions with the trace's file; and nothing goes while an engine
+// takes up or makes a file (it holds the lock of its start).
+TEST(EngineFoldersTest, TheLockFolderIsClearedOfWhatKilledEnginesLeft) {
+  struct TCase {
+    const char* Name;
+    bool TraceHeld;
+    bool Starting;
+    std::set<std::string> Left;
+  };
+  const std::set<std::string> all = {"fb_init", "fb_lock_held", "fb_lock_left", "fb12_monitor_left", "fb12_trace",
+                                     "fb_trace_left", "fb_user_mapping"};
+  const std::vector<TCase> cases = {
+      {"no engine but one with a database", false, false, {"fb_init", "fb_lock_held"}},
+      {"an engine with a trace", true, false, {"fb_init", "fb_lock_held", "fb12_trace", "fb_trace_left"}},
+      {"an engine starting", false, true, all},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const TOtherUsersFolder base;
     const fs::path folder = base.Path() / "lock";
     fs::create_directory(folder);
-    ASSERT_EQ(chown(folder.c_str(), 0, lockGroup), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 03770), 0);
-    c.Change(folder);
-    try {
-      CheckSharedLockFolder(folder);
-      EXPECT_TRUE(c.Taken);
-    } catch (const EFDEngineFolderError& e) {
-      EXPECT_FALSE(c.Taken) << StringToUtf8(e.Message());
-      EXPECT_EQ(e.Folder(), folder);
-    }
+    for (const std::string& name : all) std::ofstream(folder / name).put('x');
+    const TEngineHold database(folder / "fb_lock_held", LOCK_SH);
+    std::optional<TEngineHold> trace;
+    if (c.TraceHeld) trace.emplace(folder / "fb12_trace", LOCK_SH);
+    std::optional<TEngineHold> starting;
+    if (c.Starting) starting.emplace(folder / "fb_init", LOCK_EX);
+    RemoveStaleLockFiles(folder);
+    EXPECT_EQ(Names(folder), c.Left);
   }
 }
 
-// Whether CheckSharedLockFolder takes the machine's folder in a process of the other user with
-// those groups; only system calls run between fork and exit.
-bool TakenByOtherUser(const std::vector<gid_t>& groups) {
-  const pid_t pid = fork();
-  if (pid == 0) {
+constexpr char kVictimVariable[] = "ENGINE_FOLDERS_TEST_VICTIM";
+constexpr int kVictimOpens = 40;
+
+// The name the engine gives a database's shared files: the bytes of its device and its inode.
+std::string EngineFileId(const fs::path& database) {
+  struct stat info {};
+  if (stat(database.c_str(), &info) != 0) throw std::runtime_error("cannot stat " + database.string());
+  std::string id;
+  char hex[3];
+  for (const std::uint64_t value : {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}) {
+    for (int i = 0; i < 8; ++i) {
+      std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned>((value >> (8 * i)) & 0xff));
+      id += hex;
+    }
+  }
+  return id;
+}
+
+// Another user that, until it is ended, puts a link to a target at every name in every folder
+// given and takes it away again, and keeps a plain file and a folder of its own where it can.
+class TLinkToggler {
+ public:
+  TLinkToggler(const std::vector<fs::path>& folders, const std::vector<std::string>& names,
+               const std::vector<fs::path>& targets) {
+    for (const fs::path& folder : folders) {
+      for (const std::string& name : names) FLinks.push_back((folder / name).string());
+    }
+    const std::vector<std::string>& links = FLinks;
+    for (const fs::path& folder : folders) {
+      if (!fs::exists(folder)) FMadeFolders.push_back(folder);
+      FPlants.push_back(folder / kPlantName);
+    }
+    // A group that every user of the tool once had to be in, where the machine still has it.
+    std::vector<gid_t> groups;
+    if (const group* old = getgrnam("fdembed")) groups.push_back(old->gr_gid);
+    FPid = fork();
+    if (FPid != 0) return;
     if (!fixtures::BecomeOtherUser(groups)) _exit(2);
-    try {
-      CheckSharedLockFolder(kSharedLockFolder);
-    } catch (const EFDEngineFolderError&) {
-      _exit(1);
+    for (const fs::path& folder : folders) {
+      mkdir(folder.c_str(), 01777);
+      close(open((folder / kPlantName).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     }
-    _exit(0);
+    for (std::size_t round = 0;; ++round) {
+      for (std::size_t i = 0; i < links.size(); ++i) {
+        symlink(targets[(round + i) % targets.size()].c_str(), links[i].c_str());
+      }
+      for (const std::string& link : links) unlink(link.c_str());
+    }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Ends it and takes away what it left in the shared folders, which other programs use.
+  ~TLinkToggler() {
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    for (const std::string& link : FLinks) RemoveIfTheOthers(link);
+    for (const fs::path& plant : FPlants) RemoveIfTheOthers(plant);
+    std::error_code ignored;
+    for (const fs::path& folder : FMadeFolders) fs::remove_all(folder, ignored);
+  }
+  TLinkToggler(const TLinkToggler&) = delete;
+  TLinkToggler& operator=(const TLinkToggler&) = delete;
+
+ private:
+  static void RemoveIfTheOthers(const fs::path& entry) {
+    struct stat info {};
+    if (lstat(entry.c_str(), &info) == 0 && info.st_uid == kOtherUid && !S_ISDIR(info.st_mode)) unlink(entry.c_str());
+  }
+
+  static constexpr const char* kPlantName = "fdembed-lock-0";
+  std::vector<std::string> FLinks;
+  std::vector<fs::path> FPlants;
+  std::vector<fs::path> FMadeFolders;
+  pid_t FPid;
+};
+
+// The victim's side: opens the database again and again, each time reading it, and tells how
+// many opens worked and were refused as in use; any other error ends it with its text.
+void PlayVictim(const std::string& value) {
+  const test_child::TChildSide side = test_child::ChildSide(value);
+  int opened = 0;
+  int refused = 0;
+  for (int i = 0; i < kVictimOpens; ++i) {
+    try {
+      TFbAttachment attachment = AttachDatabase(side.Setting, "SYSDBA", "");
+      ValueOf(attachment.get(), 1);
+      Detach(attachment);
+      ++opened;
+    } catch (const EFDDBEngineException& e) {
+      if (!e.HasCode(isc_already_opened)) return test_child::WriteLine(side.Out, StringToUtf8(e.Message()));
+      ++refused;
+    } catch (const std::exception& e) {
+      return test_child::WriteLine(side.Out, e.what());
+    }
+  }
+  ShutdownEngine();
+  test_child::WriteLine(side.Out, "opened " + std::to_string(opened) + " refused " + std::to_string(refused));
 }
 
-TEST(EngineFoldersTest, OnlyTheGroupsMembersUseTheMachinesLockFolder) {
-  EXPECT_NO_THROW(CheckSharedLockFolder(kSharedLockFolder)) << "made by the setup";
-  EXPECT_TRUE(TakenByOtherUser({fixtures::GroupId(kSharedLockGroup)}));
-  EXPECT_FALSE(TakenByOtherUser({}));
+// Another user toggles links to files of this user's at every name the engine opens, in the
+// engine's folders of this user and in every shared folder where engines keep such files,
+// while this user opens a database again and again: every file stays byte for byte, and every
+// open works or is refused as in use, none hangs.
+TEST(EngineFoldersTest, AnotherUsersLinksAtTheEnginesNamesReachNoFileOfTheUsers) {
+  if (const char* setting = std::getenv(kVictimVariable)) return PlayVictim(setting);
+  const TSharedDatabase database;
+  ASSERT_EQ(chown(database.File().parent_path().c_str(), getuid(), getgid()), 0);
+  const TOtherUsersFolder base;
+  const fs::path secrets = base.Path() / "secrets";
+  fs::create_directory(secrets);
+  ASSERT_EQ(chmod(secrets.c_str(), 0700), 0);
+  std::vector<fs::path> targets;
+  for (int i = 0; i < 4; ++i) {
+    targets.push_back(secrets / ("target" + std::to_string(i)));
+    std::ofstream(targets.back()) << "the user's own file " << i << "\n";
+    fs::permissions(targets.back(), fs::perms(0600));
+  }
+  const std::string id = EngineFileId(database.File());
+  const std::vector<std::string> names = {"fb_init", "fb12_trace", "fb_user_mapping", "fb_lock_" + id,
+                                          "fb12_monitor_" + id, "fb_trace_planted", "firebird.conf"};
+  const std::vector<fs::path> folders = {PrivateLockFolder(), PrivateRootFolder(), "/tmp/firebird",
+                                         "/tmp", "/var/tmp", "/dev/shm"};
+  {
+    const TLinkToggler attacker(folders, names, targets);
+    test_child::TTestChild victim("EngineFoldersTest.AnotherUsersLinksAtTheEnginesNamesReachNoFileOfTheUsers",
+                                  kVictimVariable, database.File().string());
+    const std::string said = victim.Read();
+    EXPECT_TRUE(said.starts_with("opened ")) << said;
+    EXPECT_EQ(victim.Wait(), 0);
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    std::ifstream in(targets[i]);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(text == "the user's own file " + std::to_string(i) + "\n") << targets[i] << " now holds " << text.size() << " bytes";
+    struct stat info {};
+    ASSERT_EQ(stat(targets[i].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << targets[i];
+  }
 }
 
 constexpr char kReaderVariable[] = "ENGINE_FOLDERS_TEST_READER";
@@ -342,7 +608,7 @@ TEST(EngineFoldersTest, AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite) {
   const TOtherUsersFolder home;
   test_child::TTestChild reader("EngineFoldersTest.AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite", kReaderVariable,
                                 database.File().string(),
-                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {fixtures::GroupId(kSharedLockGroup)}});
+                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}});
   EXPECT_EQ(reader.Read(), "no right to write");
   EXPECT_EQ(reader.Wait(), 0);
 }
