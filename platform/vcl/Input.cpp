@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
 
@@ -81,6 +82,8 @@ Word ButtonKey(Integer button) {
 
 void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
   if (!IsWindowEnabled(form->Handle())) return;
+  // A press or a turn of the wheel may move the focus, the caret or the record shown.
+  if (event.Kind == TRawEventKind::MouseDown || event.Kind == TRawEventKind::MouseWheel) EndComposition();
   TPoint offset = form->DrawsOwnFrame() ? TPoint{form->Frame().FrameX, form->Frame().FrameY + form->Frame().Caption}
                                         : TPoint{};
   TPoint p{event.Position.X - offset.X, event.Position.Y - offset.Y};
@@ -156,16 +159,8 @@ constexpr TPunctuationKey PunctuationKeys[] = {
     {'\'', 0, VK_OEM_7},        {'<', 0, VK_OEM_102},
 };
 
-// Text an input method commits: the control hears that a composition starts (a grid shows its
-// editor, which then has the focus), then the characters go to the focused control.
-void DeliverComposition(HWND target, const String& text) {
-  SendMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
-  if (HWND focus = GetFocus(); focus != 0) target = focus;
-  for (char16_t ch : text) PostMessage(target, WM_CHAR, ch, 1);
-  PostMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
-}
-
 void DeliverKey(TCustomForm* form, const TRawEvent& event) {
+  if (event.Ended) return;
   Word key = VirtualKeyOfKey(event.KeySym, event.BaseKeySym, event.ShiftKeySym);
   bool down = event.Kind == TRawEventKind::KeyDown;
   if (key != 0) SetKeyState(key, down);
@@ -183,7 +178,7 @@ void DeliverKey(TCustomForm* form, const TRawEvent& event) {
     PostMessage(target, msg, key, keyData);
   }
   if (!down) return;
-  if (event.KeySym == 0 && !event.Text.empty()) return DeliverComposition(target, event.Text);
+  if (event.KeySym == 0 && !event.Text.empty()) return InsertComposition(target, event.Text, false);
   String text = event.Text.empty() ? CharactersOfKey(key) : event.Text;
   for (char16_t ch : text) PostMessage(target, alt ? WM_SYSCHAR : WM_CHAR, ch, keyData);
 }

@@ -43,6 +43,7 @@ class TX11Window : public TBufferedWindow {
   void Activate() override;
   TSurfacePtr Capture() const override;
   void SetTextInput(const TTextInput& input) override;
+  String EndComposition() override;
   void SetModalOwner(TBackendWindow* owner) override;
   void SetIcon(const std::vector<TSurfacePtr>& images) override;
 
@@ -307,7 +308,7 @@ void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
   KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
   if (x.type == KeyPress) {
-    event.Text = FInputMethod->LookupKey(x, keysym);
+    event.Text = FInputMethod->LookupKey(x, keysym, event.Ended);
   } else {
     char buffer[32];
     XLookupString(&x, buffer, sizeof buffer, &keysym, nullptr);
@@ -699,6 +700,8 @@ void TX11Window::Present(const TRect& area) {
 }
 
 void TX11Window::SetTextInput(const TTextInput& input) { FBackend.InputMethod().SetTextInput(FWindow, input); }
+
+String TX11Window::EndComposition() { return FBackend.InputMethod().EndComposition(FWindow); }
 
 void TX11Window::Activate() {
   XRaiseWindow(FDisplay, FWindow);
