@@ -80,7 +80,16 @@ Word ButtonKey(Integer button) {
 }
 
 
+// The modifier keys as the event found them held: a release that went to another client (a
+// window manager's grab for Alt+Tab) leaves no key held here.
+void SyncModifierKeys(Cardinal modifiers) {
+  SetKeyState(VK_SHIFT, (modifiers & kmShift) != 0);
+  SetKeyState(VK_CONTROL, (modifiers & kmControl) != 0);
+  SetKeyState(VK_MENU, (modifiers & kmAlt) != 0);
+}
+
 void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
+  SyncModifierKeys(event.Modifiers);
   if (!IsWindowEnabled(form->Handle())) return;
   // A press or a turn of the wheel may move the focus, the caret or the record shown.
   if (event.Kind == TRawEventKind::MouseDown || event.Kind == TRawEventKind::MouseWheel) EndComposition();
@@ -163,6 +172,7 @@ void DeliverKey(TCustomForm* form, const TRawEvent& event) {
   if (event.Ended) return;
   Word key = VirtualKeyOfKey(event.KeySym, event.BaseKeySym, event.ShiftKeySym);
   bool down = event.Kind == TRawEventKind::KeyDown;
+  SyncModifierKeys(event.Modifiers);
   if (key != 0) SetKeyState(key, down);
   HWND target = GetFocus();
   if (target == 0) target = GetActiveWindow();
@@ -267,6 +277,7 @@ void DeliverRawEvent(const TRawEvent& event) {
     case TRawEventKind::GotFocus:
       // Headless, focus events only echo the layer's own activations.
       if (form == nullptr || form->DrawsOwnFrame() || !IsWindowEnabled(form->Handle())) return;
+      SyncModifierKeys(event.Modifiers);
       if (GetActiveWindow() != form->Handle()) ActivateFromWindowManager(form->Handle());
       return;
     case TRawEventKind::Configure: {

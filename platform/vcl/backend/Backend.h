@@ -78,7 +78,7 @@ struct TRawEvent {
   TPoint ScreenPosition;  // mouse events: on the screen
   Integer Button = 0;     // MouseDown and MouseUp: mbLeftButton...
   Integer WheelDelta = 0; // MouseWheel: +120 a notch away from the user, -120 towards
-  Cardinal Modifiers = 0; // kmShift... before the event
+  Cardinal Modifiers = 0; // kmShift... before the event (GotFocus: held as the focus came)
   Cardinal KeySym = 0;    // KeyDown and KeyUp: the X keysym (XK_Escape, XK_a...); 0 for text
                           // that an input method commits
   Cardinal BaseKeySym = 0;   // the key's keysyms without modifiers and with Shift alone (0:

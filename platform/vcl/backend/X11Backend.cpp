@@ -354,10 +354,18 @@ void TX11Backend::Translate() {
     }
     case KeyPress:
     case KeyRelease: TranslateKey(x.xkey, window); break;
-    case FocusIn:
+    case FocusIn: {
       FInputMethod->SetFocus(window->Handle(), true);
-      FQueue.push_back(EventFor(TRawEventKind::GotFocus, window));
+      TRawEvent event = EventFor(TRawEventKind::GotFocus, window);
+      // The keys held now: those pressed or released while another client had the keyboard
+      // came to that client.
+      ::Window root = 0, child = 0;
+      int rootX = 0, rootY = 0, x = 0, y = 0;
+      unsigned int mask = 0;
+      if (XQueryPointer(FDisplay, window->Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) event.Modifiers = mask;
+      FQueue.push_back(event);
       break;
+    }
     case FocusOut:
       FInputMethod->SetFocus(window->Handle(), false);
       FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
