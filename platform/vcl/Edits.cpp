@@ -1,5 +1,7 @@
 #include "platform/vcl/Edits.h"
 
+#include <utility>
+
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Caret.h"
 #include "platform/vcl/Clipbrd.h"
@@ -167,6 +169,17 @@ void TCustomEdit::EditChar(char16_t ch) {
     default: break;
   }
   if (ch < 0x20 || FReadOnly) return;
+  // A character beyond the BMP comes as two WM_CHAR: the first half waits for the second, so
+  // that the limit takes the pair whole or refuses it, and a half alone goes nowhere.
+  const char16_t high = std::exchange(FHighSurrogate, 0);
+  if (ch >= 0xD800 && ch <= 0xDBFF) {
+    FHighSurrogate = ch;
+    return;
+  }
+  if (ch >= 0xDC00 && ch <= 0xDFFF) {
+    if (high != 0) ReplaceSelection(String{high, ch}, true);
+    return;
+  }
   ReplaceSelection(String(1, ch), true);
 }
 

@@ -84,6 +84,7 @@ class TCustomEdit : public TCustomControl {
   bool FModified = false;
   bool FSettingText = false;
   bool FPastingPrimary = false;
+  char16_t FHighSurrogate = 0;  // the first half of a character typed as two
   TRect FFormattingRect;
 };
 

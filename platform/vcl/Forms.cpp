@@ -403,6 +403,7 @@ void TCustomForm::CloseModal() {
 void TCustomForm::Close() { CloseWith(caHide); }
 
 void TCustomForm::CloseWith(TCloseAction defaultAction) {
+  EndComposition();
   if (FFormState.Contains(fsModal)) {
     FModalResult = mrCancel;
     return;

@@ -16,6 +16,7 @@ struct TImeState {
   HWND Focus = 0;  // the focus the input method last followed
   HWND Form = 0;   // the form whose window has the text input
   bool Syncing = false;
+  bool Ending = false;
 };
 
 TImeState& State() {
@@ -107,4 +108,33 @@ void SyncInputMethod() {
   state.Focus = focus;
   state.Syncing = false;
   if (moved && focus != 0) ApplyMode(EffectiveMode(focus));
+}
+
+void EndComposition() {
+  TImeState& state = State();
+  const HWND focus = GetFocus();
+  TWinControl* control = focus != 0 ? FindControl(focus) : nullptr;
+  TCustomForm* form = control != nullptr ? GetParentForm(control) : nullptr;
+  if (state.Ending || form == nullptr || form->Window() == nullptr || !TextInputOf(control).Enabled) return;
+  state.Ending = true;
+  const String text = form->Window()->EndComposition();
+  if (!text.empty()) InsertComposition(focus, text, true);
+  state.Ending = false;
+}
+
+void InsertComposition(HWND target, const String& text, bool now) {
+  SendMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
+  if (HWND focus = GetFocus(); focus != 0 && IsSelfOrParent(target, focus)) target = focus;
+  for (char16_t ch : text) {
+    if (now) {
+      SendMessage(target, WM_CHAR, ch, 1);
+    } else {
+      PostMessage(target, WM_CHAR, ch, 1);
+    }
+  }
+  if (now) {
+    SendMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
+  } else {
+    PostMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
+  }
 }

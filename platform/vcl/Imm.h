@@ -9,6 +9,12 @@
 // other languages' modes switch it on (the backend's switch: an input method that takes none
 // keeps its own state, and a kana mode is the input method's own choice of kana), imDontCare
 // leaves it as it is.
+//
+// A composition in progress is ended in the control it is typed in before anything moves the
+// focus, scrolls or closes a form (the layer's focus change, mouse presses and wheel, and the
+// form's close call EndComposition): the text the input method completes it with goes into that
+// control at once. Text an input method commits for an ended composition only later is dropped:
+// by then the control may show another record, and Windows' input method never commits there.
 
 #include "platform/vcl/Messages.h"
 
@@ -24,3 +30,9 @@ TImeMode GetImeMode(HWND window);
 void ResetImeModes();
 // Brings the input method up to the focus and the caret (the focus and caret calls do so).
 void SyncInputMethod();
+// Ends the composition in progress in the focused control, into that control.
+void EndComposition();
+// Text an input method commits, into target as a composition: the control hears that the
+// composition starts (a grid shows its editor, which then has the focus) and then gets the
+// characters, at once (now) or queued after the input before them.
+void InsertComposition(HWND target, const String& text, bool now);

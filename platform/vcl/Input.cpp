@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
 
@@ -79,8 +80,19 @@ Word ButtonKey(Integer button) {
 }
 
 
+// The modifier keys as the event found them held: a release that went to another client (a
+// window manager's grab for Alt+Tab) leaves no key held here.
+void SyncModifierKeys(Cardinal modifiers) {
+  SetKeyState(VK_SHIFT, (modifiers & kmShift) != 0);
+  SetKeyState(VK_CONTROL, (modifiers & kmControl) != 0);
+  SetKeyState(VK_MENU, (modifiers & kmAlt) != 0);
+}
+
 void DeliverMouse(TCustomForm* form, const TRawEvent& event) {
+  SyncModifierKeys(event.Modifiers);
   if (!IsWindowEnabled(form->Handle())) return;
+  // A press or a turn of the wheel may move the focus, the caret or the record shown.
+  if (event.Kind == TRawEventKind::MouseDown || event.Kind == TRawEventKind::MouseWheel) EndComposition();
   TPoint offset = form->DrawsOwnFrame() ? TPoint{form->Frame().FrameX, form->Frame().FrameY + form->Frame().Caption}
                                         : TPoint{};
   TPoint p{event.Position.X - offset.X, event.Position.Y - offset.Y};
@@ -156,18 +168,33 @@ constexpr TPunctuationKey PunctuationKeys[] = {
     {'\'', 0, VK_OEM_7},        {'<', 0, VK_OEM_102},
 };
 
-// Text an input method commits: the control hears that a composition starts (a grid shows its
-// editor, which then has the focus), then the characters go to the focused control.
-void DeliverComposition(HWND target, const String& text) {
-  SendMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
-  if (HWND focus = GetFocus(); focus != 0) target = focus;
-  for (char16_t ch : text) PostMessage(target, WM_CHAR, ch, 1);
-  PostMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
-}
+// The kana keysyms a kana layout gives without Shift, by the key they are on (the JIS kana
+// arrangement): a kana key has the code of its key, as on Windows.
+struct TKanaKey {
+  Cardinal KeySym;
+  Word Key;
+};
+
+constexpr TKanaKey KanaKeys[] = {
+    {0x4C7, '1'},          {0x4CC, '2'},           {0x4B1, '3'},          {0x4B3, '4'},          // ヌフアウ
+    {0x4B4, '5'},          {0x4B5, '6'},           {0x4D4, '7'},          {0x4D5, '8'},          // エオヤユ
+    {0x4D6, '9'},          {0x4DC, '0'},           {0x4CE, VK_OEM_MINUS}, {0x4CD, VK_OEM_7},     // ヨワホヘ
+    {0x4B0, VK_OEM_5},     {0x4C0, 'Q'},           {0x4C3, 'W'},          {0x4B2, 'E'},          // ータテイ
+    {0x4BD, 'R'},          {0x4B6, 'T'},           {0x4DD, 'Y'},          {0x4C5, 'U'},          // スカンナ
+    {0x4C6, 'I'},          {0x4D7, 'O'},           {0x4BE, 'P'},          {0x4DE, VK_OEM_3},     // ニラセ゛
+    {0x4DF, VK_OEM_4},     {0x4C1, 'A'},           {0x4C4, 'S'},          {0x4BC, 'D'},          // ゜チトシ
+    {0x4CA, 'F'},          {0x4B7, 'G'},           {0x4B8, 'H'},          {0x4CF, 'J'},          // ハキクマ
+    {0x4C9, 'K'},          {0x4D8, 'L'},           {0x4DA, VK_OEM_PLUS},  {0x4B9, VK_OEM_1},     // ノリレケ
+    {0x4D1, VK_OEM_6},     {0x4C2, 'Z'},           {0x4BB, 'X'},          {0x4BF, 'C'},          // ムツサソ
+    {0x4CB, 'V'},          {0x4BA, 'B'},           {0x4D0, 'N'},          {0x4D3, 'M'},          // ヒコミモ
+    {0x4C8, VK_OEM_COMMA}, {0x4D9, VK_OEM_PERIOD}, {0x4D2, VK_OEM_2},     {0x4DB, VK_OEM_102},   // ネルメロ
+};
 
 void DeliverKey(TCustomForm* form, const TRawEvent& event) {
+  if (event.Ended) return;
   Word key = VirtualKeyOfKey(event.KeySym, event.BaseKeySym, event.ShiftKeySym);
   bool down = event.Kind == TRawEventKind::KeyDown;
+  SyncModifierKeys(event.Modifiers);
   if (key != 0) SetKeyState(key, down);
   HWND target = GetFocus();
   if (target == 0) target = GetActiveWindow();
@@ -183,7 +210,7 @@ void DeliverKey(TCustomForm* form, const TRawEvent& event) {
     PostMessage(target, msg, key, keyData);
   }
   if (!down) return;
-  if (event.KeySym == 0 && !event.Text.empty()) return DeliverComposition(target, event.Text);
+  if (event.KeySym == 0 && !event.Text.empty()) return InsertComposition(target, event.Text, false);
   String text = event.Text.empty() ? CharactersOfKey(key) : event.Text;
   for (char16_t ch : text) PostMessage(target, alt ? WM_SYSCHAR : WM_CHAR, ch, keyData);
 }
@@ -247,6 +274,9 @@ Word VirtualKeyOfKey(Cardinal keysym, Cardinal base, Cardinal shifted) {
   // Shift+1 is still the key 1.
   if (keysym >= 0xFF00 || base == 0) return VirtualKeyOfKeySym(keysym);
   if (Word key = VirtualKeyOfKeySym(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base); key != 0) return key;
+  for (const TKanaKey& row : KanaKeys) {
+    if (row.KeySym == base) return row.Key;
+  }
   for (const TPunctuationKey& row : PunctuationKeys) {
     if (row.Base == base && (row.Shifted == 0 || row.Shifted == shifted)) return row.Key;
   }
@@ -272,6 +302,7 @@ void DeliverRawEvent(const TRawEvent& event) {
     case TRawEventKind::GotFocus:
       // Headless, focus events only echo the layer's own activations.
       if (form == nullptr || form->DrawsOwnFrame() || !IsWindowEnabled(form->Handle())) return;
+      SyncModifierKeys(event.Modifiers);
       if (GetActiveWindow() != form->Handle()) ActivateFromWindowManager(form->Handle());
       return;
     case TRawEventKind::Configure: {

@@ -266,6 +266,10 @@ HWND SetFocus(HWND handle) {
   }
   old = GetFocus();
   if (handle == old) return old;
+  // Ending the composition may show a grid's editor, which takes the focus.
+  EndComposition();
+  old = GetFocus();
+  if (handle == old) return old;
   State().Focus = handle;
   if (old != 0) SendMessage(old, WM_KILLFOCUS, handle, 0);
   if (handle != 0 && State().Focus == handle) SendMessage(handle, WM_SETFOCUS, old, 0);

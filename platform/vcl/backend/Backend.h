@@ -78,13 +78,15 @@ struct TRawEvent {
   TPoint ScreenPosition;  // mouse events: on the screen
   Integer Button = 0;     // MouseDown and MouseUp: mbLeftButton...
   Integer WheelDelta = 0; // MouseWheel: +120 a notch away from the user, -120 towards
-  Cardinal Modifiers = 0; // kmShift... before the event
+  Cardinal Modifiers = 0; // kmShift... before the event (GotFocus: held as the focus came)
   Cardinal KeySym = 0;    // KeyDown and KeyUp: the X keysym (XK_Escape, XK_a...); 0 for text
                           // that an input method commits
   Cardinal BaseKeySym = 0;   // the key's keysyms without modifiers and with Shift alone (0:
   Cardinal ShiftKeySym = 0;  // not known), which name a punctuation key whatever is held
   String Text;            // KeyDown: the text the key gives (a control character while Control
                           // is held: Ctrl+C gives U+0003), empty for none
+  bool Ended = false;     // KeyDown with text an input method commits: the text of a
+                          // composition ended before (EndComposition)
   TRect Area;             // Exposed: the area; Configure: the window's new bounds
   Cardinal Time = 0;      // milliseconds, for telling double clicks
 };
@@ -125,6 +127,9 @@ class TBackendWindow {
   virtual TSurfacePtr Capture() const = 0;
   // The text input of the window's focused control; a backend without input methods ignores it.
   virtual void SetTextInput(const TTextInput&) {}
+  // Ends the composition in progress in the window: the text the input method completes it
+  // with, if it gives it back at once; text it commits for it later comes as Ended.
+  virtual String EndComposition() { return {}; }
   // Makes the window, while hidden, a modal box kept above owner when next shown; nullptr
   // makes it an ordinary window of its creation's owner again.
   virtual void SetModalOwner(TBackendWindow* owner) = 0;

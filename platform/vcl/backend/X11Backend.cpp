@@ -43,6 +43,7 @@ class TX11Window : public TBufferedWindow {
   void Activate() override;
   TSurfacePtr Capture() const override;
   void SetTextInput(const TTextInput& input) override;
+  String EndComposition() override;
   void SetModalOwner(TBackendWindow* owner) override;
   void SetIcon(const std::vector<TSurfacePtr>& images) override;
 
@@ -307,7 +308,7 @@ void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
   KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
   if (x.type == KeyPress) {
-    event.Text = FInputMethod->LookupKey(x, keysym);
+    event.Text = FInputMethod->LookupKey(x, keysym, event.Ended);
   } else {
     char buffer[32];
     XLookupString(&x, buffer, sizeof buffer, &keysym, nullptr);
@@ -353,10 +354,18 @@ void TX11Backend::Translate() {
     }
     case KeyPress:
     case KeyRelease: TranslateKey(x.xkey, window); break;
-    case FocusIn:
+    case FocusIn: {
       FInputMethod->SetFocus(window->Handle(), true);
-      FQueue.push_back(EventFor(TRawEventKind::GotFocus, window));
+      TRawEvent event = EventFor(TRawEventKind::GotFocus, window);
+      // The keys held now: those pressed or released while another client had the keyboard
+      // came to that client.
+      ::Window root = 0, child = 0;
+      int rootX = 0, rootY = 0, x = 0, y = 0;
+      unsigned int mask = 0;
+      if (XQueryPointer(FDisplay, window->Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) event.Modifiers = mask;
+      FQueue.push_back(event);
       break;
+    }
     case FocusOut:
       FInputMethod->SetFocus(window->Handle(), false);
       FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
@@ -699,6 +708,8 @@ void TX11Window::Present(const TRect& area) {
 }
 
 void TX11Window::SetTextInput(const TTextInput& input) { FBackend.InputMethod().SetTextInput(FWindow, input); }
+
+String TX11Window::EndComposition() { return FBackend.InputMethod().EndComposition(FWindow); }
 
 void TX11Window::Activate() {
   XRaiseWindow(FDisplay, FWindow);

@@ -257,14 +257,28 @@ void TX11InputMethod::SetTextInput(Window window, const TTextInput& input) {
 bool TX11InputMethod::Filter(XEvent& event) {
   if (event.type == KeyPress || event.type == KeyRelease) {
     auto found = FWindows.find(event.xkey.window);
+    // Xlib hands committed text on as a press of no key; any other press begins new input.
+    if (found != FWindows.end() && event.type == KeyPress && event.xkey.keycode != 0) found->second.Ended = false;
     // Keys of a control that takes no text go past the input method.
     if (found != FWindows.end() && !found->second.ContextFocused) return false;
   }
   return XFilterEvent(&event, None);
 }
 
-String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym) {
+String TX11InputMethod::EndComposition(Window window) {
+  auto found = FWindows.find(window);
+  if (found == FWindows.end() || found->second.Context == nullptr || !Answers()) return {};
+  found->second.Ended = true;
+  char* given = Xutf8ResetIC(found->second.Context);
+  if (given == nullptr) return {};
+  String text = Utf8ToString(given);
+  XFree(given);
+  return text;
+}
+
+String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended) {
   keysym = NoSymbol;
+  ended = false;
   auto found = FWindows.find(event.window);
   String text;
   if (found != FWindows.end() && found->second.ContextFocused) {
@@ -278,7 +292,10 @@ String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym) {
                                  &keysym, &status);
     }
     // Text the input method commits comes with no key of its own.
-    if (status == XLookupChars && length > 0) return Utf8ToString(std::string_view(buffer.data(), length));
+    if (status == XLookupChars && length > 0) {
+      ended = found->second.Ended;
+      return Utf8ToString(std::string_view(buffer.data(), length));
+    }
     if (status == XLookupBoth) text = Utf8ToString(std::string_view(buffer.data(), length));
     if (status != XLookupBoth && status != XLookupKeySym) keysym = NoSymbol;
   }

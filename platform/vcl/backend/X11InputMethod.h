@@ -8,6 +8,9 @@
 // method, and its keys go past it. Every event passes the input method first (Filter); a key
 // press gives the text the input method commits, or the key's own text. The process's
 // character type locale comes from the environment, made UTF-8 where the environment's is not.
+// A composition is ended by resetting its context: the input method gives back the text it
+// completes, or commits it a little later, or drops it, each in its own way; what it commits
+// before the next key is typed is the ended composition's.
 
 #include <X11/Xlib.h>
 
@@ -34,14 +37,18 @@ class TX11InputMethod {
   // The window got or lost the keyboard focus.
   void SetFocus(Window window, bool focused);
   void SetTextInput(Window window, const TTextInput& input);
-  // The text a key press gives, with its keysym (NoSymbol for text the input method commits).
-  String LookupKey(XKeyEvent& event, KeySym& keysym);
+  // The text a key press gives, with its keysym (NoSymbol for text the input method commits);
+  // ended tells whether committed text is that of a composition ended before.
+  String LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended);
+  // Ends the composition of the window's context: the text the input method gives back.
+  String EndComposition(Window window);
 
  private:
   struct TContext {
     XIC Context = nullptr;
     bool Focused = false;
     bool ContextFocused = false;
+    bool Ended = false;  // ended, and no key typed since
     TTextInput Input;
     long EventMask = 0;
   };

@@ -96,6 +96,20 @@ TEST_F(EditTest, MaxLengthCutsInputButNotTheProgramsText) {
   EXPECT_EQ(Edit->Text(), u"abcx") << "a surrogate pair does not go in halved";
 }
 
+// A character beyond the BMP is typed as two WM_CHAR, as an input method commits it: at the
+// limit neither half goes in, with room both do, and a half alone is dropped.
+TEST_F(EditTest, ACharacterTypedAsASurrogatePairGoesInWholeOrNotAtAll) {
+  Edit->SetMaxLength(3);
+  Type(u"ab𠮷");
+  EXPECT_EQ(Edit->Text(), u"ab");
+  Edit->SetMaxLength(4);
+  Type(u"𠮷");
+  EXPECT_EQ(Edit->Text(), u"ab𠮷");
+  Edit->SetMaxLength(0);
+  Type(String{u'c', 0xDC00, u'd', 0xD800, u'e'});
+  EXPECT_EQ(Edit->Text(), u"ab𠮷cde");
+}
+
 TEST_F(EditTest, ReadOnlyKeepsTheTextButCopies) {
   Edit->SetText(u"abc");
   Edit->SetReadOnly(true);

@@ -16,6 +16,15 @@
 
 using fixtures::PinTestFonts;
 
+// X keysyms the tests press.
+constexpr Cardinal XK_Tab = 0xFF09;
+constexpr Cardinal XK_Return = 0xFF0D;
+constexpr Cardinal XK_Escape = 0xFF1B;
+constexpr Cardinal XK_Shift_L = 0xFFE1;
+constexpr Cardinal XK_Control_L = 0xFFE3;
+constexpr Cardinal XK_Alt_L = 0xFFE9;
+constexpr Cardinal XK_F9 = 0xFFC6;
+
 class VclTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +63,14 @@ class VclTest : public ::testing::Test {
     event.Window = form->Window();
     event.KeySym = keySym;
     event.Text = text;
+    // As an X key event does, it carries the modifier keys pressed before it and not released.
+    static Cardinal held = 0;
+    event.Modifiers = held;
+    Cardinal modifier = 0;
+    if (keySym == XK_Shift_L) modifier = kmShift;
+    if (keySym == XK_Control_L) modifier = kmControl;
+    if (keySym == XK_Alt_L) modifier = kmAlt;
+    held = kind == TRawEventKind::KeyDown ? held | modifier : held & ~modifier;
     Backend().InjectEvent(event);
   }
 
@@ -89,9 +106,3 @@ class VclTest : public ::testing::Test {
   }
 };
 
-// X keysyms the tests press.
-constexpr Cardinal XK_Tab = 0xFF09;
-constexpr Cardinal XK_Return = 0xFF0D;
-constexpr Cardinal XK_Escape = 0xFF1B;
-constexpr Cardinal XK_Shift_L = 0xFFE1;
-constexpr Cardinal XK_F9 = 0xFFC6;

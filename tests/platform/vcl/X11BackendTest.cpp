@@ -391,7 +391,8 @@ TEST_F(X11BackendTest, AManagersPingIsAnswered) {
 
 // On a Japanese keyboard: Control gives the control character and not the letter, the
 // punctuation keys their VK_OEM_ codes (the ろ and the ¥ key apart, though both give a
-// backslash), the ひらがな/カタカナ and 英数 keys their codes, and a kana layout its kana.
+// backslash), the ひらがな/カタカナ and 英数 keys their codes, and a kana layout its kana with the
+// code of the key it is on.
 TEST_F(X11BackendTest, JapaneseKeyboardKeysGiveTheirCodesAndText) {
   struct TCase {
     const char* Variant;
@@ -415,8 +416,12 @@ TEST_F(X11BackendTest, JapaneseKeyboardKeysGiveTheirCodesAndText) {
       {"", "shift+132", u"|", VK_OEM_5},
       {"", "Hiragana_Katakana", u"", VK_DBE_HIRAGANA},
       {"", "Eisu_toggle", u"", VK_DBE_ALPHANUMERIC},
-      {"kana", "kana_A", u"ア", 0},
-      {"kana", "prolongedsound", u"ー", 0},
+      {"kana", "kana_A", u"ア", '3'},
+      {"kana", "kana_a", u"ァ", '3'},
+      {"kana", "kana_CHI", u"チ", 'A'},
+      {"kana", "kana_RE", u"レ", VK_OEM_PLUS},
+      {"kana", "prolongedsound", u"ー", VK_OEM_5},
+      {"kana", "kana_RO", u"ロ", VK_OEM_102},
   };
   auto window = ShownWindow(Bounds(0, 0, 100, 50), u"keys");
   window->Activate();

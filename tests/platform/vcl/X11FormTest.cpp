@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rtl/MessagePump.h"
+#include "platform/vcl/Edits.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -15,6 +16,7 @@
 #include "platform/vcl/backend/X11Backend.h"
 #include "tests/fixtures/X11FormTest.h"
 #include "tests/fixtures/XServer.h"
+#include "tests/platform/vcl/KeyboardGrab.h"
 #include "tests/platform/vcl/VclTestSupport.h"
 
 namespace {
@@ -59,6 +61,41 @@ TEST_F(X11FormTest, AClickThroughXReachesTheButtonOfAShownForm) {
     }
   }
   EXPECT_GT(inked, 50) << "the screen shows the label's text";
+}
+
+// A window manager holds the keyboard while it runs an Alt shortcut, so Alt's release goes to it:
+// the program's next key says that Alt is up, and Return still presses the box's default button
+// instead of coming as a system key.
+TEST_F(X11FormTest, AltReleasedWhileAnotherClientHeldTheKeyboardIsNotHeldAfterwards) {
+  TForm* form = nullptr;
+  Application()->CreateForm(form);
+  form->SetBounds(100, 80, 300, 150);
+  form->SetCaption(u"確認");
+  auto* edit = NewComponent<TEdit>(form);
+  edit->SetParent(form);
+  edit->SetBounds(20, 20, 200, 24);
+  auto* button = NewComponent<TButton>(form);
+  button->SetParent(form);
+  button->SetBounds(100, 70, 90, 25);
+  button->SetCaption(u"OK");
+  button->SetDefault(true);
+  bool clicked = false;
+  button->OnClick = [&clicked](TObject*) { clicked = true; };
+  form->Show();
+  Pause(300);
+  ASSERT_TRUE(edit->Focused());
+
+  ASSERT_TRUE(Xdotool({"keydown", "alt"}));
+  Pause(200);
+  {
+    const TKeyboardGrab grab(FServer.Display());
+    ASSERT_TRUE(grab.Held());
+    ASSERT_TRUE(Xdotool({"keyup", "alt"}));
+    Pause(200);
+  }
+  Pause(200);
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  EXPECT_TRUE(RunUntil([&clicked] { return clicked; })) << "Return pressed the default button";
 }
 
 // The icon the desktop shows of a form: its own, else its owning form's, else the application's;

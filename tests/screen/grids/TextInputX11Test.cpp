@@ -28,6 +28,7 @@
 #include "platform/vcl/Edits.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Imm.h"
+#include "platform/vcl/StdCtrls.h"
 #include "screen/grids/ssDBGrid.h"
 #include "screen/grids/ssDBGridColumns.h"
 #include "screen/grids/ssInplaceEdit.h"
@@ -377,5 +378,112 @@ TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
     EXPECT_LE(popup->Top, spot.Y + caret.Height + 16) << where;
     ASSERT_TRUE(Keys({"Return", "Zenkaku_Hankaku"}));
     EXPECT_TRUE(RunLongUntil([&] { return target.Text() == u"日本語"; })) << "the text is " << StringToUtf8(target.Text());
+  }
+}
+
+// A composition in progress when the user clicks another record's cell, turns the wheel, presses
+// Tab, clicks a button or the form closes is ended in the field it was typed in, never in
+// another field or record. uim gives the composition back when its context is reset, and the
+// field gets it; fcitx5 with Mozc and ibus with Anthy drop it and commit nothing later, so the
+// field is left as it was.
+template <typename TInputMethod>
+class CompositionEndX11Test : public InputMethodX11Test<TInputMethod> {
+ protected:
+  static constexpr bool Completes = std::is_same_v<TInputMethod, fixtures::TUimInputMethod>;
+};
+
+struct TAllInputMethodNames {
+  template <typename TInputMethod>
+  static std::string GetName(int) {
+    if (std::is_same_v<TInputMethod, fixtures::TUimInputMethod>) return "Uim";
+    return TInputMethodNames::GetName<TInputMethod>(0);
+  }
+};
+using TAllInputMethods =
+    ::testing::Types<fixtures::TUimInputMethod, fixtures::TFcitxInputMethod, fixtures::TIbusInputMethod>;
+TYPED_TEST_SUITE(CompositionEndX11Test, TAllInputMethods, TAllInputMethodNames);
+
+TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn) {
+  this->ShowForm();
+  auto* button = this->Place(NewComponent<TButton>(this->Form), 20, 140, 100, 28);
+  button->SetCaption(u"登録");
+  // What the button's handler and the form's close read from the edit.
+  String seen;
+  button->OnClick = [&](TObject*) { seen = this->Edit->Text(); };
+  this->Form->OnClose = [&](TObject*, TCloseAction&) { seen = this->Edit->Text(); };
+  const String names[] = {u"山田", u"高橋", u"鈴木"};
+  const auto nameOf = [this](Integer id) {
+    this->Table->Locate(u"ID", TFieldValue(id));
+    return this->Table->FieldByName(u"NAME").AsString();
+  };
+  // fcitx5 and ibus open with the form's mode; uim by its key, once its context has the focus.
+  SetImeMode(this->Form->Handle(), imHira);
+  ASSERT_TRUE(this->ClickAt(this->Edit->ClientToScreen({20, 10})));
+  this->Pause(300);
+  if constexpr (TestFixture::Completes) {
+    ASSERT_TRUE(this->Keys({"Zenkaku_Hankaku"}));
+  }
+  const String composed = TestFixture::Completes ? u"やまだ" : u"";
+  struct TCase {
+    const char* Name;
+    bool InGrid;            // typed into employee 1's name in the data-aware grid, else into the edit
+    std::function<bool()> Act;  // with やまだ pending
+  };
+  const TCase cases[] = {
+      {"a click on another employee's name", true,
+       [this] { return this->ClickAt(this->CellPoint(this->DBGrid, 2, 2)); }},
+      {"the wheel over the grid", true,
+       [this] {
+         const TPoint at = this->CellPoint(this->DBGrid, 2, 2);
+         return this->Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "5", "click", "5"});
+       }},
+      {"Tab", false, [this] { return this->Keys({"Tab"}); }},
+      {"a click on the button", false, [&] { return this->ClickAt(button->ClientToScreen({50, 14})); }},
+      {"the form's close", false, [this] { return this->Form->Close(), true; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    this->Edit->SetText(u"");
+    this->Mask->SetText(u"");
+    seen = u"";
+    for (Integer id = 1; id <= 3; ++id) {
+      this->Table->Locate(u"ID", TFieldValue(id));
+      this->Table->Edit();
+      this->Table->FieldByName(u"NAME").SetAsString(names[id - 1]);
+      this->Table->Post();
+    }
+    this->Table->First();
+    if (c.InGrid) {
+      ASSERT_TRUE(this->ClickAt(this->CellPoint(this->DBGrid, 2, 1)));
+      ASSERT_TRUE(this->Keys({"F2", "End"}));
+    } else {
+      ASSERT_TRUE(this->ClickAt(this->Edit->ClientToScreen({20, 10})));
+    }
+    this->Pause(300);
+    ASSERT_TRUE(this->Xdotool({"type", "--delay", "60", "yamada"}));
+    this->Pause(500);
+    ASSERT_TRUE(c.Act());
+    this->Pause(800);
+    // Return commits whatever the input method still holds, into the field that has the focus now.
+    ASSERT_TRUE(this->Keys({"Return"}));
+    this->Pause(800);
+    if (c.InGrid) {
+      // Up leaves the record, which posts it.
+      ASSERT_TRUE(this->Keys({"Up"}));
+      this->Pause(300);
+      EXPECT_EQ(nameOf(2), names[1]);
+      EXPECT_EQ(nameOf(3), names[2]);
+      EXPECT_EQ(nameOf(1), names[0] + composed);
+      continue;
+    }
+    EXPECT_EQ(this->Mask->Text(), u"");
+    if (c.Name == std::string("Tab")) {
+      // Each of the three takes Tab while it composes (Mozc to choose a candidate): the
+      // composition stays, and Return commits it.
+      EXPECT_FALSE(this->Edit->Text().empty());
+      continue;
+    }
+    EXPECT_EQ(seen, composed);
+    EXPECT_EQ(this->Edit->Text(), composed);
   }
 }
