@@ -23,6 +23,7 @@ Integer Length(const String& text) { return static_cast<Integer>(text.size()); }
 
 bool Down(Integer virtualKey) { return GetKeyState(virtualKey) < 0; }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 Integer XOf(const TMessage& message) { return static_cast<std::int16_t>(message.LParam & 0xFFFF); }
@@ -115,7 +116,7 @@ void TCustomEdit::ReplaceSelection(const String& text, bool typed, TChange chang
     Integer room = std::max<Integer>(0, FMaxLength - (Length(current) - SelLength()));
     // A surrogate pair is never cut in two.
     if (Length(inserted) > room) {
-      if (room > 0 && inserted[room - 1] >= 0xD800 && inserted[room - 1] <= 0xDBFF) --room;
+      if (room > 0 && IsHighSurrogate(inserted[room - 1])) --room;
       inserted.resize(room);
     }
   }
@@ -273,6 +274,15 @@ void TCustomEdit::EditChar(char16_t ch) {
     default: break;
   }
   if (ch < 0x20 || FReadOnly) return;
+  // Characters come one unit at a time: a high surrogate goes in only with room for its pair,
+  // and the low half of a refused pair is refused with it.
+  const bool refusedHigh = FRefusedHigh;
+  FRefusedHigh = false;
+  if (IsLowSurrogate(ch) && refusedHigh) return;
+  if (IsHighSurrogate(ch) && FMaxLength > 0 && Length(Text()) - SelLength() + 2 > FMaxLength) {
+    FRefusedHigh = true;
+    return;
+  }
   ReplaceSelection(String(1, ch), true, TChange::Typed);
 }
 

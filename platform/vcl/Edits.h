@@ -65,7 +65,8 @@ class TCustomEdit : public TCustomControl {
 
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value) { FReadOnly = value; }
-  // 0 for no limit. Only input is cut; a Text set by the program is kept whole.
+  // 0 for no limit. Only input is cut, never inside a surrogate pair (a pair typed unit by
+  // unit goes in whole or not at all); a Text set by the program is kept whole.
   Integer MaxLength() const { return FMaxLength; }
   void SetMaxLength(Integer value) { FMaxLength = value; }
   bool Modified() const { return FModified; }
@@ -125,6 +126,7 @@ class TCustomEdit : public TCustomControl {
   bool FModified = false;
   bool FSettingText = false;
   bool FPastingPrimary = false;
+  bool FRefusedHigh = false;
   bool FAutoSelect = true;
   bool FMouseFocusing = false;
   bool FDragging = false;

@@ -107,6 +107,14 @@ TEST_F(EditTest, MaxLengthCutsInputButNotTheProgramsText) {
   Clipboard()->SetAsText(u"x\U0001F600");
   Edit->PasteFromClipboard();
   EXPECT_EQ(Edit->Text(), u"abcx") << "a surrogate pair does not go in halved";
+  Edit->SetText(u"ab");
+  Press(VK_END);
+  Type(u"\U00020BB7");
+  EXPECT_EQ(Edit->Text(), u"ab\U00020BB7") << "typed unit by unit, a pair with room goes in";
+  Edit->SetText(u"abc");
+  Press(VK_END);
+  Type(u"\U00020BB7");
+  EXPECT_EQ(Edit->Text(), u"abc") << "nor does a typed one";
 }
 
 TEST_F(EditTest, ReadOnlyKeepsTheTextButCopies) {
