@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/EditMenu.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Messages.h"
@@ -278,6 +279,8 @@ void TCustomComboBox::SystemMessage(TMessage& message) {
 }
 
 void TCustomComboBox::WndProc(TMessage& message) {
+  // The edit part's open menu takes the keys the box is given.
+  if (EditMenuKey(message)) return;
   switch (message.Msg) {
     case CN_COMMAND: return CNCommand(message);
     case WM_GETTEXT: return WMGetText(message);
@@ -328,6 +331,7 @@ void TCustomComboBox::WMSetFocus(TMessage& message) {
 void TCustomComboBox::WMKillFocus(TMessage& message) {
   TWinControl::WndProc(message);
   if (FEdit != nullptr) FEdit->Invalidate();
+  if (FEdit != nullptr) CloseEditMenu(FEdit);
   CloseList(false);
   Notify(CBN_KILLFOCUS);
 }

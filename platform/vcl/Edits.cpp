@@ -6,17 +6,32 @@
 #include "platform/vcl/Caret.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Colors.h"
+#include "platform/vcl/EditMenu.h"
+#include "platform/vcl/EditWords.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/Messages.h"
+#include "platform/vcl/TextLayout.h"
 #include "platform/vcl/WinApi.h"
 
 namespace {
 
 constexpr Integer kTextMargin = 3;
+// The timer that scrolls the text while a drag holds the pointer past an edge.
+constexpr std::uintptr_t kScrollTimer = 1;
+constexpr Cardinal kScrollInterval = 100;
 
 Integer Length(const String& text) { return static_cast<Integer>(text.size()); }
 
 bool Down(Integer virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+Integer XOf(const TMessage& message) { return static_cast<std::int16_t>(message.LParam & 0xFFFF); }
+
+// What a paste puts into a single-line edit: the text up to its first line break.
+String FirstLine(const String& text) { return text.substr(0, text.find_first_of(u"\r\n")); }
 
 }  // namespace
 
@@ -45,7 +60,7 @@ void TCustomEdit::SetSelLength(Integer value) {
 
 String TCustomEdit::SelText() const { return Text().substr(SelStart(), SelLength()); }
 
-void TCustomEdit::SetSelText(const String& value) { ReplaceSelection(value, false); }
+void TCustomEdit::SetSelText(const String& value) { ReplaceSelection(value, false, TChange::NoUndo); }
 
 void TCustomEdit::SelectAll() {
   FAnchor = 0;
@@ -54,7 +69,7 @@ void TCustomEdit::SelectAll() {
 }
 
 void TCustomEdit::ClearSelection() {
-  if (SelLength() > 0) ReplaceSelection(String(), false);
+  if (SelLength() > 0) ReplaceSelection(String(), false, TChange::Step);
 }
 
 void TCustomEdit::CopyToClipboard() {
@@ -66,7 +81,25 @@ void TCustomEdit::CutToClipboard() {
   ClearSelection();
 }
 
-void TCustomEdit::PasteFromClipboard() { ReplaceSelection(TextToPaste(), true); }
+void TCustomEdit::PasteFromClipboard() {
+  const String text = TextToPaste();
+  ReplaceSelection(Multiline() ? text : FirstLine(text), true, TChange::Step);
+}
+
+bool TCustomEdit::Undo() {
+  if (!FUndo.Can) return false;
+  const TUndoStep step = FUndo;
+  const String current = Text();
+  const String next = current.substr(0, step.Start) + step.Removed + current.substr(step.Start + Length(step.Inserted));
+  FUndo = {true, step.Start, step.Inserted, step.Removed, false};
+  FAnchor = step.Start;
+  FCaret = step.Start + Length(step.Removed);
+  FSettingText = true;
+  SetText(next);
+  FSettingText = false;
+  FModified = true;
+  return true;
+}
 
 String TCustomEdit::TextToPaste() const { return FPastingPrimary ? PrimarySelectionText() : Clipboard()->AsText(); }
 
@@ -78,25 +111,47 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
-void TCustomEdit::ReplaceSelection(const String& text, bool typed) {
+void TCustomEdit::ReplaceSelection(const String& text, bool typed, TChange change) {
   String inserted = text;
   String current = Text();
   if (typed && FMaxLength > 0) {
     Integer room = std::max<Integer>(0, FMaxLength - (Length(current) - SelLength()));
     // A surrogate pair is never cut in two.
     if (Length(inserted) > room) {
-      if (room > 0 && inserted[room - 1] >= 0xD800 && inserted[room - 1] <= 0xDBFF) --room;
+      if (room > 0 && IsHighSurrogate(inserted[room - 1])) --room;
       inserted.resize(room);
     }
   }
   Integer start = SelStart();
+  const String removed = current.substr(start, SelLength());
   String next = current.substr(0, start) + inserted + current.substr(start + SelLength());
   FCaret = FAnchor = start + Length(inserted);
   if (next == current) return Invalidate();
+  Record(start, removed, inserted, change);
   FSettingText = true;
   SetText(next);
   FSettingText = false;
   FModified = true;
+}
+
+void TCustomEdit::Record(Integer start, const String& removed, const String& inserted, TChange change) {
+  if (change == TChange::NoUndo) return ClearUndo();
+  TUndoStep& step = FUndo;
+  const bool extends = change == TChange::Typed && step.Can && step.Typing;
+  if (extends && removed.empty() && start == step.Start + Length(step.Inserted)) {
+    step.Inserted += inserted;
+    return;
+  }
+  if (extends && inserted.empty() && step.Inserted.empty() && start + Length(removed) == step.Start) {
+    step.Start = start;
+    step.Removed = removed + step.Removed;
+    return;
+  }
+  if (extends && inserted.empty() && step.Inserted.empty() && start == step.Start) {
+    step.Removed += removed;
+    return;
+  }
+  step = {true, start, removed, inserted, change == TChange::Typed};
 }
 
 void TCustomEdit::MoveCaret(Integer to, bool extend) {
@@ -106,19 +161,62 @@ void TCustomEdit::MoveCaret(Integer to, bool extend) {
   Invalidate();
 }
 
+std::vector<Integer> TCustomEdit::CaretXs() { return CaretPositions(Canvas()->Handle(), Text()); }
+
 Integer TCustomEdit::PosAtX(Integer x) {
-  String text = Text();
-  TCanvas* canvas = Canvas();
-  Integer best = 0;
-  Integer bestDistance = std::abs(x - kTextMargin);
-  for (Integer i = 1; i <= Length(text); ++i) {
-    Integer distance = std::abs(x - kTextMargin - canvas->TextWidth(text.substr(0, i)));
-    if (distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
+  const String text = Text();
+  const std::vector<Integer> xs = CaretXs();
+  const Integer at = x - kTextMargin + FScrollX;
+  auto after = std::lower_bound(xs.begin(), xs.end(), at);
+  if (after == xs.end()) return Length(text);
+  Integer best = static_cast<Integer>(after - xs.begin());
+  if (best > 0 && at - xs[best - 1] <= *after - at) best = static_cast<Integer>(std::lower_bound(xs.begin(), after, xs[best - 1]) - xs.begin());
+  if (best < Length(text) && IsLowSurrogate(text[best])) --best;
   return best;
+}
+
+Integer TCustomEdit::CharAtX(Integer x) {
+  const std::vector<Integer> xs = CaretXs();
+  const Integer at = x - kTextMargin + FScrollX;
+  const auto after = std::upper_bound(xs.begin(), xs.end(), at);
+  const Integer index = std::max<Integer>(0, static_cast<Integer>(after - xs.begin()) - 1);
+  const String text = Text();
+  if (index >= Length(text)) return std::max<Integer>(0, Length(text) - 1);
+  return index > 0 && IsLowSurrogate(text[index]) ? index - 1 : index;
+}
+
+void TCustomEdit::MouseSelect(TMessage& message) {
+  FMouseFocusing = true;
+  if (CanFocus() && !Focused()) SetFocus();
+  FMouseFocusing = false;
+  if (message.Msg == WM_LBUTTONDBLCLK) {
+    const auto [start, end] = WordAt(Text(), CharAtX(XOf(message)));
+    SelectRange(start, end);
+    return OfferSelection();
+  }
+  FDragging = true;
+  MoveCaret(PosAtX(XOf(message)), Down(VK_SHIFT));
+}
+
+void TCustomEdit::DragTo(Integer x) {
+  FDragX = x;
+  const bool outside = x < 0 || x >= ClientWidth();
+  if (outside) SetTimer(Handle(), kScrollTimer, kScrollInterval);
+  if (!outside) KillTimer(Handle(), kScrollTimer);
+  MoveCaret(PosAtX(x), true);
+}
+
+void TCustomEdit::ScrollTimer() {
+  if (!FDragging) {
+    KillTimer(Handle(), kScrollTimer);
+    return;
+  }
+  // Past an edge the caret steps one character further out each time.
+  const String text = Text();
+  Integer to = FCaret;
+  if (FDragX < 0 && to > 0) to -= to > 1 && IsLowSurrogate(text[to - 1]) ? 2 : 1;
+  if (FDragX >= ClientWidth() && to < Length(text)) to += to + 1 < Length(text) && IsLowSurrogate(text[to + 1]) ? 2 : 1;
+  if (to != FCaret) MoveCaret(to, true);
 }
 
 void TCustomEdit::EditKey(Word key) {
@@ -126,8 +224,16 @@ void TCustomEdit::EditKey(Word key) {
   bool ctrl = Down(VK_CONTROL);
   Integer length = Length(Text());
   switch (key) {
-    case VK_LEFT: return MoveCaret(!shift && SelLength() > 0 ? SelStart() : FCaret - 1, shift);
-    case VK_RIGHT: return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : FCaret + 1, shift);
+    case VK_LEFT:
+      if (ctrl) return MoveCaret(PreviousWordStart(Text(), FCaret), shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() : FCaret - 1, shift);
+    case VK_RIGHT:
+      if (ctrl) return MoveCaret(NextWordStart(Text(), FCaret), shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : FCaret + 1, shift);
+    case VK_APPS: Perform(WM_CONTEXTMENU, HandleValue(), -1); return;
+    case VK_F10:
+      if (shift) Perform(WM_CONTEXTMENU, HandleValue(), -1);
+      return;
     case VK_HOME: return MoveCaret(0, shift);
     case VK_END: return MoveCaret(length, shift);
     case VK_DELETE:
@@ -140,7 +246,7 @@ void TCustomEdit::EditKey(Word key) {
         if (FCaret >= length) return;
         FCaret = FAnchor + 1;
       }
-      return ClearSelection();
+      return ReplaceSelection(String(), false, TChange::Typed);
     case VK_INSERT:
       if (ctrl) Perform(WM_COPY);
       if (shift && !ctrl) Perform(WM_PASTE);
@@ -156,6 +262,7 @@ void TCustomEdit::EditChar(char16_t ch) {
     case 0x03: Perform(WM_COPY); return;
     case 0x18: Perform(FReadOnly ? WM_COPY : WM_CUT); return;
     case 0x16: Perform(WM_PASTE); return;
+    case 0x1A: Perform(WM_UNDO); return;
     case 0x01:
       SelectAll();
       return OfferSelection();
@@ -165,25 +272,27 @@ void TCustomEdit::EditChar(char16_t ch) {
         if (FCaret == 0) return;
         FAnchor = FCaret - 1;
       }
-      return ClearSelection();
+      return ReplaceSelection(String(), false, TChange::Typed);
     default: break;
   }
   if (ch < 0x20 || FReadOnly) return;
   // A character beyond the BMP comes as two WM_CHAR: the first half waits for the second, so
   // that the limit takes the pair whole or refuses it, and a half alone goes nowhere.
   const char16_t high = std::exchange(FHighSurrogate, 0);
-  if (ch >= 0xD800 && ch <= 0xDBFF) {
+  if (IsHighSurrogate(ch)) {
     FHighSurrogate = ch;
     return;
   }
-  if (ch >= 0xDC00 && ch <= 0xDFFF) {
-    if (high != 0) ReplaceSelection(String{high, ch}, true);
+  if (IsLowSurrogate(ch)) {
+    if (high != 0) ReplaceSelection(String{high, ch}, true, TChange::Typed);
     return;
   }
-  ReplaceSelection(String(1, ch), true);
+  ReplaceSelection(String(1, ch), true, TChange::Typed);
 }
 
 void TCustomEdit::WndProc(TMessage& message) {
+  // An open menu takes the keys.
+  if (EditMenuKey(message)) return;
   switch (message.Msg) {
     case WM_KEYDOWN:
       TCustomControl::WndProc(message);
@@ -194,23 +303,54 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (message.WParam != 0) EditChar(static_cast<char16_t>(message.WParam));
       return;
     case WM_LBUTTONDOWN:
-      if (CanFocus() && !Focused()) SetFocus();
-      MoveCaret(PosAtX(static_cast<std::int16_t>(message.LParam & 0xFFFF)), Down(VK_SHIFT));
+    case WM_LBUTTONDBLCLK:
+      MouseSelect(message);
       break;
+    case WM_MOUSEMOVE:
+      if (FDragging && (message.WParam & MK_LBUTTON) != 0) DragTo(XOf(message));
+      break;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+      FDragging = false;
+      KillTimer(Handle(), kScrollTimer);
+      break;
+    case WM_TIMER:
+      if (message.WParam == kScrollTimer) return ScrollTimer();
+      break;
+    case WM_RBUTTONUP: {
+      TCustomControl::WndProc(message);
+      const TPoint at = ClientToScreen({XOf(message), static_cast<std::int16_t>(message.LParam >> 16)});
+      Perform(WM_CONTEXTMENU, HandleValue(), MakeLParam(at.X, at.Y));
+      return;
+    }
+    case WM_CONTEXTMENU: return ContextMenu(message);
     case WM_MBUTTONDOWN: {
       // The middle button pastes the primary selection where it is pressed.
+      FMouseFocusing = true;
       if (CanFocus() && !Focused()) SetFocus();
-      MoveCaret(PosAtX(static_cast<std::int16_t>(message.LParam & 0xFFFF)), false);
+      FMouseFocusing = false;
+      MoveCaret(PosAtX(XOf(message)), false);
       FPastingPrimary = true;
       Perform(WM_PASTE);
       FPastingPrimary = false;
       break;
     }
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: Invalidate(); break;
+      if (FAutoSelect && !FMouseFocusing && !Multiline()) SelectAll();
+      Invalidate();
+      break;
+    case WM_KILLFOCUS:
+      FDragging = false;
+      KillTimer(Handle(), kScrollTimer);
+      CloseEditMenu(this);
+      Invalidate();
+      break;
     case WM_SETTEXT:
-      // A text given by the program puts the caret first.
-      if (!FSettingText) FCaret = FAnchor = 0;
+      // A text given by the program puts the caret first and cannot be undone.
+      if (!FSettingText) {
+        FCaret = FAnchor = 0;
+        ClearUndo();
+      }
       Invalidate();
       break;
     case WM_CUT: return CutToClipboard();
@@ -218,7 +358,13 @@ void TCustomEdit::WndProc(TMessage& message) {
     case WM_PASTE:
       if (!FReadOnly) PasteFromClipboard();
       return;
-    case WM_CLEAR: return ClearSelection();
+    case WM_CLEAR:
+      if (!FReadOnly) ClearSelection();
+      return;
+    case WM_UNDO:
+    case EM_UNDO: message.Result = !FReadOnly && Undo() ? 1 : 0; return;
+    case EM_CANUNDO: message.Result = CanUndo() ? 1 : 0; return;
+    case EM_EMPTYUNDOBUFFER: return ClearUndo();
     case EM_GETSEL: {
       const auto start = static_cast<Cardinal>(SelStart());
       const auto end = static_cast<Cardinal>(SelStart() + SelLength());
@@ -232,7 +378,9 @@ void TCustomEdit::WndProc(TMessage& message) {
       FReadOnly = message.WParam != 0;
       message.Result = 1;
       return;
-    case EM_REPLACESEL: return SetSelText(*reinterpret_cast<const String*>(message.LParam));
+    case EM_REPLACESEL:
+      return ReplaceSelection(*reinterpret_cast<const String*>(message.LParam), false,
+                              message.WParam != 0 ? TChange::Step : TChange::NoUndo);
     case EM_SETRECTNP: FFormattingRect = *reinterpret_cast<const TRect*>(message.LParam); return;
     case EM_SCROLLCARET: return;
     case CM_TEXTCHANGED:
@@ -260,7 +408,30 @@ void TCustomEdit::SelectRange(Integer start, Integer end) {
   Invalidate();
 }
 
-LRESULT TCustomEdit::DialogCode() const { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+LRESULT TCustomEdit::DialogCode() const {
+  if (EditMenuOwner() == this) return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+  return DLGC_WANTARROWS | DLGC_WANTCHARS;
+}
+
+void TCustomEdit::ScrollToCaret(const std::vector<Integer>& xs) {
+  const Integer view = std::max<Integer>(1, ClientWidth() - 2 * kTextMargin);
+  const Integer caret = xs[std::min<std::size_t>(FCaret, xs.size() - 1)];
+  // A caret that leaves the view brings a quarter of the view's width with it, as the
+  // platform's edit scrolls; the text's end never moves left of the right edge.
+  if (caret < FScrollX) FScrollX = caret - view / 4;
+  if (caret >= FScrollX + view) FScrollX = caret - view + view / 4;
+  FScrollX = std::clamp<Integer>(FScrollX, 0, std::max<Integer>(0, xs.back() + 1 - view));
+}
+
+void TCustomEdit::ContextMenu(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (message.Result != 0) return;
+  if (CanFocus() && !Focused()) SetFocus();
+  TPoint at{static_cast<std::int16_t>(message.LParam & 0xFFFF), static_cast<std::int16_t>(message.LParam >> 16)};
+  if (message.LParam == -1) at = ClientToScreen({ClientWidth() / 2, ClientHeight() / 2});
+  OpenEditMenu(this, at);
+  message.Result = 1;
+}
 
 void TCustomEdit::Paint() {
   TCanvas* canvas = Canvas();
@@ -276,26 +447,38 @@ void TCustomEdit::Paint() {
   canvas->LineTo(client.Right - 1, client.Bottom - 1);
   canvas->LineTo(client.Left - 1, client.Bottom - 1);
 
-  String text = Text();
-  Integer top = (client.Height() - canvas->TextHeight(u"Ag")) / 2;
+  const String text = Text();
+  const std::vector<Integer> xs = CaretXs();
+  ScrollToCaret(xs);
+  const Integer height = canvas->TextHeight(u"Ag");
+  const Integer top = (client.Height() - height) / 2;
+  const Integer origin = kTextMargin - FScrollX;
+  const TRect inside{client.Left + 1, client.Top + 1, client.Right - 1, client.Bottom - 1};
+  // Only the characters in view are drawn, so a long text costs no more than its layout.
+  Integer first = static_cast<Integer>(std::upper_bound(xs.begin(), xs.end(), FScrollX) - xs.begin()) - 1;
+  first = std::max<Integer>(0, first - 1);
+  if (first > 0 && IsLowSurrogate(text[first])) --first;
+  Integer last = static_cast<Integer>(std::lower_bound(xs.begin(), xs.end(), FScrollX + client.Width()) - xs.begin()) + 1;
+  last = std::min(last, Length(text));
+  if (last < Length(text) && IsLowSurrogate(text[last])) ++last;
   canvas->Brush()->SetStyle(bsClear);
   canvas->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
-  canvas->TextOut(kTextMargin, top, text);
+  canvas->TextRect(inside, origin + xs[first], top, text.substr(first, last - first));
   bool focused = ShowsCaret();
-  if (focused && SelLength() > 0) {
-    Integer from = kTextMargin + canvas->TextWidth(text.substr(0, SelStart()));
-    Integer to = kTextMargin + canvas->TextWidth(text.substr(0, SelStart() + SelLength()));
+  const Integer from = std::max(SelStart(), first);
+  const Integer to = std::min(SelStart() + SelLength(), last);
+  if (focused && from < to) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(clHighlight);
     canvas->Font()->SetColor(clHighlightText);
-    canvas->TextRect(TRect{from, top, to, top + canvas->TextHeight(u"Ag")}, from, top, SelText());
+    TRect band{std::max(inside.Left, origin + xs[from]), top, std::min(inside.Right, origin + xs[to]), top + height};
+    canvas->TextRect(band, origin + xs[from], top, text.substr(from, to - from));
   }
   if (!focused) {
     if (CaretState().Owner == Handle()) DestroyCaret();
     return;
   }
-  Integer caretX = kTextMargin + canvas->TextWidth(text.substr(0, FCaret));
-  const Integer height = canvas->TextHeight(u"Ag");
+  const Integer caretX = origin + xs[FCaret];
   canvas->Pen()->SetColor(clWindowText);
   canvas->MoveTo(caretX, top);
   canvas->LineTo(caretX, top + height);

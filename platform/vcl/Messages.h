@@ -91,6 +91,7 @@ constexpr Cardinal WM_CUT = 0x0300;
 constexpr Cardinal WM_COPY = 0x0301;
 constexpr Cardinal WM_PASTE = 0x0302;
 constexpr Cardinal WM_CLEAR = 0x0303;
+constexpr Cardinal WM_UNDO = 0x0304;
 constexpr Cardinal WM_NCHITTEST = 0x0084;
 // WM_NCHITTEST's answer for the client area.
 constexpr LRESULT HTCLIENT = 1;
@@ -311,6 +312,9 @@ constexpr Word CBN_SELENDCANCEL = 10;
 
 // Further edit messages.
 constexpr Cardinal EM_REPLACESEL = 0x00C2;
+constexpr Cardinal EM_CANUNDO = 0x00C6;
+constexpr Cardinal EM_UNDO = 0x00C7;
+constexpr Cardinal EM_EMPTYUNDOBUFFER = 0x00CD;
 constexpr Cardinal EM_LIMITTEXT = 0x00C5;
 
 // List-box messages.

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -64,7 +65,8 @@ struct TLayoutKeyHash {
 
 // Shaping is most of the cost of text, and grids and lists measure and draw the same texts
 // again on every paint: laid-out texts are kept (a layout is only read once made), and all are
-// dropped when there are too many. The contexts the layouts are made in never change.
+// dropped when there are too many or their texts grow too long together (each key typed into
+// a long text lays out the whole of it anew). The contexts the layouts are made in never change.
 class TLayoutCache {
  public:
   TLayoutCache() = default;
@@ -76,7 +78,8 @@ class TLayoutCache {
   template <class Make>
   PangoLayout* Layout(TLayoutKey key, Make make) {
     if (auto found = FLayouts.find(key); found != FLayouts.end()) return static_cast<PangoLayout*>(g_object_ref(found->second));
-    if (FLayouts.size() >= MaxLayouts) Clear();
+    if (FLayouts.size() >= MaxLayouts || FBytes + key.Text.size() > MaxTextBytes) Clear();
+    FBytes += key.Text.size();
     PangoLayout* layout = make(key);
     key.Font = pango_font_description_copy(key.Font);
     FLayouts.emplace(std::move(key), layout);
@@ -85,6 +88,7 @@ class TLayoutCache {
 
  private:
   static constexpr std::size_t MaxLayouts = 4096;
+  static constexpr std::size_t MaxTextBytes = std::size_t{2} << 20;
 
   void Clear() {
     for (auto& [key, layout] : FLayouts) {
@@ -92,9 +96,11 @@ class TLayoutCache {
       g_object_unref(layout);
     }
     FLayouts.clear();
+    FBytes = 0;
   }
 
   std::unordered_map<TLayoutKey, PangoLayout*, TLayoutKeyHash> FLayouts;
+  std::size_t FBytes = 0;
 };
 
 PangoLayout* NewLayout(const TLayoutKey& key, const String& text) {
@@ -144,6 +150,41 @@ struct TLineGeometry {
   std::vector<Integer> Positions;  // x of each character, then the width
 };
 
+// The x (Pango units) where each character of a laid-out line begins, by character index,
+// in one pass over its glyph runs.
+std::vector<int> CharacterXs(PangoLayout* layout) {
+  const char* utf8 = pango_layout_get_text(layout);
+  const std::size_t bytes = std::strlen(utf8);
+  std::vector<int> charOfByte(bytes + 1, 0);
+  int count = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const bool lead = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    charOfByte[i] = lead ? count++ : count - 1;
+  }
+  charOfByte[bytes] = count;
+  std::vector<int> xs(count, 0);
+  std::vector<int> widths;
+  int runX = 0;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+  for (GSList* node = line->runs; node != nullptr; node = node->next) {
+    auto* run = static_cast<PangoGlyphItem*>(node->data);
+    const PangoItem* item = run->item;
+    widths.assign(item->num_chars, 0);
+    pango_glyph_string_get_logical_widths(run->glyphs, utf8 + item->offset, item->length, item->analysis.level,
+                                          widths.data());
+    const int runWidth = pango_glyph_string_get_width(run->glyphs);
+    const bool rightToLeft = item->analysis.level % 2 != 0;
+    const int first = charOfByte[item->offset];
+    int advance = 0;
+    for (int i = 0; i < item->num_chars && first + i < count; ++i) {
+      xs[first + i] = rightToLeft ? runX + runWidth - advance : runX + advance;
+      advance += widths[i];
+    }
+    runX += runWidth;
+  }
+  return xs;
+}
+
 std::vector<Integer> RunPositions(HDC dc, const String& run, const std::vector<Integer>& starts) {
   std::vector<Integer> positions;
   const Integer extra = dc->State().CharacterExtra;
@@ -157,12 +198,8 @@ std::vector<Integer> RunPositions(HDC dc, const String& run, const std::vector<I
     return positions;
   }
   PangoLayout* layout = MakeLayout(dc, run, -1, true);
-  PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-  for (Integer start : starts) {
-    int x = 0;
-    pango_layout_line_index_to_x(line, static_cast<int>(Utf8Offset(run, start)), FALSE, &x);
-    positions.push_back(PANGO_PIXELS(x));
-  }
+  const std::vector<int> xs = CharacterXs(layout);
+  for (std::size_t i = 0; i < starts.size(); ++i) positions.push_back(i < xs.size() ? PANGO_PIXELS(xs[i]) : 0);
   int width = 0;
   pango_layout_get_pixel_size(layout, &width, nullptr);
   positions.push_back(width);
@@ -471,4 +508,15 @@ std::vector<Integer> CharacterStarts(const String& text) {
     if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
   }
   return starts;
+}
+
+std::vector<Integer> CaretPositions(HDC dc, const String& text) {
+  const TLineGeometry geometry = LineGeometry(dc, text, false);
+  std::vector<Integer> positions(text.size() + 1, geometry.Positions.back());
+  for (std::size_t k = 0; k < geometry.Starts.size(); ++k) {
+    const auto start = static_cast<std::size_t>(geometry.Starts[k]);
+    const std::size_t next = k + 1 < geometry.Starts.size() ? geometry.Starts[k + 1] : text.size();
+    for (std::size_t i = start; i < next; ++i) positions[i] = geometry.Positions[k];
+  }
+  return positions;
 }

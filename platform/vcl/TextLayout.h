@@ -65,3 +65,8 @@ Integer DrawText(HDC dc, const String& text, Integer count, TRect& rect, Cardina
 // The characters of text as drawn one by one: positions (0-based) where each begins, a
 // surrogate pair kept together.
 std::vector<Integer> CharacterStarts(const String& text);
+
+// Where the caret stands before each UTF-16 unit of a line as TextOut draws it, and after the
+// line's end (text.size() + 1 entries, in pixels from the line's start); the second unit of a
+// surrogate pair stands with the first. One layout of the whole line gives them all.
+std::vector<Integer> CaretPositions(HDC dc, const String& text);

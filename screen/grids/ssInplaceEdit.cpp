@@ -223,6 +223,8 @@ void TssInplaceEdit::WndProc(TMessage& Message) {
     case WM_PASTE:
     case WM_CUT:
     case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
       if (!EditCanModify()) return;
       break;
     case EM_SETREADONLY:

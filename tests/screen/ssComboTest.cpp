@@ -7,6 +7,7 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/EditMenu.h"
 #include "platform/vcl/Messages.h"
 #include "platform/vcl/StdCtrls.h"
 #include "screen/ssDrvCbBox.h"
@@ -182,6 +183,41 @@ TEST_F(ComboTest, TheMaximumWidthCountsDisplayColumnsForTypingAndPasting) {
   Combo->EditPart()->SetSelStart(4);
   Combo->Perform(WM_CHAR, 0x16);
   EXPECT_EQ(Combo->Text(), u"abcd") << "a full text takes nothing";
+}
+
+TEST_F(ComboTest, TheEditPartUndoesACutPasteAndTyping) {
+  Combo->SetStyle(csDropDown);
+  Combo->SetMaxLenMoji(4);
+  Combo->SetText(u"ab");
+  Focus();
+  Combo->EditPart()->SetSelStart(2);
+  Clipboard()->SetAsText(u"かきく");
+  Combo->Perform(WM_CHAR, 0x16);
+  ASSERT_EQ(Combo->Text(), u"abか");
+  Combo->Perform(WM_CHAR, 0x1A);
+  EXPECT_EQ(Combo->Text(), u"ab") << "the cut paste is undoable";
+
+  Combo->SetMaxLenMoji(0);
+  Combo->EditPart()->SetSelStart(2);
+  Combo->Perform(WM_CHAR, u'x');
+  Combo->Perform(WM_CHAR, u'y');
+  Combo->Perform(WM_CHAR, 0x1A);
+  EXPECT_EQ(Combo->Text(), u"ab") << "a typed run";
+}
+
+TEST_F(ComboTest, TheEditPartsMenuTakesTheKeysTheBoxIsGiven) {
+  Combo->SetStyle(csDropDown);
+  Combo->SetText(u"項目3");
+  Focus();
+  const Integer index = Combo->ItemIndex();
+  Combo->EditPart()->Perform(WM_RBUTTONUP, 0, MakeLParam(10, 10));
+  ASSERT_EQ(EditMenuOwner(), Combo->EditPart());
+  PerformKey(Combo, VK_DOWN);
+  EXPECT_EQ(Combo->ItemIndex(), index) << "Down moves in the menu, not in the list";
+  PerformKey(Combo, VK_ESCAPE);
+  EXPECT_EQ(EditMenuOwner(), nullptr);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), u"項目3");
 }
 
 

@@ -208,4 +208,18 @@ TEST(UIConfigTest, ADescendantStartsWithItsOwnDefault) {
   EXPECT_EQ(config->ActiveEditBackColor(), clLime);
 }
 
+TEST_F(MaskEditTest, TabbingIntoAFilledEditSelectsItsTextSoTypingReplacesIt) {
+  TTestMaskEdit* first = NewEdit(Form, Form);
+  TTestMaskEdit* second = NewEdit(Form, Form);
+  second->SetTop(40);
+  second->SetText(u"Osaka");
+  Form->Show();
+  first->SetFocus();
+  PressKey(Form, XK_Tab);
+  Application()->ProcessMessages();
+  ASSERT_TRUE(second->Focused());
+  for (char16_t ch : String(u"Kobe")) second->Perform(WM_CHAR, ch, 1);
+  EXPECT_EQ(second->Text(), u"Kobe");
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Messages.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssInplaceEdit.h"
 #include "tests/screen/grids/GridTestSupport.h"
@@ -213,6 +215,28 @@ TEST_F(StringGridTest, TypedTextIsStoredWithoutReloadingTheEditor) {
   Grid->KeyDown(key, {});
   EXPECT_EQ(Grid->Cells(1, 1), u"bc");
   EXPECT_EQ(Grid->QueryEditText(1, 1), u"bc!");
+}
+
+TEST_F(StringGridTest, TheEditorUndoesWhatWasTypedAndKeepsThePastedLineBreaks) {
+  Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+  ShowAndFocus();
+  Grid->SetCells(1, 1, u"abc");
+  Grid->SetEditorMode(true);
+  TssInplaceEdit* editor = Grid->InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_FALSE(editor->CanUndo()) << "the cell's text is the grid's, not a step";
+  editor->Perform(WM_CHAR, u'x', 0);
+  editor->Perform(WM_CHAR, u'y', 0);
+  ASSERT_NE(Grid->Cells(1, 1), u"abc");
+  editor->Perform(WM_CHAR, 0x1A, 0);
+  EXPECT_EQ(editor->Text(), u"abc");
+  EXPECT_EQ(Grid->Cells(1, 1), u"abc");
+
+  // The platform's in-place editor is an edit of several lines.
+  editor->SelectAll();
+  Clipboard()->SetAsText(u"a\r\nb");
+  editor->Perform(WM_CHAR, 0x16, 0);
+  EXPECT_EQ(Grid->Cells(1, 1), u"a\r\nb");
 }
 
 TEST_F(StringGridTest, EventsOverFixedCellsAreHeldBackWhileTheGridStillSizes) {
