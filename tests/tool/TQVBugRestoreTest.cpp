@@ -217,6 +217,43 @@ TEST_F(RepairToolTest, AClientOfTheSlipLayoutBeforeTheNewestIsRepaired) {
   EXPECT_EQ(exitCode, 0) << output;
 }
 
+// While the run works its slips the button is greyed and the form answers its messages: a
+// repaint asked for at one slip is done a few slips later, long before the summary, and a close
+// asked for then is refused until the run has ended.
+TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
+  Install();
+  StartMainApplication();
+  int writes = 0;
+  int paints = 0;
+  std::optional<int> paintsInTheRun;
+  bool greyed = false;
+  bool closed = false;
+  TfmRestoreMain::BeforeWrite = [&] {
+    auto* form = static_cast<TfmRestoreMain*>(Application()->MainForm());
+    ++writes;
+    if (writes == 1) {
+      greyed = !form->btnRestoreStart->Enabled();
+      form->OnPaint = [&paints, paint = form->OnPaint](TObject* Sender) {
+        ++paints;
+        paint(Sender);
+      };
+      form->Invalidate();
+      form->Close();
+      closed = !form->Visible();
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    if (writes == 10) paintsInTheRun = paints;
+  };
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  EXPECT_EQ(run.Summaries.size(), 1u);
+  EXPECT_TRUE(greyed);
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(paintsInTheRun);
+  EXPECT_GT(*paintsInTheRun, 0) << paints << " paints in all, " << writes << " writes";
+}
+
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.
 TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) {
   Install();
