@@ -327,7 +327,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   EXPECT_EQ(run.ExitCode, 1);
   ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
   EXPECT_EQ(StringToUtf8(run.Boxes[0]),
-            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" の処理中にエラーが発生しました。."));
+            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" の処理中にエラーが発生しました。"));
   EXPECT_TRUE(run.Summaries.empty());
   EXPECT_TRUE(run.LeftOpen);
   EXPECT_FALSE(run.ButtonEnabledLeft);
