@@ -65,6 +65,15 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
       {"not running", TSampleBreak::None, false, u"当ツールを利用するには、ＱＶ法定調書作成システムを起動してください。"},
       {"no TViVizev.ini", TSampleBreak::NoInterfaceIni, true, u"ＱＶ法定調書作成システム(平成２７年分)を起動してください。"},
       {"NENBUN 2016", TSampleBreak::NextYear, true, u"平成２７年分のデータを起動してください。"},
+      {"the suite's menu damaged", TSampleBreak::None, true,
+       u"ＱＶ法定調書作成システムのメニューのファイル C:\\ZEL\\Shared\\WMenu.ini "
+       u"を読み取れません。ファイルが壊れているか、読み取りが許されていません。このコンピューターの管理者に、ファイルを確かめて"
+       u"もらってください。",
+       [] {
+         std::string bytes(5000, '\0');
+         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80 + i * 7919 % 127);
+         TSuiteInstallation::WriteFile(u"C:\\ZEL\\Shared\\WMenu.ini", bytes);
+       }},
       {"the suite's data folder set as a number", TSampleBreak::None, true,
        u"ＱＶ法定調書作成システムのフォルダーの設定が壊れています。レジストリ "
        u"HKEY_LOCAL_MACHINE\\Software\\ZEL\\Common の値 DataFolder "
