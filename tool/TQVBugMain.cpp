@@ -15,6 +15,7 @@
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/Forms.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Stream.h"
@@ -197,8 +198,16 @@ TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
   return form;
 }
 
+// Without a face that covers Japanese every text of the program is a row of boxes: a box of
+// its own first says so in letters that every face has, as the standard error does.
+void ShowMissingJapaneseFace() {
+  const std::optional<std::string> text = MissingJapaneseFaceText();
+  if (text) ShowMessageBox(Utf8ToString(*text), u"TQVBugRestore", MB_OK | MB_ICONWARNING);
+}
+
 int MainBlock() {
   Application()->Initialize();
+  ShowMissingJapaneseFace();
   TProgramValues values;
   TRepairClientLock clientLock;
   const int refusal = CheckStartOrRefuse(values, clientLock);

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -261,6 +263,27 @@ TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
   EXPECT_FALSE(closed);
   ASSERT_TRUE(paintsInTheRun);
   EXPECT_GT(*paintsInTheRun, 0) << paints << " paints in all, " << writes << " writes";
+}
+
+// Without a face that covers Japanese a box of its own says, in letters every face has, what to
+// install, and the run goes on.
+TEST_F(RepairToolTest, WithoutAJapaneseFaceABoxSaysWhatToInstallBeforeTheForm) {
+  Install();
+  StartMainApplication();
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("no-fonts-" + std::to_string(getpid()));
+  std::filesystem::create_directories(empty);
+  std::ofstream(empty / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << empty.string()
+                                      << "</dir><cachedir>" << empty.string() << "</cachedir></fontconfig>\n";
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);
+        FcInitReinitialize();
+        const TRun run = RunTool();
+        const bool said = !run.Boxes.empty() && run.Boxes[0].starts_with(u"No installed font covers Japanese");
+        std::exit(said && run.FormSeen && run.ExitCode == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove_all(empty);
 }
 
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.
