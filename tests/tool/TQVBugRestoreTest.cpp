@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -270,20 +269,16 @@ TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
 TEST_F(RepairToolTest, WithoutAJapaneseFaceABoxSaysWhatToInstallBeforeTheForm) {
   Install();
   StartMainApplication();
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("no-fonts-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
-  std::ofstream(empty / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << empty.string()
-                                      << "</dir><cachedir>" << empty.string() << "</cachedir></fontconfig>\n";
+  const TNoFonts noFonts;
   EXPECT_EXIT(
       {
-        setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);
+        setenv("FONTCONFIG_FILE", noFonts.Config().c_str(), 1);
         FcInitReinitialize();
         const TRun run = RunTool();
         const bool said = !run.Boxes.empty() && run.Boxes[0].starts_with(u"No installed font covers Japanese");
         std::exit(said && run.FormSeen && run.ExitCode == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  std::filesystem::remove_all(empty);
 }
 
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.
