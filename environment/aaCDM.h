@@ -5,6 +5,35 @@
 // (and in Org) tell a later check-out that the last one was never checked in, so that the
 // user can choose which data to go on with.
 //
+// The states of a storage folder between operations (no lock held), the first row that
+// matches, with what the next check-out (DoCheckOut) does and then the check-in (DoCheckIn)
+// of that check-out. Trn's marker stands from a check-out's unpacking until a check-in has
+// stored the data; Org's stands while a check-in empties and refills Org. "Kept" holds the
+// members that a check-out could not write (names the file system refuses), which the
+// check-in packs again; it goes with the check-in.
+//
+//   state                              next check-out                      then its check-in
+//   S1 aside folders Trn.000, Org.000, removes them under the lock, then   as for the rest
+//      Kept.000, WrkIn.000, WrkOut.000 as for the rest of the folder
+//   S2 no Org, Trn marked              keeps Trn without asking (1)        makes Org, stores Trn
+//   S3 no Org, Trn not marked          refused, cdmCheckOutNoOrg           -
+//   S4 Org marked, Trn marked          keeps Trn without asking (1)        stores Trn, Org whole
+//   S5 Org marked, Trn not marked      refused, cdmOrgUnfinished           -
+//   S6 Trn marked, Org without files   keeps Trn without asking (1)        stores Trn and Kept
+//   S7 Trn marked, Org with files      asks: はい keeps Trn (1);            stores Trn and Kept
+//                                      いいえ unpacks Org, Kept anew (0)
+//   S8 Trn not marked                  Trn goes, unpacks Org, marks Trn (0) stores Trn, Trn goes
+//   S9 at rest: Org, no Trn            unpacks Org, marks Trn (0)          stores Trn, Trn goes
+//
+// Where each arises: S1 a removal (RemoveFolder) cut after its rename; S2 and S3 a deletion
+// (Delete) cut after Org went, S3 also a Rename's source, whose data stand under the new codes
+// and which Rename's retry removes; S4 a check-in cut while Org was torn; S5 no operation (a
+// marker removed by hand); S6 and S7 a check-out whose holder ended without a check-in; S8 a
+// check-in cut after Trn's marker went; S9 a finished check-in. The check-in runs only under
+// its check-out's lock (else cdmNotCheckedOut) and never stores a Trn without data files over
+// stored data (cdmNoDataToStore); Trn goes only through RemoveTrn (aaCDMTrn.cpp). The test
+// aaCDMStateTest.EveryStateOfTheTable walks the table.
+//
 // The class's source files: aaCDM.cpp (the codes, the control file, the lock, check-out,
 // check-in and the other data operations) and aaCDMTrn.cpp (the working folder Trn: when it
 // may go, and the inventory that decides it); aaCDMShared.h holds what they share.

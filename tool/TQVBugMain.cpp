@@ -15,7 +15,10 @@
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Fonts.h"
 #include "platform/vcl/Forms.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Stream.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
@@ -34,6 +37,7 @@ constexpr char16_t InterfaceIniName[] = u"TViVizev.ini";
 constexpr char16_t InterfaceSection[] = u"TRuREVUVA";
 constexpr char16_t OpenYear[] = u"2015";
 constexpr char16_t VendorLibName[] = u"fbembed.dll";
+constexpr char16_t MenuFileName[] = u"WMenu.ini";
 constexpr Integer IniRetryCount = 30;
 constexpr Integer IniWaitingTime = 200;
 
@@ -47,8 +51,14 @@ constexpr char16_t ClientBusyMessage[] =
     u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。";
 
 // The machine's files are reached through the prefix's links: one that another user could
-// have made is refused before anything of it is read or written.
+// have made is refused before anything of it is read or written, and so is one that this user
+// cannot enter, whose programs it could never find.
 bool CheckOwnPrefix() {
+  if (const std::optional<std::filesystem::path> unreachable = UnreachablePrefixFolder()) {
+    ShowMessage(u"フォルダー " + Utf8ToString(unreachable->string()) +
+                u" を開けません。アクセスが拒否されました。このユーザーが使えるフォルダーを、WINEPREFIX に指定してください。");
+    return false;
+  }
   const std::optional<std::filesystem::path> foreign = ForeignPrefixFolder();
   if (!foreign) return true;
   ShowMessage(u"フォルダー " + Utf8ToString(foreign->string()) + u" は、このユーザー専用のフォルダーではありません。");
@@ -77,10 +87,29 @@ bool Refuse(const String& Message) {
   return false;
 }
 
+// A suite's menu that cannot be read, or whose bytes are no text of the system's code page
+// (a NUL, a sequence that does not decode), is damaged: not a menu without the main application.
+String DamagedMenuMessage() {
+  const String menu = IncludeTrailingPathDelimiter(CommonFolder()->SharedFolder()) + MenuFileName;
+  if (!FileExists(menu)) return String();
+  try {
+    TFileStream stream(menu, fmOpenRead | fmShareDenyNone);
+    AnsiString bytes(static_cast<std::size_t>(stream.Size()), '\0');
+    stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    if (bytes.find('\0') == AnsiString::npos && StringToAnsi(AnsiToString(bytes)) == bytes) return String();
+  } catch (const Exception&) {
+  }
+  return u"ＱＶ法定調書作成システムのメニューのファイル " + menu +
+         u" を読み取れません。ファイルが壊れているか、読み取りが許されていません。このコンピューターの管理者に、ファイルを確かめてもらってください。";
+}
+
 bool CheckMainApplication() {
   const TComponentPtr<TaaAppInfo> appInfo = MakeComponent<TaaAppInfo>(nullptr);
   appInfo->SetProgramID(ProgramID);
-  if (!appInfo->IsInstalled()) return Refuse(NotInstalledMessage);
+  if (!appInfo->IsInstalled()) {
+    const String damaged = DamagedMenuMessage();
+    return Refuse(damaged.empty() ? String(NotInstalledMessage) : damaged);
+  }
   if (appInfo->Version().Compare(TaaVersion(RequiredVersion)) < 0) return Refuse(OldVersionMessage);
   return true;
 }
@@ -169,8 +198,16 @@ TfmRestoreMain* CreateRestoreForm(const TProgramValues& Values) {
   return form;
 }
 
+// Without a face that covers Japanese every text of the program is a row of boxes: a box of
+// its own first says so in letters that every face has, as the standard error does.
+void ShowMissingJapaneseFace() {
+  const std::optional<std::string> text = MissingJapaneseFaceText();
+  if (text) ShowMessageBox(Utf8ToString(*text), u"TQVBugRestore", MB_OK | MB_ICONWARNING);
+}
+
 int MainBlock() {
   Application()->Initialize();
+  ShowMissingJapaneseFace();
   TProgramValues values;
   TRepairClientLock clientLock;
   const int refusal = CheckStartOrRefuse(values, clientLock);

@@ -1,5 +1,6 @@
 #include "tool/TQVBugRestoreMain.h"
 
+#include <chrono>
 #include <initializer_list>
 #include <iostream>
 
@@ -20,6 +21,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Colors.h"
 #include "platform/vcl/Fonts.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Signals.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
@@ -81,6 +83,10 @@ String CommaLine(std::initializer_list<String> Fields) {
   for (const String& field : Fields) line.Add(OneLine(field));
   return line.CommaText();
 }
+
+// How long the run goes on without answering its windows' messages at most: the window
+// manager's ping, a repaint, a close (which the form refuses while it runs).
+constexpr std::chrono::milliseconds AnswerInterval(50);
 
 void AnnounceWrite() {
   if (TfmRestoreMain::BeforeWrite) TfmRestoreMain::BeforeWrite();
@@ -212,6 +218,7 @@ TfmRestoreMain::TfmRestoreMain(TComponent* AOwner) : TssMainFmBase(AOwner) {
   btnRestoreStart->OnClick = [this](TObject* Sender) { btnRestoreStartClick(Sender); };
 
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+  OnCloseQuery = [this](TObject*, bool& CanClose) { CanClose = !FRunning; };
   OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
   OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
 }
@@ -234,9 +241,13 @@ void TfmRestoreMain::FormPaint(TObject*) { lblKanyoInfo->SetCaption(FAoCode + u"
 // button disabled, the form open and the run marked failed. The database's own errors reach it
 // in the user's words; the engine's text goes to the error output for whoever looks into it.
 void TfmRestoreMain::btnRestoreStartClick(TObject*) {
+  if (FRunning) return;
   btnRestoreStart->SetEnabled(false);
   FRunFailed = true;
+  FRunning = true;
+  auto ran = ScopeExit([this] { FRunning = false; });
   try {
+    AnswerWindows();
     RunRepair();
   } catch (const ERepairStopped&) {
     // The message loop takes the request and ends the program.
@@ -250,6 +261,7 @@ void TfmRestoreMain::btnRestoreStartClick(TObject*) {
     throw EDatabaseError(EngineFolderMessage(e));
   }
   FRunFailed = false;
+  FRunning = false;
   Close();
 }
 
@@ -335,6 +347,7 @@ void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTall
   // the order nor the filter of the view depends on the two codes.
   const Integer count = ctrl.Count();
   for (Integer i = 0; i < count; ++i) {
+    AnswerWindowsNow();
     // A termination signal stops the run between two slips, as an error would.
     if (TerminationRequested()) throw ERepairStopped(u"stopped by a termination signal");
     const TSaGensen* source = ctrl.List(i);
@@ -343,6 +356,18 @@ void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTall
     gensen.Assign(source);
     RepairEmployee(Database, ctrl, gensen, Tally);
   }
+}
+
+// The greyed button is painted, the window manager is answered: the run shows that it works.
+// A termination signal that the loop took ends the run as one that it did not.
+void TfmRestoreMain::AnswerWindows() {
+  FAnswered = std::chrono::steady_clock::now();
+  Application()->ProcessMessages();
+  if (Application()->Terminated()) throw ERepairStopped(u"stopped by a termination signal");
+}
+
+void TfmRestoreMain::AnswerWindowsNow() {
+  if (std::chrono::steady_clock::now() - FAnswered >= AnswerInterval) AnswerWindows();
 }
 
 void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen,

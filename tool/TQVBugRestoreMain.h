@@ -11,6 +11,7 @@
 // employee log of a run that did not finish is kept by the next run, which writes below it;
 // after a finished run the next one replaces it.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,10 @@ class TfmRestoreMain : public TssMainFmBase {
   void ReadKanyo(ZOZConnectDataModule& Database);
   void WriteKanyo(ZOZConnectDataModule& Database);
   void RepairEmployees(ZOZConnectDataModule& Database, TRepairTally& Tally);
+  // The windows' messages processed (the form refuses to close and its button is disabled, so
+  // that nothing restarts the run); Now: unless they were a moment ago.
+  void AnswerWindows();
+  void AnswerWindowsNow();
   void RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBCtrl& Ctrl, TSaGensen& Gensen,
                       TRepairTally& Tally);
   void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
@@ -139,4 +144,7 @@ class TfmRestoreMain : public TssMainFmBase {
   bool FSlipWriteStarted = false;
   bool FRunFailed = false;
   bool FRunStopped = false;
+  bool FRunning = false;
+  // When the run last processed its windows' messages.
+  std::chrono::steady_clock::time_point FAnswered;
 };

@@ -304,9 +304,12 @@ std::optional<std::string> JapaneseFace() {
   return family;
 }
 
+std::optional<std::string> MissingJapaneseFaceText() {
+  if (JapaneseFace()) return std::nullopt;
+  return "No installed font covers Japanese, so its text shows as boxes: install fonts-ipafont-gothic and "
+         "fonts-ipafont-mincho (or fonts-noto-cjk)";
+}
+
 void WarnWithoutJapaneseFace() {
-  if (JapaneseFace()) return;
-  std::fputs("No installed font covers Japanese, so its text shows as boxes: install fonts-ipafont-gothic and "
-             "fonts-ipafont-mincho (or fonts-noto-cjk)\n",
-             stderr);
+  if (const std::optional<std::string> text = MissingJapaneseFaceText()) std::fprintf(stderr, "%s\n", text->c_str());
 }

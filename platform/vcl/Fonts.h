@@ -122,5 +122,8 @@ Integer CharacterWidth(HFONT font, char32_t character);
 // An installed family (UTF-8) that covers Japanese, as fontconfig answers; none when the
 // machine has no such face, and every Japanese character would be a box.
 std::optional<std::string> JapaneseFace();
-// Says on the standard error, when there is no such face, which packages give one.
+// When there is no such face, the sentence (in letters every face has) that says which
+// packages give one; none otherwise.
+std::optional<std::string> MissingJapaneseFaceText();
+// Says that sentence on the standard error.
 void WarnWithoutJapaneseFace();

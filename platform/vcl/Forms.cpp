@@ -1007,10 +1007,14 @@ void TApplication::HandleException(TObject* sender) {
   }
 }
 
+String ExceptionBoxText(const String& Message) {
+  if (Message.empty() || Message.back() <= u'.') return Message;
+  if (String(u"。．！？").find(Message.back()) != String::npos) return Message;
+  return Message + u'.';
+}
+
 void TApplication::ShowException(const Exception& e) {
-  String message = e.Message();
-  if (!message.empty() && message.back() > u'.') message += u'.';
-  MessageBox(message, FTitle, MB_OK | MB_ICONSTOP);
+  MessageBox(ExceptionBoxText(e.Message()), FTitle, MB_OK | MB_ICONSTOP);
 }
 
 Integer TApplication::MessageBox(const String& text, const String& caption, Cardinal flags) {

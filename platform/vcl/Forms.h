@@ -417,6 +417,11 @@ class TScreen : public TComponent {
   Integer FPixelsPerInch = 96;
 };
 
+// An exception's message as the default handler shows it: a period added after a last
+// character above the period, unless that is a full-width sentence end (。．！？), which would
+// read as a stray period.
+String ExceptionBoxText(const String& Message);
+
 class TApplication : public TComponent {
   CLASS_INFO(TApplication, TComponent)
 
@@ -449,8 +454,7 @@ class TApplication : public TComponent {
   // OnException when assigned, else ShowException (EAbort is silent); EDisplayLost is
   // thrown on, for no message can be shown without a display.
   void HandleException(TObject* sender);
-  // The message in a plain message box with the title, a period added after a last
-  // character other than a period.
+  // The message in a plain message box with the title, as ExceptionBoxText gives it.
   void ShowException(const Exception& e);
   // A plain message box (MB_xxx flags); returns the button's ID (IDOK...).
   Integer MessageBox(const String& text, const String& caption, Cardinal flags);

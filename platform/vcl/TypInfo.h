@@ -156,9 +156,12 @@ inline TPropInfo NewPropInfo(const String& name, TTypeKind kind, const String& t
   return info;
 }
 
-// A record whose accessors the caller sets, reaching the members of C.
+// A record whose accessors the caller sets, reaching the members of C. C must have its own
+// CLASS_INFO: the record's Owner is then always the class its accessors cast to, so that a
+// record kept as a plain TPropInfo is still refused by a registration on another class.
 template <class C>
 TPropInfoOf<C> NewPropInfoOf(const String& name, TTypeKind kind, const String& typeName) {
+  static_assert(HasOwnClassInfo<C>, "a property record's class needs its own CLASS_INFO");
   TPropInfoOf<C> info;
   static_cast<TPropInfo&>(info) = NewPropInfo(name, kind, typeName);
   info.Owner = C::StaticClass();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -68,6 +69,14 @@ std::optional<fs::path> ForeignPrefixFolder() {
     struct stat status{};
     if (::stat(folder.c_str(), &status) != 0) continue;
     if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return folder;
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> UnreachablePrefixFolder() {
+  for (const fs::path& folder : {PrefixPath(), DosDevicesPath()}) {
+    struct stat status{};
+    if (::stat(folder.c_str(), &status) != 0 ? errno == EACCES : ::access(folder.c_str(), X_OK) != 0) return folder;
   }
   return std::nullopt;
 }

@@ -20,6 +20,10 @@ std::filesystem::path DosDevicesPath();
 // of the machine wherever they like; Wine refuses it too.
 std::optional<std::filesystem::path> ForeignPrefixFolder();
 
+// The first of the prefix and its dosdevices folder that the effective user may not enter
+// (a folder above it, or it, refuses the user); none when both can be entered or are missing.
+std::optional<std::filesystem::path> UnreachablePrefixFolder();
+
 // Drive letters are 'A' .. 'Z' (either case is accepted).
 bool IsDriveLetter(char16_t letter);
 // The Linux folder behind a drive letter, with its link resolved; none when the letter is not

@@ -162,7 +162,7 @@ class RepairToolFaultTest : public RepairToolTest {
 
   // What the run shows when it stops at the employee log.
   static String EmployeeLogError(const String& failure) {
-    return u"ファイル " + String(SampleEmployeeLog) + failure + u".";
+    return u"ファイル " + String(SampleEmployeeLog) + failure;
   }
 
   static String EmployeeLogFolder() { return ExtractFileDir(SampleEmployeeLog); }
@@ -693,7 +693,7 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
     const TRun run = RunTool();
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Summaries.empty());
-    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Message + u"."));
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Message));
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
   }
 }
@@ -732,7 +732,7 @@ TEST_F(RepairToolFaultTest, ADatabaseWithCodeOfItsOwnIsRefusedBeforeAnyWrite) {
     ExpectStoppedBeforeAnyWrite(run, before);
     EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]),
               StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" には、" + c.Object +
-                           u" があります。関与先のデータベースにないはずの処理が含まれているため、復旧処理を行いません。."));
+                           u" があります。関与先のデータベースにないはずの処理が含まれているため、復旧処理を行いません。"));
     EXPECT_EQ(SelectInteger(OtherDatabase, u"select V from OTHER"), 0);
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
   }
@@ -861,7 +861,7 @@ TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
 
     const TRun run = RunTool();
     ExpectStoppedBeforeAnyWrite(run, before);
-    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Fault + u"."));
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Fault));
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
     EXPECT_FALSE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
   }

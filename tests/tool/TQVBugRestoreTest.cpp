@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,15 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
       {"not running", TSampleBreak::None, false, u"当ツールを利用するには、ＱＶ法定調書作成システムを起動してください。"},
       {"no TViVizev.ini", TSampleBreak::NoInterfaceIni, true, u"ＱＶ法定調書作成システム(平成２７年分)を起動してください。"},
       {"NENBUN 2016", TSampleBreak::NextYear, true, u"平成２７年分のデータを起動してください。"},
+      {"the suite's menu damaged", TSampleBreak::None, true,
+       u"ＱＶ法定調書作成システムのメニューのファイル C:\\ZEL\\Shared\\WMenu.ini "
+       u"を読み取れません。ファイルが壊れているか、読み取りが許されていません。このコンピューターの管理者に、ファイルを確かめて"
+       u"もらってください。",
+       [] {
+         std::string bytes(5000, '\0');
+         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x80 + i * 7919 % 127);
+         TSuiteInstallation::WriteFile(u"C:\\ZEL\\Shared\\WMenu.ini", bytes);
+       }},
       {"the suite's data folder set as a number", TSampleBreak::None, true,
        u"ＱＶ法定調書作成システムのフォルダーの設定が壊れています。レジストリ "
        u"HKEY_LOCAL_MACHINE\\Software\\ZEL\\Common の値 DataFolder "
@@ -217,6 +227,60 @@ TEST_F(RepairToolTest, AClientOfTheSlipLayoutBeforeTheNewestIsRepaired) {
   EXPECT_EQ(exitCode, 0) << output;
 }
 
+// While the run works its slips the button is greyed and the form answers its messages: a
+// repaint asked for at one slip is done a few slips later, long before the summary, and a close
+// asked for then is refused until the run has ended.
+TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
+  Install();
+  StartMainApplication();
+  int writes = 0;
+  int paints = 0;
+  std::optional<int> paintsInTheRun;
+  bool greyed = false;
+  bool closed = false;
+  TfmRestoreMain::BeforeWrite = [&] {
+    auto* form = static_cast<TfmRestoreMain*>(Application()->MainForm());
+    ++writes;
+    if (writes == 1) {
+      greyed = !form->btnRestoreStart->Enabled();
+      form->OnPaint = [&paints, paint = form->OnPaint](TObject* Sender) {
+        ++paints;
+        paint(Sender);
+      };
+      form->Invalidate();
+      form->Close();
+      closed = !form->Visible();
+      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    if (writes == 10) paintsInTheRun = paints;
+  };
+  const TRun run = RunTool();
+  TfmRestoreMain::BeforeWrite = nullptr;
+  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+  EXPECT_EQ(run.Summaries.size(), 1u);
+  EXPECT_TRUE(greyed);
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(paintsInTheRun);
+  EXPECT_GT(*paintsInTheRun, 0) << paints << " paints in all, " << writes << " writes";
+}
+
+// Without a face that covers Japanese a box of its own says, in letters every face has, what to
+// install, and the run goes on.
+TEST_F(RepairToolTest, WithoutAJapaneseFaceABoxSaysWhatToInstallBeforeTheForm) {
+  Install();
+  StartMainApplication();
+  const TNoFonts noFonts;
+  EXPECT_EXIT(
+      {
+        setenv("FONTCONFIG_FILE", noFonts.Config().c_str(), 1);
+        FcInitReinitialize();
+        const TRun run = RunTool();
+        const bool said = !run.Boxes.empty() && run.Boxes[0].starts_with(u"No installed font covers Japanese");
+        std::exit(said && run.FormSeen && run.ExitCode == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.
 TEST_F(RepairToolTest, ASecondRunAfterEveryRepairConsidersNobodyAndWritesNoLog) {
   Install();
@@ -290,7 +354,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   EXPECT_EQ(run.ExitCode, 1);
   ASSERT_EQ(run.Boxes.size(), 1u) << "the default handler shows the error";
   EXPECT_EQ(StringToUtf8(run.Boxes[0]),
-            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" の処理中にエラーが発生しました。."));
+            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) + u" の処理中にエラーが発生しました。"));
   EXPECT_TRUE(run.Summaries.empty());
   EXPECT_TRUE(run.LeftOpen);
   EXPECT_FALSE(run.ButtonEnabledLeft);

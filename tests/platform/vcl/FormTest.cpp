@@ -329,6 +329,17 @@ TEST_F(FormTest, WindowCloseOfTheMainFormEndsTheMessageLoop) {
   EXPECT_TRUE(Application()->Terminated());
 }
 
+TEST(ExceptionBoxTextTest, APeriodEndsTheTextUnlessASentenceEndDoes) {
+  const std::pair<String, String> cases[] = {
+      {u"ファイルがありません", u"ファイルがありません."}, {u"ファイルがありません。", u"ファイルがありません。"},
+      {u"本当ですか？", u"本当ですか？"},                 {u"止めます！", u"止めます！"},
+      {u"１．", u"１．"},                                  {u"File missing", u"File missing."},
+      {u"Done.", u"Done."},                                {u"Done!", u"Done!"},
+      {u"", u""},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(ExceptionBoxText(message), shown) << StringToUtf8(message);
+}
+
 TEST_F(FormTest, AnUnhandledExceptionIsShownInAMessageBoxWithTheTitle) {
   Application()->SetTitle(u"復旧ツール");
   String caption;

@@ -116,20 +116,16 @@ TEST(FontTest, WindowsFacesMapToInstalledFaces) {
 TEST(FontTest, WithoutAJapaneseFaceTheLayerSaysWhatToInstall) {
   ASSERT_TRUE(JapaneseFace());
   EXPECT_EQ(JapaneseFace()->rfind("IPA", 0), 0u) << *JapaneseFace();
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / ("no-fonts-" + std::to_string(getpid()));
-  std::filesystem::create_directories(empty);
-  std::ofstream(empty / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << empty.string()
-                                      << "</dir><cachedir>" << empty.string() << "</cachedir></fontconfig>\n";
+  const fixtures::TNoFonts noFonts;
   EXPECT_EXIT(
       {
-        setenv("FONTCONFIG_FILE", (empty / "fonts.conf").c_str(), 1);
+        setenv("FONTCONFIG_FILE", noFonts.Config().c_str(), 1);
         FcInitReinitialize();
         const bool none = !JapaneseFace();
         WarnWithoutJapaneseFace();
         std::exit(none ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "install fonts-ipafont-gothic and fonts-ipafont-mincho");
-  std::filesystem::remove_all(empty);
 }
 
 TEST(FontTest, GothicHalfWidthIsHalfTheFullWidth) {

@@ -9,6 +9,8 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
+#include "platform/win/Prefix.h"
+#include "tests/fixtures/OtherUser.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +145,32 @@ TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {
   EXPECT_THROW(MapUncShare(u"srv", u"root", "/"), EArgumentException);
   EXPECT_FALSE(IsDriveMapped(u'Z'));
   EXPECT_THROW(MapDrive(u'1', FDriveD), EArgumentException);
+}
+
+// A prefix that another user keeps to itself is one that this user cannot reach, named.
+TEST_F(PathMapTest, APrefixTheUserCannotEnterIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+  fixtures::LetOthersThrough(FPrefix.Root());
+  const auto unreachable = [] {
+    const std::optional<std::filesystem::path> folder = UnreachablePrefixFolder();
+    if (!folder) return 0;
+    if (*folder == PrefixPath()) return 1;
+    return *folder == DosDevicesPath() ? 2 : 3;
+  };
+  EXPECT_EQ(unreachable(), 0);
+  const struct {
+    const char* Name;
+    std::filesystem::path Folder;
+    int Answer;
+  } cases[] = {{"the prefix", FPrefix.Root(), 1}, {"its drives", FPrefix.Root() / "dosdevices", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::permissions(FPrefix.Root(), std::filesystem::perms(0755));
+    std::filesystem::permissions(FPrefix.Root() / "dosdevices", std::filesystem::perms(0755));
+    EXPECT_EQ(fixtures::RunAsOtherUser(unreachable), 0);
+    std::filesystem::permissions(c.Folder, std::filesystem::perms(0700));
+    EXPECT_EQ(fixtures::RunAsOtherUser(unreachable), c.Answer);
+  }
 }
 
 TEST_F(PathMapTest, DriveListFollowsTheLinks) {
