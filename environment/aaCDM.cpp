@@ -446,13 +446,6 @@ String MessageOf(const std::exception& error) {
 }
 
 // The class name and the message of an exception, for the text of the error that replaces it.
-// Everything written so far below Folder is on the disk, files and folders, by one flush of its
-// file system rather than one per file: what a marker, a rename into place or the removal of
-// the old copy is about to rely on.
-void MakeDurable(const String& Folder, Integer Code) {
-  if (!FlushVolumeBuffers(Folder)) throw ECDMError(Code);
-}
-
 String DescribeError(const std::exception& error) { return u"（" + ClassNameOf(error) + u"：" + MessageOf(error) + u"）"; }
 
 bool HasAnyEntry(const String& folder) {
@@ -863,8 +856,6 @@ Integer TaaCDMData::DoCheckOut() {
   // a failure from here on leaves them as a crash would.
   if (!keep) {
     Unpack();
-    // The marker vouches for the working copies and for Kept beside them.
-    MakeDurable(KakunouDir(), cdmCheckOutCopyFailed);
     WriteMarker(DataDir());
     RecordUnpackedTrn();
   }
@@ -967,9 +958,11 @@ void TaaCDMData::Unpack() {
   // A copy over what is left of the working data would mix the two.
   if (!RemoveTrn(discarding ? TTrnRemoval::Discarded : TTrnRemoval::IfStored)) throw ECDMError(cdmTrnMarkerNotDeleted);
   if (!SwapInFolder(newKept, kept)) throw ECDMError(cdmCheckOutCopyFailed);
+  // The working copies, and Kept beside them on the same volume, are on the disk before the
+  // marker vouches for them.
   bool copied = false;
   try {
-    copied = CopyFolderTree(w, DataDir());
+    copied = CopyFolderTreeDurably(w, DataDir());
   } catch (const ECDMError&) {
   }
   if (!copied) {
@@ -1037,14 +1030,13 @@ void TaaCDMData::DoCheckIn() {
   // of Org goes out, and stays through the emptying and the copy.
   WriteMarker(org);
   if (!ClearOrg(org, NT_OS && FDoDelDirWhenNT)) throw ECDMError(cdmOrgNotCleared);
+  // Org's new data are on the disk before its marker goes, and its marker's removal before Trn's.
   bool copied = false;
   try {
-    copied = CopyFolderTree(work.Path(), org);
+    copied = CopyFolderTreeDurably(work.Path(), org);
   } catch (const ECDMError&) {
   }
   if (!copied) throw ECDMError(cdmOrgCopyFailed);
-  // Org's new data are on the disk before its marker goes and Trn with it.
-  MakeDurable(org, cdmOrgCopyFailed);
   // The control data go in while both copies are whole and marked, so that a failing control
   // file leaves a check-in that a repeat completes.
   WriteCtrlFile(folder, *FCTRLData);
@@ -1056,6 +1048,7 @@ void TaaCDMData::DoCheckIn() {
   RemoveFolder(folder + kKept);
   work.Remove();
   RemoveTrn(TTrnRemoval::Stored);
+  // The removals last before the check-in answers.
   FlushFolderEntries(folder);
   if (!UnLock()) throw ECDMError(cdmUnlockFailed);
   TaaCDMFileExists left;
@@ -1195,6 +1188,11 @@ bool TaaCDMData::CopyFolderTree(const String& Src, const String& Dst) {
   };
   WalkFolderTree(Src, made, found);
   return true;
+}
+
+// Through one flush of the volume rather than one per file.
+bool TaaCDMData::CopyFolderTreeDurably(const String& Src, const String& Dst) {
+  return CopyFolderTree(Src, Dst) && FlushVolumeBuffers(Dst);
 }
 
 bool TaaCDMData::ClearDir(const String& Path, bool ForceDeleteSubfolder) {
@@ -1389,7 +1387,7 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   if (copy.empty()) fail(cdmAssignCopyFailed);
   bool copied = false;
   try {
-    copied = CopyFolderTree(ACDMData->KakunouDir(), copy);
+    copied = CopyFolderTreeDurably(ACDMData->KakunouDir(), copy);
     // The copy's packed size is the source's.
     if (copied) {
       WithControlFile(copy, [&](TssIniFile& ini) {
@@ -1402,8 +1400,6 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   } catch (const ECDMError&) {
     copied = false;
   }
-  // The copy is on the disk before it takes the target's place.
-  copied = copied && FlushVolumeBuffers(copy);
   const String old = copied ? AsideFolderName(folder) : String();
   if (old.empty() || !RenameFile(folder, old)) {
     RemoveFolder(copy);
@@ -1502,22 +1498,22 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   try {
     RemoveAsideFolders(target);
     const String staged = AsideFolderName(target);
-    copied = !staged.empty() && CopyFolderTree(source, staged);
+    copied = !staged.empty() && CopyFolderTreeDurably(source, staged);
     if (copied) WriteCtrlSystem0(staged, target);
-    // The copy is on the disk before it takes its number, and its number before the source goes.
-    if (copied && !FlushVolumeBuffers(staged)) copied = false;
     if (copied && !RenameFile(staged, target)) copied = false;
     if (!copied) RemoveFolder(staged);
   } catch (const ECDMError&) {
     copied = false;
   }
   if (!copied) throw ECDMError(cdmRenameCopyFailed);
+  // The copy's number lasts before the source goes.
   if (!FlushFolderEntries(base)) {
     UnLock();
     throw ECDMError(cdmRenameCopyFailed);
   }
   if (!UnLock()) throw ECDMError(cdmRenameUnlockFailed);
   Delete();
+  // The source's removal lasts, in the nearest folder left.
   FlushFolderEntries(source);
   if (!AJimsyoCD.empty()) SetJimsyoCD(AJimsyoCD);
   if (!AKanyoCD.empty()) SetKanyoCD(AKanyoCD);

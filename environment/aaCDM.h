@@ -214,6 +214,9 @@ class TaaCDMData : public TObject {
   void CompressFolder(const String& Source, const String& Target, const String& Work);
   void CarryKeptMembers(const String& Kept, const String& Work);
   bool CopyFolderTree(const String& Src, const String& Dst);
+  // The copy on the disk, files and folders, when it answers True: for a copy that a marker, a
+  // rename into place or the removal of its source relies on.
+  bool CopyFolderTreeDurably(const String& Src, const String& Dst);
   void WriteMarker(const String& Folder);
   void WriteCDMStartDataDir();
   void LogCDMError(const String& Process, const std::exception& Error, Cardinal LastError);

@@ -16,6 +16,7 @@
 #include "platform/win/Descriptor.h"
 #include "platform/win/FileAttributes.h"
 #include "platform/win/FileFaults.h"
+#include "platform/win/FileUtils.h"
 #include "platform/win/NewEntryMode.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Process.h"
@@ -170,13 +171,18 @@ TDescriptor OpenNearestExisting(fs::path path) {
   return TDescriptor(fd);
 }
 
+// The same for a Windows path, whose missing folders may not map at all.
 TDescriptor OpenNearestExisting(const String& path) {
-  const TMappedPath mapped = MapWindowsPath(path);
-  if (mapped.Error != ERROR_SUCCESS) {
-    FailWith(mapped.Error);
-    return TDescriptor();
+  for (String at = path;;) {
+    const TMappedPath mapped = MapWindowsPath(at);
+    if (mapped.Error == ERROR_SUCCESS && mapped.Exists) return OpenNearestExisting(mapped.Path);
+    const String parent = ExtractFileDir(at);
+    if (parent.empty() || parent == at) {
+      FailWith(mapped.Error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : mapped.Error);
+      return TDescriptor();
+    }
+    at = parent;
   }
-  return OpenNearestExisting(mapped.Path);
 }
 
 // Announces a flush and syncs the open entry, or with wholeVolume its whole file system.

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "environment/aaCDM.h"
+#include "environment/aaCDMError.h"
+#include "foundation/ssComFolder.h"
 #include "tests/environment/CDMClient.h"
 #include "tests/environment/CDMContents.h"
 #include "tests/environment/EnvironmentTest.h"
@@ -123,6 +125,19 @@ TEST_F(aaCDMPowerCutTest, AnAssignDataThatAnsweredIsOnTheDisk) {
   auto source = StoredClient(1);
   auto target = StoredClient(7);
   ExpectTheCutKeepsEverything([&] { EXPECT_TRUE(target->AssignData(source.get())); });
+}
+
+// The error log's new line lasts as well (on a disk of its own under the log's folder).
+TEST_F(aaCDMPowerCutTest, AnErrorLoggedIsOnTheDisk) {
+  auto data = StoredClient(1);
+  const String folder = CommonFolder()->GetDataFolder() + u"\\ErrorLog";
+  fixtures::TPowerCutDisk logDisk(LinuxOf(folder), Suite.Prefix().MakeFolder("log_cut"));
+  if (!logDisk.Unavailable().empty()) GTEST_SKIP() << "no disk to cut the power of: " << logDisk.Unavailable();
+  logDisk.MakeDurable();
+  EXPECT_THROW(data->CheckIn(), ECDMError);
+  const std::string logged = LinuxBytes(LinuxOf(folder + u"\\CDMError.ini"));
+  ASSERT_NE(logged.find("Process=CheckIn"), std::string::npos);
+  EXPECT_EQ(LinuxBytes(logDisk.Cut() / "CDMError.ini"), logged);
 }
 
 }  // namespace

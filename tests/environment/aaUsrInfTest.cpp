@@ -11,7 +11,9 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
 #include "platform/win/WinError.h"
+#include "tests/environment/CDMContents.h"
 #include "tests/environment/EnvironmentTest.h"
+#include "tests/fixtures/PowerCutDisk.h"
 
 namespace {
 
@@ -233,6 +235,24 @@ TEST_F(aaUsrInfTest, TheServiceSwitchKeepsTheOfficeFileOnce) {
   EXPECT_EQ(TaaZelusrInf::CreateFileName(u"C:\\ZEL\\Data\\zelusr2.$RQ").JimsyoCode(), 123u) << "the second call copies nothing";
   EXPECT_EQ(sys.RqsRenameZelusr2(mnuOriginal), 123);
   EXPECT_EQ(sys.JimsyoCode(), 123);
+}
+
+// A power cut right after the switch finds the office file's backup whole beside the replaced
+// file, so that the switch back still finds the office's code.
+TEST_F(aaUsrInfTest, TheServiceSwitchsBackUpIsOnTheDiskBeforeTheOfficeFileIsReplaced) {
+  TaaZelusrInf info(u"");
+  info.SetJimsyoCode(123);
+  ASSERT_TRUE(info.Write(false));
+  fixtures::TPowerCutDisk disk(environment_test::LinuxOf(u"C:\\ZEL\\Data"), Suite.Prefix().MakeFolder("power_cut"));
+  if (!disk.Unavailable().empty()) GTEST_SKIP() << "no disk to cut the power of: " << disk.Unavailable();
+  disk.MakeDurable();
+  TaaZelSys sys(nullptr);
+  ASSERT_EQ(sys.RqsRenameZelusr2(mnu99999), 99999);
+  const std::filesystem::path cut = disk.Cut();
+  for (const char16_t* file : {u"C:\\ZEL\\Data\\zelusr2.$RQ", u"C:\\ZEL\\Data\\ZELUSR2.INF"}) {
+    const std::filesystem::path live = environment_test::LinuxOf(file);
+    EXPECT_EQ(environment_test::LinuxBytes(cut / live.filename()), environment_test::LinuxBytes(live)) << Utf8(file);
+  }
 }
 
 // The office file is replaced whole: whichever operation of the rewrite fails, the old records

@@ -40,6 +40,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/PowerCutDisk.h"
 #include "tests/fixtures/SuiteInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -63,6 +64,12 @@ const String ELBackUp = W + u"\\EL\\01\\Trn";
 const String SendFolder = String(CompanionDir) + u"\\Trn";
 
 void Write(const String& file, const std::string& text = "x") { TSuiteInstallation::WriteFile(file, text); }
+
+// A file's bytes as the Linux side reads them; empty for a missing file.
+std::string Bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // An archive holding one member.
 void WriteArchive(const String& archive, const std::string& member, const std::string& text) {
@@ -536,6 +543,26 @@ TEST_F(DataBranchBackUpTest, SentDataTakeTheirFolderWholeByOneRename) {
   branch.MakeBackUpForET();
   EXPECT_FALSE(torn);
   EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\Sent.xml"));
+}
+
+// The sent data leave the working folder only once their backup is on the disk: a power cut
+// right after the backup finds them whole in it.
+TEST_F(DataBranchBackUpTest, ABackUpsSentDataAreOnTheDiskBeforeTheyLeaveTheWorkingFolder) {
+  OpenAttempts(1, 0);
+  WriteETSending(ETSection("3"));
+  fixtures::TPowerCutDisk disk(MapWindowsPath(W).Path, suite.Prefix().MakeFolder("power_cut"));
+  if (!disk.Unavailable().empty()) GTEST_SKIP() << "no disk to cut the power of: " << disk.Unavailable();
+  disk.MakeDurable();
+  Application();
+  TDataBranch branch(&context);
+  branch.MakeBackUpForET();
+  ASSERT_TRUE(branch.IsBackUp());
+  ASSERT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  const std::filesystem::path cut = disk.Cut();
+  for (const char* file : {"ET/01/Trn/ETSend/JPHS0051.xtx", "ET/01/Trn/ETSend/Sent.xml", "ET/01/Trn/ETSend/QRP/QRP.pdf"}) {
+    const std::filesystem::path live = MapWindowsPath(W).Path / file;
+    EXPECT_EQ(Bytes(cut / file), Bytes(live)) << file;
+  }
 }
 
 // A completed sending without the marker file: its backup is made anew at every paper-filing

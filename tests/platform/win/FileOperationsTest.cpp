@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/win/FileAttributes.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinPath.h"
+#include "tests/fixtures/PowerCutDisk.h"
 #include "tests/platform/win/FileTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +148,41 @@ TEST_F(FileOperationsTest, ReplacingContentsFailingAtAnyStepLeavesTheOldFileAndN
     EXPECT_EQ(error, nth == steps ? ERROR_SUCCESS : ERROR_DISK_FULL) << nth;
     EXPECT_EQ(ReadLinuxFile(OnC("src/Data.bin")), error == ERROR_SUCCESS ? "second" : "first") << nth;
     EXPECT_EQ(NamesIn(OnC("src")), std::vector<std::string>{"Data.bin"}) << nth;
+  }
+}
+
+// What each flush answered for is on the disk when the power goes right after: a durable copy,
+// a file written through a handle of its own, and a tree of plain copies by one flush of the
+// volume. A failing flush fails its call.
+TEST_F(FileOperationsTest, WhatAFlushAnsweredForIsOnTheDiskAfterAPowerCut) {
+  const fs::path drive = FPrefix.MakeFolder("d");
+  fixtures::TPowerCutDisk disk(drive, FPrefix.MakeFolder("cut"));
+  if (!disk.Unavailable().empty()) GTEST_SKIP() << "no disk to cut the power of: " << disk.Unavailable();
+  MapDrive(u'D', drive);
+  ASSERT_TRUE(CreateDirectory(u"D:\\tree"));
+  disk.MakeDurable();
+  ASSERT_TRUE(CopyFileDurably(u"C:\\src\\data.bin", u"D:\\durable.bin", true));
+  {
+    std::unique_ptr<TWinFile> log = CreateFile(u"D:\\log.txt", GENERIC_WRITE, 0, CREATE_NEW);
+    ASSERT_TRUE(log);
+    Cardinal put = 0;
+    ASSERT_TRUE(log->WriteFile("line", 4, put));
+  }
+  ASSERT_TRUE(FlushFileBuffersOf(u"D:\\log.txt"));
+  for (const char16_t* name : {u"D:\\tree\\a.bin", u"D:\\tree\\b.bin"}) ASSERT_TRUE(CopyFile(u"C:\\src\\data.bin", name, true));
+  ASSERT_TRUE(FlushVolumeBuffers(u"D:\\tree\\a.bin"));
+  const fs::path cut = disk.Cut();
+  for (const char* name : {"durable.bin", "tree/a.bin", "tree/b.bin"}) EXPECT_EQ(ReadLinuxFile(cut / name), "payload") << name;
+  EXPECT_EQ(ReadLinuxFile(cut / "log.txt"), "line");
+
+  for (const auto& flush : std::vector<std::function<bool()>>{
+           [] { return CopyFileDurably(u"C:\\src\\data.bin", u"D:\\again.bin", false); },
+           [] { return FlushFileBuffersOf(u"D:\\log.txt"); }, [] { return FlushVolumeBuffers(u"D:\\tree"); },
+           [] { return FlushFolderEntries(u"D:\\tree\\gone"); }}) {
+    FileSystemFaults::Instance().FailNth(1, ERROR_IO_DEVICE, TFileOperation::foFlush);
+    EXPECT_FALSE(flush());
+    EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+    FileSystemFaults::Instance().Clear();
   }
 }
 
