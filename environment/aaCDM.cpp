@@ -13,6 +13,7 @@
 
 #include "environment/aaCDMDRV.h"
 #include "environment/aaCDMFolder.h"
+#include "environment/aaCDMInUse.h"
 #include "environment/aaCDMRepair.h"
 #include "environment/aaCDMShared.h"
 #include "environment/ssFCtrl.h"
@@ -954,9 +955,15 @@ void TaaCDMData::Unpack() {
   // Trn and its marker as they were.
   const String marker = DataDir() + u"\\" + kMarker;
   const bool discarding = FileExists(marker);
-  if (discarding && !DeleteFile(marker)) throw ECDMError(cdmTrnMarkerNotDeleted);
-  // A copy over what is left of the working data would mix the two.
-  if (!RemoveTrn(discarding ? TTrnRemoval::Discarded : TTrnRemoval::IfStored)) throw ECDMError(cdmTrnMarkerNotDeleted);
+  {
+    // Working data that a program has open (its database attached) stay whole, marked, as
+    // while another holder has them; none attaches while they go.
+    const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
+    if (!unwritten) throw ECDMError(cdmLockedElsewhere);
+    if (discarding && !DeleteFile(marker)) throw ECDMError(cdmTrnMarkerNotDeleted);
+    // A copy over what is left of the working data would mix the two.
+    if (!RemoveTrn(discarding ? TTrnRemoval::Discarded : TTrnRemoval::IfStored)) throw ECDMError(cdmTrnMarkerNotDeleted);
+  }
   if (!SwapInFolder(newKept, kept)) throw ECDMError(cdmCheckOutCopyFailed);
   // The working copies, and Kept beside them on the same volume, are on the disk before the
   // marker vouches for them.
@@ -1021,6 +1028,9 @@ void TaaCDMData::DoCheckIn() {
   if (!HoldsWorkData(DataDir()) && HoldsStoredData(org)) throw ECDMError(cdmNoDataToStore);
   const String trnMarker = DataDir() + u"\\" + kMarker;
   const String orgMarker = org + u"\\" + kMarker;
+  // No program attaches a database of the working data while they are stored and go; one that
+  // has one attached keeps the packer out, as the engine's open does on Windows.
+  const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   // The packed size is that of this check-in alone.
   FZelDTSize = 0;
   TWorkFolder work(FDrive, u"wki");
@@ -1383,6 +1393,9 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
     throw ECDMError(code);
   };
   if (FileExists(DataDir() + u"\\" + kMarker)) fail(cdmAssignTargetNotRemoved);
+  // The target's working data go with its folder: not while a program has them open.
+  const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
+  if (!unwritten) fail(cdmAssignTargetLocked);
   const String copy = AsideFolderName(folder);
   if (copy.empty()) fail(cdmAssignCopyFailed);
   bool copied = false;
@@ -1424,6 +1437,8 @@ bool TaaCDMData::Delete() {
   const String folder = KakunouDir();
   if (!DirectoryExists(folder)) throw ECDMError(cdmDeleteNoFolder);
   if (IsLocked()) throw ECDMError(cdmDeleteLocked);
+  const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
+  if (!unwritten) throw ECDMError(cdmDeleteLocked);
   if (!Lock()) throw ECDMError(cdmDeleteNotLocked);
   const String wrkIn = folder + u"\\WrkIn";
   if (DirectoryExists(wrkIn)) {
@@ -1491,6 +1506,9 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   std::vector<String> uncopied;
   CollectUncopiedEntries(source, source, uncopied);
   RefuseUnstorableNames(uncopied);
+  // The source's working data are copied and then go: not while a program has them open.
+  const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
+  if (!unwritten) throw ECDMError(cdmRenameLocked);
   if (!Lock()) throw ECDMError(cdmRenameNotLocked);
   // The copy is made under a name that no scan takes for a client (copies that earlier renames
   // left unfinished go first) and gets the target's by one rename once it is whole.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "environment/aaCDMFolder.h"
+#include "environment/aaCDMInUse.h"
 #include "environment/aaCDMShared.h"
 #include "foundation/ssFilePattern.h"
 #include "platform/rtl/Convert.h"
@@ -84,6 +85,9 @@ bool TaaCDMData::RemoveTrn(TTrnRemoval Why) {
   const String trn = DataDir();
   if (!FMyLocked || !DirectoryExists(trn)) return true;
   if (Why == TTrnRemoval::IfStored && !TrnHoldsOnlyStoredData()) return true;
+  // Nor while a program has a file of it open (a database attached): none attaches while it goes.
+  const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(trn);
+  if (!unwritten) return false;
   FUnpackedTrn.reset();
   if (Why == TTrnRemoval::Stored) RemoveFolder(trn + u"\\" + kNormal);
   if ((NT_OS && !FDoDelDirWhenNT) || HoldsUnlistedEntries(trn)) return ClearDir(trn, false);

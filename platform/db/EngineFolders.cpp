@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/Descriptor.h"
@@ -175,4 +176,16 @@ void RemoveStaleLockFiles(const fs::path& folder) {
   // A session's file belongs to an engine that holds the trace's shared file.
   if (!traceFree) return;
   for (const std::string& name : sessions) unlinkat(folderFd.Get(), name.c_str(), 0);
+}
+
+bool EngineStartComesFree(const fs::path& folder, std::chrono::milliseconds limit) {
+  const TDescriptor init(open((folder / kInitFile).c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (init.Get() < 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (flock(init.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  flock(init.Get(), LOCK_UN);
+  return true;
 }

@@ -12,6 +12,7 @@
 // files there by name, so no other user may enter it. Programs of two users never share a
 // table: the database file's guard (DatabaseFileGuard.h) keeps the second one out.
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/db/DatabaseError.h"
@@ -44,3 +45,8 @@ std::filesystem::path LockFolderFor(const std::filesystem::path& home, const std
 // shared files that no engine holds, looked at under the engine's own lock of its start, so
 // that none is being taken up meanwhile. Leaves everything when an engine holds that lock now.
 void RemoveStaleLockFiles(const std::filesystem::path& folder);
+
+// Whether the engine's lock of its start in the lock folder is free, or comes free within
+// limit: an engine of the user's that hangs while it holds the lock would keep every attach
+// waiting without end, since the engine waits for it without a limit.
+bool EngineStartComesFree(const std::filesystem::path& folder, std::chrono::milliseconds limit);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,14 @@ std::filesystem::path PrepareRootFolder() {
     SetupError(std::string("Cannot prepare the engine's folder: ") + e.what());
   }
   return root;
+}
+
+// How long an attach waits for another engine of the user's to finish its start.
+constexpr std::chrono::milliseconds kEngineStartWait{5000};
+
+[[noreturn]] void RaiseEngineStartHeld() {
+  throw EFDDBEngineException(u"Another program of this user holds the database engine's start and does not let it go",
+                             isc_already_opened, -902, {isc_already_opened});
 }
 
 // Whether the master interface was fetched, so that there is an engine to shut down.
@@ -206,13 +215,20 @@ std::filesystem::path EmbeddedRootFolder() {
   return root;
 }
 
+std::filesystem::path EngineLockFolder() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path made = PrivateLockFolder();
+    RemoveStaleLockFiles(made);
+    return made;
+  }();
+  return folder;
+}
+
 Firebird::IMaster* FirebirdMaster() {
   static Firebird::IMaster* const master = [] {
     const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
-    const std::filesystem::path lockFolder = PrivateLockFolder();
-    RemoveStaleLockFiles(lockFolder);
-    setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
+    setenv("FIREBIRD_LOCK", EngineLockFolder().c_str(), 1);
     gEngineUsed = true;
     return Firebird::fb_get_master_interface();
   }();
@@ -314,6 +330,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
   std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
+  if (!EngineStartComesFree(EngineLockFolder(), kEngineStartWait)) RaiseEngineStartHeld();
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
@@ -326,6 +343,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
+  if (!EngineStartComesFree(EngineLockFolder(), kEngineStartWait)) RaiseEngineStartHeld();
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(

@@ -23,6 +23,8 @@
 
 // The root folder given to the engine, prepared by the first call.
 std::filesystem::path EmbeddedRootFolder();
+// The user's lock folder given to the engine, made and cleared by the first call.
+std::filesystem::path EngineLockFolder();
 // The engine's master interface; the first call prepares the root folder.
 Firebird::IMaster* FirebirdMaster();
 // The system's Firebird client library, the only engine library the layer uses.

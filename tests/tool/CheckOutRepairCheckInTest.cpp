@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,14 +24,20 @@
 #include "platform/win/WinError.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/SampleStoredClient.h"
+#include "tests/fixtures/SuiteInstallation.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/tool/RepairToolTest.h"
-#include "tool/TQVBugClientLock.h"
+#include "tool/TQVBugRestoreMain.h"
+#include "environment/aaCDMError.h"
+#include "platform/db/FirebirdClient.h"
+#include "platform/libs/LhaCommand.h"
+#include "tests/environment/EnvironmentTest.h"
 
 namespace {
 
 using namespace fixtures;
 using namespace repair_test;
+using environment_test::TModalAnswers;
 
 void ExpectSound(const String& database, const char* step) {
   const auto [exitCode, output] = ValidateDatabaseFile(database);
@@ -37,6 +49,7 @@ void ExpectSound(const String& database, const char* step) {
 // in small letters: lhasa, as LHA tools on Unix do, writes an all-capital name of an archive
 // made on DOS or Windows in small letters.
 std::set<std::string> ExtractWithLhasa(const String& archive, const std::filesystem::path& folder) {
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string command =
       "lhasa xqfw='" + folder.string() + "' '" + MapWindowsPath(archive).Path.string() + "' >/dev/null 2>&1";
@@ -46,6 +59,14 @@ std::set<std::string> ExtractWithLhasa(const String& archive, const std::filesys
     names.insert(StringToUtf8(LowerCase(Utf8ToString(entry.path().filename().string()))));
   }
   return names;
+}
+
+// The stored database, extracted by lhasa to C:\\Stored.
+String ExtractedDatabase(const String& storage) {
+  const std::set<std::string> members =
+      ExtractWithLhasa(storage + u"\\Org\\ZELDT.lzh", MapWindowsPath(u"C:\\").Path / "Stored");
+  EXPECT_TRUE(members.contains("y40data.kfb"));
+  return u"C:\\Stored\\Y40DATA.KFB";
 }
 
 class CheckOutRepairCheckInTest : public RepairToolTest {};
@@ -88,23 +109,172 @@ TEST_F(CheckOutRepairCheckInTest, TheRepairOfCheckedOutDataIsCheckedInSound) {
   EXPECT_TRUE(SameEmployeeLog(WindowsFileText(stored + u"\\QBugLog1"), employeeLog));
 }
 
-// The tool guards its client from its start to its exit, while its form waits too; the main
-// application checks the client in meanwhile, and the guard is not in what it packs.
-TEST_F(CheckOutRepairCheckInTest, AToolHoldingItsGuardLeavesTheCheckInFree) {
-  Install();
-  const String storage = StoreSampleClient();
-  TaaCDMData session(storage);
-  ASSERT_EQ(session.CheckOut(), 0);
-  TRepairClientLock guard;
-  ASSERT_EQ(guard.Acquire(SampleOfficeCode, SampleClientCode), Cardinal(ERROR_SUCCESS));
-  TRepairClientLock second;
-  EXPECT_EQ(second.Acquire(SampleOfficeCode, SampleClientCode), Cardinal(ERROR_SHARING_VIOLATION));
+// The data as a holder that ended without its check-in leaves them: Trn with its marker, the
+// lock free.
+void CheckOutAndLeave(const String& storage) {
+  TaaCDMData holder(storage);
+  if (holder.CheckOut() != 0) throw std::runtime_error("cannot check the client out");
+}
 
+// A holder that takes up the work left so (its check-out keeps it) and checks it in.
+void TakeUpAndCheckIn(const String& storage) {
+  TaaCDMData session(storage);
+  {
+    TModalAnswers keep({TModalAnswers::Press(dbkYes)});
+    ASSERT_EQ(session.CheckOut(), 1);
+  }
   ASSERT_EQ(session.CheckIn(), 0);
-  EXPECT_FALSE(DirectoryExists(session.DataDir()));
-  const std::set<std::string> members =
-      ExtractWithLhasa(storage + u"\\Org\\ZELDT.lzh", MapWindowsPath(u"C:\\").Path / "Stored");
-  EXPECT_EQ(members, (std::set<std::string>{"y40data.kfb"}));
+}
+
+// The answer of one operation of the client data manager: 0, or the code of its error.
+template <class Operation>
+Integer AnswerOf(Operation&& operation) {
+  try {
+    operation();
+  } catch (const ECDMError& e) {
+    return e.ErrorCode;
+  }
+  return 0;
+}
+
+// The file that the name leads to, which a removal or a replacement would change.
+ino_t FileNumber(const String& file) {
+  struct stat info {};
+  return stat(MapWindowsPath(file).Path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// While a program has the client's database open, the client data manager stores, replaces and
+// removes none of its working data, as on Windows, where the engine's open of the file keeps
+// the packer and the removal out: a check-in fails at the packer, a check-out discarding the
+// work as while another holder has it, an AssignData onto the client and a Rename or Delete of
+// it as locked; each leaves the working data and their marker as they were. Once the program
+// has detached, the check-in stores them.
+TEST_F(CheckOutRepairCheckInTest, NoOperationStoresOrRemovesTheWorkingDataWhileADatabaseOfThemIsOpen) {
+  struct TCase {
+    const char* Name;
+    std::function<Integer(const String& storage)> Operation;
+    Integer Code;
+  };
+  const auto other = [] {
+    TaaCDMData source;
+    source.SetAllCodes(String(), SampleOfficeCode, u"002", SampleKojinCode, SampleSystemID, String());
+    if (!source.Append(u"C:", 0)) throw std::runtime_error("cannot make another client");
+    return source.KakunouDir();
+  };
+  const std::vector<TCase> cases = {
+      {"a check-in",
+       [](const String& s) {
+         TaaCDMData d(s);
+         TModalAnswers keep({TModalAnswers::Press(dbkYes)});
+         return AnswerOf([&] {
+           d.CheckOut();
+           d.CheckIn();
+         });
+       },
+       LHA_ERROR_FILE_OPEN},
+      {"a check-out discarding the work",
+       [](const String& s) {
+         TaaCDMData d(s);
+         TModalAnswers answers({TModalAnswers::Press(dbkNo)});
+         return AnswerOf([&] { d.CheckOut(); });
+       },
+       cdmLockedElsewhere},
+      {"an AssignData onto the client",
+       [&](const String& s) {
+         TaaCDMData source(other());
+         TaaCDMData d(s);
+         return AnswerOf([&] { d.AssignData(&source); });
+       },
+       cdmAssignTargetNotRemoved},
+      {"a Rename", [](const String& s) { TaaCDMData d(s); return AnswerOf([&] { d.Rename(String(), u"003", String(), String()); }); },
+       cdmRenameLocked},
+      {"a Delete", [](const String& s) { TaaCDMData d(s); return AnswerOf([&] { d.Delete(); }); }, cdmDeleteLocked},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSuiteInstallation suite;
+    Install();
+    const String storage = StoreSampleClient();
+    CheckOutAndLeave(storage);
+    const String database = YearDatabasePath(storage);
+    const ino_t before = FileNumber(database);
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID", database);
+    {
+      TFbAttachment attachment = AttachDatabase(MapWindowsPath(database).Path, "SYSDBA", "");
+      EXPECT_EQ(c.Operation(storage), c.Code);
+      Detach(attachment);
+    }
+    EXPECT_EQ(FileNumber(database), before);
+    EXPECT_EQ(Rows(u"SAGENSEN", u"ID", database), slipsBefore);
+    EXPECT_TRUE(FileExists(storage + u"\\Trn\\ssAbort.ini"));
+    TakeUpAndCheckIn(storage);
+    ExpectSound(ExtractedDatabase(storage), "stored");
+  }
+}
+
+// The main application checks the client in, or another program checks it out and discards the
+// work that a holder without its check-in left, at moments through the tool's run: refused while
+// the run has the database open, and nothing of the run is lost; afterwards the check-in stores
+// the whole repaired database and the run's log.
+TEST_F(CheckOutRepairCheckInTest, ACheckInOrADiscardDuringTheRunIsRefusedAndTheRepairIsStoredWhole) {
+  struct TCase {
+    const char* Name;
+    bool Discard;
+    int AtWrite;
+  };
+  const TCase cases[] = {
+      {"a check-in at the run's first write", false, 1},
+      {"a check-in in the run's middle", false, 6},
+      {"a discard at the run's first write", true, 1},
+      {"a discard in the run's middle", true, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSuiteInstallation suite;
+    Install();
+    const String storage = StoreSampleClient();
+    StartMainApplication();
+    std::optional<TaaCDMData> session(std::in_place, storage);
+    ASSERT_EQ(session->CheckOut(), 0);
+    if (c.Discard) session.reset();
+    const String database = YearDatabasePath(storage);
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID", database);
+
+    std::optional<Integer> during;
+    int writes = 0;
+    TfmRestoreMain::BeforeWrite = [&] {
+      if (++writes != c.AtWrite) return;
+      if (c.Discard) {
+        TaaCDMData otherProgram(storage);
+        during = AnswerOf([&] { otherProgram.CheckOut(); });
+      } else {
+        during = AnswerOf([&] { session->CheckIn(); });
+      }
+    };
+    const TRun run = RunTool();
+    TfmRestoreMain::BeforeWrite = nullptr;
+    // The tool's form, its main form, is gone.
+    ResetApplication();
+    ASSERT_TRUE(during);
+    EXPECT_EQ(*during, c.Discard ? cdmLockedElsewhere : LHA_ERROR_FILE_OPEN);
+    EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+    EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+    ASSERT_FALSE(run.Summaries.empty());
+    EXPECT_EQ(run.Summaries.back().SubMsg, u"[復旧ツール] エラーコード：0005");
+    ExpectRepairedSlips(slipsBefore, database);
+    const String employeeLog = ExpectedEmployeeLog(SampleConsidered());
+    EXPECT_TRUE(SameEmployeeLog(WindowsFileText(storage + u"\\Trn\\QBugLog1"), employeeLog));
+
+    if (session) {
+      ASSERT_EQ(session->CheckIn(), 0);
+    } else {
+      TakeUpAndCheckIn(storage);
+    }
+    const String stored = ExtractedDatabase(storage);
+    ExpectSound(stored, "checked in");
+    ExpectRepairedSlips(slipsBefore, stored);
+    EXPECT_TRUE(SameEmployeeLog(WindowsFileText(u"C:\\Stored\\QBugLog1"), employeeLog));
+  }
 }
 
 }  // namespace

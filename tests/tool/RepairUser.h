@@ -58,8 +58,9 @@ inline T* FindChild(TWinControl& parent) {
   return nullptr;
 }
 
-// Plays the user: clicks "復旧開始" once, answers every box with its OK button and notes what
-// it showed, and closes the form when it stays open after its run.
+// Plays the user: clicks "復旧開始" once, answers every box with its OK button (a question
+// without one with No) and notes what it showed, and closes the form when it stays open after
+// its run.
 class TUser {
  public:
   // Click is the input API's click on a control of a form.
@@ -84,8 +85,9 @@ class TUser {
       if (auto* main = dynamic_cast<TfmRestoreMain*>(shown)) {
         form = main;
       } else if (shown->Visible()) {
-        // A box of another kind at the same place is a new one.
-        const bool answered = shown == FAnswered && typeid(*shown) == *FAnsweredType;
+        // A box of another kind or caption at the same place is a new one.
+        const bool answered =
+            shown == FAnswered && typeid(*shown) == *FAnsweredType && shown->Caption() == FAnsweredCaption;
         answeredShown = answeredShown || answered;
         if (!answered) box = shown;
       }
@@ -106,6 +108,7 @@ class TUser {
     FIdle = 0;
     FAnswered = &box;
     FAnsweredType = &typeid(box);
+    FAnsweredCaption = box.Caption();
     if (auto* dialog = dynamic_cast<TfmMDialog*>(&box)) return AnswerSummary(*dialog);
     const TLabel* label = FindChild<TLabel>(box);
     FRun.Boxes.push_back(label != nullptr ? label->Caption() : String());
@@ -121,7 +124,8 @@ class TUser {
       }
     }
     FRun.Summaries.push_back(summary);
-    Press(dialog, dialog.Button(dbkOk));
+    // A question without OK (the client data manager's, of another program) is answered No.
+    Press(dialog, dialog.Button(dbkOk) != nullptr ? dialog.Button(dbkOk) : dialog.Button(dbkNo));
   }
 
   void ClickStart(TfmRestoreMain& form) {
@@ -143,6 +147,7 @@ class TUser {
   bool FClicked = false;
   const TCustomForm* FAnswered = nullptr;
   const std::type_info* FAnsweredType = nullptr;
+  String FAnsweredCaption;
 };
 
 }  // namespace repair_test

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
@@ -33,6 +32,7 @@
 #include "platform/win/WinError.h"
 #include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/XServer.h"
+#include "tests/platform/db/TestChild.h"
 #include "tests/tool/RepairToolTest.h"
 #include "tool/TQVBugClientLock.h"
 
@@ -370,6 +370,52 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
     ASSERT_TRUE(runLog);
     ExpectRunLog(*runLog, 1, from, to);
   }
+}
+
+constexpr char kOtherUsersProgramVariable[] = "REPAIR_FAULT_TEST_OTHER_USERS_PROGRAM";
+
+// The other user's program of the next test, run as a child of its own (outside the fixture,
+// whose lock the test holds): it has the database open until told to end.
+TEST(RepairToolOtherUsersProgram, HoldsTheDatabaseOpenUntilTold) {
+  const char* setting = std::getenv(kOtherUsersProgramVariable);
+  if (setting == nullptr) GTEST_SKIP() << "the second side of AnotherUsersProgramOnTheDatabaseKeepsTheRunOffIt";
+  const test_child::TChildSide side = test_child::ChildSide(setting);
+  TFbAttachment attachment = AttachDatabase(side.Setting, "SYSDBA", "");
+  test_child::WriteLine(side.Out, "attached");
+  test_child::ReadLine(side.In);
+  Detach(attachment);
+  ShutdownEngine();
+}
+
+// Another user's program of the system (one who never ran the setup) with the client's database
+// open: each user's engines keep a lock table of their own, so the run is refused at its open as
+// a database in use, with the tool's message, and writes nothing.
+TEST_F(RepairToolFaultTest, AnotherUsersProgramOnTheDatabaseKeepsTheRunOffIt) {
+  InstallSmallClient();
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const std::filesystem::path database = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
+  LetOthersThrough(database);
+  std::filesystem::permissions(database, std::filesystem::perms(0666));
+  const TOtherUsersFolder home;
+  const auto ownedByTheTest = [](const std::string& entry) {
+    return entry.starts_with("FIREBIRD") || entry.starts_with("HOME=") || entry.starts_with("TMPDIR=") ||
+           entry.starts_with("XDG_");
+  };
+  TRun run;
+  {
+    test_child::TTestChild other("RepairToolOtherUsersProgram.HoldsTheDatabaseOpenUntilTold",
+                                 kOtherUsersProgramVariable, database.string(),
+                                 {{"HOME=" + home.Path().string()}, ownedByTheTest, true, {}});
+    ASSERT_EQ(other.Read(), "attached");
+    run = RunTool();
+    other.Write("end");
+    EXPECT_EQ(other.Wait(), 0);
+  }
+  ASSERT_EQ(run.Boxes.size(), 1u) << BoxTexts(run);
+  EXPECT_NE(run.Boxes[0].find(u" を、別のプログラムが使用しています。"), String::npos) << StringToUtf8(run.Boxes[0]);
+  EXPECT_TRUE(run.Summaries.empty());
+  EXPECT_TRUE(RepairedSlips(slipsBefore).empty());
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
 }
 
 // Text in the database that the log's code page cannot hold, or that is no UTF-8 at all,

@@ -449,6 +449,20 @@ TEST(EngineFoldersTest, TheLockFolderIsClearedOfWhatKilledEnginesLeft) {
   }
 }
 
+// An engine of the user's that hangs while it holds the lock of its start (where the engine
+// itself would wait without end) makes an attach fail as in use after a while, not wait; once
+// the lock is free the attach works.
+TEST(EngineFoldersTest, AnAttachDoesNotWaitForAnEngineThatHoldsItsStart) {
+  const TSharedDatabase database;
+  {
+    const TEngineHold hung(EngineLockFolder() / "fb_init", LOCK_EX);
+    EXPECT_TRUE(RefusedAsInUse(database.File()));
+  }
+  TFbAttachment attachment = AttachDatabase(database.File(), "SYSDBA", "");
+  EXPECT_EQ(ValueOf(attachment.get(), 1), 0);
+  Detach(attachment);
+}
+
 constexpr char kVictimVariable[] = "ENGINE_FOLDERS_TEST_VICTIM";
 constexpr int kVictimOpens = 40;
 
