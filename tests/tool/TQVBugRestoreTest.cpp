@@ -260,8 +260,10 @@ TEST_F(RepairToolTest, TheSummaryAndTheClientRowFollowWhatTheRunDid) {
 TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheFormOpen) {
   Install();
   StartMainApplication();
-  // The database refuses the update of slip 16, after slips 1, 2 and 15 were written.
-  Execute(u"alter table SAGENSEN add constraint C_REPAIR_STOP check (ID <> 16 or KYUHOTOWNCD is null)");
+  // The database refuses the update of slip 16, after slips 1, 2 and 15 were written: its
+  // department, staff number and codes would be those of slip 12, which the run leaves out.
+  Execute(u"update SAGENSEN set SA_BUKACD = 2, JUSHOTOWNCD = 11201, KYUHOTOWNCD = 11201 where ID = 12");
+  Execute(u"alter table SAGENSEN add constraint U_REPAIR_STOP unique (SA_BUKACD, STAFFNO, JUSHOTOWNCD, KYUHOTOWNCD)");
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
   const String from = StampNow();
   const TRun run = RunTool();
@@ -298,7 +300,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 
-  Execute(u"alter table SAGENSEN drop constraint C_REPAIR_STOP");
+  Execute(u"alter table SAGENSEN drop constraint U_REPAIR_STOP");
   const TRun rerun = RunTool();
   EXPECT_EQ(rerun.ExitCode, 0) << BoxTexts(rerun);
   EXPECT_TRUE(rerun.Boxes.empty()) << BoxTexts(rerun);
