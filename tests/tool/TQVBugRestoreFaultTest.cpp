@@ -719,6 +719,41 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
          return nullptr;
        },
        named + u" に、復旧に必要な表 BUKA がありません。"},
+      // Only a regular file of the user's is opened as the database: a link in its place, which
+      // another member of a shared folder could plant, would have the repair write its target.
+      {"a link to another database of the user's",
+       [&] {
+         std::filesystem::rename(LinuxPath(database), LinuxPath(OtherDatabase));
+         std::filesystem::create_symlink(LinuxPath(OtherDatabase), LinuxPath(database));
+         return nullptr;
+       },
+       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"another user's file",
+       [&] {
+         if (chown(LinuxPath(database).c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
+         return nullptr;
+       },
+       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"shut down by its administrator",
+       [&] {
+         const std::string command = "gfix -user SYSDBA -shut full -force 0 '" + LinuxPath(database).string() + "'";
+         if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
+         return nullptr;
+       },
+       named +
+           u" は、管理者によって使用停止（シャットダウン）にされています。データベースの管理者に使用停止を解除してもらってから、もう一度起動してください。"},
+      {"its folder on a read-only mount",
+       [&] {
+         const std::string folder = LinuxPath(database).parent_path().string();
+         const std::string mount = "mount --bind '" + folder + "' '" + folder + "' && mount -o remount,bind,ro '" +
+                                   folder + "' '" + folder + "'";
+         if (std::system(mount.c_str()) != 0) throw std::runtime_error(mount);
+         return std::shared_ptr<void>(static_cast<void*>(nullptr), [folder](void*) {
+           static_cast<void>(std::system(("umount '" + folder + "'").c_str()));
+         });
+       },
+       named +
+           u" に書き込めません。ファイルのあるディスクが、読み取り専用で接続されています。書き込めるように接続し直してから、もう一度起動してください。"},
       {"held by the system's engine in its own mode",
        [&] { return std::make_shared<TRowLockHolder>(LinuxPath(database), 1, THolder::SystemEngine); },
        named +
