@@ -8,7 +8,8 @@
 // messages and holds a firebird.conf with ServerMode SuperClassic, so that several programs
 // can hold one database open at once; their locks meet in the machine's one lock folder
 // (FIREBIRD_LOCK, kSharedLockFolder), checked before every attach. Both variables are set
-// before the master interface is fetched. An attachment runs none of the database's own
+// before the master interface is fetched, and so is a UTF-8 character type (CharacterType.h),
+// in which the engine takes the names of files. An attachment runs none of the database's own
 // triggers of the attach, the detach or transactions.
 
 #include <firebird/Interface.h>
