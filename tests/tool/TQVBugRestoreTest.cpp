@@ -29,6 +29,7 @@
 #include "platform/win/Library.h"
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/PrivateGroup.h"
 #include "platform/win/Registry.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
@@ -97,35 +98,49 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
 }
 
 // A prefix that another user owns or may write is anyone's: its drives are links they can
-// point anywhere. The tool refuses it before it reads or writes anything there.
+// point anywhere. The tool refuses it before it reads or writes anything there, naming why. A
+// group that holds no one but the user (a private group, as a umask of 002 leaves its folders
+// writable by it) grants no one else anything.
 TEST_F(RepairToolTest, APrefixThatIsNotTheUsersOwnIsRefusedAtStart) {
   Install();
   StartMainApplication();
   const std::filesystem::path prefix = FSuite.Prefix().Root();
   const std::filesystem::path dosDevices = prefix / "dosdevices";
+  const String mayWrite = u"このユーザーだけが書き込めるようにしてから、もう一度起動してください。";
   struct TCase {
     const char* Name;
     std::filesystem::path Folder;
     uid_t Owner;
+    gid_t Group;
     mode_t Mode;
+    // What the box says after the folder's name; none when the tool starts.
+    std::optional<String> Cause;
   };
-  const TCase cases[] = {
-      {"owned by another user", prefix, fixtures::kOtherUid, 0755},
-      {"writable by its group", prefix, ::geteuid(), 0775},
-      {"dosdevices writable by everyone", dosDevices, ::geteuid(), 0777},
+  const std::vector<TCase> cases = {
+      {"owned by another user", prefix, fixtures::kOtherUid, ::getegid(), 0755,
+       u" は、このユーザー専用のフォルダーではありません。"},
+      {"writable by a group of another user's", prefix, ::geteuid(), fixtures::kOtherGid, 0775,
+       u" は、グループのほかの利用者も書き込めます。" + mayWrite},
+      {"dosdevices writable by everyone", dosDevices, ::geteuid(), ::getegid(), 0777,
+       u" は、すべての利用者が書き込めます。" + mayWrite},
+      {"writable by the user's private group", prefix, ::geteuid(), ::getegid(), 0775, std::nullopt},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (!c.Cause && !IsPrivateGroup(::getegid(), ::geteuid())) continue;
     struct stat before{};
     ASSERT_EQ(::stat(c.Folder.c_str(), &before), 0);
-    ASSERT_EQ(::chown(c.Folder.c_str(), c.Owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown(c.Folder.c_str(), c.Owner, c.Group), 0);
     ASSERT_EQ(::chmod(c.Folder.c_str(), c.Mode), 0);
     const TRun run = RunTool();
-    ::chown(c.Folder.c_str(), before.st_uid, static_cast<gid_t>(-1));
+    ::chown(c.Folder.c_str(), before.st_uid, before.st_gid);
     ::chmod(c.Folder.c_str(), before.st_mode & 07777);
+    if (!c.Cause) {
+      EXPECT_TRUE(run.FormSeen) << BoxTexts(run);
+      continue;
+    }
     EXPECT_EQ(run.ExitCode, recRefused);
-    EXPECT_EQ(run.Boxes, std::vector<String>{u"フォルダー " + Utf8ToString(c.Folder.string()) +
-                                             u" は、このユーザー専用のフォルダーではありません。"});
+    EXPECT_EQ(run.Boxes, std::vector<String>{u"フォルダー " + Utf8ToString(c.Folder.string()) + *c.Cause});
     EXPECT_FALSE(run.FormSeen);
     EXPECT_FALSE(FileExists(SampleRunLog));
   }
