@@ -133,7 +133,8 @@ bool IsStorableName(const String& name) { return IsValidFileName(name) && AnsiTo
 // names the Windows layer does not show (no search finds them, so nothing would store them),
 // names that an open takes for another of the folder (they differ only in case or in trailing
 // dots and blanks: both would be stored as one), entries that are neither files nor folders,
-// links to folders (neither the link nor what it leads to is packed), and in the archived
+// links (neither the link nor what it leads to is packed: a link to a file would store its
+// target's bytes, a file of the user's that whoever made the link chose), and in the archived
 // folders names without a stored form and paths too long for Windows. The inside of such a
 // folder is not searched. "_Normal" directly below root is copied file by file, not archived:
 // what only an archive cannot carry does not count there.
@@ -156,7 +157,7 @@ void CollectUnstorableNames(const String& root, const String& folder, bool archi
     }
     const String path = folder + u"\\" + rec.Name;
     const bool inArchive = archived && !(IsFolderEntry(rec) && folder == root && SameText(rec.Name, kNormal));
-    if (IsFolderLinkEntry(rec) || !IsFileOrFolder(path) ||
+    if (IsLinkEntry(rec) || !IsFileOrFolder(path) ||
         (inArchive && (!IsStorableName(rec.Name) || path.size() > kMaxPath))) {
       names.push_back(prefix + rec.Name);
     } else if (IsFolderEntry(rec)) {

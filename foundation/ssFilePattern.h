@@ -28,6 +28,8 @@ struct TssCopyFileList_ {
 bool IsDotsName(const String& name);
 bool IsFolderEntry(const TSearchRec& rec);
 bool IsFolderLinkEntry(const TSearchRec& rec);
+// A link, to a file or to a folder.
+bool IsLinkEntry(const TSearchRec& rec);
 // ":" at the second position.
 bool HasDriveLetter(const String& path);
 // How a path whose file-name part is not empty is read: as a file name or mask always

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "platform/win/WinError.h"
+#include "platform/win/WinFile.h"
+
 namespace {
 
 // The engine's codes that tell the failures a user can act on.
@@ -16,6 +19,11 @@ constexpr Integer WriteFailed = 335544737;
 constexpr Integer AlreadyOpened = 335545107;
 // The file cannot be opened for writing, such as a read-only copy.
 constexpr Integer NoPermission = 335544352;
+// The database's administrator shut it down.
+constexpr Integer ShutDown = 335544528;
+// A statement that did not end within the layer's limit was cancelled, or its connection ended.
+constexpr Integer Cancelled = 335544794;
+constexpr Integer AttachmentEnded = 335544856;
 
 struct TCause {
   Integer Code;
@@ -24,8 +32,15 @@ struct TCause {
 
 constexpr char16_t CannotOpen[] = u" を開けません。ファイルが見つからないか、開くことが許されていません。";
 
+constexpr char16_t TooLong[] =
+    u" の処理が、時間内に終わらないため中止しました。関与先のデータベースにないはずの処理が含まれているか、データベースが壊れています。";
+
 // The first cause whose code the error carries; the order puts the most telling first.
-constexpr std::array<TCause, 8> Causes = {{
+constexpr std::array<TCause, 11> Causes = {{
+    {ShutDown,
+     u" は、管理者によって使用停止（シャットダウン）にされています。データベースの管理者に使用停止を解除してもらってから、もう一度起動してください。"},
+    {Cancelled, TooLong},
+    {AttachmentEnded, TooLong},
     {AlreadyOpened,
      u" を、別のプログラムが使用しています。そのプログラム（データベースのバックアップなど）を終了してから、もう一度起動してください。"},
     {NoPermission,
@@ -41,6 +56,15 @@ constexpr std::array<TCause, 8> Causes = {{
 constexpr char16_t RowLocked[] =
     u" の行を、別のプログラムが変更しています。そのプログラムの処理が終わってから、もう一度起動してください。";
 constexpr char16_t OtherFailure[] = u" の処理中にエラーが発生しました。";
+constexpr char16_t OnReadOnlyDisk[] =
+    u" に書き込めません。ファイルのあるディスクが、読み取り専用で接続されています。書き込めるように接続し直してから、もう一度起動してください。";
+
+// The engine finds a file it may not write alike on a disk that takes no writes at all; the
+// system tells that disk by its own answer.
+bool OnWriteProtectedDisk(const String& DatabaseFile) {
+  return !CreateFile(DatabaseFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING) &&
+         GetLastError() == ERROR_WRITE_PROTECT;
+}
 
 String DatabaseNamed(const String& DatabaseFile) { return u"データベース " + DatabaseFile; }
 
@@ -54,6 +78,7 @@ String EngineFolderMessage(const EFDEngineFolderError& Error) {
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
   const String named = DatabaseNamed(DatabaseFile);
   if (Error.Kind() == TFDCommandExceptionKind::ekRecordLocked) return named + RowLocked;
+  if (Error.HasCode(NoPermission) && OnWriteProtectedDisk(DatabaseFile)) return named + OnReadOnlyDisk;
   for (const TCause& cause : Causes) {
     if (Error.HasCode(cause.Code)) return named + cause.Text;
   }

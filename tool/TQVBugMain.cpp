@@ -50,6 +50,13 @@ constexpr char16_t WrongYearMessage[] = u"平成２７年分のデータを起�
 constexpr char16_t ClientBusyMessage[] =
     u"この関与先のデータは、別の復旧ツールが処理中です。\r\n\r\nその処理が終わってから、もう一度起動してください。";
 
+// Why a folder of the prefix is not the user's alone, by TForeignCause.
+constexpr const char16_t* ForeignCauses[] = {
+    u" は、このユーザー専用のフォルダーではありません。",
+    u" は、グループのほかの利用者も書き込めます。このユーザーだけが書き込めるようにしてから、もう一度起動してください。",
+    u" は、すべての利用者が書き込めます。このユーザーだけが書き込めるようにしてから、もう一度起動してください。",
+};
+
 // The machine's files are reached through the prefix's links: one that another user could
 // have made is refused before anything of it is read or written, and so is one that this user
 // cannot enter, whose programs it could never find.
@@ -59,9 +66,10 @@ bool CheckOwnPrefix() {
                 u" を開けません。アクセスが拒否されました。このユーザーが使えるフォルダーを、WINEPREFIX に指定してください。");
     return false;
   }
-  const std::optional<std::filesystem::path> foreign = ForeignPrefixFolder();
+  const std::optional<TForeignFolder> foreign = ForeignPrefixFolder();
   if (!foreign) return true;
-  ShowMessage(u"フォルダー " + Utf8ToString(foreign->string()) + u" は、このユーザー専用のフォルダーではありません。");
+  ShowMessage(u"フォルダー " + Utf8ToString(foreign->Folder.string()) +
+              ForeignCauses[static_cast<std::size_t>(foreign->Cause)]);
   return false;
 }
 

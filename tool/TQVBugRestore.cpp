@@ -32,8 +32,9 @@ int main() {
   StartPlatform();
   TerminateOnSignals();
   // A wait that the signal cannot end (a file that does not open, a lock, the database) would
-  // keep the tool and its client for ever.
-  EndLingeringProcess(std::chrono::seconds(5), recStopped);
+  // keep the tool and its client for ever. The engine's shutdown cancels its statement in
+  // progress and leaves no engine files behind in the shared lock folder.
+  EndLingeringProcess(std::chrono::seconds(5), recStopped, ShutdownEngine);
   const int exitCode = RunProgram();
   // Every way out passes here, a termination signal's included: the engine ends in order
   // before the process' own end unloads what it runs on.

@@ -25,6 +25,7 @@
 #include "environment/aaCDMScan.h"
 #include "environment/ssFCtrl.h"
 #include "foundation/ssDll.h"
+#include "foundation/ssFilePattern.h"
 #include "foundation/ssIniFil.h"
 #include "foundation/ssStrUty.h"
 #include "foundation/ssUtils.h"
@@ -53,6 +54,10 @@ String ChildPath(const String& Dir, const String& Name) {
   return IncludeTrailingPathDelimiter(Dir) + Name;
 }
 
+// Folders whose names begin with "." are never walked, nor links to folders, which may lead
+// round to a folder of the walk.
+bool IsWalkedFolder(const TSearchRec& Rec) { return !StartsStr(u".", Rec.Name) && !IsFolderLinkEntry(Rec); }
+
 // The names found in Dir by the mask, in the order of the search.
 std::vector<String> FindNames(const String& Dir, const String& Mask, Integer Attr, bool Folders) {
   std::vector<String> names;
@@ -60,7 +65,7 @@ std::vector<String> FindNames(const String& Dir, const String& Mask, Integer Att
   if (FindFirst(ChildPath(Dir, Mask), Attr, rec) != 0) return names;
   do {
     const bool isFolder = (rec.Attr & faDirectory) != 0;
-    if (isFolder == Folders && !(Folders && StartsStr(u".", rec.Name))) names.push_back(rec.Name);
+    if (isFolder == Folders && (!Folders || IsWalkedFolder(rec))) names.push_back(rec.Name);
   } while (FindNext(rec) == 0);
   FindClose(rec);
   return names;
@@ -97,7 +102,7 @@ String TSearchET::Execute(Integer iYear, const String& sPath) {
   return FTargetPath;
 }
 
-// Files first, then the sub-folders in turn (those beginning with "." are never walked);
+// Files first, then the sub-folders in turn (neither those beginning with "." nor links);
 // the walk ends at the first folder found. The window messages run on entering each folder and
 // after each control file, so that a long walk keeps the screen alive.
 bool TSearchET::WalkFolder(const String& Dir) {

@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseFileCheck.h"
 #include "platform/db/DriverLink.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdStatement.h"
@@ -114,6 +115,7 @@ void TFDConnection::Open() {
   const TMappedPath mapped = MapWindowsPath(database);
   if (mapped.Path.empty())
     throw EFDException(u"The database path [" + database + u"] names no file");
+  CheckDatabaseFile(mapped.Path);
   String user = FParams.Values(u"User_Name");
   if (user.empty()) user = u"SYSDBA";
   FEngine->Attachment =

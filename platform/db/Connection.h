@@ -53,8 +53,9 @@ class TFDConnection : public TObject {
   bool Connected() const;
   void SetConnected(bool connected);
   // Attaches with the parameters: the driver must be FB and the character set UTF8 (or none);
-  // the database path is mapped to its Linux file through the Windows machine. The engine's
-  // error reaches the caller as EFDDBEngineException.
+  // the database path is mapped to its Linux file through the Windows machine, which must be a
+  // regular file of the user's (DatabaseFileCheck.h). The engine's error reaches the caller as
+  // EFDDBEngineException.
   void Open();
   // Closes every dataset of the connection, rolls back an open transaction and detaches.
   void Close();

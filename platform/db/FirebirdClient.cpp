@@ -16,6 +16,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseFileGuard.h"
 #include "platform/db/EngineFolders.h"
+#include "platform/rtl/CharacterType.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/FileOperations.h"
 #include "platform/win/WinError.h"
@@ -229,6 +230,8 @@ Firebird::IMaster* FirebirdMaster() {
     const std::filesystem::path root = EmbeddedRootFolder();
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", EngineLockFolder().c_str(), 1);
+    // The engine takes file names in the character type of the process.
+    UseUtf8CharacterType();
     gEngineUsed = true;
     return Firebird::fb_get_master_interface();
   }();

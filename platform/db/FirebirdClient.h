@@ -8,10 +8,11 @@
 // messages and holds a firebird.conf with ServerMode SuperClassic, so that several programs
 // of the user can hold one database open at once; their locks meet in the user's own lock
 // folder (FIREBIRD_LOCK, PrivateLockFolder), cleared of what killed programs left before the
-// engine first starts. Both variables are set before the master interface is fetched. Every
-// attachment holds the database file's guard (DatabaseFileGuard.h) from before its attach to
-// after its detach, and runs none of the database's own triggers of the attach, the detach or
-// transactions.
+// engine first starts. Both variables are set before the master interface is fetched, and so
+// is a UTF-8 character type (CharacterType.h), in which the engine takes the names of files.
+// Every attachment holds the database file's guard (DatabaseFileGuard.h) from before its
+// attach to after its detach, and runs none of the database's own triggers of the attach, the
+// detach or transactions.
 
 #include <firebird/Interface.h>
 

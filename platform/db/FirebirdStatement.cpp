@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/EngineCallLimit.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ Int64 TFbStatement::Execute(Firebird::IAttachment* attachment, Firebird::ITransa
     TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction, FInputLayout);
     std::vector<unsigned char> output(FOutputLength);
     const bool returns = !FColumns.empty();
+    const TEngineCallBound bound(attachment);
     const Int64 changed = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
       FHandle->execute(status, transaction, input.Metadata, input.Buffer.data(),
                        returns ? FOutput.get() : nullptr, returns ? output.data() : nullptr);
@@ -87,6 +89,7 @@ TFbResultSet TFbStatement::OpenCursor(Firebird::IAttachment* attachment,
                                       Firebird::IMessageMetadata* output) {
   return Retrying(attachment, transaction, [&] {
     TInputMessage input = BuildInputMessage(FInput.get(), parameters, attachment, transaction, FInputLayout);
+    const TEngineCallBound bound(attachment);
     return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
       return TFbResultSet(FHandle->openCursor(status, transaction, input.Metadata,
                                               input.Buffer.data(),
@@ -102,7 +105,7 @@ std::vector<TRowValues> TFbStatement::Fetch(Firebird::IAttachment* attachment,
   TFbResultSet cursor = OpenCursor(attachment, transaction, parameters);
   std::vector<TRowValues> rows;
   std::vector<unsigned char> buffer(FOutputLength);
-  while (FetchNext(cursor.get(), buffer.data())) {
+  while (FetchNext(attachment, cursor.get(), buffer.data())) {
     rows.push_back(ReadRow(buffer.data(), attachment, transaction, trimFixedText));
   }
   CloseCursor(cursor);
@@ -119,7 +122,8 @@ TRowValues TFbStatement::ReadRow(const unsigned char* row, Firebird::IAttachment
   return values;
 }
 
-bool FetchNext(Firebird::IResultSet* cursor, unsigned char* buffer) {
+bool FetchNext(Firebird::IAttachment* attachment, Firebird::IResultSet* cursor, unsigned char* buffer) {
+  const TEngineCallBound bound(attachment);
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
            return cursor->fetchNext(status, buffer);
          }) == Firebird::IStatus::RESULT_OK;

@@ -1,5 +1,6 @@
 #pragma once
 // A prepared statement of the engine: prepared once, run in any transaction of its attachment.
+// Each run and each fetch is bounded by the engine call limit (EngineCallLimit.h).
 // When the engine reports it obsolete (the schema changed since it was prepared), it is
 // prepared once more and run again.
 
@@ -80,7 +81,7 @@ class TFbStatement {
 // work by it.
 std::size_t FbPrepareCount();
 
-// The next row of a cursor into buffer; false at the end.
-bool FetchNext(Firebird::IResultSet* cursor, unsigned char* buffer);
+// The next row of a cursor of attachment into buffer; false at the end.
+bool FetchNext(Firebird::IAttachment* attachment, Firebird::IResultSet* cursor, unsigned char* buffer);
 // Closes a cursor, raising the engine's error; the handle is gone afterwards either way.
 void CloseCursor(TFbResultSet& cursor);

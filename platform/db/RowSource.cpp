@@ -242,7 +242,7 @@ bool TFbRowSource::FetchTo(std::size_t count) {
   while (FCursor && FRows.size() < count) {
     // A row set at a time.
     for (unsigned i = 0; i < FRowsetSize; ++i) {
-      if (!FetchNext(FCursor.get(), buffer.data())) {
+      if (!FetchNext(FConnection.Attachment(), FCursor.get(), buffer.data())) {
         CloseCursor(FCursor);
         break;
       }
@@ -359,7 +359,7 @@ std::vector<TFbRow> TFbRowSource::ReadRange(Integer first, Integer last) {
   std::vector<TFbRow> rows;
   std::vector<unsigned char> buffer(FStatement.OutputLength());
   while (FReadOn && FReadOnNext <= last) {
-    if (!FetchNext(FReadOn.get(), buffer.data())) {
+    if (!FetchNext(FConnection.Attachment(), FReadOn.get(), buffer.data())) {
       EndReadOn();
       break;
     }
@@ -437,7 +437,7 @@ std::optional<std::vector<TFieldValue>> TFbRowSource::ReadOrderColumns(
     bool known = values && from == 1;
     std::optional<std::vector<TFieldValue>> last = known ? values : std::nullopt;
     Integer read = from - 1;
-    while (FetchNext(cursor.get(), buffer.data())) {
+    while (FetchNext(FConnection.Attachment(), cursor.get(), buffer.data())) {
       std::vector<TFieldValue> row;
       for (const TColumnDesc& column : columns) row.push_back(SeekValue(column, buffer.data()));
       if (last && FOrder->Tied(row, *last)) {
@@ -494,7 +494,7 @@ void TFbRowSource::ReadByPlace(Integer recNo, Integer count) {
   TFbResultSet cursor =
       FKeyAtStatement->OpenCursor(FConnection.Attachment(), Transaction(), WithParameters(bounds));
   std::vector<unsigned char> buffer(FKeyAtStatement->OutputLength());
-  while (FetchNext(cursor.get(), buffer.data())) {
+  while (FetchNext(FConnection.Attachment(), cursor.get(), buffer.data())) {
     // Each key as the engine gave it, to be sent back exactly.
     TRowValues& key = keys.emplace_back();
     for (const TColumnDesc& column : FKeyAtStatement->Columns()) key.push_back(SeekValue(column, buffer.data()));
@@ -516,7 +516,7 @@ std::vector<TFbRow> TFbRowSource::ReadRows(TFbStatement& statement,
                                              FStatement.Output());
   std::vector<unsigned char> buffer(FStatement.OutputLength());
   std::vector<TFbRow> rows;
-  while (FetchNext(cursor.get(), buffer.data())) {
+  while (FetchNext(FConnection.Attachment(), cursor.get(), buffer.data())) {
     rows.push_back(NewRow(buffer.data()));
     ApplyChanged(rows.back());
   }
@@ -617,7 +617,7 @@ Integer TFbRowSource::RecNoOf(TFbRow& row) {
       FKeysStatement->OpenCursor(FConnection.Attachment(), Transaction(), FParameters);
   const std::vector<TColumnDesc>& keyColumns = FKeysStatement->Columns();
   std::vector<unsigned char> buffer(FKeysStatement->OutputLength());
-  for (Integer recNo = 1; FetchNext(cursor.get(), buffer.data()); ++recNo) {
+  for (Integer recNo = 1; FetchNext(FConnection.Attachment(), cursor.get(), buffer.data()); ++recNo) {
     bool same = true;
     for (std::size_t k = 0; k < keyColumns.size() && same; ++k) {
       same = ExactImage(keyColumns[k], buffer.data()) == wanted[k];

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -20,8 +21,8 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a sign
 sem_t arrived;
 std::atomic<bool> lingeringEnd{false};
 
-std::recursive_mutex& WritesInHand() {
-  static std::recursive_mutex writes;
+std::recursive_timed_mutex& WritesInHand() {
+  static std::recursive_timed_mutex writes;
   return writes;
 }
 
@@ -35,12 +36,22 @@ void NoteRequest(int) {
 // slow: it gets more time before it is ended.
 constexpr int WayOutGraces = 6;
 
-void EndAfterGrace(std::chrono::milliseconds Grace, int ExitCode) {
+// The end comes at the latest a second grace after the first: a write in hand that has not
+// returned by then, or a way out that has not, is a call into a library that never returns.
+void EndAfterGrace(std::chrono::milliseconds Grace, int ExitCode, void (*WayOut)()) {
   while (sem_wait(&arrived) != 0 && errno == EINTR) {
   }
   std::this_thread::sleep_for(Grace);
   if (!requested.load()) std::this_thread::sleep_for(Grace * WayOutGraces);
-  WritesInHand().lock();
+  const auto deadline = std::chrono::steady_clock::now() + Grace;
+  const bool writing = !WritesInHand().try_lock();
+  if (WayOut != nullptr) {
+    std::packaged_task<void()> wayOut(WayOut);
+    std::future<void> done = wayOut.get_future();
+    std::thread(std::move(wayOut)).detach();
+    done.wait_until(deadline);
+  }
+  if (writing) static_cast<void>(WritesInHand().try_lock_until(deadline));
   _exit(ExitCode);
 }
 
@@ -60,13 +71,13 @@ bool TakeTerminationRequest() { return requested.exchange(false); }
 
 bool TerminationRequested() { return requested.load(); }
 
-void EndLingeringProcess(std::chrono::milliseconds Grace, int ExitCode) {
+void EndLingeringProcess(std::chrono::milliseconds Grace, int ExitCode, void (*WayOut)()) {
   if (lingeringEnd.load()) return;
   sem_init(&arrived, 0, 0);
   lingeringEnd.store(true);
   // A request that came before this call counts from now.
   if (requested.load()) sem_post(&arrived);
-  std::thread(EndAfterGrace, Grace, ExitCode).detach();
+  std::thread(EndAfterGrace, Grace, ExitCode, WayOut).detach();
 }
 
 TUnbrokenWrite::TUnbrokenWrite() { WritesInHand().lock(); }

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/PrivateGroup.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
@@ -64,11 +65,15 @@ fs::path PrefixPath() {
 
 fs::path DosDevicesPath() { return PrefixPath() / "dosdevices"; }
 
-std::optional<fs::path> ForeignPrefixFolder() {
+std::optional<TForeignFolder> ForeignPrefixFolder() {
   for (const fs::path& folder : {PrefixPath(), DosDevicesPath()}) {
     struct stat status{};
     if (::stat(folder.c_str(), &status) != 0) continue;
-    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return folder;
+    if (status.st_uid != ::geteuid()) return TForeignFolder{folder, TForeignCause::fcOtherOwner};
+    if ((status.st_mode & S_IWOTH) != 0) return TForeignFolder{folder, TForeignCause::fcAnyoneMayWrite};
+    if ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(status.st_gid, status.st_uid)) {
+      return TForeignFolder{folder, TForeignCause::fcGroupMayWrite};
+    }
   }
   return std::nullopt;
 }

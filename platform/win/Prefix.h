@@ -14,11 +14,27 @@
 std::filesystem::path PrefixPath();
 std::filesystem::path DosDevicesPath();
 
+// Why a folder of the prefix is not the user's alone.
+enum class TForeignCause {
+  // Another user owns it.
+  fcOtherOwner,
+  // Its group, which holds accounts other than the user's, may write it.
+  fcGroupMayWrite,
+  // Everyone may write it.
+  fcAnyoneMayWrite
+};
+
+struct TForeignFolder {
+  std::filesystem::path Folder;
+  TForeignCause Cause;
+};
+
 // The first of the prefix and its dosdevices folder that is not the effective user's own, or
-// that its group or others may write; none when both are the user's (or are not there yet).
-// Every drive of the prefix is a link in it, so such a prefix lets another user lead each file
-// of the machine wherever they like; Wine refuses it too.
-std::optional<std::filesystem::path> ForeignPrefixFolder();
+// that others may write, or its group when the group holds anyone but the user (a user's
+// private group of a umask of 002 grants no one else anything); none when both are the user's
+// (or are not there yet). Every drive of the prefix is a link in it, so such a prefix lets
+// another user lead each file of the machine wherever they like; Wine refuses another owner's.
+std::optional<TForeignFolder> ForeignPrefixFolder();
 
 // The first of the prefix and its dosdevices folder that the effective user may not enter
 // (a folder above it, or it, refuses the user); none when both can be entered or are missing.

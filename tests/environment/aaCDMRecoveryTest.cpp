@@ -974,8 +974,9 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
   expectRefused({"a:b.txt", "back\\slash.txt", "sjis-", "Sub\\c:d.txt", "Long\\" + longName});
   for (const std::string& name : unseen) fs::remove(LinuxOf(trn) / name);
 
-  // Names that differ only in case would be stored as one, and a link to a folder would not be
-  // stored at all: refused alike, with either setting of DoDelDirWhenNT.
+  // Names that differ only in case would be stored as one, a link to a folder would not be
+  // stored at all, and one to a file would store its target, a file that whoever made the link
+  // chose: refused alike, with either setting of DoDelDirWhenNT.
   const fs::path outside = LinuxOf(u"D:\\Outside");
   fs::create_directories(outside);
   std::ofstream(outside / "linked.txt") << "linked";
@@ -985,6 +986,7 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
     std::vector<std::string> FolderLinks;
     std::vector<std::string> Listed;
     std::vector<std::string> Pipes = {};
+    std::vector<std::string> FileLinks = {};
   };
   const TRefused refused[] = {
       {"case twins", {"Data.txt", "data.txt", "Twin/a.txt", "twin/b.txt"}, {}, {"Data.txt", "data.txt", "Twin", "twin"}},
@@ -995,6 +997,7 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
       {"folder links", {}, {"Linked", "_Normal/NLinked", "Sub/Deep"}, {"Linked", "_Normal\\NLinked", "Sub\\Deep"}},
       // An open of a named pipe would wait for a writer for ever, with the lock held.
       {"named pipes", {}, {}, {"pipe", "Sub\\inner pipe", "_Normal\\npipe"}, {"pipe", "Sub/inner pipe", "_Normal/npipe"}},
+      {"file links", {}, {}, {"leak.txt", "Sub\\leak.txt", "_Normal\\nleak.txt"}, {}, {"leak.txt", "Sub/leak.txt", "_Normal/nleak.txt"}},
   };
   for (const TRefused& c : refused) {
     for (const bool delDir : {true, false}) {
@@ -1005,6 +1008,10 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
         std::ofstream(LinuxOf(trn) / file) << file;
       }
       for (const std::string& link : c.FolderLinks) fs::create_directory_symlink(outside, LinuxOf(trn) / link);
+      for (const std::string& link : c.FileLinks) {
+        fs::create_directories((LinuxOf(trn) / link).parent_path());
+        fs::create_symlink(outside / "linked.txt", LinuxOf(trn) / link);
+      }
       for (const std::string& pipe : c.Pipes) {
         fs::create_directories((LinuxOf(trn) / pipe).parent_path());
         ASSERT_EQ(::mkfifo((LinuxOf(trn) / pipe).c_str(), 0644), 0);

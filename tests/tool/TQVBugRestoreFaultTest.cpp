@@ -472,6 +472,32 @@ std::set<std::string> FolderEntries(const std::filesystem::path& folder) {
 
 std::filesystem::path LinuxPath(const String& windowsPath) { return MapWindowsPath(windowsPath).Path; }
 
+// The database as whoever made it can hand it over: backed up with the engine's gbak, the
+// system flag of one trigger set in the backup (the value of its attribute 8, four bytes after
+// the trigger's name) and restored in its place, which the engine takes as it finds it.
+void RestoreWithTriggerFlag(const String& database, const std::string& trigger, char flag) {
+  const std::filesystem::path file = LinuxPath(database);
+  const std::filesystem::path backup = file.string() + ".fbk";
+  const auto gbak = [](const std::string& arguments) {
+    if (std::system(("gbak -user SYSDBA " + arguments + " >/dev/null 2>&1").c_str()) != 0) {
+      throw std::runtime_error("gbak " + arguments + " failed");
+    }
+  };
+  gbak("-b '" + file.string() + "' '" + backup.string() + "'");
+  std::string bytes;
+  {
+    std::ifstream in(backup, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::size_t name = bytes.find(trigger);
+  const std::size_t attribute = bytes.find(std::string("\x08\x04\0\0\0\0", 6), name);
+  if (name == std::string::npos || attribute == std::string::npos) throw std::runtime_error("no flag of " + trigger);
+  bytes[attribute + 2] = flag;
+  std::ofstream(backup, std::ios::binary | std::ios::trunc) << bytes;
+  gbak("-rep '" + backup.string() + "' '" + file.string() + "'");
+  std::filesystem::remove(backup);
+}
+
 // Logs of earlier runs: a run log with a history of two runs, and an employee log.
 void WriteEarlierLogs() {
   TSuiteInstallation::WriteFile(SampleRunLog, StringToAnsi(u"事務所コード,関与先コード,関与先名,処理日時\r\n"
@@ -711,6 +737,41 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
          return nullptr;
        },
        named + u" に、復旧に必要な表 BUKA がありません。"},
+      // Only a regular file of the user's is opened as the database: a link in its place, which
+      // another member of a shared folder could plant, would have the repair write its target.
+      {"a link to another database of the user's",
+       [&] {
+         std::filesystem::rename(LinuxPath(database), LinuxPath(OtherDatabase));
+         std::filesystem::create_symlink(LinuxPath(OtherDatabase), LinuxPath(database));
+         return nullptr;
+       },
+       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"another user's file",
+       [&] {
+         if (chown(LinuxPath(database).c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
+         return nullptr;
+       },
+       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+      {"shut down by its administrator",
+       [&] {
+         const std::string command = "gfix -user SYSDBA -shut full -force 0 '" + LinuxPath(database).string() + "'";
+         if (std::system(command.c_str()) != 0) throw std::runtime_error(command);
+         return nullptr;
+       },
+       named +
+           u" は、管理者によって使用停止（シャットダウン）にされています。データベースの管理者に使用停止を解除してもらってから、もう一度起動してください。"},
+      {"its folder on a read-only mount",
+       [&] {
+         const std::string folder = LinuxPath(database).parent_path().string();
+         const std::string mount = "mount --bind '" + folder + "' '" + folder + "' && mount -o remount,bind,ro '" +
+                                   folder + "' '" + folder + "'";
+         if (std::system(mount.c_str()) != 0) throw std::runtime_error(mount);
+         return std::shared_ptr<void>(static_cast<void*>(nullptr), [folder](void*) {
+           static_cast<void>(std::system(("umount '" + folder + "'").c_str()));
+         });
+       },
+       named +
+           u" に書き込めません。ファイルのあるディスクが、読み取り専用で接続されています。書き込めるように接続し直してから、もう一度起動してください。"},
       {"held by the system's engine in its own mode",
        [&] { return std::make_shared<TRowLockHolder>(LinuxPath(database), 1, THolder::SystemEngine); },
        named +
@@ -744,25 +805,49 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
   }
 }
 
-// A client database with code of its own (a trigger, a procedure, a function) is refused
-// before the run reads a slip, naming the object: a trigger that would write another database
-// writes nothing, and one that loops at every attach does not run.
+// A client database with code or expressions of its own is refused before the run reads a
+// slip, naming the object, whatever system flag the file gives it: a trigger that would write
+// another database writes nothing, one that loops at every attach does not run, and a view, a
+// computed column or a check, which may keep the engine busy for hours, is never evaluated.
 TEST_F(RepairToolFaultTest, ADatabaseWithCodeOfItsOwnIsRefusedBeforeAnyWrite) {
   struct TCase {
     const char* Name;
-    String Statement;
+    std::vector<String> Statements;
     String Object;
+    // The trigger's system flag as the database's maker set it; 0 leaves it as made.
+    char Flag = 0;
+    std::string Trigger = "SAGENSEN_AU";
   };
+  const String writesOther =
+      u"create trigger SAGENSEN_AU for SAGENSEN after update as begin execute statement "
+      u"'update OTHER set V = 1' on external '" +
+      Utf8ToString(LinuxPath(OtherDatabase).string()) + u"' as user 'SYSDBA'; end";
+  const String crossJoin =
+      u"select count(*) from RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c cross join RDB$TYPES d";
   const std::vector<TCase> cases = {
-      {"a trigger writing another database",
-       u"create trigger SAGENSEN_AU for SAGENSEN after update as begin execute statement "
-       u"'update OTHER set V = 1' on external '" +
-           Utf8ToString(LinuxPath(OtherDatabase).string()) + u"' as user 'SYSDBA'; end",
-       u"トリガー SAGENSEN_AU"},
-      {"a trigger looping at every attach", u"create trigger LOOP_AT_ATTACH on connect as begin while (1 = 1) do begin end end",
+      {"a trigger writing another database", {writesOther}, u"トリガー SAGENSEN_AU"},
+      {"the same trigger with the engine's system flag", {writesOther}, u"トリガー SAGENSEN_AU", 1},
+      {"the same trigger with the flag of a check's trigger", {writesOther}, u"トリガー SAGENSEN_AU", 3},
+      {"a trigger with the engine's flag on a table named like a system table",
+       {u"create table RDB$OWN (V integer)", u"create trigger RDB$OWN_AI for RDB$OWN after insert as begin end"},
+       u"トリガー RDB$OWN_AI", 1, "RDB$OWN_AI"},
+      {"a trigger looping at every attach",
+       {u"create trigger LOOP_AT_ATTACH on connect as begin while (1 = 1) do begin end end"},
        u"トリガー LOOP_AT_ATTACH"},
-      {"a procedure", u"create procedure NOTHING as begin end", u"ストアドプロシージャ NOTHING"},
-      {"a function", u"create function ONE returns integer as begin return 1; end", u"関数 ONE"},
+      {"a procedure", {u"create procedure NOTHING as begin end"}, u"ストアドプロシージャ NOTHING"},
+      {"a function", {u"create function ONE returns integer as begin return 1; end"}, u"関数 ONE"},
+      {"a package", {u"create package NOTHING_MORE as begin end"}, u"パッケージ NOTHING_MORE"},
+      {"a costly view in the municipalities' place",
+       {u"drop table TOWN", u"create view TOWN (TOWNCD, TOWNNAME) as select a.RDB$TYPE, a.RDB$TYPE_NAME from "
+                            u"RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c cross join RDB$TYPES d"},
+       u"ビュー TOWN"},
+      {"a computed column of the client table", {u"alter table KANYO add CD_TWICE computed by (CD * 2)"},
+       u"計算列 KANYO.CD_TWICE"},
+      {"a costly check of the slips",
+       {u"alter table SAGENSEN add constraint C_COSTLY check ((" + crossJoin + u") >= 0)"}, u"チェック制約 C_COSTLY"},
+      {"a check of a department column's domain",
+       {u"create domain D_CHECKED as integer check (value > 0)", u"alter table BUKA add CHECKED D_CHECKED"},
+       u"チェック制約 D_CHECKED"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -771,7 +856,14 @@ TEST_F(RepairToolFaultTest, ADatabaseWithCodeOfItsOwnIsRefusedBeforeAnyWrite) {
     CreateDatabaseFile(OtherDatabase, 4096, false);
     ExecSql(OtherDatabase, u"create table OTHER (V integer)");
     ExecSql(OtherDatabase, u"insert into OTHER values (0)");
-    Execute(c.Statement);
+    for (const String& statement : c.Statements) Execute(statement);
+    if (c.Flag != 0) {
+      RestoreWithTriggerFlag(YearDatabasePath(ClientDataPath), c.Trigger, c.Flag);
+      ASSERT_EQ(SelectInteger(YearDatabasePath(ClientDataPath),
+                              u"select RDB$SYSTEM_FLAG from RDB$TRIGGERS where RDB$TRIGGER_NAME = '" +
+                                  Utf8ToString(c.Trigger) + u"'"),
+                c.Flag);
+    }
     const TDatabaseRows before = DatabaseRows();
 
     const TRun run = RunTool();

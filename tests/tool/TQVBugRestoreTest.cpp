@@ -31,6 +31,7 @@
 #include "platform/win/Library.h"
 #include "platform/libs/Zel3Fldr.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/PrivateGroup.h"
 #include "platform/win/Registry.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
@@ -108,35 +109,49 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
 }
 
 // A prefix that another user owns or may write is anyone's: its drives are links they can
-// point anywhere. The tool refuses it before it reads or writes anything there.
+// point anywhere. The tool refuses it before it reads or writes anything there, naming why. A
+// group that holds no one but the user (a private group, as a umask of 002 leaves its folders
+// writable by it) grants no one else anything.
 TEST_F(RepairToolTest, APrefixThatIsNotTheUsersOwnIsRefusedAtStart) {
   Install();
   StartMainApplication();
   const std::filesystem::path prefix = FSuite.Prefix().Root();
   const std::filesystem::path dosDevices = prefix / "dosdevices";
+  const String mayWrite = u"このユーザーだけが書き込めるようにしてから、もう一度起動してください。";
   struct TCase {
     const char* Name;
     std::filesystem::path Folder;
     uid_t Owner;
+    gid_t Group;
     mode_t Mode;
+    // What the box says after the folder's name; none when the tool starts.
+    std::optional<String> Cause;
   };
-  const TCase cases[] = {
-      {"owned by another user", prefix, fixtures::kOtherUid, 0755},
-      {"writable by its group", prefix, ::geteuid(), 0775},
-      {"dosdevices writable by everyone", dosDevices, ::geteuid(), 0777},
+  const std::vector<TCase> cases = {
+      {"owned by another user", prefix, fixtures::kOtherUid, ::getegid(), 0755,
+       u" は、このユーザー専用のフォルダーではありません。"},
+      {"writable by a group of another user's", prefix, ::geteuid(), fixtures::kOtherGid, 0775,
+       u" は、グループのほかの利用者も書き込めます。" + mayWrite},
+      {"dosdevices writable by everyone", dosDevices, ::geteuid(), ::getegid(), 0777,
+       u" は、すべての利用者が書き込めます。" + mayWrite},
+      {"writable by the user's private group", prefix, ::geteuid(), ::getegid(), 0775, std::nullopt},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (!c.Cause && !IsPrivateGroup(::getegid(), ::geteuid())) continue;
     struct stat before{};
     ASSERT_EQ(::stat(c.Folder.c_str(), &before), 0);
-    ASSERT_EQ(::chown(c.Folder.c_str(), c.Owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown(c.Folder.c_str(), c.Owner, c.Group), 0);
     ASSERT_EQ(::chmod(c.Folder.c_str(), c.Mode), 0);
     const TRun run = RunTool();
-    ::chown(c.Folder.c_str(), before.st_uid, static_cast<gid_t>(-1));
+    ::chown(c.Folder.c_str(), before.st_uid, before.st_gid);
     ::chmod(c.Folder.c_str(), before.st_mode & 07777);
+    if (!c.Cause) {
+      EXPECT_TRUE(run.FormSeen) << BoxTexts(run);
+      continue;
+    }
     EXPECT_EQ(run.ExitCode, recRefused);
-    EXPECT_EQ(run.Boxes, std::vector<String>{u"フォルダー " + Utf8ToString(c.Folder.string()) +
-                                             u" は、このユーザー専用のフォルダーではありません。"});
+    EXPECT_EQ(run.Boxes, std::vector<String>{u"フォルダー " + Utf8ToString(c.Folder.string()) + *c.Cause});
     EXPECT_FALSE(run.FormSeen);
     EXPECT_FALSE(FileExists(SampleRunLog));
   }
@@ -344,8 +359,10 @@ TEST_F(RepairToolTest, TheSummaryAndTheClientRowFollowWhatTheRunDid) {
 TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheFormOpen) {
   Install();
   StartMainApplication();
-  // The database refuses the update of slip 16, after slips 1, 2 and 15 were written.
-  Execute(u"alter table SAGENSEN add constraint C_REPAIR_STOP check (ID <> 16 or KYUHOTOWNCD is null)");
+  // The database refuses the update of slip 16, after slips 1, 2 and 15 were written: its
+  // department, staff number and codes would be those of slip 12, which the run leaves out.
+  Execute(u"update SAGENSEN set SA_BUKACD = 2, JUSHOTOWNCD = 11201, KYUHOTOWNCD = 11201 where ID = 12");
+  Execute(u"alter table SAGENSEN add constraint U_REPAIR_STOP unique (SA_BUKACD, STAFFNO, JUSHOTOWNCD, KYUHOTOWNCD)");
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
   const String from = StampNow();
   const TRun run = RunTool();
@@ -382,7 +399,7 @@ TEST_F(RepairToolTest, AnErrorAfterWrittenSlipsKeepsTheMarksAndLogsAndLeavesTheF
   ASSERT_TRUE(runLog);
   ExpectRunLog(*runLog, 1, from, to);
 
-  Execute(u"alter table SAGENSEN drop constraint C_REPAIR_STOP");
+  Execute(u"alter table SAGENSEN drop constraint U_REPAIR_STOP");
   const TRun rerun = RunTool();
   EXPECT_EQ(rerun.ExitCode, 0) << BoxTexts(rerun);
   EXPECT_TRUE(rerun.Boxes.empty()) << BoxTexts(rerun);

@@ -1,11 +1,12 @@
 #include "platform/vcl/backend/X11InputMethod.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+
+#include "platform/rtl/CharacterType.h"
 
 namespace {
 
@@ -41,11 +42,6 @@ String ControlText(KeySym keysym) {
   return {};
 }
 
-bool IsUtf8Locale() {
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  return ctype != nullptr && (std::strstr(ctype, "UTF-8") != nullptr || std::strstr(ctype, "utf8") != nullptr);
-}
-
 // The input method that XMODIFIERS names ("@im=NAME"); empty for none.
 std::string NamedInputMethod() {
   const char* modifiers = std::getenv("XMODIFIERS");
@@ -59,8 +55,7 @@ std::string NamedInputMethod() {
 }  // namespace
 
 void TX11InputMethod::PrepareLocale() {
-  // Only the character type: numbers and messages keep the C locale the program relies on.
-  if (std::setlocale(LC_CTYPE, "") == nullptr || !IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  UseUtf8CharacterType();
   XSetLocaleModifiers("");
 }
 

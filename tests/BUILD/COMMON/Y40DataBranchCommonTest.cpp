@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
@@ -88,6 +91,26 @@ TEST_F(TSearchETTest, TheWindowMessagesRunWhileTheSearchWalks) {
   EXPECT_EQ(search.Execute(2099, u"C:\\Root"), u"");
   // Eight folders entered, five control files read.
   EXPECT_EQ(pumps, 13);
+}
+
+// A link to a folder is never entered: neither one to a folder of the year elsewhere, nor two
+// links of a folder to itself, which would double the walk at every level.
+TEST_F(TSearchETTest, LinksToFoldersAreNotWalked) {
+  ControlFile(u"C:\\Root\\E\\x", u"2013");
+  const auto link = [](const std::filesystem::path& target, const String& name) {
+    std::filesystem::create_directory_symlink(target, MapWindowsPath(name).Path);
+  };
+  link(MapWindowsPath(u"C:\\Root\\C").Path, u"C:\\Root\\A\\c");
+  link(".", u"C:\\Root\\E\\x\\l1");
+  link(".", u"C:\\Root\\E\\x\\l2");
+  TSearchET search;
+  ASSERT_EQ(search.Execute(2015, u"C:\\Root"), u"C:\\Root\\B\\x2");
+  int pumps = 0;
+  SetProcessMessagesHook([&] { ++pumps; });
+  const auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
+  EXPECT_EQ(search.Execute(2099, u"C:\\Root"), u"C:\\Root\\B\\x2");
+  // The eight folders and five control files of the tree, and E and E\x with its file.
+  EXPECT_EQ(pumps, 16);
 }
 
 TEST_F(TSearchETTest, AMissingFolderIsAnError) {

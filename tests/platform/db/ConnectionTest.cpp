@@ -45,6 +45,18 @@ TEST_F(ConnectionTest, AMissingDatabaseFailsWhenFirstOpened) {
   EXPECT_FALSE(FConnection.Connected());
 }
 
+// The engine takes a file's name in the process's character type, which a program without a
+// screen never set: the layer sets it before its first engine call.
+TEST_F(ConnectionTest, ADatabaseUnderAJapaneseFolderOpensWithoutAScreen) {
+  fs::create_directories(FPrefix.DriveC() / "日本語 フォルダ");
+  const String path = u"C:\\日本語 フォルダ\\見本.fdb";
+  CreateDatabaseFile(path, 4096, false);
+  TFDConnection connection;
+  PointConnection(connection, path);
+  EXPECT_EQ(ValueAsLargeInt(SelectValue(connection, u"select count(*) from RDB$DATABASE")), 1);
+  EXPECT_TRUE(fs::exists(FPrefix.DriveC() / "日本語 フォルダ" / "見本.fdb"));
+}
+
 TEST_F(ConnectionTest, OnlyTheFirebirdDriverInUtf8Connects) {
   FConnection.Params().SetValue(u"DriverID", u"IB");
   EXPECT_THROW(FConnection.Open(), EFDException);

@@ -1,5 +1,6 @@
 // A process that waits where a termination signal does not reach its loop is ended after its
-// grace time, once the write in hand is done.
+// grace time, once the write in hand is done, and after its way out; a write that never
+// returns does not keep it.
 
 #include "platform/vcl/Signals.h"
 
@@ -16,23 +17,52 @@ namespace {
 
 using namespace std::chrono_literals;
 
+void SayWayOut() { std::fputs("the way out ran\n", stderr); }
+
 TEST(SignalsTest, AProcessThatWaitsIsEndedAfterItsGraceOnceItsWriteInHandIsDone) {
   EXPECT_EXIT(
       {
         TerminateOnSignals();
-        EndLingeringProcess(50ms, 7);
+        EndLingeringProcess(200ms, 7, SayWayOut);
         {
           const TUnbrokenWrite write;
           raise(SIGTERM);
           EXPECT_TRUE(TerminationRequested());
-          // The write in hand outlasts the grace time.
+          // The write in hand outlasts the grace time, but not twice.
           std::this_thread::sleep_for(300ms);
           std::fputs("the write is done\n", stderr);
         }
         // A wait that no message loop ends.
         for (;;) pause();
       },
-      ::testing::ExitedWithCode(7), "the write is done");
+      ::testing::ExitedWithCode(7), "the way out ran\n(.|\n)*the write is done");
+}
+
+TEST(SignalsTest, AWriteThatNeverReturnsEndsWithTheSecondGrace) {
+  EXPECT_EXIT(
+      {
+        TerminateOnSignals();
+        EndLingeringProcess(100ms, 7, SayWayOut);
+        const TUnbrokenWrite write;
+        raise(SIGTERM);
+        for (;;) pause();
+      },
+      ::testing::ExitedWithCode(7), "the way out ran");
+}
+
+// The way out that never returns ends as well.
+TEST(SignalsTest, AWayOutThatNeverReturnsEndsWithTheSecondGrace) {
+  EXPECT_EXIT(
+      {
+        TerminateOnSignals();
+        EndLingeringProcess(100ms, 7, [] {
+          SayWayOut();
+          for (;;) pause();
+        });
+        raise(SIGTERM);
+        for (;;) pause();
+      },
+      ::testing::ExitedWithCode(7), "the way out ran");
 }
 
 }  // namespace

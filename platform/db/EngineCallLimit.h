@@ -1,0 +1,31 @@
+#pragma once
+// A bound on each engine call that runs the database's statements. Firebird 3 has no
+// statement timeout, and a statement may keep the engine busy for hours (a view or a check
+// over a cross join of the system tables); one that has not returned within the limit is
+// cancelled from a watchdog thread through the engine's own cancel, and fails with the
+// engine's error isc_cancelled. The engine puts that cancel off while its own triggers run
+// (a check constraint's among them): a call that has not returned within the limit once more
+// has its attachment ended (fb_cancel_abort), and fails with isc_att_shutdown.
+
+#include <chrono>
+
+namespace Firebird {
+class IAttachment;
+}  // namespace Firebird
+
+// How long one call may run before it is cancelled (60 s); a test sets less.
+void SetEngineCallLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds EngineCallLimit();
+
+// While it lives, the engine call on attachment is cancelled once the limit has passed since it
+// was made, and its attachment ended after twice the limit; neither is done once it has ended.
+class TEngineCallBound {
+ public:
+  explicit TEngineCallBound(Firebird::IAttachment* attachment);
+  ~TEngineCallBound();
+  TEngineCallBound(const TEngineCallBound&) = delete;
+  TEngineCallBound& operator=(const TEngineCallBound&) = delete;
+
+ private:
+  unsigned long long FId;
+};
