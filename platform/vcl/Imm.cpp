@@ -110,6 +110,10 @@ void SyncInputMethod() {
   if (moved && focus != 0) ApplyMode(EffectiveMode(focus));
 }
 
+void ApplyImeModeAgain() {
+  if (const HWND focus = GetFocus(); focus != 0) ApplyMode(EffectiveMode(focus));
+}
+
 void EndComposition() {
   TImeState& state = State();
   const HWND focus = GetFocus();

@@ -487,3 +487,29 @@ TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn)
     EXPECT_EQ(this->Edit->Text(), composed);
   }
 }
+
+using IbusTextInputX11Test = InputMethodX11Test<fixtures::TIbusInputMethod>;
+
+// ibus has one engine for every program: when the user has switched it off in another program
+// and comes back, the focused field's mode switches it on again.
+TEST_F(IbusTextInputX11Test, AFieldsModeHoldsAgainWhenTheUserComesBackFromAnotherProgram) {
+  ShowForm();
+  SetImeMode(Edit->Handle(), imHira);
+  ASSERT_TRUE(ClickAt(Edit->ClientToScreen({20, 10})));
+  ASSERT_TRUE(RunLongUntil([&] { return FInputMethod->Open() == true; })) << "imHira switched ibus on";
+  const std::optional<std::string> window = fixtures::FindWindow(FServer.Display(), "文字入力");
+  ASSERT_TRUE(window.has_value());
+  // Another program has the keyboard (here the root window), and ibus is switched off there.
+  const std::string info = fixtures::Output(FServer.Display(), "xwininfo -root");
+  const std::size_t id = info.find("Window id: ");
+  ASSERT_NE(id, std::string::npos);
+  ASSERT_TRUE(Xdotool({"windowfocus", info.substr(id + 11, info.find(' ', id + 11) - id - 11)}));
+  Pause(300);
+  FInputMethod->SwitchOff();
+  ASSERT_EQ(FInputMethod->Open(), false);
+  ASSERT_TRUE(Xdotool({"windowfocus", *window}));
+  EXPECT_TRUE(RunLongUntil([&] { return FInputMethod->Open() == true; })) << "ibus is still off";
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "ka"}));
+  ASSERT_TRUE(Keys({"Return"}));
+  EXPECT_TRUE(RunLongUntil([&] { return Edit->Text() == u"か"; })) << "the text is " << StringToUtf8(Edit->Text());
+}
