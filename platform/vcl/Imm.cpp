@@ -63,13 +63,17 @@ TTextInput TextInputOf(TWinControl* control) {
   const TCaretState& caret = CaretState();
   TCustomForm* form = GetParentForm(control);
   TWinControl* owner = caret.Owner != 0 && IsSelfOrParent(focus, caret.Owner) ? FindControl(caret.Owner) : nullptr;
-  const TPoint at = owner != nullptr ? owner->ClientToScreen(caret.Position) : control->ClientToScreen({0, 0});
+  // Without a caret the control may name the place (a grid its current cell), else it is the
+  // whole control.
+  TRect area = control->ClientRect();
+  if (owner == nullptr) SendMessage(focus, WM_IME_REQUEST, IMR_COMPOSITIONWINDOW, reinterpret_cast<LPARAM>(&area));
+  const TPoint at = owner != nullptr ? owner->ClientToScreen(caret.Position) : control->ClientToScreen(area.TopLeft());
   const TPoint origin = form->ClientToScreen({0, 0});
   input.Caret = {at.X - origin.X, at.Y - origin.Y};
   // The form's client area may lie inside a frame the layer draws itself.
   if (form->DrawsOwnFrame()) input.Caret = {input.Caret.X + form->Frame().FrameX,
                                             input.Caret.Y + form->Frame().FrameY + form->Frame().Caption};
-  input.CaretHeight = owner != nullptr ? caret.Height : control->Height();
+  input.CaretHeight = owner != nullptr ? caret.Height : area.Height();
   return input;
 }
 
@@ -108,6 +112,10 @@ void SyncInputMethod() {
   state.Focus = focus;
   state.Syncing = false;
   if (moved && focus != 0) ApplyMode(EffectiveMode(focus));
+}
+
+void ApplyImeModeAgain() {
+  if (const HWND focus = GetFocus(); focus != 0) ApplyMode(EffectiveMode(focus));
 }
 
 void EndComposition() {

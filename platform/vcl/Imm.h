@@ -30,6 +30,9 @@ TImeMode GetImeMode(HWND window);
 void ResetImeModes();
 // Brings the input method up to the focus and the caret (the focus and caret calls do so).
 void SyncInputMethod();
+// Puts the input method into the mode of the focused window again (a window of the program has
+// the focus back: ibus keeps one state for every program).
+void ApplyImeModeAgain();
 // Ends the composition in progress in the focused control, into that control.
 void EndComposition();
 // Text an input method commits, into target as a composition: the control hears that the

@@ -304,6 +304,8 @@ void DeliverRawEvent(const TRawEvent& event) {
       if (form == nullptr || form->DrawsOwnFrame() || !IsWindowEnabled(form->Handle())) return;
       SyncModifierKeys(event.Modifiers);
       if (GetActiveWindow() != form->Handle()) ActivateFromWindowManager(form->Handle());
+      // The user may have switched an input method that every program shares meanwhile.
+      ApplyImeModeAgain();
       return;
     case TRawEventKind::Configure: {
       if (form == nullptr || form->DrawsOwnFrame()) return;

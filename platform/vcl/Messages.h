@@ -69,6 +69,11 @@ constexpr Cardinal WM_SYSCHAR = 0x0106;
 // Text an input method composed comes between these two, as WM_CHAR.
 constexpr Cardinal WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr Cardinal WM_IME_ENDCOMPOSITION = 0x010E;
+// The input method asks the focused control where a composition goes while the control shows
+// no caret (WParam IMR_COMPOSITIONWINDOW): a control that knows answers 1 and fills the TRect
+// that LParam points to, in its client coordinates.
+constexpr Cardinal WM_IME_REQUEST = 0x0288;
+constexpr WPARAM IMR_COMPOSITIONWINDOW = 0x0001;
 constexpr Cardinal WM_COMMAND = 0x0111;
 constexpr Cardinal WM_SYSCOMMAND = 0x0112;
 constexpr Cardinal WM_TIMER = 0x0113;

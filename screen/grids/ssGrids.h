@@ -435,6 +435,8 @@ class TssCustomGrid : public TCustomControl {
   void WMChar(TMessage& Message);
   // The editor's text changes reach the cell.
   void WMCommand(TMessage& Message);
+  // A composition typed straight into the cell shows at the cell, where its editor opens.
+  void WMImeRequest(TMessage& Message);
   void WMKillFocus(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   // WM_LBUTTONDOWN and WM_LBUTTONDBLCLK: a press on a scroll bar scrolls.

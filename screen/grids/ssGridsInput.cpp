@@ -559,6 +559,7 @@ void TssCustomGrid::WndProc(TMessage& Message) {
       if (FOptions.Contains(goEditing)) OpenEditor();
       break;
     case WM_COMMAND: return WMCommand(Message);
+    case WM_IME_REQUEST: return WMImeRequest(Message);
     case WM_KILLFOCUS: return WMKillFocus(Message);
     case WM_SETFOCUS: return WMSetFocus(Message);
     case WM_LBUTTONDOWN:
@@ -581,6 +582,12 @@ void TssCustomGrid::WndProc(TMessage& Message) {
 
 HWND TssCustomGrid::EditorHandle() const {
   return FssInplaceEdit != nullptr && FssInplaceEdit->HandleAllocated() ? FssInplaceEdit->HandleValue() : 0;
+}
+
+void TssCustomGrid::WMImeRequest(TMessage& Message) {
+  if (Message.WParam != IMR_COMPOSITIONWINDOW || !FOptions.Contains(goEditing)) return TCustomControl::WndProc(Message);
+  *reinterpret_cast<TRect*>(Message.LParam) = CellRect(Col(), Row());
+  Message.Result = 1;
 }
 
 void TssCustomGrid::WMChar(TMessage& Message) {

@@ -362,7 +362,9 @@ void TX11Backend::Translate() {
       ::Window root = 0, child = 0;
       int rootX = 0, rootY = 0, x = 0, y = 0;
       unsigned int mask = 0;
-      if (XQueryPointer(FDisplay, window->Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) event.Modifiers = mask;
+      if (XQueryPointer(FDisplay, window->Handle(), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        event.Modifiers = mask;
+      }
       FQueue.push_back(event);
       break;
     }

@@ -339,31 +339,50 @@ using FcitxTextInputX11Test = InputMethodX11Test<fixtures::TFcitxInputMethod>;
 
 // fcitx5 shows the composition and its candidates in a window of its own, which opens where the
 // composition starts: just below the caret of a plain edit and of the data-aware grid's editor,
-// whichever corner of the screen or of the form they are in.
+// whichever corner of the screen or of the form they are in, and below the cell of a grid typed
+// into straight away, before its editor shows.
 TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
   ShowForm();
   const std::vector<TTarget> targets = Targets();
-  // The grid's editor is shown first (F2), so that the composition starts in it.
+  // Where the composition starts on the screen, and the height of its line: the caret of the
+  // control or editor, or the cell; none while it is not there yet.
+  using TSpot = std::optional<std::pair<TPoint, Integer>>;
+  const auto caretOf = [](const std::function<TWinControl*()>& editor) {
+    return [editor]() -> TSpot {
+      TWinControl* control = editor();
+      if (control == nullptr || CaretState().Owner != control->Handle()) return std::nullopt;
+      return std::pair{control->ClientToScreen(CaretState().Position), CaretState().Height};
+    };
+  };
+  const auto cellOf = [this](Integer col, Integer row) {
+    return [this, col, row]() -> TSpot {
+      if (!DBGrid->Focused() || DBGrid->Row() != row) return std::nullopt;
+      const TRect cell = DBGrid->CellRect(col, row);
+      return std::pair{DBGrid->ClientToScreen(cell.TopLeft()), cell.Height()};
+    };
+  };
   struct TCase {
-    TTarget Target;
-    std::vector<std::string> ShowEditor;
-    std::function<TWinControl*()> Editor;
+    const char* Name;
+    std::function<TPoint()> ClickPoint;
+    std::vector<std::string> ShowEditor;  // the grid's editor is shown first (F2), so that the composition starts in it
+    std::function<TSpot()> Spot;
+    std::function<String()> Text;
   };
   const TCase cases[] = {
-      {targets[4], {"F2"}, [this] { return DBGrid->InplaceEditor(); }},
-      {targets[0], {}, [this] { return Edit; }},
+      {"data-aware grid's editor", targets[4].ClickPoint, {"F2"}, caretOf([this] { return DBGrid->InplaceEditor(); }),
+       targets[4].Text},
+      {"plain edit", targets[0].ClickPoint, {}, caretOf([this] { return Edit; }), targets[0].Text},
+      {"data-aware grid's cell", [this] { return CellPoint(DBGrid, 2, 2); }, {}, cellOf(2, 2), targets[4].Text},
   };
   for (const TCase& c : cases) {
-    const TTarget& target = c.Target;
-    SCOPED_TRACE(target.Name);
-    ASSERT_TRUE(ClickAt(target.ClickPoint()));
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(ClickAt(c.ClickPoint()));
     if (!c.ShowEditor.empty()) {
       ASSERT_TRUE(Keys(c.ShowEditor));
     }
-    ASSERT_TRUE(RunUntil([&] { return c.Editor() != nullptr && CaretState().Owner == c.Editor()->Handle(); }))
-        << "the editor has no caret";
-    const TCaretState caret = CaretState();
-    const TPoint spot = c.Editor()->ClientToScreen(caret.Position);
+    TSpot spot;
+    ASSERT_TRUE(RunUntil([&] { return (spot = c.Spot()).has_value(); })) << "the editor has no caret";
+    const auto [at, height] = *spot;
     // 半角/全角 opens Mozc; space converts にほんご and shows the candidates.
     ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
@@ -371,13 +390,13 @@ TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
     std::optional<fixtures::TScreenRect> popup;
     ASSERT_TRUE(RunLongUntil([&] { return (popup = FInputMethod->ShownPopup()).has_value(); }))
         << "fcitx5 showed no window";
-    const std::string where = "the caret is at " + std::to_string(spot.X) + "," + std::to_string(spot.Y) +
-                              ", the window at " + std::to_string(popup->Left) + "," + std::to_string(popup->Top);
-    EXPECT_NEAR(popup->Left, spot.X, 8) << where;
-    EXPECT_GE(popup->Top, spot.Y + caret.Height / 2) << where;
-    EXPECT_LE(popup->Top, spot.Y + caret.Height + 16) << where;
+    const std::string where = "the composition starts at " + std::to_string(at.X) + "," + std::to_string(at.Y) +
+                              ", the window is at " + std::to_string(popup->Left) + "," + std::to_string(popup->Top);
+    EXPECT_NEAR(popup->Left, at.X, 8) << where;
+    EXPECT_GE(popup->Top, at.Y + height / 2) << where;
+    EXPECT_LE(popup->Top, at.Y + height + 16) << where;
     ASSERT_TRUE(Keys({"Return", "Zenkaku_Hankaku"}));
-    EXPECT_TRUE(RunLongUntil([&] { return target.Text() == u"日本語"; })) << "the text is " << StringToUtf8(target.Text());
+    EXPECT_TRUE(RunLongUntil([&] { return c.Text() == u"日本語"; })) << "the text is " << StringToUtf8(c.Text());
   }
 }
 
@@ -486,4 +505,30 @@ TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn)
     EXPECT_EQ(seen, composed);
     EXPECT_EQ(this->Edit->Text(), composed);
   }
+}
+
+using IbusTextInputX11Test = InputMethodX11Test<fixtures::TIbusInputMethod>;
+
+// ibus has one engine for every program: when the user has switched it off in another program
+// and comes back, the focused field's mode switches it on again.
+TEST_F(IbusTextInputX11Test, AFieldsModeHoldsAgainWhenTheUserComesBackFromAnotherProgram) {
+  ShowForm();
+  SetImeMode(Edit->Handle(), imHira);
+  ASSERT_TRUE(ClickAt(Edit->ClientToScreen({20, 10})));
+  ASSERT_TRUE(RunLongUntil([&] { return FInputMethod->Open() == true; })) << "imHira switched ibus on";
+  const std::optional<std::string> window = fixtures::FindWindow(FServer.Display(), "文字入力");
+  ASSERT_TRUE(window.has_value());
+  // Another program has the keyboard (here the root window), and ibus is switched off there.
+  const std::string info = fixtures::Output(FServer.Display(), "xwininfo -root");
+  const std::size_t id = info.find("Window id: ");
+  ASSERT_NE(id, std::string::npos);
+  ASSERT_TRUE(Xdotool({"windowfocus", info.substr(id + 11, info.find(' ', id + 11) - id - 11)}));
+  Pause(300);
+  FInputMethod->SwitchOff();
+  ASSERT_EQ(FInputMethod->Open(), false);
+  ASSERT_TRUE(Xdotool({"windowfocus", *window}));
+  EXPECT_TRUE(RunLongUntil([&] { return FInputMethod->Open() == true; })) << "ibus is still off";
+  ASSERT_TRUE(Xdotool({"type", "--delay", "60", "ka"}));
+  ASSERT_TRUE(Keys({"Return"}));
+  EXPECT_TRUE(RunLongUntil([&] { return Edit->Text() == u"か"; })) << "the text is " << StringToUtf8(Edit->Text());
 }
