@@ -92,10 +92,7 @@ bool TCustomEdit::Undo() {
   FUndo = {true, step.Start, step.Inserted, step.Removed, false};
   FAnchor = step.Start;
   FCaret = step.Start + Length(step.Removed);
-  FSettingText = true;
-  SetText(next);
-  FSettingText = false;
-  FModified = true;
+  PutText(next);
   return true;
 }
 
@@ -126,8 +123,12 @@ void TCustomEdit::ReplaceSelection(const String& text, bool typed, TChange chang
   FCaret = FAnchor = start + Length(inserted);
   if (next == current) return Invalidate();
   Record(start, removed, inserted, change);
+  PutText(next);
+}
+
+void TCustomEdit::PutText(const String& text) {
   FSettingText = true;
-  SetText(next);
+  SetText(text);
   FSettingText = false;
   FModified = true;
 }
@@ -150,6 +151,18 @@ void TCustomEdit::Record(Integer start, const String& removed, const String& ins
     return;
   }
   step = {true, start, removed, inserted, change == TChange::Typed};
+}
+
+Integer TCustomEdit::StepBack(Integer from) const {
+  const String text = Text();
+  if (from <= 0) return 0;
+  return from > 1 && IsLowSurrogate(text[from - 1]) && IsHighSurrogate(text[from - 2]) ? from - 2 : from - 1;
+}
+
+Integer TCustomEdit::StepOn(Integer from) const {
+  const String text = Text();
+  if (from >= Length(text)) return Length(text);
+  return from + 1 < Length(text) && IsHighSurrogate(text[from]) && IsLowSurrogate(text[from + 1]) ? from + 2 : from + 1;
 }
 
 void TCustomEdit::MoveCaret(Integer to, bool extend) {
@@ -210,10 +223,9 @@ void TCustomEdit::ScrollTimer() {
     return;
   }
   // Past an edge the caret steps one character further out each time.
-  const String text = Text();
   Integer to = FCaret;
-  if (FDragX < 0 && to > 0) to -= to > 1 && IsLowSurrogate(text[to - 1]) ? 2 : 1;
-  if (FDragX >= ClientWidth() && to < Length(text)) to += to + 1 < Length(text) && IsLowSurrogate(text[to + 1]) ? 2 : 1;
+  if (FDragX < 0) to = StepBack(to);
+  if (FDragX >= ClientWidth()) to = StepOn(to);
   if (to != FCaret) MoveCaret(to, true);
 }
 
@@ -224,10 +236,10 @@ void TCustomEdit::EditKey(Word key) {
   switch (key) {
     case VK_LEFT:
       if (ctrl) return MoveCaret(PreviousWordStart(Text(), FCaret), shift);
-      return MoveCaret(!shift && SelLength() > 0 ? SelStart() : FCaret - 1, shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() : StepBack(FCaret), shift);
     case VK_RIGHT:
       if (ctrl) return MoveCaret(NextWordStart(Text(), FCaret), shift);
-      return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : FCaret + 1, shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : StepOn(FCaret), shift);
     case VK_APPS: Perform(WM_CONTEXTMENU, HandleValue(), -1); return;
     case VK_F10:
       if (shift) Perform(WM_CONTEXTMENU, HandleValue(), -1);
@@ -242,7 +254,7 @@ void TCustomEdit::EditKey(Word key) {
       }
       if (SelLength() == 0) {
         if (FCaret >= length) return;
-        FCaret = FAnchor + 1;
+        FCaret = StepOn(FAnchor);
       }
       return ReplaceSelection(String(), false, TChange::Typed);
     case VK_INSERT:
@@ -268,7 +280,7 @@ void TCustomEdit::EditChar(char16_t ch) {
       if (FReadOnly) return;
       if (SelLength() == 0) {
         if (FCaret == 0) return;
-        FAnchor = FCaret - 1;
+        FAnchor = StepBack(FCaret);
       }
       return ReplaceSelection(String(), false, TChange::Typed);
     default: break;

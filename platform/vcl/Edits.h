@@ -103,6 +103,9 @@ class TCustomEdit : public TCustomControl {
   void EditKey(Word key);
   void EditChar(char16_t ch);
   void MoveCaret(Integer to, bool extend);
+  // The caret position one character before or after from; a surrogate pair is one character.
+  Integer StepBack(Integer from) const;
+  Integer StepOn(Integer from) const;
   // The caret positions of the text as drawn, from the text's start.
   std::vector<Integer> CaretXs();
   Integer PosAtX(Integer x);
@@ -110,6 +113,8 @@ class TCustomEdit : public TCustomControl {
   Integer CharAtX(Integer x);
   void ReplaceSelection(const String& text, bool typed, TChange change);
   void Record(Integer start, const String& removed, const String& inserted, TChange change);
+  // A text the edit itself makes: the caret stays where it was put, and the edit is modified.
+  void PutText(const String& text);
   void SelectRange(Integer start, Integer end);
   void OfferSelection();
   void MouseSelect(TMessage& message);

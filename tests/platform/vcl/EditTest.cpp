@@ -70,6 +70,9 @@ TEST_F(EditTest, TypingAndTheCaretKeysEditTheText) {
       {"Backspace takes the character before", u"abcd", {{VK_END, {}}}, u"\b\b", u"ab", 2, 0},
       {"Backspace at the start does nothing", u"ab", {}, u"\b", u"ab", 0, 0},
       {"Ctrl+A selects all", u"abcd", {}, u"\x01", u"abcd", 0, 4},
+      {"Left steps over a surrogate pair", u"a\U00020BB7", {{VK_END, {}}, {VK_LEFT, {VK_SHIFT}}}, u"", u"a\U00020BB7", 1, 2},
+      {"Backspace takes a pair whole", u"a\U00020BB7", {{VK_END, {}}}, u"\b", u"a", 1, 0},
+      {"Delete takes a pair whole", u"\U00020BB7b", {{VK_DELETE, {}}}, u"", u"b", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
