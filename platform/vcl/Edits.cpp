@@ -343,10 +343,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       FPastingPrimary = false;
       break;
     }
-    case WM_SETFOCUS:
-      if (FAutoSelect && !FMouseFocusing && !Multiline()) SelectAll();
-      Invalidate();
-      break;
+    case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
       FDragging = false;
       KillTimer(Handle(), kScrollTimer);
@@ -414,6 +411,12 @@ void TCustomEdit::SelectRange(Integer start, Integer end) {
   FAnchor = std::min(start, length);
   FCaret = end;
   Invalidate();
+}
+
+void TCustomEdit::DoEnter() {
+  // As the platform's edit: on entering the control, not on the window's coming back.
+  if (FAutoSelect && !FMouseFocusing && !Multiline()) SelectAll();
+  TCustomControl::DoEnter();
 }
 
 LRESULT TCustomEdit::DialogCode() const {

@@ -17,8 +17,9 @@
 // EM_EMPTYUNDOBUFFER): typing, paste, cut, clear and an undoable EM_REPLACESEL; a run of typed
 // characters, of Backspaces or of Deletes is one step; undoing swaps the text with the step's
 // and selects what it put back, so a second undo redoes. A text the program sets empties it.
-// The text scrolls sideways to keep the caret in view. Entered otherwise than by the left
-// button, an edit without ES_MULTILINE selects its whole text (AutoSelect).
+// The text scrolls sideways to keep the caret in view. Entered (CM_ENTER) otherwise than by a
+// mouse button, an edit without ES_MULTILINE selects its whole text before OnEnter runs
+// (AutoSelect); its window's coming back to the front selects nothing.
 // While focused, the edit keeps the system caret where it draws its caret.
 
 #include <algorithm>
@@ -82,6 +83,7 @@ class TCustomEdit : public TCustomControl {
   virtual void Change();
   void WndProc(TMessage& message) override;
   LRESULT DialogCode() const override;
+  void DoEnter() override;
   void Paint() override;
   // Whether the caret and the selection show: while the edit has the focus (a combo box's
   // edit part shows them while the combo box has it).

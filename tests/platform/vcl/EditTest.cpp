@@ -423,6 +423,18 @@ TEST_F(EditTest, EnteredByTheKeyboardAnEditSelectsItsText) {
   Edit->SetAutoSelect(false);
   Edit->SetFocus();
   EXPECT_EQ(Edit->SelLength(), 0) << "without AutoSelect";
+
+  Edit->SetAutoSelect(true);
+  Edit->SetSelStart(2);
+  auto* other = NewComponent<TForm>(Application(), CreateNewForm);
+  other->SetBoundsRect(Bounds(500, 100, 200, 100));
+  other->Show();
+  Application()->ProcessMessages();
+  Form->SetFocus();
+  Application()->ProcessMessages();
+  ASSERT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelLength(), 0) << "the window's coming back selects nothing";
+  EXPECT_EQ(Edit->CaretPos(), 2);
 }
 
 TEST_F(EditTest, APasteIntoASingleLineEditKeepsItsFirstLine) {
