@@ -306,6 +306,11 @@ void TCustomEdit::WndProc(TMessage& message) {
       TCustomControl::WndProc(message);
       if (message.WParam != 0) EditKey(static_cast<Word>(message.WParam));
       return;
+    case WM_SYSKEYDOWN:
+      TCustomControl::WndProc(message);
+      // Alt+Backspace undoes, as Ctrl+Z does.
+      if (message.WParam == VK_BACK && (message.LParam & KF_ALTDOWN_LPARAM) != 0) Perform(WM_UNDO);
+      return;
     case WM_CHAR:
       TCustomControl::WndProc(message);
       if (message.WParam != 0) EditChar(static_cast<char16_t>(message.WParam));

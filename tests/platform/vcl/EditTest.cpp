@@ -262,6 +262,10 @@ TEST_F(EditTest, UndoSwapsTheTextWithItsLastStep) {
     EXPECT_EQ(Edit->Perform(EM_UNDO), 1) << "a second undo redoes";
     EXPECT_EQ(Edit->Text(), c.redone);
   }
+  Edit->SetText(u"");
+  Type(u"ab");
+  Press(VK_BACK, {VK_MENU});
+  EXPECT_EQ(Edit->Text(), u"") << "Alt+Backspace undoes too";
 }
 
 TEST_F(EditTest, WhatCannotBeUndoneEmptiesTheUndoBuffer) {
