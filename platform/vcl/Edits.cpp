@@ -372,7 +372,12 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (!FReadOnly) ClearSelection();
       return;
     case WM_UNDO:
-    case EM_UNDO: message.Result = !FReadOnly && Undo() ? 1 : 0; return;
+    case EM_UNDO: {
+      // A single-line edit answers TRUE whatever happened, as the platform's does.
+      const bool undone = !FReadOnly && Undo();
+      message.Result = undone || !Multiline() ? 1 : 0;
+      return;
+    }
     case EM_CANUNDO: message.Result = CanUndo() ? 1 : 0; return;
     case EM_EMPTYUNDOBUFFER: return ClearUndo();
     case EM_GETSEL: {

@@ -285,7 +285,7 @@ TEST_F(EditTest, WhatCannotBeUndoneEmptiesTheUndoBuffer) {
     act();
     const String text = Edit->Text();
     EXPECT_EQ(Edit->Perform(EM_CANUNDO), 0);
-    EXPECT_EQ(Edit->Perform(WM_UNDO), 0);
+    Edit->Perform(WM_UNDO);
     EXPECT_EQ(Edit->Text(), text);
   }
   Edit->SetText(u"");
