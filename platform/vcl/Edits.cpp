@@ -94,10 +94,7 @@ bool TCustomEdit::Undo() {
   FUndo = {true, step.Start, step.Inserted, step.Removed, false};
   FAnchor = step.Start;
   FCaret = step.Start + Length(step.Removed);
-  FSettingText = true;
-  SetText(next);
-  FSettingText = false;
-  FModified = true;
+  PutText(next);
   return true;
 }
 
@@ -128,8 +125,12 @@ void TCustomEdit::ReplaceSelection(const String& text, bool typed, TChange chang
   FCaret = FAnchor = start + Length(inserted);
   if (next == current) return Invalidate();
   Record(start, removed, inserted, change);
+  PutText(next);
+}
+
+void TCustomEdit::PutText(const String& text) {
   FSettingText = true;
-  SetText(next);
+  SetText(text);
   FSettingText = false;
   FModified = true;
 }
@@ -152,6 +153,18 @@ void TCustomEdit::Record(Integer start, const String& removed, const String& ins
     return;
   }
   step = {true, start, removed, inserted, change == TChange::Typed};
+}
+
+Integer TCustomEdit::StepBack(Integer from) const {
+  const String text = Text();
+  if (from <= 0) return 0;
+  return from > 1 && IsLowSurrogate(text[from - 1]) && IsHighSurrogate(text[from - 2]) ? from - 2 : from - 1;
+}
+
+Integer TCustomEdit::StepOn(Integer from) const {
+  const String text = Text();
+  if (from >= Length(text)) return Length(text);
+  return from + 1 < Length(text) && IsHighSurrogate(text[from]) && IsLowSurrogate(text[from + 1]) ? from + 2 : from + 1;
 }
 
 void TCustomEdit::MoveCaret(Integer to, bool extend) {
@@ -212,10 +225,9 @@ void TCustomEdit::ScrollTimer() {
     return;
   }
   // Past an edge the caret steps one character further out each time.
-  const String text = Text();
   Integer to = FCaret;
-  if (FDragX < 0 && to > 0) to -= to > 1 && IsLowSurrogate(text[to - 1]) ? 2 : 1;
-  if (FDragX >= ClientWidth() && to < Length(text)) to += to + 1 < Length(text) && IsLowSurrogate(text[to + 1]) ? 2 : 1;
+  if (FDragX < 0) to = StepBack(to);
+  if (FDragX >= ClientWidth()) to = StepOn(to);
   if (to != FCaret) MoveCaret(to, true);
 }
 
@@ -226,10 +238,10 @@ void TCustomEdit::EditKey(Word key) {
   switch (key) {
     case VK_LEFT:
       if (ctrl) return MoveCaret(PreviousWordStart(Text(), FCaret), shift);
-      return MoveCaret(!shift && SelLength() > 0 ? SelStart() : FCaret - 1, shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() : StepBack(FCaret), shift);
     case VK_RIGHT:
       if (ctrl) return MoveCaret(NextWordStart(Text(), FCaret), shift);
-      return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : FCaret + 1, shift);
+      return MoveCaret(!shift && SelLength() > 0 ? SelStart() + SelLength() : StepOn(FCaret), shift);
     case VK_APPS: Perform(WM_CONTEXTMENU, HandleValue(), -1); return;
     case VK_F10:
       if (shift) Perform(WM_CONTEXTMENU, HandleValue(), -1);
@@ -244,7 +256,7 @@ void TCustomEdit::EditKey(Word key) {
       }
       if (SelLength() == 0) {
         if (FCaret >= length) return;
-        FCaret = FAnchor + 1;
+        FCaret = StepOn(FAnchor);
       }
       return ReplaceSelection(String(), false, TChange::Typed);
     case VK_INSERT:
@@ -270,7 +282,7 @@ void TCustomEdit::EditChar(char16_t ch) {
       if (FReadOnly) return;
       if (SelLength() == 0) {
         if (FCaret == 0) return;
-        FAnchor = FCaret - 1;
+        FAnchor = StepBack(FCaret);
       }
       return ReplaceSelection(String(), false, TChange::Typed);
     default: break;
@@ -297,6 +309,11 @@ void TCustomEdit::WndProc(TMessage& message) {
     case WM_KEYDOWN:
       TCustomControl::WndProc(message);
       if (message.WParam != 0) EditKey(static_cast<Word>(message.WParam));
+      return;
+    case WM_SYSKEYDOWN:
+      TCustomControl::WndProc(message);
+      // Alt+Backspace undoes, as Ctrl+Z does.
+      if (message.WParam == VK_BACK && (message.LParam & KF_ALTDOWN_LPARAM) != 0) Perform(WM_UNDO);
       return;
     case WM_CHAR:
       TCustomControl::WndProc(message);
@@ -335,10 +352,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       FPastingPrimary = false;
       break;
     }
-    case WM_SETFOCUS:
-      if (FAutoSelect && !FMouseFocusing && !Multiline()) SelectAll();
-      Invalidate();
-      break;
+    case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
       FDragging = false;
       KillTimer(Handle(), kScrollTimer);
@@ -362,7 +376,12 @@ void TCustomEdit::WndProc(TMessage& message) {
       if (!FReadOnly) ClearSelection();
       return;
     case WM_UNDO:
-    case EM_UNDO: message.Result = !FReadOnly && Undo() ? 1 : 0; return;
+    case EM_UNDO: {
+      // A single-line edit answers TRUE whatever happened, as the platform's does.
+      const bool undone = !FReadOnly && Undo();
+      message.Result = undone || !Multiline() ? 1 : 0;
+      return;
+    }
     case EM_CANUNDO: message.Result = CanUndo() ? 1 : 0; return;
     case EM_EMPTYUNDOBUFFER: return ClearUndo();
     case EM_GETSEL: {
@@ -406,6 +425,12 @@ void TCustomEdit::SelectRange(Integer start, Integer end) {
   FAnchor = std::min(start, length);
   FCaret = end;
   Invalidate();
+}
+
+void TCustomEdit::DoEnter() {
+  // As the platform's edit: on entering the control, not on the window's coming back.
+  if (FAutoSelect && !FMouseFocusing && !Multiline()) SelectAll();
+  TCustomControl::DoEnter();
 }
 
 LRESULT TCustomEdit::DialogCode() const {

@@ -1,24 +1,24 @@
 #pragma once
 // The single-line edit: its text with a caret and a selection, typed characters replacing the
-// selection, the caret keys (Left, Right, Home, End; with Shift extending the selection; with
-// Ctrl by words), Backspace and Delete, a length limit, read-only mode and the clipboard keys
-// (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert and Shift+Delete, each sending itself
-// WM_COPY, WM_CUT or WM_PASTE), Ctrl+Z sending WM_UNDO. A selection the user makes is offered
-// as the primary selection, and a middle click pastes that selection where it is pressed (as
-// WM_PASTE, while TextToPaste names it). The mouse selects: a press puts the caret (Shift
-// extends), a drag selects (scrolling the text past the edges), a double click selects a word,
-// a run of one kind of character (EditWords.h). A right click, the menu key and Shift+F10 open
-// the edit's menu (EditMenu.h) unless OnContextPopup handles the request.
-// The edit's own handling of a key runs after the KeyDown and KeyPress events and only for a key
-// they leave in place. Positions count UTF-16 units. Of the edit messages, EM_REPLACESEL
-// replaces the selection (WParam non-zero: as a step that can be undone), WM_PASTE to a
-// read-only edit pastes nothing, and a paste into an edit without ES_MULTILINE keeps the text
-// up to its first line break. One step can be undone (WM_UNDO, EM_UNDO, EM_CANUNDO,
-// EM_EMPTYUNDOBUFFER): typing, paste, cut, clear and an undoable EM_REPLACESEL; a run of typed
-// characters, of Backspaces or of Deletes is one step; undoing swaps the text with the step's
-// and selects what it put back, so a second undo redoes. A text the program sets empties it.
-// The text scrolls sideways to keep the caret in view. Entered otherwise than by the left
-// button, an edit without ES_MULTILINE selects its whole text (AutoSelect).
+// selection, the caret keys (Left, Right, Home, End; with Shift extending the selection; with Ctrl
+// by words), Backspace and Delete, a length limit, read-only mode and the clipboard keys (Ctrl+C,
+// Ctrl+X, Ctrl+V, Ctrl+Insert, Shift+Insert and Shift+Delete, each sending itself WM_COPY, WM_CUT
+// or WM_PASTE), Ctrl+Z and Alt+Backspace sending WM_UNDO. A selection the user makes is offered as
+// the primary selection, and a middle click pastes that selection where it is pressed (as WM_PASTE,
+// while TextToPaste names it). The mouse selects: a press puts the caret (Shift extends), a drag
+// selects (scrolling the text past the edges), a double click selects a word, a run of one kind of
+// character (EditWords.h). A right click, the menu key and Shift+F10 open the edit's menu
+// (EditMenu.h) unless OnContextPopup handles the request. The edit's own handling of a key runs
+// after the KeyDown and KeyPress events and only for a key they leave in place. Positions count
+// UTF-16 units. Of the edit messages, EM_REPLACESEL replaces the selection (WParam non-zero: as a
+// step that can be undone), WM_PASTE to a read-only edit pastes nothing, and a paste into an edit
+// without ES_MULTILINE keeps the text up to its first line break. One step can be undone (WM_UNDO,
+// EM_UNDO, EM_CANUNDO, EM_EMPTYUNDOBUFFER): typing, paste, cut, clear and an undoable
+// EM_REPLACESEL; a run of typed characters, of Backspaces or of Deletes is one step; undoing swaps
+// the text with the step's and selects what it put back, so a second undo redoes. A text the
+// program sets empties it. The text scrolls sideways to keep the caret in view. Entered (CM_ENTER)
+// otherwise than by a mouse button, an edit without ES_MULTILINE selects its whole text before
+// OnEnter runs (AutoSelect); its window's coming back to the front selects nothing.
 // While focused, the edit keeps the system caret where it draws its caret.
 
 #include <algorithm>
@@ -82,6 +82,7 @@ class TCustomEdit : public TCustomControl {
   virtual void Change();
   void WndProc(TMessage& message) override;
   LRESULT DialogCode() const override;
+  void DoEnter() override;
   void Paint() override;
   // Whether the caret and the selection show: while the edit has the focus (a combo box's
   // edit part shows them while the combo box has it).
@@ -103,6 +104,9 @@ class TCustomEdit : public TCustomControl {
   void EditKey(Word key);
   void EditChar(char16_t ch);
   void MoveCaret(Integer to, bool extend);
+  // The caret position one character before or after from; a surrogate pair is one character.
+  Integer StepBack(Integer from) const;
+  Integer StepOn(Integer from) const;
   // The caret positions of the text as drawn, from the text's start.
   std::vector<Integer> CaretXs();
   Integer PosAtX(Integer x);
@@ -110,6 +114,8 @@ class TCustomEdit : public TCustomControl {
   Integer CharAtX(Integer x);
   void ReplaceSelection(const String& text, bool typed, TChange change);
   void Record(Integer start, const String& removed, const String& inserted, TChange change);
+  // A text the edit itself makes: the caret stays where it was put, and the edit is modified.
+  void PutText(const String& text);
   void SelectRange(Integer start, Integer end);
   void OfferSelection();
   void MouseSelect(TMessage& message);

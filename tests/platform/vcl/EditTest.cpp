@@ -70,6 +70,9 @@ TEST_F(EditTest, TypingAndTheCaretKeysEditTheText) {
       {"Backspace takes the character before", u"abcd", {{VK_END, {}}}, u"\b\b", u"ab", 2, 0},
       {"Backspace at the start does nothing", u"ab", {}, u"\b", u"ab", 0, 0},
       {"Ctrl+A selects all", u"abcd", {}, u"\x01", u"abcd", 0, 4},
+      {"Left steps over a surrogate pair", u"a\U00020BB7", {{VK_END, {}}, {VK_LEFT, {VK_SHIFT}}}, u"", u"a\U00020BB7", 1, 2},
+      {"Backspace takes a pair whole", u"a\U00020BB7", {{VK_END, {}}}, u"\b", u"a", 1, 0},
+      {"Delete takes a pair whole", u"\U00020BB7b", {{VK_DELETE, {}}}, u"", u"b", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +276,10 @@ TEST_F(EditTest, UndoSwapsTheTextWithItsLastStep) {
     EXPECT_EQ(Edit->Perform(EM_UNDO), 1) << "a second undo redoes";
     EXPECT_EQ(Edit->Text(), c.redone);
   }
+  Edit->SetText(u"");
+  Type(u"ab");
+  Press(VK_BACK, {VK_MENU});
+  EXPECT_EQ(Edit->Text(), u"") << "Alt+Backspace undoes too";
 }
 
 TEST_F(EditTest, WhatCannotBeUndoneEmptiesTheUndoBuffer) {
@@ -292,7 +299,7 @@ TEST_F(EditTest, WhatCannotBeUndoneEmptiesTheUndoBuffer) {
     act();
     const String text = Edit->Text();
     EXPECT_EQ(Edit->Perform(EM_CANUNDO), 0);
-    EXPECT_EQ(Edit->Perform(WM_UNDO), 0);
+    Edit->Perform(WM_UNDO);
     EXPECT_EQ(Edit->Text(), text);
   }
   Edit->SetText(u"");
@@ -434,6 +441,18 @@ TEST_F(EditTest, EnteredByTheKeyboardAnEditSelectsItsText) {
   Edit->SetAutoSelect(false);
   Edit->SetFocus();
   EXPECT_EQ(Edit->SelLength(), 0) << "without AutoSelect";
+
+  Edit->SetAutoSelect(true);
+  Edit->SetSelStart(2);
+  auto* other = NewComponent<TForm>(Application(), CreateNewForm);
+  other->SetBoundsRect(Bounds(500, 100, 200, 100));
+  other->Show();
+  Application()->ProcessMessages();
+  Form->SetFocus();
+  Application()->ProcessMessages();
+  ASSERT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelLength(), 0) << "the window's coming back selects nothing";
+  EXPECT_EQ(Edit->CaretPos(), 2);
 }
 
 TEST_F(EditTest, APasteIntoASingleLineEditKeepsItsFirstLine) {

@@ -370,6 +370,22 @@ TEST_F(DBGridTest, EditingACellPostsItsText) {
   EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), u"xy");
 }
 
+TEST_F(DBGridTest, UndoInTheEditorBringsBackTheStoredText) {
+  Attach(3);
+  ShowAndFocus();
+  Key(VK_RIGHT);
+  const String stored = Table->FieldByName(u"NAME").AsString();
+  Key(VK_F2);
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  Grid->InplaceEditor()->Perform(WM_CHAR, u'z', 0);
+  ASSERT_NE(Grid->InplaceEditor()->Text(), stored);
+  Grid->InplaceEditor()->Perform(WM_CHAR, 0x1A, 0);
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), stored);
+  Key(VK_DOWN);
+  Table->First();
+  EXPECT_EQ(Table->FieldByName(u"NAME").AsString(), stored);
+}
+
 TEST_F(DBGridTest, TheEditorTakesEachColumnsReadOnlyFlag) {
   Attach(3);
   ShowAndFocus();
