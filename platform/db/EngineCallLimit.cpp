@@ -1,7 +1,7 @@
 #include "platform/db/EngineCallLimit.h"
 
 #include <firebird/Interface.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -25,19 +25,18 @@ struct TBoundCall {
   bool Raised = false;
 };
 
-// The calls in progress, watched by one thread that starts with the first call of the process
-// (a forked child starts its own). A call is cancelled under the lock, so that its bound's end
+// The calls in progress, watched by one thread that starts with the first call of the process. A call is cancelled under the lock, so that its bound's end
 // waits for the cancel to return and no cancel is made once the bound has ended. The watch
 // lasts as long as the process, which may make engine calls up to its very end.
 class TWatchdog {
  public:
+  explicit TWatchdog(TWatchdog* leftByParent) : FLeftByParent(leftByParent) {
+    std::thread([this] { Watch(); }).detach();
+  }
+
   unsigned long long Add(Firebird::IAttachment* attachment) {
     const TClock::duration limit = std::chrono::milliseconds(gLimitMs.load());
     const std::lock_guard lock(FLock);
-    if (FWatcher != getpid()) {
-      std::thread([this] { Watch(); }).detach();
-      FWatcher = getpid();
-    }
     const unsigned long long id = ++FLastId;
     const bool wasIdle = FCalls.empty();
     FCalls.emplace(id, TBoundCall{attachment, TClock::now() + limit, limit});
@@ -93,12 +92,24 @@ class TWatchdog {
   std::condition_variable FWake;
   std::map<unsigned long long, TBoundCall> FCalls;
   unsigned long long FLastId = 0;
-  pid_t FWatcher = 0;
+  // The parent's watch, kept only so that it stays reachable.
+  TWatchdog* FLeftByParent;
 };
 
+TWatchdog* gWatchdog = nullptr;
+bool gForked = false;
+
+// A forked child has none of the parent's threads, and the parent's lock and condition may be
+// in any state there (a signal would wait for ever for the parent's watcher): the child leaves
+// them alone and starts a watch of its own.
 TWatchdog& Watchdog() {
-  static TWatchdog* const watchdog = new TWatchdog;
-  return *watchdog;
+  static const int registered = pthread_atfork(nullptr, nullptr, [] { gForked = true; });
+  static_cast<void>(registered);
+  if (gWatchdog == nullptr || gForked) {
+    gWatchdog = new TWatchdog(gWatchdog);
+    gForked = false;
+  }
+  return *gWatchdog;
 }
 
 }  // namespace
