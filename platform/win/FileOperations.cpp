@@ -221,8 +221,9 @@ bool CopyTimes(TWinFile& source, TWinFile& target) {
   return true;
 }
 
+// The copy is on the disk before its source goes.
 bool MoveByCopy(const String& existingFileName, const String& newFileName, bool replace) {
-  return CopyFile(existingFileName, newFileName, !replace) && DeleteFile(existingFileName);
+  return CopyFileDurably(existingFileName, newFileName, !replace) && DeleteFile(existingFileName);
 }
 
 Cardinal ErrnoError() { return ErrorFromErrno(errno); }

@@ -152,8 +152,8 @@ TEST_F(FileOperationsTest, ReplacingContentsFailingAtAnyStepLeavesTheOldFileAndN
 }
 
 // What each flush answered for is on the disk when the power goes right after: a durable copy,
-// a file written through a handle of its own, and a tree of plain copies by one flush of the
-// volume. A failing flush fails its call.
+// a file moved from another drive, a file written through a handle of its own, and a tree of
+// plain copies by one flush of the volume. A failing flush fails its call.
 TEST_F(FileOperationsTest, WhatAFlushAnsweredForIsOnTheDiskAfterAPowerCut) {
   const fs::path drive = FPrefix.MakeFolder("d");
   fixtures::TPowerCutDisk disk(drive, FPrefix.MakeFolder("cut"));
@@ -161,7 +161,11 @@ TEST_F(FileOperationsTest, WhatAFlushAnsweredForIsOnTheDiskAfterAPowerCut) {
   MapDrive(u'D', drive);
   ASSERT_TRUE(CreateDirectory(u"D:\\tree"));
   disk.MakeDurable();
+  for (const char16_t* name : {u"D:\\tree\\a.bin", u"D:\\tree\\b.bin"}) ASSERT_TRUE(CopyFile(u"C:\\src\\data.bin", name, true));
+  ASSERT_TRUE(FlushVolumeBuffers(u"D:\\tree\\a.bin"));
   ASSERT_TRUE(CopyFileDurably(u"C:\\src\\data.bin", u"D:\\durable.bin", true));
+  WriteLinuxFile(OnC("src/Moved.bin"), "moved");
+  ASSERT_TRUE(MoveFile(u"C:\\src\\moved.bin", u"D:\\moved.bin"));
   {
     std::unique_ptr<TWinFile> log = CreateFile(u"D:\\log.txt", GENERIC_WRITE, 0, CREATE_NEW);
     ASSERT_TRUE(log);
@@ -169,11 +173,10 @@ TEST_F(FileOperationsTest, WhatAFlushAnsweredForIsOnTheDiskAfterAPowerCut) {
     ASSERT_TRUE(log->WriteFile("line", 4, put));
   }
   ASSERT_TRUE(FlushFileBuffersOf(u"D:\\log.txt"));
-  for (const char16_t* name : {u"D:\\tree\\a.bin", u"D:\\tree\\b.bin"}) ASSERT_TRUE(CopyFile(u"C:\\src\\data.bin", name, true));
-  ASSERT_TRUE(FlushVolumeBuffers(u"D:\\tree\\a.bin"));
   const fs::path cut = disk.Cut();
   for (const char* name : {"durable.bin", "tree/a.bin", "tree/b.bin"}) EXPECT_EQ(ReadLinuxFile(cut / name), "payload") << name;
   EXPECT_EQ(ReadLinuxFile(cut / "log.txt"), "line");
+  EXPECT_EQ(ReadLinuxFile(cut / "moved.bin"), "moved") << "a move to another drive loses its source";
 
   for (const auto& flush : std::vector<std::function<bool()>>{
            [] { return CopyFileDurably(u"C:\\src\\data.bin", u"D:\\again.bin", false); },
