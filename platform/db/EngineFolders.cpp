@@ -47,11 +47,12 @@ bool IsClosedOwnFolder(const fs::path& folder) {
 // The folder name in parent, made 0700 when missing, taken only as this user's alone.
 fs::path TakeLockFolder(const fs::path& parent, const std::string& name) {
   const fs::path folder = parent / name;
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    FolderError("Cannot make the engine's lock folder " + folder.string(), folder);
-  }
+  const bool made = mkdir(folder.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) FolderError("Cannot make the engine's lock folder " + folder.string(), folder);
   const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
+  // A umask may have taken rights from the folder just made.
+  if (made && fd.Get() >= 0) fchmod(fd.Get(), 0700);
   if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & 07777) != 0700) {
     FolderError("The engine's lock folder " + folder.string() + " is not a folder of this user's alone", folder);
   }

@@ -556,16 +556,18 @@ class TPrevHistoryTest : public TDataBranchTest {
   void StoreHistory(const std::vector<std::pair<String, String>>& rows) {
     const String work = u"C:\\Work" + IntToStr(++FStored);
     fixtures::CreateFixtureDatabase(work + u"\\Rireki\\RIREKI.KFB", "RIREKI.sql");
-    TETRirekiDBCtrl ctrl(work);
-    for (const auto& [xml, jyushin] : rows) {
-      ctrl.Insert();
-      TETRireki row;
-      row.Assign(ctrl.NowProc());
-      row.SetXmlDate(xml);
-      row.SetJyushin(jyushin);
-      ctrl.Update(&row);
+    {
+      // Its connection goes with it: a database still open is not packed.
+      TETRirekiDBCtrl ctrl(work);
+      for (const auto& [xml, jyushin] : rows) {
+        ctrl.Insert();
+        TETRireki row;
+        row.Assign(ctrl.NowProc());
+        row.SetXmlDate(xml);
+        row.SetJyushin(jyushin);
+        ctrl.Update(&row);
+      }
     }
-    ctrl.Close();
     DeleteFile(F + u"\\Org\\Rireki\\ZelDt.lzh");
     MakeArchive(F + u"\\Org\\Rireki\\ZelDt.lzh", work + u"\\Rireki\\RIREKI.KFB");
   }

@@ -580,7 +580,8 @@ TEST(EngineFoldersTest, AnotherUsersLinksAtTheEnginesNamesReachNoFileOfTheUsers)
   }
   const std::string id = EngineFileId(database.File());
   const std::vector<std::string> names = {"fb_init", "fb12_trace", "fb_user_mapping", "fb_lock_" + id,
-                                          "fb12_monitor_" + id, "fb_trace_planted", "firebird.conf"};
+                                          "fb12_monitor_" + id, "fb_trace_planted", "firebird.conf",
+                                          "plugins.conf", "firebird.msg"};
   const std::vector<fs::path> folders = {PrivateLockFolder(), PrivateRootFolder(), "/tmp/firebird",
                                          "/tmp", "/var/tmp", "/dev/shm"};
   {
