@@ -39,10 +39,11 @@ class TWatchdog {
       FWatcher = getpid();
     }
     const unsigned long long id = ++FLastId;
-    const bool wasIdle = FCalls.empty();
-    FCalls.emplace(id, TBoundCall{attachment, TClock::now() + limit, limit});
-    // A later call's deadline is never earlier than the ones watched: only an idle watch wakes.
-    if (wasIdle) FWake.notify_one();
+    const TClock::time_point deadline = TClock::now() + limit;
+    FCalls.emplace(id, TBoundCall{attachment, deadline, limit});
+    // The watch wakes only when it would sleep past this deadline: a wake for every call (every
+    // fetch of a row) would cost two switches of thread each.
+    if (deadline < FWaitingUntil) FWake.notify_one();
     return id;
   }
 
@@ -55,13 +56,13 @@ class TWatchdog {
   void Watch() {
     std::unique_lock lock(FLock);
     for (;;) {
+      FWaitingUntil = TClock::time_point::max();
+      for (const auto& [id, call] : FCalls) FWaitingUntil = std::min(FWaitingUntil, call.Deadline);
       if (FCalls.empty()) {
         FWake.wait(lock);
         continue;
       }
-      TClock::time_point earliest = TClock::time_point::max();
-      for (const auto& [id, call] : FCalls) earliest = std::min(earliest, call.Deadline);
-      if (FWake.wait_until(lock, earliest) != std::cv_status::timeout) continue;
+      if (FWake.wait_until(lock, FWaitingUntil) != std::cv_status::timeout) continue;
       const TClock::time_point now = TClock::now();
       for (auto at = FCalls.begin(); at != FCalls.end();) {
         TBoundCall& call = at->second;
@@ -93,6 +94,8 @@ class TWatchdog {
   std::condition_variable FWake;
   std::map<unsigned long long, TBoundCall> FCalls;
   unsigned long long FLastId = 0;
+  // The deadline the watch sleeps until; the largest while it waits for a call.
+  TClock::time_point FWaitingUntil = TClock::time_point::max();
   pid_t FWatcher = 0;
 };
 
@@ -104,8 +107,6 @@ TWatchdog& Watchdog() {
 }  // namespace
 
 void SetEngineCallLimit(std::chrono::milliseconds limit) { gLimitMs = limit.count(); }
-
-std::chrono::milliseconds EngineCallLimit() { return std::chrono::milliseconds(gLimitMs.load()); }
 
 TEngineCallBound::TEngineCallBound(Firebird::IAttachment* attachment) : FId(Watchdog().Add(attachment)) {}
 
