@@ -749,8 +749,8 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
       {"its folder on a read-only mount",
        [&] {
          const std::string folder = LinuxPath(database).parent_path().string();
-         const std::string mount = "mount --bind '" + folder + "' '" + folder + "' 2>/dev/null && mount -o remount,bind,ro '" +
-                                   folder + "' '" + folder + "'";
+         const std::string mount = "mount --bind '" + folder + "' '" + folder +
+                                   "' 2>/dev/null && mount -o remount,bind,ro '" + folder + "' '" + folder + "'";
          if (std::system(mount.c_str()) != 0) throw TNoRightToMount();
          return std::shared_ptr<void>(static_cast<void*>(nullptr), [folder](void*) {
            static_cast<void>(std::system(("umount '" + folder + "'").c_str()));
