@@ -1,7 +1,7 @@
 #include "platform/db/EngineCallLimit.h"
 
 #include <firebird/Interface.h>
-#include <unistd.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +16,9 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 std::atomic<std::chrono::milliseconds::rep> gLimitMs{60000};
+// Whether this process has its watch: a forked child has none (threads do not survive a fork),
+// and asking the process's id at every call would cost a system call each.
+bool gWatching = false;
 
 struct TBoundCall {
   Firebird::IAttachment* Attachment;
@@ -34,17 +37,21 @@ class TWatchdog {
   unsigned long long Add(Firebird::IAttachment* attachment) {
     const TClock::duration limit = std::chrono::milliseconds(gLimitMs.load());
     const std::lock_guard lock(FLock);
-    if (FWatcher != getpid()) {
+    if (!gWatching) {
       std::thread([this] { Watch(); }).detach();
-      FWatcher = getpid();
+      static const int forks = pthread_atfork(nullptr, nullptr, [] { gWatching = false; });
+      static_cast<void>(forks);
+      gWatching = true;
     }
     const unsigned long long id = ++FLastId;
-    const TClock::time_point deadline = TClock::now() + limit;
-    FCalls.emplace(id, TBoundCall{attachment, deadline, limit});
-    // The watch wakes only when it would sleep past this deadline: a wake for every call (every
-    // fetch of a row) would cost two switches of thread each.
-    if (deadline < FWaitingUntil) FWake.notify_one();
+    FCalls.emplace(id, TBoundCall{attachment, TClock::now() + limit, limit});
     return id;
+  }
+
+  // A new limit may end calls sooner than the watch would next look.
+  void LimitChanged() {
+    const std::lock_guard lock(FLock);
+    FWake.notify_one();
   }
 
   void Remove(unsigned long long id) {
@@ -53,16 +60,15 @@ class TWatchdog {
   }
 
  private:
+  // The watch looks again at the earliest deadline, and at the latest one limit from now: a call
+  // made meanwhile has a later deadline, so that no call needs to wake it (a wake for every call,
+  // every fetch of a row among them, would cost two switches of thread each).
   void Watch() {
     std::unique_lock lock(FLock);
     for (;;) {
-      FWaitingUntil = TClock::time_point::max();
-      for (const auto& [id, call] : FCalls) FWaitingUntil = std::min(FWaitingUntil, call.Deadline);
-      if (FCalls.empty()) {
-        FWake.wait(lock);
-        continue;
-      }
-      if (FWake.wait_until(lock, FWaitingUntil) != std::cv_status::timeout) continue;
+      TClock::time_point until = TClock::now() + std::chrono::milliseconds(gLimitMs.load());
+      for (const auto& [id, call] : FCalls) until = std::min(until, call.Deadline);
+      if (FWake.wait_until(lock, until) != std::cv_status::timeout) continue;
       const TClock::time_point now = TClock::now();
       for (auto at = FCalls.begin(); at != FCalls.end();) {
         TBoundCall& call = at->second;
@@ -94,9 +100,6 @@ class TWatchdog {
   std::condition_variable FWake;
   std::map<unsigned long long, TBoundCall> FCalls;
   unsigned long long FLastId = 0;
-  // The deadline the watch sleeps until; the largest while it waits for a call.
-  TClock::time_point FWaitingUntil = TClock::time_point::max();
-  pid_t FWatcher = 0;
 };
 
 TWatchdog& Watchdog() {
@@ -106,7 +109,10 @@ TWatchdog& Watchdog() {
 
 }  // namespace
 
-void SetEngineCallLimit(std::chrono::milliseconds limit) { gLimitMs = limit.count(); }
+void SetEngineCallLimit(std::chrono::milliseconds limit) {
+  gLimitMs = limit.count();
+  Watchdog().LimitChanged();
+}
 
 TEngineCallBound::TEngineCallBound(Firebird::IAttachment* attachment) : FId(Watchdog().Add(attachment)) {}
 
