@@ -38,7 +38,9 @@ bool IsDotsName(const String& name) { return name == u"." || name == u".."; }
 
 bool IsFolderEntry(const TSearchRec& rec) { return (rec.Attr & faDirectory) != 0; }
 
-bool IsLinkEntry(const TSearchRec& rec) { return (static_cast<Cardinal>(rec.Attr) & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool IsLinkEntry(const TSearchRec& rec) {
+  return (static_cast<Cardinal>(rec.Attr) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 bool IsFolderLinkEntry(const TSearchRec& rec) { return IsFolderEntry(rec) && IsLinkEntry(rec); }
 

@@ -16,7 +16,6 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 std::atomic<std::chrono::milliseconds::rep> gLimitMs{60000};
-
 struct TBoundCall {
   Firebird::IAttachment* Attachment;
   TClock::time_point Deadline;
@@ -25,7 +24,8 @@ struct TBoundCall {
   bool Raised = false;
 };
 
-// The calls in progress, watched by one thread that starts with the first call of the process. A call is cancelled under the lock, so that its bound's end
+// The calls in progress, watched by one thread that starts with the first call of the process
+// (a forked child starts its own). A call is cancelled under the lock, so that its bound's end
 // waits for the cancel to return and no cancel is made once the bound has ended. The watch
 // lasts as long as the process, which may make engine calls up to its very end.
 class TWatchdog {
@@ -38,11 +38,14 @@ class TWatchdog {
     const TClock::duration limit = std::chrono::milliseconds(gLimitMs.load());
     const std::lock_guard lock(FLock);
     const unsigned long long id = ++FLastId;
-    const bool wasIdle = FCalls.empty();
     FCalls.emplace(id, TBoundCall{attachment, TClock::now() + limit, limit});
-    // A later call's deadline is never earlier than the ones watched: only an idle watch wakes.
-    if (wasIdle) FWake.notify_one();
     return id;
+  }
+
+  // A new limit may end calls sooner than the watch would next look.
+  void LimitChanged() {
+    const std::lock_guard lock(FLock);
+    FWake.notify_one();
   }
 
   void Remove(unsigned long long id) {
@@ -51,16 +54,15 @@ class TWatchdog {
   }
 
  private:
+  // The watch looks again at the earliest deadline, and at the latest one limit from now: a call
+  // made meanwhile has a later deadline, so that no call needs to wake it (a wake for every call,
+  // every fetch of a row among them, would cost two switches of thread each).
   void Watch() {
     std::unique_lock lock(FLock);
     for (;;) {
-      if (FCalls.empty()) {
-        FWake.wait(lock);
-        continue;
-      }
-      TClock::time_point earliest = TClock::time_point::max();
-      for (const auto& [id, call] : FCalls) earliest = std::min(earliest, call.Deadline);
-      if (FWake.wait_until(lock, earliest) != std::cv_status::timeout) continue;
+      TClock::time_point until = TClock::now() + std::chrono::milliseconds(gLimitMs.load());
+      for (const auto& [id, call] : FCalls) until = std::min(until, call.Deadline);
+      if (FWake.wait_until(lock, until) != std::cv_status::timeout) continue;
       const TClock::time_point now = TClock::now();
       for (auto at = FCalls.begin(); at != FCalls.end();) {
         TBoundCall& call = at->second;
@@ -100,7 +102,7 @@ TWatchdog* gWatchdog = nullptr;
 bool gForked = false;
 
 // A forked child has none of the parent's threads, and the parent's lock and condition may be
-// in any state there (a signal would wait for ever for the parent's watcher): the child leaves
+// in any state there (held, or awaited by a watcher the child does not have): the child leaves
 // them alone and starts a watch of its own.
 TWatchdog& Watchdog() {
   static const int registered = pthread_atfork(nullptr, nullptr, [] { gForked = true; });
@@ -114,9 +116,10 @@ TWatchdog& Watchdog() {
 
 }  // namespace
 
-void SetEngineCallLimit(std::chrono::milliseconds limit) { gLimitMs = limit.count(); }
-
-std::chrono::milliseconds EngineCallLimit() { return std::chrono::milliseconds(gLimitMs.load()); }
+void SetEngineCallLimit(std::chrono::milliseconds limit) {
+  gLimitMs = limit.count();
+  Watchdog().LimitChanged();
+}
 
 TEngineCallBound::TEngineCallBound(Firebird::IAttachment* attachment) : FId(Watchdog().Add(attachment)) {}
 

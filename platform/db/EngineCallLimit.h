@@ -15,7 +15,6 @@ class IAttachment;
 
 // How long one call may run before it is cancelled (60 s); a test sets less.
 void SetEngineCallLimit(std::chrono::milliseconds limit);
-std::chrono::milliseconds EngineCallLimit();
 
 // While it lives, the engine call on attachment is cancelled once the limit has passed since it
 // was made, and its attachment ended after twice the limit; neither is done once it has ended.

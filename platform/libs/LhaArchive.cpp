@@ -727,8 +727,11 @@ bool TLhaArchiveWriter::StoreFrom(TWinFile& source, std::uint64_t dataAt, TLhaMe
   return read == member.Length;
 }
 
+// Only a regular file is packed: a link would store its target's bytes, a file that whoever made
+// the link chose.
 TLhaArchiveWriter::TPack TLhaArchiveWriter::Pack(TLhaMember member, const String& file) {
-  const std::unique_ptr<TWinFile> source = CreateFile(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  const std::unique_ptr<TWinFile> source =
+      CreateFile(file, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (!source) return TPack::Unreadable;
   const Int64 size = source->Size();
   if (size < 0) return TPack::Unreadable;

@@ -50,14 +50,14 @@ struct TExisting {
   Cardinal Attributes = 0;
 };
 
-// What lies at the name now. A write never goes through a link, so for a write the link
-// itself is what lies there; a link that leads nowhere is no file for anyone.
-TExisting Inspect(const fs::path& path, bool writes) {
+// What lies at the name now. A write never goes through a link (nor an open that asks so), so
+// for it the link itself is what lies there; a link that leads nowhere is no file for anyone.
+TExisting Inspect(const fs::path& path, bool noLink) {
   TExisting existing;
   struct stat status{};
   if (::lstat(path.c_str(), &status) != 0) return existing;
   existing.Exists = true;
-  if (S_ISLNK(status.st_mode) && (writes || ::stat(path.c_str(), &status) != 0)) {
+  if (S_ISLNK(status.st_mode) && (noLink || ::stat(path.c_str(), &status) != 0)) {
     existing.IsOther = true;
     return existing;
   }
@@ -261,13 +261,13 @@ bool TWinFile::Close() {
 
 namespace {
 
-int OpenDescriptor(const fs::path& path, const TExisting& existing, Cardinal access, bool writes) {
-  // Never through a link when writing, and never waiting on a pipe's other end.
+int OpenDescriptor(const fs::path& path, const TExisting& existing, Cardinal access, bool noLink) {
+  // Never through a link when writing (or asked so), and never waiting on a pipe's other end.
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if (existing.IsFolder) {
     flags |= O_RDONLY | O_DIRECTORY;
   } else {
-    flags |= OpenFlags(access) | (writes ? O_NOFOLLOW : 0);
+    flags |= OpenFlags(access) | (noLink ? O_NOFOLLOW : 0);
   }
   // A new name is made afresh; a file made there meanwhile by someone else is not taken.
   if (!existing.Exists) flags |= O_CREAT | O_EXCL;
@@ -283,12 +283,13 @@ std::unique_ptr<TWinFile> TWinFile::Open(const fs::path& path, Cardinal desiredA
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const bool writes = WantsWrite(desiredAccess) || WantsDelete(desiredAccess) || lockFile;
+  const bool noLink = WantsWrite(desiredAccess) || WantsDelete(desiredAccess) || lockFile ||
+                      (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
   TExisting existing;
   int fd = -1;
   // A name that appears or goes between the look and the open is looked at again.
   for (int attempt = 0; fd < 0; ++attempt) {
-    existing = Inspect(path, writes);
+    existing = Inspect(path, noLink);
     const bool create = !existing.Exists;
     if (create && !MayCreate(creationDisposition)) {
       SetLastError(ERROR_FILE_NOT_FOUND);
@@ -304,7 +305,7 @@ std::unique_ptr<TWinFile> TWinFile::Open(const fs::path& path, Cardinal desiredA
         return nullptr;
       }
     }
-    fd = OpenDescriptor(path, existing, desiredAccess, writes);
+    fd = OpenDescriptor(path, existing, desiredAccess, noLink);
     if (fd >= 0) break;
     const bool raced = (create && errno == EEXIST) || (!create && errno == ENOENT);
     if (raced && attempt < 3 && !(create && creationDisposition == CREATE_NEW)) continue;

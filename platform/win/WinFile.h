@@ -36,6 +36,8 @@ constexpr Cardinal TRUNCATE_EXISTING = 5;
 constexpr Cardinal FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // The file is deleted when its handle closes.
 constexpr Cardinal FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
+// The entry itself, never what a link there leads to: a link is refused as for writing.
+constexpr Cardinal FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000;
 
 constexpr Cardinal FILE_BEGIN = 0;
 constexpr Cardinal FILE_CURRENT = 1;
@@ -101,11 +103,11 @@ class TWinFile final : public TFileHandle {
 // Opens or creates fileName (a Windows path). Returns null with the last error set on failure:
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a read-only file opened for
 // writing, deleting or replacing; a folder without FILE_FLAG_BACKUP_SEMANTICS; anything but a
-// file or folder, such as a pipe or a device; a link, when writing or deleting: those go to the
-// entry itself, never through it),
+// file or folder, such as a pipe or a device; a link, when writing or deleting or with
+// FILE_FLAG_OPEN_REPARSE_POINT: those go to the entry itself, never through it),
 // ERROR_SHARING_VIOLATION, ERROR_FILE_EXISTS (CREATE_NEW). On success the last error is
 // ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS found the file, else 0, as on Windows.
-// flagsAndAttributes carries the attributes of a new file and the two flags above. The open
+// flagsAndAttributes carries the attributes of a new file and the three flags above. The open
 // never waits (on a pipe's other end). A new file is the user's (NewEntryMode.h).
 std::unique_ptr<TWinFile> CreateFile(const String& fileName, Cardinal desiredAccess, Cardinal shareMode,
                                      Cardinal creationDisposition,

@@ -997,7 +997,12 @@ TEST_F(aaCDMRecoveryTest, ACheckInRefusesNamesThatTheArchiveCannotCarry) {
       {"folder links", {}, {"Linked", "_Normal/NLinked", "Sub/Deep"}, {"Linked", "_Normal\\NLinked", "Sub\\Deep"}},
       // An open of a named pipe would wait for a writer for ever, with the lock held.
       {"named pipes", {}, {}, {"pipe", "Sub\\inner pipe", "_Normal\\npipe"}, {"pipe", "Sub/inner pipe", "_Normal/npipe"}},
-      {"file links", {}, {}, {"leak.txt", "Sub\\leak.txt", "_Normal\\nleak.txt"}, {}, {"leak.txt", "Sub/leak.txt", "_Normal/nleak.txt"}},
+      {"file links",
+       {},
+       {},
+       {"leak.txt", "Sub\\leak.txt", "_Normal\\nleak.txt"},
+       {},
+       {"leak.txt", "Sub/leak.txt", "_Normal/nleak.txt"}},
   };
   for (const TRefused& c : refused) {
     for (const bool delDir : {true, false}) {

@@ -238,6 +238,16 @@ TEST_F(Unlha32Test, LinksAreRefusedButKeptAndLevel0FolderEntriesAreRead) {
   EXPECT_EQ(fs::read_symlink(OnC("unix/lnk")), "/etc");
 }
 
+// A link among the files to pack would store its target's bytes, a file of the user's that
+// whoever made the link chose: the pack fails and writes no archive.
+TEST_F(Unlha32Test, AFileLinkIsNotPacked) {
+  WriteLinuxFile(OnC("src/a.txt"), "own");
+  WriteLinuxFile(OnC("private/secret.txt"), "the user's secret");
+  fs::create_symlink(OnC("private/secret.txt"), OnC("src/leak.txt"));
+  EXPECT_EQ(Run(u"a -y \"C:\\a.lzh\" \"C:\\src\\*.*\""), LHA_ERROR_FILE_OPEN);
+  EXPECT_FALSE(fs::exists(OnC("a.lzh")));
+}
+
 TEST_F(Unlha32Test, EmptyFoldersSurviveAPackAndAnExtract) {
   WriteLinuxFile(OnC("src/a.txt"), "a");
   WriteLinuxFile(OnC("src/full/b.txt"), "b");
