@@ -307,8 +307,9 @@ String TX11InputMethod::EndComposition(Window window) {
   String text = std::exchange(FCompletion, String());
   auto found = FWindows.find(window);
   if (found == FWindows.end() || found->second.Context == nullptr || !Answers()) return text;
+  // With no key since the last end there is nothing to end.
+  if (!std::exchange(found->second.Typed, false)) return text;
   found->second.Ended = true;
-  found->second.Typed = false;
   // An input method still busy with the key may wait on the program before it answers a reset.
   if (!answered) return text;
   char* given = Xutf8ResetIC(found->second.Context);

@@ -11,8 +11,8 @@
 // A composition is ended as Windows completes it: once a key went to the input method since the
 // last end, a confirming key (Return) is given to the input method, which commits what it
 // composes or gives the key back when it composes nothing (the key is then dropped); then the
-// context is reset (unless the input method has not answered yet), and what an input method
-// gives back on the reset is the composition's too. What it commits for an ended composition
+// context is reset (unless no key went to it, or it has not answered yet), and what an input
+// method gives back on the reset is the composition's too. What it commits for an ended composition
 // afterwards, before the next key, is marked ended.
 
 #include <X11/Xlib.h>
