@@ -12,9 +12,10 @@
 //
 // A composition in progress is ended in the control it is typed in before anything moves the
 // focus, scrolls or closes a form (the layer's focus change, mouse presses and wheel, and the
-// form's close call EndComposition): the text the input method completes it with goes into that
-// control at once. Text an input method commits for an ended composition only later is dropped:
-// by then the control may show another record, and Windows' input method never commits there.
+// form's close call EndComposition): the input method completes it, as Windows' does, and the
+// text goes into that control at once. Text an input method commits for an ended composition
+// only later (one that did not answer in time) is dropped: by then the control may show another
+// record, and Windows' input method never commits there.
 
 #include "platform/vcl/Messages.h"
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -169,6 +170,8 @@ class TX11Backend : public TBackend {
 
   Display* XDisplay() const { return FDisplay; }
   TX11InputMethod& InputMethod() { return *FInputMethod; }
+  // Ends the composition of the window's input context: the text it was completed with.
+  String EndComposition(::Window window);
   // The connection to the display is gone.
   bool Lost() const { return FLost; }
   Atom DeleteWindowAtom() const { return FDeleteWindow; }
@@ -711,7 +714,24 @@ void TX11Window::Present(const TRect& area) {
 
 void TX11Window::SetTextInput(const TTextInput& input) { FBackend.InputMethod().SetTextInput(FWindow, input); }
 
-String TX11Window::EndComposition() { return FBackend.InputMethod().EndComposition(FWindow); }
+String TX11Window::EndComposition() { return FBackend.EndComposition(FWindow); }
+
+String TX11Backend::EndComposition(::Window window) {
+  if (FInputMethod->Confirm(window)) {
+    // The input method answers with the text it completes, or gives the key back; the events
+    // before the answer go their usual way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (FInputMethod->Confirming() && !FLost && std::chrono::steady_clock::now() < deadline) {
+      if (XPending(FDisplay) > 0) {
+        Translate();
+        continue;
+      }
+      pollfd descriptor{ConnectionNumber(FDisplay), POLLIN, 0};
+      poll(&descriptor, 1, 10);
+    }
+  }
+  return FInputMethod->EndComposition(window);
+}
 
 void TX11Window::Activate() {
   XRaiseWindow(FDisplay, FWindow);

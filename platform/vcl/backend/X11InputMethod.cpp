@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include "platform/rtl/CharacterType.h"
 
@@ -51,6 +53,10 @@ std::string NamedInputMethod() {
   std::string result(name + 4);
   return result.substr(0, result.find('@'));
 }
+
+// What marks the confirming key: its subwindow, which no key of the server has (the program's
+// windows have no children), and which an input method gives back with the key.
+constexpr Window ConfirmMark = 0x1F00C0DE;
 
 }  // namespace
 
@@ -250,23 +256,60 @@ void TX11InputMethod::SetTextInput(Window window, const TTextInput& input) {
 }
 
 bool TX11InputMethod::Filter(XEvent& event) {
+  if (event.type == KeyPress && event.xkey.subwindow == ConfirmMark) {
+    // The confirming key came back: nothing was composed. Xlib still hears of it, and the
+    // program never does, however late it comes.
+    XFilterEvent(&event, None);
+    FConfirming = false;
+    return true;
+  }
   if (event.type == KeyPress || event.type == KeyRelease) {
     auto found = FWindows.find(event.xkey.window);
     // Xlib hands committed text on as a press of no key; any other press begins new input.
-    if (found != FWindows.end() && event.type == KeyPress && event.xkey.keycode != 0) found->second.Ended = false;
+    if (found != FWindows.end() && event.type == KeyPress && event.xkey.keycode != 0) {
+      found->second.Ended = false;
+      found->second.Typed = found->second.Typed || found->second.ContextFocused;
+      FKeyTime = event.xkey.time;
+    }
     // Keys of a control that takes no text go past the input method.
     if (found != FWindows.end() && !found->second.ContextFocused) return false;
   }
   return XFilterEvent(&event, None);
 }
 
-String TX11InputMethod::EndComposition(Window window) {
+bool TX11InputMethod::Confirm(Window window) {
   auto found = FWindows.find(window);
-  if (found == FWindows.end() || found->second.Context == nullptr || !Answers()) return {};
+  if (found == FWindows.end() || !found->second.ContextFocused || !found->second.Typed || !Answers()) return false;
+  XEvent press{};
+  press.xkey.type = KeyPress;
+  press.xkey.display = FDisplay;
+  press.xkey.window = window;
+  press.xkey.root = DefaultRootWindow(FDisplay);
+  press.xkey.subwindow = ConfirmMark;
+  press.xkey.time = FKeyTime;
+  press.xkey.same_screen = True;
+  press.xkey.keycode = XKeysymToKeycode(FDisplay, XK_Return);
+  if (press.xkey.keycode == 0 || !XFilterEvent(&press, None)) return false;
+  FConfirming = true;
+  FConfirmWindow = window;
+  XFlush(FDisplay);
+  return true;
+}
+
+String TX11InputMethod::EndComposition(Window window) {
+  // An answer that has not come by now comes too late.
+  const bool answered = !std::exchange(FConfirming, false);
+  String text = std::exchange(FCompletion, String());
+  auto found = FWindows.find(window);
+  if (found == FWindows.end() || found->second.Context == nullptr || !Answers()) return text;
+  // With no key since the last end there is nothing to end.
+  if (!std::exchange(found->second.Typed, false)) return text;
   found->second.Ended = true;
+  // An input method still busy with the key may wait on the program before it answers a reset.
+  if (!answered) return text;
   char* given = Xutf8ResetIC(found->second.Context);
-  if (given == nullptr) return {};
-  String text = Utf8ToString(given);
+  if (given == nullptr) return text;
+  text += Utf8ToString(given);
   XFree(given);
   return text;
 }
@@ -288,8 +331,16 @@ String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended)
     }
     // Text the input method commits comes with no key of its own.
     if (status == XLookupChars && length > 0) {
+      const String committed = Utf8ToString(std::string_view(buffer.data(), length));
+      // The answer to the confirming key: the composition's text, which ending it returns.
+      if (FConfirming && event.window == FConfirmWindow) {
+        FConfirming = false;
+        FCompletion += committed;
+        ended = true;
+        return {};
+      }
       ended = found->second.Ended;
-      return Utf8ToString(std::string_view(buffer.data(), length));
+      return committed;
     }
     if (status == XLookupBoth) text = Utf8ToString(std::string_view(buffer.data(), length));
     if (status != XLookupBoth && status != XLookupKeySym) keysym = NoSymbol;

@@ -8,9 +8,12 @@
 // method, and its keys go past it. Every event passes the input method first (Filter); a key
 // press gives the text the input method commits, or the key's own text. The process's
 // character type locale comes from the environment, made UTF-8 where the environment's is not.
-// A composition is ended by resetting its context: the input method gives back the text it
-// completes, or commits it a little later, or drops it, each in its own way; what it commits
-// before the next key is typed is the ended composition's.
+// A composition is ended as Windows completes it: once a key went to the input method since the
+// last end, a confirming key (Return) is given to the input method, which commits what it
+// composes or gives the key back when it composes nothing (the key is then dropped); then the
+// context is reset (unless no key went to it, or it has not answered yet), and what an input
+// method gives back on the reset is the composition's too. What it commits for an ended composition
+// afterwards, before the next key, is marked ended.
 
 #include <X11/Xlib.h>
 
@@ -40,7 +43,12 @@ class TX11InputMethod {
   // The text a key press gives, with its keysym (NoSymbol for text the input method commits);
   // ended tells whether committed text is that of a composition ended before.
   String LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended);
-  // Ends the composition of the window's context: the text the input method gives back.
+  // Gives the window's input method the confirming key; false when it needs none (no key went
+  // to it since the last end) or cannot take one.
+  bool Confirm(Window window);
+  // Whether the input method has yet to answer the confirming key.
+  bool Confirming() const { return FConfirming; }
+  // Ends the composition of the window's context: the text the input method completed it with.
   String EndComposition(Window window);
 
  private:
@@ -49,6 +57,7 @@ class TX11InputMethod {
     bool Focused = false;
     bool ContextFocused = false;
     bool Ended = false;  // ended, and no key typed since
+    bool Typed = false;  // a key went to the input method since the last end
     TTextInput Input;
     long EventMask = 0;
   };
@@ -72,4 +81,8 @@ class TX11InputMethod {
   bool FWatching = false;
   bool FServed = false;  // the input method is a server's, not Xlib's own
   std::map<Window, TContext> FWindows;
+  bool FConfirming = false;  // the confirming key is not answered yet
+  Window FConfirmWindow = 0;
+  Time FKeyTime = CurrentTime;  // the last key's, which the confirming key takes
+  String FCompletion;    // what the input method committed for it
 };

@@ -401,15 +401,10 @@ TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
 }
 
 // A composition in progress when the user clicks another record's cell, turns the wheel, presses
-// Tab, clicks a button or the form closes is ended in the field it was typed in, never in
-// another field or record. uim gives the composition back when its context is reset, and the
-// field gets it; fcitx5 with Mozc and ibus with Anthy drop it and commit nothing later, so the
-// field is left as it was.
+// Tab, clicks a button or the form closes is completed in the field it was typed in, with each
+// of the three input methods, and never reaches another field or record.
 template <typename TInputMethod>
-class CompositionEndX11Test : public InputMethodX11Test<TInputMethod> {
- protected:
-  static constexpr bool Completes = std::is_same_v<TInputMethod, fixtures::TUimInputMethod>;
-};
+class CompositionEndX11Test : public InputMethodX11Test<TInputMethod> {};
 
 struct TAllInputMethodNames {
   template <typename TInputMethod>
@@ -439,10 +434,9 @@ TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn)
   SetImeMode(this->Form->Handle(), imHira);
   ASSERT_TRUE(this->ClickAt(this->Edit->ClientToScreen({20, 10})));
   this->Pause(300);
-  if constexpr (TestFixture::Completes) {
+  if constexpr (std::is_same_v<TypeParam, fixtures::TUimInputMethod>) {
     ASSERT_TRUE(this->Keys({"Zenkaku_Hankaku"}));
   }
-  const String composed = TestFixture::Completes ? u"やまだ" : u"";
   struct TCase {
     const char* Name;
     bool InGrid;            // typed into employee 1's name in the data-aware grid, else into the edit
@@ -492,7 +486,7 @@ TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn)
       this->Pause(300);
       EXPECT_EQ(nameOf(2), names[1]);
       EXPECT_EQ(nameOf(3), names[2]);
-      EXPECT_EQ(nameOf(1), names[0] + composed);
+      EXPECT_EQ(nameOf(1), names[0] + u"やまだ");
       continue;
     }
     EXPECT_EQ(this->Mask->Text(), u"");
@@ -502,8 +496,8 @@ TYPED_TEST(CompositionEndX11Test, APendingCompositionEndsInTheFieldItWasTypedIn)
       EXPECT_FALSE(this->Edit->Text().empty());
       continue;
     }
-    EXPECT_EQ(seen, composed);
-    EXPECT_EQ(this->Edit->Text(), composed);
+    EXPECT_EQ(seen, u"やまだ");
+    EXPECT_EQ(this->Edit->Text(), u"やまだ");
   }
 }
 
