@@ -265,8 +265,9 @@ TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
 }
 
 // Without a face that covers Japanese a box of its own says, in letters every face has, what to
-// install, before any check (here a refusal follows: the machine has no main application). The child is a new process of the test program (no fork of this one, whose
-// threads may hold locks), and needs no stand-in, so it takes no lock.
+// install, before any check (here a refusal follows: the machine has no main application). The
+// child is a new process of the test program (no fork of this one, whose threads may hold
+// locks), and needs no stand-in, so it takes no lock.
 class RepairToolFontTest : public ScreenTest {};
 
 TEST_F(RepairToolFontTest, WithoutAJapaneseFaceABoxSaysWhatToInstallFirst) {
