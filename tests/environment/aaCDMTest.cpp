@@ -603,7 +603,9 @@ TEST_F(aaCDMTest, ARenameOfWhatACopyCannotCarryIsRefused) {
   } rows[] = {
       {"no Org", [](const String& folder) { RemoveDir(folder + u"\\Org"); }, cdmRenameNoFolder, true},
       {"Org renamed aside for its removal",
-       [](const String& folder) { std::filesystem::rename(LinuxOf(folder + u"\\Org"), LinuxOf(folder + u"\\Org.000")); },
+       [](const String& folder) {
+         std::filesystem::rename(LinuxOf(folder + u"\\Org"), LinuxOf(folder + u"\\Org.000"));
+       },
        cdmRenameNoFolder, true},
       {"an unseen name", [](const String& folder) { std::ofstream(LinuxOf(folder + u"\\Trn") / "a:b.txt") << "x"; },
        cdmUnstorableName},

@@ -280,20 +280,30 @@ TEST_F(RepairToolTest, TheFormAnswersItsMessagesWhileTheRunWorks) {
 }
 
 // Without a face that covers Japanese a box of its own says, in letters every face has, what to
-// install, and the run goes on.
-TEST_F(RepairToolTest, WithoutAJapaneseFaceABoxSaysWhatToInstallBeforeTheForm) {
-  Install();
-  StartMainApplication();
-  const TNoFonts noFonts;
+// install, before any check (here a refusal follows: the machine has no main application). The
+// child is a new process of the test program (no fork of this one, whose threads may hold
+// locks), and needs no stand-in, so it takes no lock.
+class RepairToolFontTest : public ScreenTest {};
+
+TEST_F(RepairToolFontTest, WithoutAJapaneseFaceABoxSaysWhatToInstallFirst) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        const TNoFonts noFonts;
         setenv("FONTCONFIG_FILE", noFonts.Config().c_str(), 1);
         FcInitReinitialize();
-        const TRun run = RunTool();
+        TSuiteInstallation suite;
+        SetProgramFileName(String(SampleToolFile));
+        ResetApplication();
+        TRun run;
+        const TUser user(run, [](TCustomForm*, const TControl*) {});
+        run.ExitCode = RunRepairTool();
         const bool said = !run.Boxes.empty() && run.Boxes[0].starts_with(u"No installed font covers Japanese");
-        std::exit(said && run.FormSeen && run.ExitCode == 0 ? 0 : 1);
+        std::exit(said && run.ExitCode == recRefused ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // Once every considered slip is repaired, a second run finds nobody and changes nothing.
