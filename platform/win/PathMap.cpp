@@ -102,6 +102,18 @@ TFoldedNames& FoldedNames() {
   return names;
 }
 
+// Whether a name on disk folds to folded; an ASCII name, the usual case, without converting it.
+bool FoldsTo(const std::string& candidate, const std::u32string& folded) {
+  const bool ascii = std::all_of(candidate.begin(), candidate.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return FoldedCodePoints(Utf8ToString(candidate)) == folded;
+  if (candidate.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c) != folded[i]) return false;
+  }
+  return true;
+}
+
 bool IsFolder(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -170,6 +182,24 @@ std::optional<fs::path> MapRoot(const TPathParts& parts, Cardinal& error) {
   return root;
 }
 
+// How many leading components exist spelled as given, tried for all of them and for all but
+// the last (the usual new file) by one look-up each; Path becomes root with those components.
+// Each component found so is what the look-up one by one would find first.
+std::size_t ExactlySpelled(const fs::path& root, const std::vector<String>& components, fs::path& path) {
+  path = root;
+  if (components.empty()) return 0;
+  fs::path parent = root;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) parent /= StringToUtf8(components[i]);
+  const fs::path whole = parent / StringToUtf8(components.back());
+  if (EntryExists(whole)) {
+    path = whole;
+    return components.size();
+  }
+  if (components.size() < 2 || !EntryExists(parent)) return 0;
+  path = parent;
+  return components.size() - 1;
+}
+
 bool IsMappableComponent(const String& component) {
   return IsValidFileName(component) && component != u"." && component != u"..";
 }
@@ -197,7 +227,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     std::string candidate = entry.path().filename().string();
-    if (FoldedCodePoints(Utf8ToString(candidate)) != folded) continue;
+    if (!FoldsTo(candidate, folded)) continue;
     if (!best || candidate < *best) best = std::move(candidate);
   }
   if (best && changed) FoldedNames().Keep(folder, folded, *changed, *best);
@@ -223,10 +253,14 @@ TMappedPath MapWindowsPath(const String& windowsPath) {
   }
   std::optional<fs::path> root = MapRoot(parts, result.Error);
   if (!root) return result;
-  result.Path = *root;
   result.IsRoot = parts.Components.empty();
+  const std::size_t spelled = ExactlySpelled(*root, parts.Components, result.Path);
+  if (spelled == parts.Components.size()) {
+    result.Exists = true;
+    return result;
+  }
   bool found = true;
-  for (std::size_t i = 0; i < parts.Components.size(); ++i) {
+  for (std::size_t i = spelled; i < parts.Components.size(); ++i) {
     const String& component = parts.Components[i];
     std::optional<std::string> onDisk = found ? FindNameInFolder(result.Path, component) : std::nullopt;
     // A missing folder on the way, or a last name below something that is no folder.
