@@ -1,9 +1,8 @@
 // Check-out and check-in of one client by the client data manager, with 9, 200 and 1,000 files
 // in its working folder (a database of 12.7 MB, eight files of 1.6 MB together, the rest report
 // copies of 2 KB), against floors on the same files: for the check-out lhasa's unpack of the
-// stored archive, one copy of its files into a second folder and one fsync of each copy and of
-// the folder; for the check-in tar with gzip -6 of the working folder, one copy of the archive
-// and its fsync. Each timed step starts from the same stored or checked-out client; the other
+// stored archive, one copy of its files into a second folder and one sync of their file system;
+// for the check-in tar with gzip -6 of the working folder, one copy of the archive and one sync. Each timed step starts from the same stored or checked-out client; the other
 // step, which brings the client back there, is not timed.
 
 #include <benchmark/benchmark.h>
@@ -81,21 +80,14 @@ void Run(const std::string& command) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error(command + " failed");
 }
 
-void SyncPath(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("cannot open " + path.string());
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Copies every file of From into the new folder To, syncing each copy and the folder.
+// Copies every file of From into the new folder To, then syncs the file system they are on once.
 void CopyAndSync(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
-  for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    fs::copy_file(entry.path(), to / entry.path().filename());
-    SyncPath(to / entry.path().filename());
-  }
-  SyncPath(to);
+  for (const fs::directory_entry& entry : fs::directory_iterator(from)) fs::copy_file(entry.path(), to / entry.path().filename());
+  const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) throw std::runtime_error("cannot open " + to.string());
+  ::syncfs(fd);
+  ::close(fd);
 }
 
 void BM_ClientCheckOut(benchmark::State& state) {
