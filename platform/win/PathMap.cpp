@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/Prefix.h"
+#include "platform/win/WatchedFolders.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
@@ -219,6 +220,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   std::string exact = StringToUtf8(name);
   if (EntryExists(folder / exact)) return exact;
   const std::u32string folded = FoldedCodePoints(name);
+  if (std::optional<std::string> watched; FindInWatchedFolder(folder, folded, watched)) return watched;
   const std::optional<timespec> changed = LastChange(folder);
   if (changed) {
     if (std::optional<std::string> known = FoldedNames().Find(folder, folded, *changed)) return known;

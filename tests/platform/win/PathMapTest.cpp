@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -111,6 +114,30 @@ TEST_F(PathMapTest, ANameFoundWithoutRegardToCaseFollowsItsFolder) {
   EXPECT_EQ(MapWindowsPath(u"C:\\data\\trn").Path, OnC("Data/TRN"));
   fs::remove_all(OnC("Data/TRN"));
   EXPECT_FALSE(MapWindowsPath(u"C:\\data\\trn").Exists);
+}
+
+// A folder whose names a look-up read stays current at once, whoever changes it: this process
+// outside the layer, or a child of a fork that looked it up too.
+TEST_F(PathMapTest, ANameMissedOnceIsFoundAtOnceWhenMade) {
+  const fs::path trn = OnC("Data/Trn");
+  const auto found = [] { return MapWindowsPath(u"C:\\Data\\Trn\\new.txt"); };
+  EXPECT_FALSE(found().Exists);
+  WriteLinuxFile(trn / "NEW.TXT", "x");
+  EXPECT_EQ(found().Path, trn / "NEW.TXT");
+  fs::rename(trn / "NEW.TXT", trn / "New.txt");
+  EXPECT_EQ(found().Path, trn / "New.txt");
+  fs::remove(trn / "New.txt");
+  EXPECT_FALSE(found().Exists);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool missed = !found().Exists;
+    WriteLinuxFile(trn / "NEW.txt", "x");
+    ::_exit(missed && found().Path == trn / "NEW.txt" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(found().Path, trn / "NEW.txt");
 }
 
 TEST_F(PathMapTest, LinuxPathsHaveAWindowsFormOnlyInsideADrive) {
