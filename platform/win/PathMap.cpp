@@ -1,10 +1,14 @@
 #include "platform/win/PathMap.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -301,12 +305,56 @@ std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
   return std::move(mapped->Path);
 }
 
+namespace {
+
+// The kernel's resolution of an existing path through an O_PATH descriptor; none with error
+// clear when the path does not exist, none with error set when it cannot be looked up.
+std::optional<fs::path> KernelResolved(const fs::path& path, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  ::close(fd);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || target[0] != '/') {
+    error = std::make_error_code(std::errc::not_supported);
+    return std::nullopt;
+  }
+  return fs::path(std::string(target, static_cast<std::size_t>(length)));
+}
+
+}  // namespace
+
+fs::path ResolvedLinuxPath(const fs::path& path, std::error_code& error) {
+  error.clear();
+  if (!path.is_absolute()) return fs::weakly_canonical(path, error);
+  // Each shorter head is looked up once the longer one is missing: the kernel finds none
+  // past a missing component, so the first head found is the longest that exists.
+  fs::path head = path;
+  std::vector<fs::path> missing;
+  while (true) {
+    std::optional<fs::path> resolved = KernelResolved(head, error);
+    if (resolved) {
+      for (auto name = missing.rbegin(); name != missing.rend(); ++name) *resolved /= *name;
+      return resolved->lexically_normal();
+    }
+    if (error == std::errc::not_supported || (!error && !head.has_relative_path())) {
+      return fs::weakly_canonical(path, error);
+    }
+    if (error) return {};
+    missing.push_back(head.filename());
+    head = head.parent_path();
+  }
+}
+
 std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath) {
   std::error_code error;
   fs::path given = fs::absolute(linuxPath, error).lexically_normal();
   if (error) return std::nullopt;
   if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
-  const fs::path resolved = fs::weakly_canonical(given, error);
+  const fs::path resolved = ResolvedLinuxPath(given, error);
   if (error) return std::nullopt;
   const std::vector<TRootCandidate> candidates = RootCandidates();
   // As Wine names a path: by a drive, a link inside the drive kept as it was given; a share

@@ -164,6 +164,28 @@ TEST_F(PathMapTest, ALinkInsideADriveKeepsItsNameAndADriveWinsOverAShare) {
   EXPECT_EQ(LinuxToWindowsPath(OnC("linkout")), String(u"C:\\linkout"));
 }
 
+TEST_F(PathMapTest, ResolvesLinksAsFarAsThePathExists) {
+  const fs::path c = FPrefix.DriveC();
+  fs::create_directory_symlink(FShare, OnC("toshare"));
+  fs::create_symlink(c / "nowhere", OnC("dangling"));
+  fs::create_symlink(c / "loop", OnC("loop"));
+  const fs::path cases[] = {
+      c / "Data/Trn/File.txt", c / "Data/Trn/", c / "Data/Missing/x/", c / "Data/Trn/File.txt/below",
+      c / "toshare/f.txt",     c / "toshare/new/y", c / "Data/../toshare/./f.txt", c / "Data/Missing/../Trn",
+      c / "dangling/x",        c / "dangling",      c / "Data/Trn/File.txt/",      "/",
+  };
+  for (const fs::path& path : cases) {
+    std::error_code expectedError;
+    const fs::path expected = fs::weakly_canonical(path, expectedError);
+    std::error_code error;
+    EXPECT_EQ(ResolvedLinuxPath(path, error), expected) << path;
+    EXPECT_EQ(bool(error), bool(expectedError)) << path;
+  }
+  std::error_code error;
+  ResolvedLinuxPath(OnC("loop/x"), error);
+  EXPECT_TRUE(error);
+}
+
 TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {
   EXPECT_THROW(MapDrive(u'Z', "/"), EArgumentException);
   EXPECT_THROW(MapDrive(u'Z', "/usr/.."), EArgumentException);
