@@ -10,14 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include <sys/resource.h>
 
+#include "bench/ClientFiles.h"
 #include "foundation/sslha32.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/Prefix.h"
@@ -26,44 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kPage = 8192;
-
-// Database-like pages: a header, fixed-width records of numbers, names and zeros, some noise.
-std::string DatabaseFile(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  const std::string names[] = {"\x8e\x52\x93\x63\x91\xbe\x98\x59", "\x97\xe9\x96\xd8\x89\xd4\x8e\x71",
-                               "\x8d\xb2\x93\xa1\x88\xea\x98\x59", "\x90\x93\x96\x7b\x97\x54"};
-  std::string data;
-  data.reserve(size);
-  std::uint32_t id = 0;
-  while (data.size() < size) {
-    std::string page(kPage, '\0');
-    for (int i = 0; i < 16; ++i) page[i] = static_cast<char>(random());
-    for (std::size_t at = 64; at + 100 <= kPage; at += 100) {
-      ++id;
-      std::memcpy(&page[at], &id, sizeof id);
-      const std::string& name = names[random() % 4];
-      page.replace(at + 8, name.size(), name);
-      const std::string amount = std::to_string(random() % 1000000);
-      page.replace(at + 40, amount.size(), amount);
-      if (random() % 10 == 0) page[at + 60] = static_cast<char>(random());
-    }
-    data += page;
-  }
-  data.resize(size);
-  return data;
-}
-
-std::string TextFile(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string data;
-  while (data.size() < size) {
-    data += std::to_string(random() % 100000) + ",\x8d\x95\x93\x63," + std::to_string(random() % 1000) +
-            ",141003,1410030\r\n";
-  }
-  data.resize(size);
-  return data;
-}
+using bench::DatabaseFile;
+using bench::TextFile;
 
 class TClientFolder {
  public:

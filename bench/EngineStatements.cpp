@@ -29,11 +29,19 @@ void Store(std::vector<unsigned char>& buffer, unsigned offset, const Value& val
 
 }  // namespace
 
-TEngineAttachment::TEngineAttachment(const std::string& databaseFile) : FStatus(Master()->getStatus()) {
+TEngineAttachment::TEngineAttachment(const std::string& databaseFile) : TEngineAttachment(databaseFile, -1) {}
+
+TEngineAttachment::TEngineAttachment(const std::string& databaseFile, bool forcedWrites)
+    : TEngineAttachment(databaseFile, forcedWrites ? 1 : 0) {}
+
+// forcedWrites -1 leaves the setting as it is.
+TEngineAttachment::TEngineAttachment(const std::string& databaseFile, int forcedWrites)
+    : FStatus(Master()->getStatus()) {
   const std::vector<unsigned char> dpb = Xpb(FStatus, Firebird::IXpbBuilder::DPB, [&](Firebird::IXpbBuilder* x) {
     x->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
     x->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
     x->insertInt(&FStatus, isc_dpb_sql_dialect, 3);
+    if (forcedWrites >= 0) x->insertInt(&FStatus, isc_dpb_force_write, forcedWrites);
   });
   FSnapshotTpb = Xpb(FStatus, Firebird::IXpbBuilder::TPB, [&](Firebird::IXpbBuilder* x) {
     x->insertTag(&FStatus, isc_tpb_read);
@@ -65,6 +73,15 @@ TEngineAttachment::~TEngineAttachment() {
     FAttachment->release();
   }
   FStatus.dispose();
+}
+
+bool TEngineAttachment::ForcedWrites() {
+  const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
+  unsigned char answer[16] = {};
+  FAttachment->getInfo(&FStatus, sizeof items, items, sizeof answer, answer);
+  if (answer[0] != isc_info_forced_writes) return false;
+  const auto length = static_cast<unsigned>(answer[1] | (answer[2] << 8));
+  return length > 0 && answer[3] != 0;
 }
 
 Firebird::ITransaction* TEngineAttachment::StartSnapshot() { return Start(FSnapshotTpb); }

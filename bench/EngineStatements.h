@@ -19,6 +19,8 @@ class TEngineAttachment {
   // The database file as the layer attaches it (SYSDBA, UTF8, dialect 3). The process must
   // already have set the engine up through the layer, so that both run in the same mode.
   explicit TEngineAttachment(const std::string& databaseFile);
+  // The same, first setting the database's forced writes on or off (kept in the file).
+  TEngineAttachment(const std::string& databaseFile, bool forcedWrites);
   ~TEngineAttachment();
   TEngineAttachment(const TEngineAttachment&) = delete;
   TEngineAttachment& operator=(const TEngineAttachment&) = delete;
@@ -30,10 +32,14 @@ class TEngineAttachment {
   // Commits and releases the transaction.
   void Commit(Firebird::ITransaction* transaction);
 
+  // Whether the database waits for the disk at every page write.
+  bool ForcedWrites();
+
   Firebird::IAttachment* Handle() const { return FAttachment; }
   Firebird::ThrowStatusWrapper& Status() { return FStatus; }
 
  private:
+  TEngineAttachment(const std::string& databaseFile, int forcedWrites);
   Firebird::ITransaction* Start(const std::vector<unsigned char>& tpb);
 
   Firebird::ThrowStatusWrapper FStatus;

@@ -1,10 +1,16 @@
 // The repair run over one client whose employees all need repair, at 300 and 1,200 employees
-// (and 5,000 when BENCH_LARGE_CLIENT is set), against three floors: the same rows given the
-// same codes by one prepared update through the data-access layer; the statements the repair
-// must send per employee (the key at his place in the view opened again, his two rows by
-// that key, the update), sent straight to the engine; and the same with the view's keys read
-// once in its order instead of a place asked for each employee. All start from the same database file, restored before every iteration outside the
-// measured time; the peak resident memory of each benchmark is reported beside its time.
+// (and 5,000 when BENCH_LARGE_CLIENT is set), on the client's database without forced writes
+// (second argument 0, as the tests make it) and with them (1, the engine's default, which a
+// client most likely has). Per employee the run sends one view row and one edit row by key, one
+// UPDATE and three transactions. Against it three floors, each named by what it sends:
+// BM_RepairFloorPreparedUpdate, the same rows given the same codes by one update prepared once
+// through the data-access layer; BM_RepairFloorKeysOnce, straight to the engine, the view's keys
+// read once by one cursor, then per employee his view row and edit row by key in one snapshot
+// and the update of the two codes in a write transaction; BM_RepairDesignFloor, the same but
+// each employee's key found by his place in the view (a positional read, which the run does not
+// send). All start from the same database file, restored before every iteration outside the
+// measured time; the peak resident memory of each benchmark and the timed work's CPU time (every
+// thread, the engine's too: "work_cpu_ms") are reported beside its time.
 
 #include <benchmark/benchmark.h>
 
@@ -137,12 +143,13 @@ std::vector<TRepairRow> PlanRows(Integer EmployeeCount) {
 // all lack both codes; the database file is kept aside and put back by Restore.
 class TRepairClient {
  public:
-  explicit TRepairClient(Integer EmployeeCount) {
+  TRepairClient(Integer EmployeeCount, bool ForcedWrites) {
     SetProgramFileName(String(SampleToolFile));
     BuildSampleInstallation(FSuite.Prefix().Root());
     FRows = PlanRows(EmployeeCount);
     FillSlips();
     FDatabase = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
+    SetForcedWrites(ForcedWrites);
     FPristine = FSuite.Prefix().Root() / "Y40DATA.pristine";
     std::filesystem::copy_file(FDatabase, FPristine);
   }
@@ -180,6 +187,13 @@ class TRepairClient {
   }
 
  private:
+  // The tests' databases are made without forced writes; a client's database has the engine's
+  // default, forced writes, unless someone turned them off.
+  void SetForcedWrites(bool On) const {
+    TEngineAttachment attachment(FDatabase.string(), On);
+    if (attachment.ForcedWrites() != On) throw std::runtime_error("the forced writes were not set");
+  }
+
   void FillSlips() const {
     TFDConnection connection;
     PointConnection(connection, YearDatabasePath(ClientDataPath));
@@ -220,11 +234,23 @@ void ReportPeakMemory(benchmark::State& state) {
                          benchmark::Counter::kIs1024);
 }
 
+// User and system time of every thread of the process.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Times Work as the iteration's time, and its CPU time (every thread, the engine's too) as the
+// counter "work_cpu_ms".
 template <class TWork>
 void SetManualTime(benchmark::State& state, TWork&& Work) {
+  const double cpu = ProcessCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   Work();
   state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  state.counters["work_cpu_ms"] = (ProcessCpuSeconds() - cpu) * 1000;
 }
 
 // The tool's process as its main block leaves it before the message loop: a headless screen
@@ -319,7 +345,7 @@ class TRepairForm {
 // or nothing. The peak memory counts from the moment the client and the process are ready.
 template <class TWork>
 void MeasureOnClient(benchmark::State& state, TWork&& Work) {
-  const TRepairClient client(static_cast<Integer>(state.range(0)));
+  const TRepairClient client(static_cast<Integer>(state.range(0)), state.range(1) != 0);
   const TRepairProcess process;
   ResetPeakMemory();
   for (auto _ : state) {
@@ -330,18 +356,22 @@ void MeasureOnClient(benchmark::State& state, TWork&& Work) {
   ReportPeakMemory(state);
 }
 
-// One timed run per repetition: three repetitions of the small client, one of the larger ones.
+// One timed run per repetition: three repetitions of the small client, one of the larger ones;
+// each client's database without forced writes (the second argument 0), as the tests make
+// it, and with them (1), as the engine makes a database and a client most likely has it.
 void RegisterOnEachClient(const char* Name, void (*Function)(benchmark::State&)) {
   std::vector<Integer> sizes(std::begin(ClientSizes), std::end(ClientSizes));
   if (std::getenv("BENCH_LARGE_CLIENT") != nullptr) sizes.push_back(LargeClientSize);
   for (Integer size : sizes) {
-    benchmark::RegisterBenchmark(Name, Function)
-        ->Arg(size)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(size == ClientSizes[0] ? 3 : 1)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    for (int forced : {0, 1}) {
+      benchmark::RegisterBenchmark(Name, Function)
+          ->Args({size, forced})
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Repetitions(size == ClientSizes[0] ? 3 : 1)
+          ->ReportAggregatesOnly(true)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
 }
 
@@ -356,7 +386,7 @@ void BM_RepairRun(benchmark::State& state) {
   });
 }
 
-// The same rows and codes, written by one prepared statement on one connection.
+// The same rows and codes, written by one update prepared once on one connection of the layer.
 void UpdateByPreparedStatement(const std::vector<TRepairRow>& Rows) {
   ZOZConnectDataModule module;
   module.SetDatabaseFullPath(YearDatabasePath(ClientDataPath));
@@ -395,9 +425,9 @@ class TRepairQueries : public TSaGensenDBCtrl {
   std::string Edit() { return StringToUtf8(ParseSqlParams(qryEdit().SQL().Text()).Text); }
 };
 
-// The statements the repair needs for one employee, prepared once: the key at a position of the
-// view, the view's and the edit query's rows by that key, and the update of the two codes; and
-// the view's keys in its order, read by one cursor.
+// The floors' statements, prepared once: the key at a position of the view, the view's and the
+// edit query's rows by a key, and the update of the two codes; and the view's keys in its order,
+// read by one cursor.
 class TRepairStatements {
  public:
   TRepairStatements(TEngineAttachment& Attachment, const std::string& View, const std::vector<TEngineValue>& ViewValues,
@@ -504,8 +534,8 @@ void MeasureFloor(benchmark::State& state, TRepair&& Repair) {
   });
 }
 
-// The statements the repair must send: after every write the view is opened again and the
-// employee found by his place.
+// Per employee the key at his place in the view (a positional read), his two rows by that key
+// in one snapshot, the update of the two codes in a write transaction.
 void BM_RepairDesignFloor(benchmark::State& state) {
   MeasureFloor(state, [](TRepairStatements& Statements, const std::map<Integer, const TRepairRow*>& Rows) {
     for (Integer k = 0; k < static_cast<Integer>(Rows.size()); ++k) {
@@ -515,7 +545,8 @@ void BM_RepairDesignFloor(benchmark::State& state) {
   });
 }
 
-// The view's keys read once in its order, each employee then found by his key.
+// The view's keys read once in its order by one cursor; per employee his two rows by key in one
+// snapshot, the update of the two codes in a write transaction.
 void BM_RepairFloorKeysOnce(benchmark::State& state) {
   MeasureFloor(state, [](TRepairStatements& Statements, const std::map<Integer, const TRepairRow*>& Rows) {
     const std::vector<Integer> keys = Statements.KeysInOrder();

@@ -26,6 +26,9 @@ TY40DBCtrlBase::TY40DBCtrlBase(const String& DBPath, TY40TableCounter& Counter,
   FFBConnect->SetDatabaseFullPath(IncludeTrailingPathDelimiter(FPath) + FileName);
   // The key is unique in the edit query and in the view: both navigate by it.
   for (TFDQuery* query : {&FqryEdit, &FqryView}) query->UpdateOptions().SetKeyFields(KeyColumn);
+  // Each write reopens an old-style controller's queries before its rows are read again: the
+  // row as stored need not come back with the update.
+  FqryEdit.UpdateOptions().SetRefreshAfterUpdate(!IsOldStyle);
 }
 
 TY40DBCtrlBase::~TY40DBCtrlBase() {

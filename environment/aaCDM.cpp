@@ -257,18 +257,6 @@ bool AddKeptMembers(const String& kept, const String& target) {
   return writer.Commit();
 }
 
-// The archive's member names, through the library's search of the archive.
-class TArchiveMembers : public TssLHA32 {
- public:
-  explicit TArchiveMembers(const String& archive) : TssLHA32(nullptr) { SetArcFileName(archive); }
-  std::vector<String> Names() {
-    std::vector<String> names;
-    const Integer count = FileCount();
-    for (Integer i = 0; i < count; ++i) names.push_back(GetFileName(i));
-    return names;
-  }
-};
-
 // Whether the archiver's code of the extraction just made tells only of members that cannot be
 // written where they belong (their names or kinds are refused; the last error it left tells
 // why); the archive itself is readable and the other members can be. A write that failed
@@ -879,12 +867,11 @@ Integer TaaCDMData::DoCheckOut() {
 // earlier one (twins) is not written over it: it is skipped too. Other codes of the archiver
 // are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
-  TArchiveMembers members(Archive);
-  const std::vector<String> names = members.Names();
-  const std::vector<bool> twins = LaterTwins(names);
-  const bool twinned = std::find(twins.begin(), twins.end(), true) != twins.end();
   TssLHA32 lha(nullptr);
   lha.SetArcFileName(Archive);
+  const std::vector<String> names = lha.FileNames();
+  const std::vector<bool> twins = LaterTwins(names);
+  const bool twinned = std::find(twins.begin(), twins.end(), true) != twins.end();
   lha.SetExtractFolder(IncludeTrailingPathDelimiter(Folder));
   // The folder is new: only twins meet a file there, and the first of them stays.
   lha.SetExtractMode(twinned ? LhaNew : LhaReplace);

@@ -1,5 +1,8 @@
 #include "environment/aaCDMFolder.h"
 
+#include <algorithm>
+#include <set>
+
 #include "environment/aaCDMError.h"
 #include "environment/ssFCtrl.h"
 #include "foundation/ssComFolder.h"
@@ -7,10 +10,12 @@
 #include "foundation/ssFilePattern.h"
 #include "foundation/ssOSVer.h"
 #include "foundation/ssUtils.h"
+#include "platform/rtl/Convert.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
+#include "platform/win/PathMap.h"
 #include "platform/win/TempFileName.h"
 
 namespace {
@@ -58,6 +63,22 @@ bool DeleteTreeWithin(const String& Folder, Cardinal Deadline) {
     ProcessMessages();
   }
   return true;
+}
+
+// The numbers of the names Folder.000 to Folder.999 that the parent folder lists, by one
+// listing instead of a look-up of each name.
+std::set<Integer> AsideNumbers(const String& Folder) {
+  std::set<Integer> numbers;
+  const String base = ExtractFileName(Folder);
+  for (TssFileSearch search(Folder + u".*", faAnyFile); search.Found(); search.Next()) {
+    const String& name = search.Rec().Name;
+    if (name.size() < 4 || name[name.size() - 4] != u'.') continue;
+    const String digits = name.substr(name.size() - 3);
+    if (!std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) continue;
+    const Integer n = StrToInt(digits);
+    if (SameFileName(name, base + Format(u".%.3d", {n}))) numbers.insert(n);
+  }
+  return numbers;
 }
 
 }  // namespace
@@ -124,7 +145,7 @@ void RemoveFolder(const String& Folder) {
 }
 
 void RemoveAsideFolders(const String& Folder) {
-  for (Integer n = 0; n <= 999; ++n) {
+  for (Integer n : AsideNumbers(Folder)) {
     const String aside = Folder + Format(u".%.3d", {n});
     if (DirectoryExists(aside)) DeleteTreeWithin(aside, GetTickCount() + kRemoveSeconds);
   }

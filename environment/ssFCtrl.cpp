@@ -86,7 +86,7 @@ bool ResolvesInsideDrives(const String& path) {
   if (mapped.Error != 0 && mapped.Error != ERROR_PATH_NOT_FOUND) return false;
   if (mapped.Path.empty()) return false;
   std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(mapped.Path, error);
+  const std::filesystem::path resolved = ResolvedLinuxPath(mapped.Path, error);
   return !error && LinuxToWindowsPath(resolved).has_value();
 }
 

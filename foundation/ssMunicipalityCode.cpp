@@ -435,7 +435,16 @@ TssMunicipalityTable::TssMunicipalityTable(const String& filename) {
 
   FDispList.CopyList(FMunicipalityList, false);
   FDispList.SortByCode();
+  for (Integer i = 0; i < FDispList.Count(); ++i) {
+    TssMunicipalityData* entry = FDispList.GetObject(i);
+    FByCode.try_emplace(entry->MunicipalityCode(), entry);
+  }
   FPrefectureList = std::make_unique<TssPrefectureList>(FMunicipalityList);
+}
+
+TssMunicipalityData* TssMunicipalityTable::FirstWithCode(Integer code) const {
+  const auto found = FByCode.find(code);
+  return found == FByCode.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -549,11 +558,4 @@ void TssMunicipalityCode::CheckWholeTable() const {
   throw EssMunicipalityTableError(u"市町村コード表 " + FFileName + u" を使えません。" + FTable->Defect());
 }
 
-TssMunicipalityData* TssMunicipalityCode::FindByCode(Integer code) const {
-  const TssMunicipalityList& shown = FTable->DispList();
-  for (Integer i = 0; i < shown.Count(); ++i) {
-    TssMunicipalityData* entry = shown.GetObject(i);
-    if (entry->MunicipalityCode() == code) return entry;
-  }
-  return nullptr;
-}
+TssMunicipalityData* TssMunicipalityCode::FindByCode(Integer code) const { return FTable->FirstWithCode(code); }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/ssArray.h"
@@ -171,6 +172,8 @@ class TssMunicipalityTable {
   // Every entry but the comparison copies, in code order.
   const TssMunicipalityList& DispList() const { return FDispList; }
   const TssPrefectureList& PrefectureList() const { return *FPrefectureList; }
+  // The first entry of the display list with the code; nullptr when none.
+  TssMunicipalityData* FirstWithCode(Integer code) const;
   // Empty when the file reads as the whole national table: after its heading every line that
   // is not blank is a municipality of one of the 47 prefectures, each designated city stands
   // directly before its wards, each ward's name begins with its city's name, and every
@@ -182,6 +185,8 @@ class TssMunicipalityTable {
   TssMunicipalityList FMunicipalityList;
   TssMunicipalityList FDispList;
   std::unique_ptr<TssPrefectureList> FPrefectureList;
+  // The display list's first entry of each code.
+  std::unordered_map<Integer, TssMunicipalityData*> FByCode;
   String FDefect;
 };
 

@@ -257,17 +257,28 @@ double TssLHA32::Version() const {
   return Library().GetVersion == nullptr ? 0 : Library().GetVersion() / 100.0;
 }
 
+void TssLHA32::ReadFileNames() {
+  if (!FNeedGetNames) return;
+  OpenArchive();
+  FFileNames->Clear();
+  INDIVIDUALINFO info;
+  for (int found = Library().FindFirst(_harc, "*.*", &info); found == 0; found = Library().FindNext(_harc, &info)) {
+    FFileNames->Add(AnsiToString(info.szFileName));
+  }
+  CloseArchive();
+  FNeedGetNames = false;
+}
+
 String TssLHA32::GetFileName(Integer index) {
   if (!CheckArchive()) throw ELhaOpenErr(u"Cannot Open");
-  if (FNeedGetNames) {
-    OpenArchive();
-    FFileNames->Clear();
-    INDIVIDUALINFO info;
-    for (int found = Library().FindFirst(_harc, "*.*", &info); found == 0; found = Library().FindNext(_harc, &info)) {
-      FFileNames->Add(AnsiToString(info.szFileName));
-    }
-    CloseArchive();
-    FNeedGetNames = false;
-  }
+  ReadFileNames();
   return FFileNames->Strings(index);
+}
+
+std::vector<String> TssLHA32::FileNames() {
+  if (!CheckArchive()) return {};
+  ReadFileNames();
+  std::vector<String> names;
+  for (Integer i = 0; i < FFileNames->Count(); ++i) names.push_back(FFileNames->Strings(i));
+  return names;
 }

@@ -52,6 +52,8 @@ class TssLHA32 : public TComponent {
   // -1 when the archive fails the check.
   Integer ArcFileSize();
   Integer FileCount();
+  // Every member name, the archive checked once; none when it fails the check.
+  std::vector<String> FileNames();
   // The library's version; 0 without the library.
   double Version() const;
 
@@ -67,6 +69,7 @@ class TssLHA32 : public TComponent {
 
  private:
   bool CheckArchive();
+  void ReadFileNames();
   Integer RunCommand(const String& CommandLine);
   void OpenArchive();
   void CloseArchive();

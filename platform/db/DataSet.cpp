@@ -823,12 +823,13 @@ void TFDDataSet::PostUpdate() {
   if (assignments.empty()) return;
   // The key fields identify one row: a change to another row's key is refused before it is made.
   FSource->CheckKeyChange(*FBuffer, row);
+  const bool refresh = FUpdateOptions.RefreshAfterUpdate();
   const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
-                          WhereRow(parameters, row) + ReturningList(target.Returned);
+                          WhereRow(parameters, row) + (refresh ? ReturningList(target.Returned) : std::string());
   std::vector<TFieldValue> returned;
-  RunChange(sql, parameters, &returned);
+  RunChange(sql, parameters, refresh ? &returned : nullptr);
   row = *FBuffer;
-  TakeReturned(row, returned, target.Returned);
+  if (refresh) TakeReturned(row, returned, target.Returned);
   FSource->Remember(row);
 }
 

@@ -94,9 +94,15 @@ class TFDUpdateOptions {
   // none. Taken at the next Open.
   const String& KeyFields() const { return FKeyFields; }
   void SetKeyFields(const String& value) { FKeyFields = value; }
+  // Off: an updated row keeps the values it was given instead of being taken back as stored
+  // (the update sends no RETURNING list), for a dataset that is opened again before anyone
+  // reads its rows once more. Inserted rows are always taken back.
+  bool RefreshAfterUpdate() const { return FRefreshAfterUpdate; }
+  void SetRefreshAfterUpdate(bool value) { FRefreshAfterUpdate = value; }
 
  private:
   bool FRequestLive = true;
+  bool FRefreshAfterUpdate = true;
   String FKeyFields;
 };
 

@@ -1,10 +1,14 @@
 #include "platform/win/PathMap.h"
 
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "platform/win/Prefix.h"
+#include "platform/win/WatchedFolders.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 
@@ -102,6 +107,18 @@ TFoldedNames& FoldedNames() {
   return names;
 }
 
+// Whether a name on disk folds to folded; an ASCII name, the usual case, without converting it.
+bool FoldsTo(const std::string& candidate, const std::u32string& folded) {
+  const bool ascii = std::all_of(candidate.begin(), candidate.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return FoldedCodePoints(Utf8ToString(candidate)) == folded;
+  if (candidate.size() != folded.size()) return false;
+  for (std::size_t i = 0; i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c) != folded[i]) return false;
+  }
+  return true;
+}
+
 bool IsFolder(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -170,6 +187,24 @@ std::optional<fs::path> MapRoot(const TPathParts& parts, Cardinal& error) {
   return root;
 }
 
+// How many leading components exist spelled as given, tried for all of them and for all but
+// the last (the usual new file) by one look-up each; Path becomes root with those components.
+// Each component found so is what the look-up one by one would find first.
+std::size_t ExactlySpelled(const fs::path& root, const std::vector<String>& components, fs::path& path) {
+  path = root;
+  if (components.empty()) return 0;
+  fs::path parent = root;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) parent /= StringToUtf8(components[i]);
+  const fs::path whole = parent / StringToUtf8(components.back());
+  if (EntryExists(whole)) {
+    path = whole;
+    return components.size();
+  }
+  if (components.size() < 2 || !EntryExists(parent)) return 0;
+  path = parent;
+  return components.size() - 1;
+}
+
 bool IsMappableComponent(const String& component) {
   return IsValidFileName(component) && component != u"." && component != u"..";
 }
@@ -189,6 +224,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   std::string exact = StringToUtf8(name);
   if (EntryExists(folder / exact)) return exact;
   const std::u32string folded = FoldedCodePoints(name);
+  if (std::optional<std::string> watched; FindInWatchedFolder(folder, folded, watched)) return watched;
   const std::optional<timespec> changed = LastChange(folder);
   if (changed) {
     if (std::optional<std::string> known = FoldedNames().Find(folder, folded, *changed)) return known;
@@ -197,7 +233,7 @@ std::optional<std::string> FindNameInFolder(const fs::path& folder, const String
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     std::string candidate = entry.path().filename().string();
-    if (FoldedCodePoints(Utf8ToString(candidate)) != folded) continue;
+    if (!FoldsTo(candidate, folded)) continue;
     if (!best || candidate < *best) best = std::move(candidate);
   }
   if (best && changed) FoldedNames().Keep(folder, folded, *changed, *best);
@@ -223,10 +259,14 @@ TMappedPath MapWindowsPath(const String& windowsPath) {
   }
   std::optional<fs::path> root = MapRoot(parts, result.Error);
   if (!root) return result;
-  result.Path = *root;
   result.IsRoot = parts.Components.empty();
+  const std::size_t spelled = ExactlySpelled(*root, parts.Components, result.Path);
+  if (spelled == parts.Components.size()) {
+    result.Exists = true;
+    return result;
+  }
   bool found = true;
-  for (std::size_t i = 0; i < parts.Components.size(); ++i) {
+  for (std::size_t i = spelled; i < parts.Components.size(); ++i) {
     const String& component = parts.Components[i];
     std::optional<std::string> onDisk = found ? FindNameInFolder(result.Path, component) : std::nullopt;
     // A missing folder on the way, or a last name below something that is no folder.
@@ -265,12 +305,56 @@ std::optional<fs::path> ExistingLinuxPath(const String& windowsPath) {
   return std::move(mapped->Path);
 }
 
+namespace {
+
+// The kernel's resolution of an existing path through an O_PATH descriptor; none with error
+// clear when the path does not exist, none with error set when it cannot be looked up.
+std::optional<fs::path> KernelResolved(const fs::path& path, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ENOTDIR) error.assign(errno, std::generic_category());
+    return std::nullopt;
+  }
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+  ::close(fd);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || target[0] != '/') {
+    error = std::make_error_code(std::errc::not_supported);
+    return std::nullopt;
+  }
+  return fs::path(std::string(target, static_cast<std::size_t>(length)));
+}
+
+}  // namespace
+
+fs::path ResolvedLinuxPath(const fs::path& path, std::error_code& error) {
+  error.clear();
+  if (!path.is_absolute()) return fs::weakly_canonical(path, error);
+  // Each shorter head is looked up once the longer one is missing: the kernel finds none
+  // past a missing component, so the first head found is the longest that exists.
+  fs::path head = path;
+  std::vector<fs::path> missing;
+  while (true) {
+    std::optional<fs::path> resolved = KernelResolved(head, error);
+    if (resolved) {
+      for (auto name = missing.rbegin(); name != missing.rend(); ++name) *resolved /= *name;
+      return resolved->lexically_normal();
+    }
+    if (error == std::errc::not_supported || (!error && !head.has_relative_path())) {
+      return fs::weakly_canonical(path, error);
+    }
+    if (error) return {};
+    missing.push_back(head.filename());
+    head = head.parent_path();
+  }
+}
+
 std::optional<String> LinuxToWindowsPath(const fs::path& linuxPath) {
   std::error_code error;
   fs::path given = fs::absolute(linuxPath, error).lexically_normal();
   if (error) return std::nullopt;
   if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
-  const fs::path resolved = fs::weakly_canonical(given, error);
+  const fs::path resolved = ResolvedLinuxPath(given, error);
   if (error) return std::nullopt;
   const std::vector<TRootCandidate> candidates = RootCandidates();
   // As Wine names a path: by a drive, a link inside the drive kept as it was given; a share

@@ -36,6 +36,10 @@ std::optional<TMappedPath> ExistingNonRoot(const String& windowsPath);
 // The Linux path of ExistingMappedPath.
 std::optional<std::filesystem::path> ExistingLinuxPath(const String& windowsPath);
 
+// The path with its links resolved as far as it exists and the rest kept, as
+// std::filesystem::weakly_canonical gives it, by one look-up of the kernel where the path exists.
+std::filesystem::path ResolvedLinuxPath(const std::filesystem::path& path, std::error_code& error);
+
 // The Windows form of a Linux path: through the drive (or else the share) whose root holds it,
 // as given or with its links resolved as far as it exists, the longest root winning and the
 // lower letter on a tie; none when it lies outside every drive. So a link inside a drive keeps

@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/rtl/Exception.h"
 #include "platform/win/PathMap.h"
@@ -56,6 +62,55 @@ void ReplaceLink(const fs::path& link, const fs::path& target) {
   if (error) RaiseFileSystemError(error);
 }
 
+// What a drive's link says and the folder it leads to, by which a resolved root is known again
+// without resolving every component of its path.
+struct TLinkFacts {
+  std::string Target;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  mode_t Mode = 0;
+};
+
+// None when the entry is no link or leads nowhere.
+std::optional<TLinkFacts> ReadLinkFacts(const fs::path& link) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+  struct stat status{};
+  if (::stat(link.c_str(), &status) != 0) return std::nullopt;
+  return TLinkFacts{std::string(target, static_cast<std::size_t>(length)), status.st_dev, status.st_ino, status.st_mode};
+}
+
+// The roots resolved, by their links, kept while a link reads the same and leads to the same folder.
+class TKnownRoots {
+ public:
+  std::optional<fs::path> Find(const fs::path& link, const TLinkFacts& facts) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    const auto found = FRoots.find(link.string());
+    if (found == FRoots.end()) return std::nullopt;
+    const TLinkFacts& known = found->second.first;
+    if (known.Target != facts.Target || known.Device != facts.Device || known.Inode != facts.Inode) return std::nullopt;
+    return found->second.second;
+  }
+
+  void Keep(const fs::path& link, const TLinkFacts& facts, const fs::path& root) {
+    const std::lock_guard<std::mutex> hold(FLock);
+    // A bound on what many prefixes in one process leave.
+    if (FRoots.size() >= kMostKept) FRoots.clear();
+    FRoots.insert_or_assign(link.string(), std::pair(facts, root));
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 256;
+  std::mutex FLock;
+  std::map<std::string, std::pair<TLinkFacts, fs::path>> FRoots;
+};
+
+TKnownRoots& KnownRoots() {
+  static TKnownRoots roots;
+  return roots;
+}
+
 }  // namespace
 
 fs::path PrefixPath() {
@@ -90,9 +145,16 @@ bool IsDriveLetter(char16_t letter) { return (letter >= u'A' && letter <= u'Z') 
 
 std::optional<fs::path> DriveRoot(char16_t letter) {
   if (!IsDriveLetter(letter)) return std::nullopt;
+  const fs::path link = DriveLink(letter);
+  std::optional<TLinkFacts> facts = ReadLinkFacts(link);
+  if (facts && !S_ISDIR(facts->Mode)) return std::nullopt;
+  if (facts) {
+    if (std::optional<fs::path> known = KnownRoots().Find(link, *facts)) return known;
+  }
   std::error_code error;
-  fs::path root = fs::canonical(DriveLink(letter), error);
+  fs::path root = fs::canonical(link, error);
   if (error || !fs::is_directory(root, error)) return std::nullopt;
+  if (facts) KnownRoots().Keep(link, *facts, root);
   return root;
 }
 
@@ -104,17 +166,21 @@ bool IsDriveMapped(char16_t letter) {
 
 Cardinal MappedDriveMask() {
   Cardinal mask = 0;
-  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-    if (IsDriveMapped(letter)) mask |= 1u << (letter - u'A');
-  }
+  for (char16_t letter : MappedDrives()) mask |= 1u << (letter - u'A');
   return mask;
 }
 
 std::vector<char16_t> MappedDrives() {
+  // One listing of the links instead of a look-up of each letter.
   std::vector<char16_t> letters;
-  for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-    if (IsDriveMapped(letter)) letters.push_back(letter);
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(DosDevicesPath(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
+      letters.push_back(static_cast<char16_t>(u'A' + (name[0] - 'a')));
+    }
   }
+  std::sort(letters.begin(), letters.end());
   return letters;
 }
 

@@ -192,6 +192,7 @@ TEST_F(sslha32Test, PacksAndUnpacksAClientFolder) {
   EXPECT_GT(lha->ArcFileSize(), 0);
   EXPECT_EQ(lha->GetFileName(1), u"給与.FDB");
   EXPECT_THROW(lha->GetFileName(2), Exception);
+  EXPECT_EQ(lha->FileNames(), (std::vector<String>{u"ssAbort.ini", u"給与.FDB"}));
   ASSERT_EQ(lha->Delete(u"ssAbort.ini"), 0);
   EXPECT_EQ(lha->GetFileName(0), u"給与.FDB");
   lha->SetExtractMode(LhaReplace);
@@ -200,6 +201,7 @@ TEST_F(sslha32Test, PacksAndUnpacksAClientFolder) {
   EXPECT_FALSE(fs::exists(OnC("out/ssAbort.ini")));
 
   EXPECT_EQ(Lha(u"C:\\missing.lzh")->FileCount(), -1);
+  EXPECT_TRUE(Lha(u"C:\\missing.lzh")->FileNames().empty());
   WriteLinuxFile(OnC("other/b.txt"), "b");
   auto other = Lha(u"C:\\other.lzh");
   ASSERT_EQ(other->Compress(u"C:\\other\\b.txt"), 0);

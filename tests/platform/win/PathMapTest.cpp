@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -115,6 +118,30 @@ TEST_F(PathMapTest, ANameFoundWithoutRegardToCaseFollowsItsFolder) {
   EXPECT_FALSE(MapWindowsPath(u"C:\\data\\trn").Exists);
 }
 
+// A folder whose names a look-up read stays current at once, whoever changes it: this process
+// outside the layer, or a child of a fork that looked it up too.
+TEST_F(PathMapTest, ANameMissedOnceIsFoundAtOnceWhenMade) {
+  const fs::path trn = OnC("Data/Trn");
+  const auto found = [] { return MapWindowsPath(u"C:\\Data\\Trn\\new.txt"); };
+  EXPECT_FALSE(found().Exists);
+  WriteLinuxFile(trn / "NEW.TXT", "x");
+  EXPECT_EQ(found().Path, trn / "NEW.TXT");
+  fs::rename(trn / "NEW.TXT", trn / "New.txt");
+  EXPECT_EQ(found().Path, trn / "New.txt");
+  fs::remove(trn / "New.txt");
+  EXPECT_FALSE(found().Exists);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool missed = !found().Exists;
+    WriteLinuxFile(trn / "NEW.txt", "x");
+    ::_exit(missed && found().Path == trn / "NEW.txt" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(found().Path, trn / "NEW.txt");
+}
+
 TEST_F(PathMapTest, LinuxPathsHaveAWindowsFormOnlyInsideADrive) {
   EXPECT_EQ(LinuxToWindowsPath(OnC("Data/Trn/File.txt")), String(u"C:\\Data\\Trn\\File.txt"));
   EXPECT_EQ(LinuxToWindowsPath(FPrefix.DriveC()), String(u"C:\\"));
@@ -137,6 +164,28 @@ TEST_F(PathMapTest, ALinkInsideADriveKeepsItsNameAndADriveWinsOverAShare) {
   std::replace(share.begin(), share.end(), u'/', u'\\');
   EXPECT_EQ(LinuxToWindowsPath(FShare / "f.txt"), share);
   EXPECT_EQ(LinuxToWindowsPath(OnC("linkout")), String(u"C:\\linkout"));
+}
+
+TEST_F(PathMapTest, ResolvesLinksAsFarAsThePathExists) {
+  const fs::path c = FPrefix.DriveC();
+  fs::create_directory_symlink(FShare, OnC("toshare"));
+  fs::create_symlink(c / "nowhere", OnC("dangling"));
+  fs::create_symlink(c / "loop", OnC("loop"));
+  const fs::path cases[] = {
+      c / "Data/Trn/File.txt", c / "Data/Trn/", c / "Data/Missing/x/", c / "Data/Trn/File.txt/below",
+      c / "toshare/f.txt",     c / "toshare/new/y", c / "Data/../toshare/./f.txt", c / "Data/Missing/../Trn",
+      c / "dangling/x",        c / "dangling",      c / "Data/Trn/File.txt/",      "/",
+  };
+  for (const fs::path& path : cases) {
+    std::error_code expectedError;
+    const fs::path expected = fs::weakly_canonical(path, expectedError);
+    std::error_code error;
+    EXPECT_EQ(ResolvedLinuxPath(path, error), expected) << path;
+    EXPECT_EQ(bool(error), bool(expectedError)) << path;
+  }
+  std::error_code error;
+  ResolvedLinuxPath(OnC("loop/x"), error);
+  EXPECT_TRUE(error);
 }
 
 TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {
