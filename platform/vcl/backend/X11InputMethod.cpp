@@ -1,5 +1,6 @@
 #include "platform/vcl/backend/X11InputMethod.h"
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,7 @@ void TX11InputMethod::Close() {
   }
   if (FMethod != nullptr) XCloseIM(FMethod);
   FMethod = nullptr;
+  FConfirming = false;
   if (FFontSet != nullptr) XFreeFontSet(FDisplay, FFontSet);
   FFontSet = nullptr;
 }
@@ -171,6 +173,7 @@ void TX11InputMethod::Destroyed(XIM, XPointer self, XPointer) {
   // The server went away: Xlib has let go of the input method and its contexts.
   auto* method = reinterpret_cast<TX11InputMethod*>(self);
   method->FMethod = nullptr;
+  method->FConfirming = false;
   for (auto& [window, context] : method->FWindows) {
     context.Context = nullptr;
     context.ContextFocused = false;
@@ -185,8 +188,12 @@ void TX11InputMethod::AddWindow(Window window) {
   XGetWindowAttributes(FDisplay, window, &attributes);
   TContext& context = FWindows[window];
   context.EventMask = attributes.your_event_mask;
+  EnsureContext(window, context);
+}
+
+void TX11InputMethod::EnsureContext(Window window, TContext& context) {
   // Creating one waits for the input method's answer: while it is busy, once it has answered.
-  if (FMethod != nullptr && Idle()) CreateContext(window, context);
+  if (context.Context == nullptr && FMethod != nullptr && Idle()) CreateContext(window, context);
 }
 
 void TX11InputMethod::RemoveWindow(Window window) {
@@ -238,8 +245,8 @@ void TX11InputMethod::PlaceSpot(TContext& context) {
   if (context.Context == nullptr || (FStyle & XIMPreeditPosition) == 0 || !context.Input.Enabled) return;
   // Setting a value waits for the input method's answer, which one still busy with the
   // confirming key may hold back until the program has taken its own: placed once it answered.
-  context.SpotStale = FConfirming;
-  if (FConfirming) return;
+  context.SpotStale = Busy();
+  if (context.SpotStale) return;
   // The spot is where the composition's first character stands on its base line.
   const Integer height = context.Input.CaretHeight;
   XPoint spot{static_cast<short>(context.Input.Caret.X),
@@ -254,6 +261,7 @@ void TX11InputMethod::SetFocus(Window window, bool focused) {
   auto found = FWindows.find(window);
   if (found == FWindows.end()) return;
   found->second.Focused = focused;
+  EnsureContext(window, found->second);
   UpdateFocus(found->second);
 }
 
@@ -261,6 +269,7 @@ void TX11InputMethod::SetTextInput(Window window, const TTextInput& input) {
   auto found = FWindows.find(window);
   if (found == FWindows.end() || found->second.Input == input) return;
   found->second.Input = input;
+  EnsureContext(window, found->second);
   UpdateFocus(found->second);
   PlaceSpot(found->second);
 }
@@ -301,6 +310,7 @@ bool TX11InputMethod::Confirm(Window window) {
   press.xkey.keycode = XKeysymToKeycode(FDisplay, XK_Return);
   if (press.xkey.keycode == 0 || !XFilterEvent(&press, None)) return false;
   FConfirming = true;
+  FConfirmBound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   FCompleting = true;
   FConfirmWindow = window;
   XFlush(FDisplay);
@@ -325,10 +335,15 @@ String TX11InputMethod::EndComposition(Window window) {
   return text;
 }
 
+bool TX11InputMethod::Busy() const {
+  // One that has not answered within the bound is taken never to answer it.
+  return FConfirming && std::chrono::steady_clock::now() < FConfirmBound;
+}
+
 void TX11InputMethod::Answered() {
   FConfirming = false;
   for (auto& [window, context] : FWindows) {
-    if (context.Context == nullptr && FMethod != nullptr) CreateContext(window, context);
+    EnsureContext(window, context);
     if (context.SpotStale) PlaceSpot(context);
   }
 }
@@ -352,7 +367,7 @@ String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended)
     if (status == XLookupChars && length > 0) {
       const String committed = Utf8ToString(std::string_view(buffer.data(), length));
       // The answer to the confirming key: the composition's text, which ending it returns.
-      if (FConfirming && event.window == FConfirmWindow) {
+      if (Busy() && event.window == FConfirmWindow) {
         // Once the composition has ended without it, it is an ended composition's text.
         if (FCompleting) FCompletion += committed;
         ended = true;

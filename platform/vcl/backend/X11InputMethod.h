@@ -17,10 +17,11 @@
 // Until that key is answered the input method is asked nothing that waits for its answer (Xlib
 // waits without a bound, and the input method may hold its answers back until the program has
 // taken its own): no reset, no second confirming key, no spot placed and no context created
-// before then; the spots and contexts are done once it answered.
+// until it answers, for five seconds at most; what waited is done once it answered.
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -73,12 +74,16 @@ class TX11InputMethod {
   bool NamedServerRuns() const;
   // Whether requests to the input method may wait for its answer: its server still runs.
   bool Answers() const;
+  // Whether it is busy with the confirming key: not answered, for five seconds at most.
+  bool Busy() const;
   // Whether it may be asked and waited for now: it answers and is not busy with the confirming
   // key (it may then hold its answers back until the program has taken its own).
-  bool Idle() const { return Answers() && !FConfirming; }
+  bool Idle() const { return Answers() && !Busy(); }
   // The confirming key is answered: what waited for it is done.
   void Answered();
   void CreateContext(Window window, TContext& context);
+  // Creates the window's context where it has none and the input method is idle.
+  void EnsureContext(Window window, TContext& context);
   void UpdateFocus(TContext& context);
   void PlaceSpot(TContext& context);
   static void Instantiated(Display* display, XPointer self, XPointer);
@@ -93,6 +98,7 @@ class TX11InputMethod {
   std::map<Window, TContext> FWindows;
   bool FConfirming = false;  // the confirming key is not answered yet
   bool FCompleting = false;  // its answer is the completion of the composition being ended
+  std::chrono::steady_clock::time_point FConfirmBound;  // when it is taken never to answer
   Window FConfirmWindow = 0;
   Time FKeyTime = CurrentTime;  // the last key's, which the confirming key takes
   String FCompletion;    // what the input method committed for it
