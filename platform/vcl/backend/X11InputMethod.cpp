@@ -10,8 +10,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "platform/vcl/backend/X11Selection.h"
-
 namespace {
 
 // The kana keysyms 0x4A1 to 0x4DF, as Unicode (a kana layout types them without an input method).
@@ -143,20 +141,6 @@ void TX11InputMethod::Watch() {
 
 bool TX11InputMethod::Answers() const { return !FServed || NamedServerRuns(); }
 
-bool TX11InputMethod::Responds() {
-  if (!FServed) return true;
-  const Atom server = XInternAtom(FDisplay, ("@server=" + NamedInputMethod()).c_str(), True);
-  const Atom locales = XInternAtom(FDisplay, "LOCALES", False);
-  if (server == None) return false;
-  if (FProbe == None) FProbe = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
-  // Its locales, which a program asks for before it connects, are answered by its event loop.
-  XConvertSelection(FDisplay, server, locales, locales, FProbe, CurrentTime);
-  XEvent answer;
-  if (!WaitForWindowEvent(FDisplay, FProbe, SelectionNotify, answer, std::chrono::milliseconds(500))) return false;
-  XDeleteProperty(FDisplay, FProbe, locales);
-  return answer.xselection.property != None;
-}
-
 bool TX11InputMethod::NamedServerRuns() const {
   const std::string name = NamedInputMethod();
   const Atom servers = XInternAtom(FDisplay, "XIM_SERVERS", True);
@@ -248,8 +232,6 @@ void TX11InputMethod::CreateContext(Window window, TContext& context) {
 void TX11InputMethod::UpdateFocus(TContext& context) {
   const bool wanted = context.Focused && context.Input.Enabled;
   if (context.Context == nullptr || wanted == context.ContextFocused) return;
-  // Xlib may wait for the input method's answer here too: done once it answers.
-  if (!Idle()) return;
   context.ContextFocused = wanted;
   if (wanted) {
     XSetICFocus(context.Context);
@@ -263,7 +245,7 @@ void TX11InputMethod::PlaceSpot(TContext& context) {
   if (context.Context == nullptr || (FStyle & XIMPreeditPosition) == 0 || !context.Input.Enabled) return;
   // Setting a value waits for the input method's answer, which one still busy with the
   // confirming key may hold back until the program has taken its own: placed once it answered.
-  context.SpotStale = !Idle();
+  context.SpotStale = Busy();
   if (context.SpotStale) return;
   // The spot is where the composition's first character stands on its base line.
   const Integer height = context.Input.CaretHeight;
@@ -362,7 +344,6 @@ void TX11InputMethod::Answered() {
   FConfirming = false;
   for (auto& [window, context] : FWindows) {
     EnsureContext(window, context);
-    UpdateFocus(context);
     if (context.SpotStale) PlaceSpot(context);
   }
 }

@@ -74,14 +74,11 @@ class TX11InputMethod {
   bool NamedServerRuns() const;
   // Whether requests to the input method may wait for its answer: its server still runs.
   bool Answers() const;
-  // Whether its server's event loop answers a request of the program's own within half a second:
-  // one that is stopped or hung would leave a request that waits for its answer waiting for ever.
-  bool Responds();
   // Whether it is busy with the confirming key: not answered, for five seconds at most.
   bool Busy() const;
-  // Whether it may be asked and waited for now: it answers, is not busy with the confirming key
-  // (it may then hold its answers back until the program has taken its own) and responds.
-  bool Idle() { return Answers() && !Busy() && Responds(); }
+  // Whether it may be asked and waited for now: it answers and is not busy with the confirming
+  // key (it may then hold its answers back until the program has taken its own).
+  bool Idle() const { return Answers() && !Busy(); }
   // The confirming key is answered: what waited for it is done.
   void Answered();
   void CreateContext(Window window, TContext& context);
@@ -103,7 +100,6 @@ class TX11InputMethod {
   bool FCompleting = false;  // its answer is the completion of the composition being ended
   std::chrono::steady_clock::time_point FConfirmBound;  // when it is taken never to answer
   Window FConfirmWindow = 0;
-  Window FProbe = None;  // where the server's answers to Responds() come
   Time FKeyTime = CurrentTime;  // the last key's, which the confirming key takes
   String FCompletion;    // what the input method committed for it
 };

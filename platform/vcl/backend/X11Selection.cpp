@@ -82,27 +82,20 @@ std::optional<String> TX11Selections::Get(TSelection selection) {
   return std::nullopt;
 }
 
-bool WaitForWindowEvent(Display* display, unsigned long window, int type, XEvent& event,
-                        std::chrono::milliseconds bound, const std::function<void()>& meanwhile) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    if (XCheckTypedWindowEvent(display, window, type, &event)) return true;
-    if (meanwhile) meanwhile();
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    XFlush(display);
-    poll(&connection, 1, static_cast<int>(left.count()));
-    XEventsQueued(display, QueuedAfterReading);
-  }
-}
-
 bool TX11Selections::WaitFor(int type, XEvent& event) {
-  // Requests for what the program itself offers are answered meanwhile.
-  return WaitForWindowEvent(FDisplay, FWindow, type, event, AnswerWait, [this] {
+  const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
+  for (;;) {
+    if (XCheckTypedWindowEvent(FDisplay, FWindow, type, &event)) return true;
+    // Requests for what the program itself offers are answered meanwhile.
     XEvent request;
     while (XCheckTypedWindowEvent(FDisplay, FWindow, SelectionRequest, &request)) Answer(request);
-  });
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
+    XFlush(FDisplay);
+    poll(&connection, 1, static_cast<int>(left.count()));
+    XEventsQueued(FDisplay, QueuedAfterReading);
+  }
 }
 
 std::optional<String> TX11Selections::Convert(unsigned long selection, unsigned long target) {

@@ -5,8 +5,6 @@
 // on demand, waiting a second at most for its answer. Line ends are LF on X and CR LF in the
 // program. This header stays clear of Xlib's: its macros collide with the layer's names.
 
-#include <chrono>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -15,11 +13,6 @@
 
 struct _XDisplay;
 union _XEvent;
-
-// Takes the window's next event of that type from the display, waiting for it within the bound,
-// with meanwhile() called on each round; false when none came.
-bool WaitForWindowEvent(_XDisplay* display, unsigned long window, int type, _XEvent& event,
-                        std::chrono::milliseconds bound, const std::function<void()>& meanwhile = {});
 
 class TX11Selections {
  public:
