@@ -1,5 +1,6 @@
 #include "platform/vcl/backend/X11InputMethod.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -113,8 +114,8 @@ void TX11InputMethod::Open() {
 }
 
 void TX11InputMethod::Close() {
-  // A server that has gone would never answer: what it held is let go without asking.
-  if (!Answers()) FMethod = nullptr;
+  // A server that has gone, or is busy, may never answer: what it held is let go without asking.
+  if (!Idle()) FMethod = nullptr;
   for (auto& [window, context] : FWindows) {
     if (context.Context != nullptr && FMethod != nullptr) XDestroyIC(context.Context);
     context.Context = nullptr;
@@ -122,6 +123,7 @@ void TX11InputMethod::Close() {
   }
   if (FMethod != nullptr) XCloseIM(FMethod);
   FMethod = nullptr;
+  FConfirming = false;
   if (FFontSet != nullptr) XFreeFontSet(FDisplay, FFontSet);
   FFontSet = nullptr;
 }
@@ -166,6 +168,7 @@ void TX11InputMethod::Destroyed(XIM, XPointer self, XPointer) {
   // The server went away: Xlib has let go of the input method and its contexts.
   auto* method = reinterpret_cast<TX11InputMethod*>(self);
   method->FMethod = nullptr;
+  method->FConfirming = false;
   for (auto& [window, context] : method->FWindows) {
     context.Context = nullptr;
     context.ContextFocused = false;
@@ -180,7 +183,12 @@ void TX11InputMethod::AddWindow(Window window) {
   XGetWindowAttributes(FDisplay, window, &attributes);
   TContext& context = FWindows[window];
   context.EventMask = attributes.your_event_mask;
-  if (FMethod != nullptr) CreateContext(window, context);
+  EnsureContext(window, context);
+}
+
+void TX11InputMethod::EnsureContext(Window window, TContext& context) {
+  // Creating one waits for the input method's answer: while it is busy, once it has answered.
+  if (context.Context == nullptr && FMethod != nullptr && Idle()) CreateContext(window, context);
 }
 
 void TX11InputMethod::RemoveWindow(Window window) {
@@ -228,8 +236,12 @@ void TX11InputMethod::UpdateFocus(TContext& context) {
   XFlush(FDisplay);
 }
 
-void TX11InputMethod::PlaceSpot(const TContext& context) {
+void TX11InputMethod::PlaceSpot(TContext& context) {
   if (context.Context == nullptr || (FStyle & XIMPreeditPosition) == 0 || !context.Input.Enabled) return;
+  // Setting a value waits for the input method's answer, which one still busy with the
+  // confirming key may hold back until the program has taken its own: placed once it answered.
+  context.SpotStale = Busy();
+  if (context.SpotStale) return;
   // The spot is where the composition's first character stands on its base line.
   const Integer height = context.Input.CaretHeight;
   XPoint spot{static_cast<short>(context.Input.Caret.X),
@@ -244,6 +256,7 @@ void TX11InputMethod::SetFocus(Window window, bool focused) {
   auto found = FWindows.find(window);
   if (found == FWindows.end()) return;
   found->second.Focused = focused;
+  EnsureContext(window, found->second);
   UpdateFocus(found->second);
 }
 
@@ -251,6 +264,7 @@ void TX11InputMethod::SetTextInput(Window window, const TTextInput& input) {
   auto found = FWindows.find(window);
   if (found == FWindows.end() || found->second.Input == input) return;
   found->second.Input = input;
+  EnsureContext(window, found->second);
   UpdateFocus(found->second);
   PlaceSpot(found->second);
 }
@@ -260,7 +274,7 @@ bool TX11InputMethod::Filter(XEvent& event) {
     // The confirming key came back: nothing was composed. Xlib still hears of it, and the
     // program never does, however late it comes.
     XFilterEvent(&event, None);
-    FConfirming = false;
+    Answered();
     return true;
   }
   if (event.type == KeyPress || event.type == KeyRelease) {
@@ -279,7 +293,7 @@ bool TX11InputMethod::Filter(XEvent& event) {
 
 bool TX11InputMethod::Confirm(Window window) {
   auto found = FWindows.find(window);
-  if (found == FWindows.end() || !found->second.ContextFocused || !found->second.Typed || !Answers()) return false;
+  if (found == FWindows.end() || !found->second.ContextFocused || !found->second.Typed || !Idle()) return false;
   XEvent press{};
   press.xkey.type = KeyPress;
   press.xkey.display = FDisplay;
@@ -291,6 +305,8 @@ bool TX11InputMethod::Confirm(Window window) {
   press.xkey.keycode = XKeysymToKeycode(FDisplay, XK_Return);
   if (press.xkey.keycode == 0 || !XFilterEvent(&press, None)) return false;
   FConfirming = true;
+  FConfirmBound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  FCompleting = true;
   FConfirmWindow = window;
   XFlush(FDisplay);
   return true;
@@ -298,7 +314,7 @@ bool TX11InputMethod::Confirm(Window window) {
 
 String TX11InputMethod::EndComposition(Window window) {
   // An answer that has not come by now comes too late.
-  const bool answered = !std::exchange(FConfirming, false);
+  FCompleting = false;
   String text = std::exchange(FCompletion, String());
   auto found = FWindows.find(window);
   if (found == FWindows.end() || found->second.Context == nullptr || !Answers()) return text;
@@ -306,12 +322,25 @@ String TX11InputMethod::EndComposition(Window window) {
   if (!std::exchange(found->second.Typed, false)) return text;
   found->second.Ended = true;
   // An input method still busy with the key may wait on the program before it answers a reset.
-  if (!answered) return text;
+  if (!Idle()) return text;
   char* given = Xutf8ResetIC(found->second.Context);
   if (given == nullptr) return text;
   text += Utf8ToString(given);
   XFree(given);
   return text;
+}
+
+bool TX11InputMethod::Busy() const {
+  // One that has not answered within the bound is taken never to answer it.
+  return FConfirming && std::chrono::steady_clock::now() < FConfirmBound;
+}
+
+void TX11InputMethod::Answered() {
+  FConfirming = false;
+  for (auto& [window, context] : FWindows) {
+    EnsureContext(window, context);
+    if (context.SpotStale) PlaceSpot(context);
+  }
 }
 
 String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended) {
@@ -333,11 +362,13 @@ String TX11InputMethod::LookupKey(XKeyEvent& event, KeySym& keysym, bool& ended)
     if (status == XLookupChars && length > 0) {
       const String committed = Utf8ToString(std::string_view(buffer.data(), length));
       // The answer to the confirming key: the composition's text, which ending it returns.
-      if (FConfirming && event.window == FConfirmWindow) {
-        FConfirming = false;
-        FCompletion += committed;
+      if (Busy() && event.window == FConfirmWindow) {
+        // Once the composition has ended without it, it is an ended composition's text.
+        if (FCompleting) FCompletion += committed;
         ended = true;
-        return {};
+        const bool late = !std::exchange(FCompleting, false);
+        Answered();
+        return late ? committed : String();
       }
       ended = found->second.Ended;
       return committed;

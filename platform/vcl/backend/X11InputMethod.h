@@ -13,10 +13,15 @@
 // composes or gives the key back when it composes nothing (the key is then dropped); then the
 // context is reset (unless no key went to it, or it has not answered yet), and what an input
 // method gives back on the reset is the composition's too. What it commits for an ended composition
-// afterwards, before the next key, is marked ended.
+// afterwards, before the next key, is marked ended; so is a late answer to the confirming key.
+// Until that key is answered the input method is asked nothing that waits for its answer (Xlib
+// waits without a bound, and the input method may hold its answers back until the program has
+// taken its own): no reset, no second confirming key, no spot placed and no context created
+// until it answers, for five seconds at most; what waited is done once it answered.
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -58,6 +63,7 @@ class TX11InputMethod {
     bool ContextFocused = false;
     bool Ended = false;  // ended, and no key typed since
     bool Typed = false;  // a key went to the input method since the last end
+    bool SpotStale = false;  // the spot moved while the input method was busy
     TTextInput Input;
     long EventMask = 0;
   };
@@ -68,9 +74,18 @@ class TX11InputMethod {
   bool NamedServerRuns() const;
   // Whether requests to the input method may wait for its answer: its server still runs.
   bool Answers() const;
+  // Whether it is busy with the confirming key: not answered, for five seconds at most.
+  bool Busy() const;
+  // Whether it may be asked and waited for now: it answers and is not busy with the confirming
+  // key (it may then hold its answers back until the program has taken its own).
+  bool Idle() const { return Answers() && !Busy(); }
+  // The confirming key is answered: what waited for it is done.
+  void Answered();
   void CreateContext(Window window, TContext& context);
+  // Creates the window's context where it has none and the input method is idle.
+  void EnsureContext(Window window, TContext& context);
   void UpdateFocus(TContext& context);
-  void PlaceSpot(const TContext& context);
+  void PlaceSpot(TContext& context);
   static void Instantiated(Display* display, XPointer self, XPointer);
   static void Destroyed(XIM, XPointer self, XPointer);
 
@@ -82,6 +97,8 @@ class TX11InputMethod {
   bool FServed = false;  // the input method is a server's, not Xlib's own
   std::map<Window, TContext> FWindows;
   bool FConfirming = false;  // the confirming key is not answered yet
+  bool FCompleting = false;  // its answer is the completion of the composition being ended
+  std::chrono::steady_clock::time_point FConfirmBound;  // when it is taken never to answer
   Window FConfirmWindow = 0;
   Time FKeyTime = CurrentTime;  // the last key's, which the confirming key takes
   String FCompletion;    // what the input method committed for it

@@ -12,12 +12,18 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -163,11 +169,44 @@ class TextInputX11Test : public fixtures::TX11FormTest {
   TssDBGrid* DBGrid = nullptr;
 };
 
+// Ends the test program with a message when a test outlives its bound, so that a wait of the
+// program on an input method that never answers fails the test instead of never ending.
+class TWatchdog {
+ public:
+  explicit TWatchdog(std::chrono::seconds bound)
+      : FThread([this, bound] {
+          std::unique_lock lock(FMutex);
+          if (FEnded.wait_for(lock, bound, [this] { return FDone; })) return;
+          std::fprintf(stderr, "The test did not end within %lld s: a wait of it never ended\n",
+                       static_cast<long long>(bound.count()));
+          std::abort();
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard lock(FMutex);
+      FDone = true;
+    }
+    FEnded.notify_one();
+    FThread.join();
+  }
+  TWatchdog(const TWatchdog&) = delete;
+  TWatchdog& operator=(const TWatchdog&) = delete;
+
+ private:
+  std::mutex FMutex;
+  std::condition_variable FEnded;
+  bool FDone = false;
+  std::thread FThread;
+};
+
 // The input method is started before the program opens the display, and takes part from the
 // first window on.
 template <typename TInputMethod>
 class InputMethodX11Test : public TextInputX11Test {
  protected:
+  // A test here takes well under a minute, and several under the sanitizers on a loaded machine.
+  TWatchdog FWatchdog{std::chrono::seconds(240)};
+
   void SetUp() override {
     ASSERT_FALSE(FServer.Display().empty()) << "Xvfb could not start";
     FInputMethod = std::make_unique<TInputMethod>(FServer.Display());
