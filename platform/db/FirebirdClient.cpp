@@ -92,8 +92,7 @@ std::filesystem::path PrepareRootFolder() {
   return root;
 }
 
-// How long an attach waits for another engine of the user's to finish its start.
-constexpr std::chrono::milliseconds kEngineStartWait{5000};
+std::atomic<std::chrono::milliseconds::rep> gEngineStartWaitMs{5000};
 
 [[noreturn]] void RaiseEngineStartHeld() {
   throw EFDDBEngineException(u"Another program of this user holds the database engine's start and does not let it go",
@@ -259,6 +258,8 @@ TFbStatus::~TFbStatus() { FWrapper.dispose(); }
 
 void SetLockTimeoutSeconds(int seconds) { gLockTimeoutSeconds = seconds; }
 
+void SetEngineStartWait(std::chrono::milliseconds wait) { gEngineStartWaitMs = wait.count(); }
+
 void RaiseEngineError(const Firebird::IStatus* status) {
   const intptr_t* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
   const Integer code = errors[0] == isc_arg_gds ? static_cast<Integer>(errors[1]) : 0;
@@ -333,7 +334,9 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
   std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
-  if (!EngineStartComesFree(EngineLockFolder(), kEngineStartWait)) RaiseEngineStartHeld();
+  if (!EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) {
+    RaiseEngineStartHeld();
+  }
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
@@ -346,7 +349,9 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
-  if (!EngineStartComesFree(EngineLockFolder(), kEngineStartWait)) RaiseEngineStartHeld();
+  if (!EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) {
+    RaiseEngineStartHeld();
+  }
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(

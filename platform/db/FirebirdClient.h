@@ -16,6 +16,7 @@
 
 #include <firebird/Interface.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,11 @@ class TFbStatus {
 // Seconds a change waits for a row that another transaction holds before it fails (10); a
 // test sets fewer.
 void SetLockTimeoutSeconds(int seconds);
+
+// How long an attach or a create waits for another engine of the user's to finish its start
+// before it is refused as in use (5 s); a test that holds the start sets less, so that the
+// user's other programs, which wait the whole time, outlast its hold.
+void SetEngineStartWait(std::chrono::milliseconds wait);
 
 // Raises EFDDBEngineException with the engine's message and codes; a row that another
 // transaction holds raises it with the kind ekRecordLocked, in plain words.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdStatement.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Descriptor.h"
 #include "tests/fixtures/OtherUser.h"
 #include "tests/platform/db/TestChild.h"
@@ -455,6 +457,9 @@ TEST(EngineFoldersTest, TheLockFolderIsClearedOfWhatKilledEnginesLeft) {
 TEST(EngineFoldersTest, AnAttachDoesNotWaitForAnEngineThatHoldsItsStart) {
   const TSharedDatabase database;
   {
+    // A short wait keeps the hold shorter than the waits of the user's other programs.
+    SetEngineStartWait(std::chrono::milliseconds(300));
+    const TScopeExit restore([] { SetEngineStartWait(std::chrono::milliseconds(5000)); });
     const TEngineHold hung(EngineLockFolder() / "fb_init", LOCK_EX);
     EXPECT_TRUE(RefusedAsInUse(database.File()));
   }
