@@ -404,8 +404,9 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
 // A file of the lock folder held by an engine, shared or alone, as the engine holds its files.
 class TEngineHold {
  public:
+  // An engine of another test of the user's may be starting beside it: the hold waits for that.
   TEngineHold(const fs::path& file, int operation) : FFd(open(file.c_str(), O_RDWR | O_CLOEXEC)) {
-    if (FFd.Get() < 0 || flock(FFd.Get(), operation | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + file.string());
+    if (FFd.Get() < 0 || flock(FFd.Get(), operation) != 0) throw std::runtime_error("cannot hold " + file.string());
   }
 
  private:
