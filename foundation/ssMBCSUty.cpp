@@ -10,8 +10,6 @@
 namespace {
 
 bool IsZenTrimmed(char16_t ch) { return ch <= u' ' || ch == u'\u3000'; }
-bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 bool IsHalfWidthKana(char16_t ch) { return ch >= 0xFF61 && ch <= 0xFF9F; }
 
 // The composed full-width katakana of a half-width kana and its mark; empty when there is none.

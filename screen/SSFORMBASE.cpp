@@ -73,7 +73,6 @@ std::unique_ptr<TFont> GetCaptionFont() {
   return font;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 HMENU ApplicationSysMenu() { return GetSystemMenu(Application()->Handle(), false); }
 

@@ -51,8 +51,6 @@ Integer DecimalDigits(Integer Value) {
   return digits;
 }
 
-bool IsHighSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool IsLowSurrogate(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
 // Style and ItemHeight are the platform combo box's, whose setters this class overrides.
 const TPublishedProperties<TssComboBox> registered(

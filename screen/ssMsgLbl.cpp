@@ -24,8 +24,6 @@ constexpr Integer kOutOfSight = -100;
 const String kCopyCaption = u"コピー";
 const String kSelectAllCaption = u"すべて選択";
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The length of the character at index: 2 for a whole surrogate pair, else 1.
 Integer CharLength(const String& text, std::size_t index) {

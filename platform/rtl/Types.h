@@ -18,6 +18,10 @@ using Cardinal = std::uint32_t;
 using Int64 = std::int64_t;
 using UInt64 = std::uint64_t;
 
+// The halves of a character beyond the BMP.
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // UTF-8 meets UTF-16 only at the edges: file names, the database wire, diagnostics.
 String Utf8ToString(std::string_view text);
 std::string StringToUtf8(const String& text);

@@ -25,8 +25,6 @@ Integer Length(const String& text) { return static_cast<Integer>(text.size()); }
 
 bool Down(Integer virtualKey) { return GetKeyState(virtualKey) < 0; }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 Integer XOf(const TMessage& message) { return static_cast<std::int16_t>(message.LParam & 0xFFFF); }
 

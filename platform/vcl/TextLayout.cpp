@@ -19,8 +19,6 @@ namespace {
 
 HFONT CurrentFont(HDC dc) { return dc->State().Font; }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 char32_t CodePointAt(const String& text, std::size_t index) {
   const char16_t c = text[index];
