@@ -4,54 +4,55 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/win/WinError.h"
 
 namespace {
 
 constexpr Cardinal kAllRights = kShareRead | kShareWrite | kShareDelete;
-constexpr Cardinal kRights[] = {kShareRead, kShareWrite, kShareDelete};
 
-// Far beyond any data a file of ours holds or a byte-range lock of the data would cover.
+// Far beyond any data a file of ours holds or a byte-range lock of the data would cover: the
+// hold of read, write and delete, then their denials, one byte each.
 constexpr off_t kRangeBase = off_t{1} << 62;
+constexpr int kReservedBytes = 6;
 
-int RightIndex(Cardinal right) { return right == kShareRead ? 0 : right == kShareWrite ? 1 : 2; }
-off_t HoldRange(Cardinal right) { return kRangeBase + RightIndex(right); }
-off_t DenyRange(Cardinal right) { return kRangeBase + 3 + RightIndex(right); }
+// The reserved bytes as bits: a right's own bit places its hold, three places up its denial.
+Cardinal HoldBits(Cardinal rights) { return rights & kAllRights; }
+Cardinal DenyBits(Cardinal rights) { return (rights & kAllRights) << 3; }
 
-struct flock RangeLock(short type, off_t start) {
-  struct flock lock{};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = 1;
-  return lock;
+// The runs of adjacent reserved bytes among bits, as locks of type: one call of fcntl covers
+// each run instead of each byte.
+std::vector<struct flock> RunLocks(Cardinal bits, short type) {
+  std::vector<struct flock> locks;
+  for (int first = 0; first < kReservedBytes; ++first) {
+    if ((bits & (1u << first)) == 0) continue;
+    int end = first + 1;
+    while (end < kReservedBytes && (bits & (1u << end)) != 0) ++end;
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kRangeBase + first;
+    lock.l_len = end - first;
+    locks.push_back(lock);
+    first = end;
+  }
+  return locks;
 }
 
-bool TakeShared(int fd, off_t start) {
-  struct flock lock = RangeLock(F_RDLCK, start);
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// Whether another open description holds the range (our own locks never block our probe).
-bool HeldByOthers(int fd, off_t start) {
-  struct flock lock = RangeLock(F_WRLCK, start);
-  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
-  return lock.l_type != F_UNLCK;
-}
-
+// Whether another open description holds a right that this open denies, or denies one that it
+// wants: an exclusive probe, which our own locks never block.
 bool Conflicts(int fd, Cardinal access, Cardinal denied) {
-  for (Cardinal right : kRights) {
-    if ((access & right) != 0 && HeldByOthers(fd, DenyRange(right))) return true;
-    if ((denied & right) != 0 && HeldByOthers(fd, HoldRange(right))) return true;
+  for (struct flock& lock : RunLocks(DenyBits(access) | HoldBits(denied), F_WRLCK)) {
+    if (::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
   }
   return false;
 }
 
+// Shared locks on the holds of the rights wanted and on the denials of the rights not shared.
 bool Record(int fd, Cardinal access, Cardinal denied) {
-  for (Cardinal right : kRights) {
-    if ((access & right) != 0 && !TakeShared(fd, HoldRange(right))) return false;
-    if ((denied & right) != 0 && !TakeShared(fd, DenyRange(right))) return false;
+  for (struct flock& lock : RunLocks(HoldBits(access) | DenyBits(denied), F_RDLCK)) {
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
   }
   return true;
 }
