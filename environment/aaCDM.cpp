@@ -100,9 +100,8 @@ String GroupedMegabytes(Int64 bytes) {
 
 // The files of Src itself, but for the side file of a held control-file lock beside its control
 // file, which no other process can read and which belongs to the lock, not to the data (a
-// working file of that form is data, and is copied). The drives are
-// checked once for the pass, as one wildcard copy would check them, and not again
-// for every file.
+// working file of that form is data, and is copied). The drives and folders are checked once
+// for the pass, as one wildcard copy would check them, and not again for every file.
 bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst) {
   std::vector<String> names;
   const bool ctrlBeside = FileExists(Src + kCtrlName);
@@ -110,18 +109,7 @@ bool CopyTopFiles(TssFileControl& control, const String& Src, const String& Dst)
     const String& name = search.Rec().Name;
     if (!IsFolderEntry(search.Rec()) && !(ctrlBeside && SameText(name, kCtrlLockSide))) names.push_back(name);
   }
-  if (names.empty()) return true;
-  const bool checking = control.EnableDrvCheck();
-  if (checking) {
-    if (HasDriveLetter(Src) && !control.DrvCheck(Src[0], 0)) return false;
-    if (HasDriveLetter(Dst) && !control.DrvCheck(Dst[0], 1)) return false;
-  }
-  control.SetEnableDrvCheck(false);
-  const auto restore = ScopeExit([&] { control.SetEnableDrvCheck(checking); });
-  for (const String& name : names) {
-    if (!control.ssCopyFile(Src + u"\\" + name, Dst + u"\\" + name)) return false;
-  }
-  return true;
+  return names.empty() || control.ssCopyFiles(Src, Dst, names);
 }
 
 // Whether an archive member can carry the name as it is and an extraction write it back: the

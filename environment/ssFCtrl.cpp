@@ -1,5 +1,6 @@
 #include "environment/ssFCtrl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -241,6 +242,20 @@ bool TssFileControl::ssCopyFile(const String& sSrc, const String& sDst) {
   return RunOperation(TOperation::opCopy, [&] { return Transfer(sSrc, sDst, TOperation::opCopy); });
 }
 
+bool TssFileControl::ssCopyFiles(const String& SrcFolder, const String& DstFolder, const std::vector<String>& Names) {
+  const String source = SrcFolder + u"\\";
+  const String target = DstFolder + u"\\";
+  if (!BeginOperation(source + u"*.*", target + u"*.*", TOperation::opCopy)) return false;
+  // A wildcard would make a name stand for other files, or a folder for other folders.
+  if (HasWildcards(source + target) || std::any_of(Names.begin(), Names.end(), HasWildcards)) return Refuse(kRefused);
+  return RunOperation(TOperation::opCopy, [&] {
+    for (const String& name : Names) {
+      if (!TransferFolder(source, name, target, name, TOperation::opCopy)) return false;
+    }
+    return true;
+  });
+}
+
 bool TssFileControl::ssMoveFile(const String& sPath, const String& sDstFolder) {
   const String target = sDstFolder.empty() ? sDstFolder : IncludeTrailingPathDelimiter(sDstFolder);
   if (!BeginOperation(sPath, target, TOperation::opMove)) return false;
@@ -320,15 +335,15 @@ bool TssFileControl::TransferEntry(const TSearchRec& rec, const String& SF, cons
   return RemoveDirectory(source) || Fail(source, GetLastError());
 }
 
-bool TssFileControl::Qualifies(const TSearchRec& rec, const String& Target) const {
-  if (FCopyMode == cmOverwrite || !FileExists(Target)) return true;
+bool TssFileControl::Qualifies(const TSearchRec& rec, const String& Target, bool Exists) const {
+  if (FCopyMode == cmOverwrite || !Exists) return true;
   return static_cast<Cardinal>(FileAge(Target)) < static_cast<Cardinal>(rec.Time);
 }
 
 bool TssFileControl::TransferFile(const TSearchRec& rec, const String& Source, const String& Target,
                                   TOperation Operation) {
   const bool exists = FileExists(Target);
-  const bool qualifies = Qualifies(rec, Target);
+  const bool qualifies = Qualifies(rec, Target, exists);
   if (exists && qualifies) SetFileAttributes(Target, FILE_ATTRIBUTE_NORMAL);
   bool transfer = qualifies;
   if (FFile == cfExistFiles) transfer = exists && qualifies;

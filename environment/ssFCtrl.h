@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "foundation/ssFileOpe.h"
 #include "foundation/ssFilePattern.h"
@@ -87,6 +88,9 @@ class TssFileControl : public TComponent {
   // A path names a folder only with a final "\" (its whole content; for the deletes the
   // folder too); the last component of any other path is a file name or a mask.
   bool ssCopyFile(const String& sSrc, const String& sDst);
+  // Copies the named files of SrcFolder into DstFolder (folders without their final "\"), each
+  // as ssCopyFile copies one file, with the drives and the folders checked once for the list.
+  bool ssCopyFiles(const String& SrcFolder, const String& DstFolder, const std::vector<String>& Names);
   bool ssDeleteFile(const String& sPath);
   // sDstFolder is always a folder.
   bool ssMoveFile(const String& sPath, const String& sDstFolder);
@@ -125,7 +129,7 @@ class TssFileControl : public TComponent {
   bool TransferEntry(const TSearchRec& rec, const String& SF, const String& SM, const String& DF, const String& DM,
                      TOperation Operation);
   bool TransferFile(const TSearchRec& rec, const String& Source, const String& Target, TOperation Operation);
-  bool Qualifies(const TSearchRec& rec, const String& Target) const;
+  bool Qualifies(const TSearchRec& rec, const String& Target, bool Exists) const;
   bool DeleteRest(const String& DF, const TssCopyFileList* List);
   bool DeletePath(const String& sPath);
   bool DeleteFolder(const String& Folder, const String& Mask, bool& Prohibited);

@@ -94,6 +94,15 @@ TEST_F(ssFCtrlTest, UpdateModeReplacesOnlyOlderTargets) {
   EXPECT_EQ(FileAge(u"D:\\T\\a.txt"), FileAge(u"C:\\Src\\a.txt"));
 }
 
+TEST_F(ssFCtrlTest, AListOfNamesCopiesThoseFilesAndNoOthers) {
+  MakeTree();
+  EXPECT_TRUE(Control->ssCopyFiles(u"C:\\Src", u"D:\\T", {u"a.txt", u"B.DAT", u"missing.txt"}));
+  EXPECT_EQ(FilesBelow(u"D:\\T"), (std::set<std::string>{"B.DAT", "a.txt"}));
+  EXPECT_FALSE(Control->ssCopyFiles(u"C:\\Src", u"D:\\U", {u"*.txt"}));
+  EXPECT_EQ(Control->ErrorCode(), 50u);
+  EXPECT_FALSE(DirectoryExists(u"D:\\U"));
+}
+
 TEST_F(ssFCtrlTest, ExistFilesIntoAMissingFolderDoesNothing) {
   MakeTree();
   Control->SetCopyFiles(cfExistFiles);
@@ -200,6 +209,7 @@ TEST_F(ssFCtrlTest, PathsThatLeaveTheDrivesAreRefusedBeforeAnythingIsTouched) {
     EXPECT_EQ(Control->ErrorCode(), 50u) << Utf8(path);
   }
   EXPECT_FALSE(Control->ssCopyFile(u"C:\\Src\\*.*", u"C:\\Link\\sub\\"));
+  EXPECT_FALSE(Control->ssCopyFiles(u"C:\\Src", u"C:\\Link\\sub", {u"a.txt"}));
   EXPECT_FALSE(Control->ssMoveFile(u"C:\\Link\\sub\\*.*", u"D:\\Got\\"));
   EXPECT_TRUE(std::filesystem::exists(outside / "sub" / "precious.txt"));
   EXPECT_EQ(FilesBelow(u"C:\\Src").size(), 3u);
