@@ -404,7 +404,8 @@ bool TssFileControl::DeleteEntry(const TSearchRec& rec, const String& Folder, co
   if (!PassesReadOnly(rec, FAttribute) || IsDotsName(rec.Name)) return true;
   const String entry = Folder + rec.Name;
   if (!IsFolderEntry(rec)) {
-    SetFileAttributes(entry, FILE_ATTRIBUTE_NORMAL);
+    // Only the read-only bit stands in a delete's way.
+    if ((rec.Attr & faReadOnly) != 0) SetFileAttributes(entry, FILE_ATTRIBUTE_NORMAL);
     if (!DeleteFile(entry)) return ReportDeleteFailure(entry);
     ++FFileCount;
     return true;
