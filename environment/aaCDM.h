@@ -251,8 +251,13 @@ class TaaCDMData : public TObject {
   // Exactly while this object holds the lock.
   bool FMyLocked = false;
   // The entries of Trn as this object's check-out unpacked them, while it holds the lock (none
-  // when they could not all be read).
-  std::optional<std::vector<String>> FUnpackedTrn;
+  // when they could not all be read), and the file system's time of the marker written after
+  // them: a file changed since then or at that very tick is judged by its bytes.
+  struct TTrnInventory {
+    Int64 Since = 0;
+    std::vector<String> Entries;
+  };
+  std::optional<TTrnInventory> FUnpackedTrn;
   bool FNonReWriteInI = false;
   bool NT_OS = true;
   bool AboveWinXP = true;

@@ -1,7 +1,11 @@
 // TaaCDMData: the working folder Trn, when it may go and the inventory that decides it.
 #include "environment/aaCDM.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Find.h"
+#include "platform/win/PathMap.h"
 
 namespace {
 
@@ -39,36 +44,54 @@ std::optional<UInt64> ContentDigest(const String& path) {
   }
 }
 
-// Every entry below a working folder but its marker: files and links with their size, time of
-// last write and a digest of their bytes (a change of the same size within the file system's
-// time resolution, or a copy that keeps times, changes no time), folders by name, and what the
-// Windows layer does not show. Two equal lists mean that nothing was added, changed or removed
-// in between. False when a file could not be read: its content is unknown.
-bool CollectTrnEntries(const String& root, const String& folder, std::vector<String>& entries) {
+// When the entry was last changed in any way (its bytes, times, attributes or name), in
+// nanoseconds of the file system's clock, which no program can set back; none when it is no
+// file. A link counts as no file: what it leads to is not the working data's.
+std::optional<Int64> FileChangeTime(const std::filesystem::path& path) {
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<Int64>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+}
+
+// Every entry below a working folder but its marker: files with their size, time of last write
+// and time of last change, folders by name, and what the Windows layer does not show. A change
+// moves a file's change time past since, where the clock has ticked on, so that only a file
+// changed at since or later is told by a digest of its bytes too (a change in the same tick
+// keeps the time). Two equal lists taken with one since mean that nothing was added, changed or
+// removed in between. False when a file could not be read: its content is unknown.
+bool CollectTrnEntries(const String& root, const String& folder, Int64 since, std::vector<String>& entries) {
   const String relative = RelativeBelow(root, folder) + u"\\";
   for (const std::string& unlisted : UnlistedNames(folder)) entries.push_back(relative + Utf8ToString(unlisted));
+  const std::optional<std::filesystem::path> linuxFolder = ExistingLinuxPath(folder);
+  if (!linuxFolder) return false;
   for (TssFileSearch search(folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
     const TSearchRec& rec = search.Rec();
     if (IsDotsName(rec.Name) || (folder == root && SameText(rec.Name, kMarker))) continue;
     const String path = folder + u"\\" + rec.Name;
     if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec)) {
       entries.push_back(relative + rec.Name + u"\\");
-      if (!CollectTrnEntries(root, path, entries)) return false;
+      if (!CollectTrnEntries(root, path, since, entries)) return false;
       continue;
     }
-    const std::optional<UInt64> digest = IsFileOrFolder(path) ? ContentDigest(path) : std::nullopt;
-    if (!digest) return false;
-    entries.push_back(relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
-                      IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)) + u"|" +
-                      IntToHex(static_cast<Int64>(*digest), 16));
+    // A listed name is the entry's Linux name as it is.
+    const std::optional<Int64> changed = FileChangeTime(*linuxFolder / StringToUtf8(rec.Name));
+    if (!changed) return false;
+    String entry = relative + rec.Name + u"|" + IntToStr(rec.Size) + u"|" +
+                   IntToStr(static_cast<Int64>(rec.FindData.LastWriteTime)) + u"|" + IntToStr(*changed);
+    if (*changed >= since) {
+      const std::optional<UInt64> digest = ContentDigest(path);
+      if (!digest) return false;
+      entry += u"|" + IntToHex(static_cast<Int64>(*digest), 16);
+    }
+    entries.push_back(entry);
   }
   return true;
 }
 
 // The sorted entries of a working folder; none when a file of it could not be read.
-std::optional<std::vector<String>> TrnEntries(const String& trn) {
+std::optional<std::vector<String>> TrnEntries(const String& trn, Int64 since) {
   std::vector<String> entries;
-  if (!CollectTrnEntries(trn, trn, entries)) return std::nullopt;
+  if (!CollectTrnEntries(trn, trn, since, entries)) return std::nullopt;
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -104,8 +127,18 @@ bool TaaCDMData::TrnHoldsOnlyStoredData() {
   const String trn = DataDir();
   if (FileExists(KakunouDir() + u"\\Org\\" + kMarker)) return false;
   if (!FileExists(trn + u"\\" + kMarker)) return true;
-  const std::optional<std::vector<String>> entries = TrnEntries(trn);
-  return entries && (entries->empty() || (FUnpackedTrn && *FUnpackedTrn == *entries));
+  // Without a record, only an empty Trn holds nothing: no byte of it needs reading.
+  const Int64 since = FUnpackedTrn ? FUnpackedTrn->Since : std::numeric_limits<Int64>::max();
+  const std::optional<std::vector<String>> entries = TrnEntries(trn, since);
+  return entries && (entries->empty() || (FUnpackedTrn && FUnpackedTrn->Entries == *entries));
 }
 
-void TaaCDMData::RecordUnpackedTrn() { FUnpackedTrn = TrnEntries(DataDir()); }
+// The marker is written after every file of Trn: a file changed after it has a later time.
+void TaaCDMData::RecordUnpackedTrn() {
+  FUnpackedTrn.reset();
+  const std::optional<std::filesystem::path> marker = ExistingLinuxPath(DataDir() + u"\\" + kMarker);
+  const std::optional<Int64> since = marker ? FileChangeTime(*marker) : std::nullopt;
+  if (!since) return;
+  std::optional<std::vector<String>> entries = TrnEntries(DataDir(), *since);
+  if (entries) FUnpackedTrn = TTrnInventory{*since, std::move(*entries)};
+}
