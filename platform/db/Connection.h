@@ -100,6 +100,14 @@ class TFDConnection : public TObject {
   // the cache, else prepares it anew; GiveStatement puts it back.
   std::unique_ptr<TFbStatement> TakeStatement(const std::string& sql);
   void GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept;
+  // The same for a statement known by a shape, a key that decides its text, so that a text
+  // sent again and again is neither built nor looked up once its shape was seen: sql makes
+  // the text on the shape's first use. The statement goes back under its shape.
+  std::unique_ptr<TFbStatement> TakeShapedStatement(const std::string& shape,
+                                                    const std::function<std::string()>& sql);
+  // The count of schema changes on this attachment: a statement prepared at another count
+  // may be stale.
+  std::size_t SchemaGeneration() const;
   // After a statement ran: one that changed the schema makes every cached statement stale.
   void StatementRan(const TFbStatement& statement) noexcept;
   // A dataset on this connection is closed with it and told when it ends.
@@ -108,6 +116,7 @@ class TFDConnection : public TObject {
 
   void ParamsChanged() noexcept;
   void CloseDataSets() noexcept;
+  void DropStatements() noexcept;
   void DropEngine() noexcept;
 
   struct TEngine;
