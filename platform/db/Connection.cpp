@@ -158,6 +158,7 @@ void TFDConnection::Rollback() { ::Rollback(FEngine->Transaction); }
 Integer TFDConnection::ExecSQL(const String& sql) {
   const std::string text = StringToUtf8(sql);
   Integer changed = 0;
+  ChangeComing();
   RunInTransaction(TTransactionKind::tkWrite, [&](Firebird::IAttachment* attachment,
                                                   Firebird::ITransaction* transaction) {
     TFbStatement statement(attachment, transaction, text);

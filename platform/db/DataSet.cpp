@@ -771,6 +771,7 @@ void TFDDataSet::RunChange(std::unique_ptr<TFbStatement> statement,
   const bool trim = FFormatOptions.StrsTrim();
   TFDConnection& connection = CheckConnection();
   const auto giveBack = ScopeExit([&] { connection.GiveStatement(std::move(statement)); });
+  connection.ChangeComing();
   connection.RunInTransaction(
       TTransactionKind::tkWrite,
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {

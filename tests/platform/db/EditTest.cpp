@@ -317,4 +317,29 @@ TEST_F(EditTest, AnUpdateTakesTheStatementOfItsOwnShapeOnly) {
   EXPECT_EQ(Count(u"KEYED where ID = 2 and NAME = 'g'"), 1);
 }
 
+// What must reach the disk before a change is waited for before each change statement is
+// sent, and what it raises stops the change.
+TEST_F(EditTest, TheWaitBeforeAChangeRunsBeforeEachAndCanStopIt) {
+  int calls = 0;
+  FConnection.SetBeforeChange([&] {
+    if (++calls == 2) throw EFDException(u"not on the disk");
+  });
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"a");
+  edit->Post();
+  edit->Next();
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"b");
+  EXPECT_THROW(edit->Post(), EFDException);
+  edit->Cancel();
+  FConnection.ExecSQL(u"update KEYED set STATE = '5' where ID = 3");
+  FConnection.SetBeforeChange(nullptr);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Count(u"KEYED where NAME = 'a' and ID = 1"), 1);
+  EXPECT_EQ(Count(u"KEYED where NAME = 'two' and ID = 2"), 1);
+  EXPECT_EQ(Count(u"KEYED where STATE = '5' and ID = 3"), 1);
+}
+
 }  // namespace
