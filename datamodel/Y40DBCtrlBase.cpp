@@ -4,6 +4,7 @@
 
 #include "datamodel/Y40DBCommon.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/StringList.h"
 #include "platform/win/FileUtils.h"
 
 void TY40TableCounter::Increment() {
@@ -73,14 +74,23 @@ std::optional<TY40DBCtrlBase::TViewKeysShape> TY40DBCtrlBase::ViewKeysShape() { 
 
 bool TY40DBCtrlBase::IsRefreshNeeded() const { return FNeedRefresh != FCounter.Value(); }
 
+// The queries stay prepared: the next open reads in a snapshot of its own all the same, and
+// finds its statements and fields without working them out again.
 void TY40DBCtrlBase::CloseQueries() {
   FKeysBesideView = false;
-  for (TFDQuery* query : {&FqryEdit, &FqryView, &FqryIsExist}) {
-    if (!query->Active()) continue;
-    query->Close();
-    query->Unprepare();
-  }
+  for (TFDQuery* query : {&FqryEdit, &FqryView, &FqryIsExist}) query->Close();
 }
+
+namespace {
+
+// A query already given the text keeps its prepared statement; its parameters are bound anew.
+void SetQueryText(TFDQuery& Query, const String& Text) {
+  TStringList lines;
+  lines.SetText(Text);
+  if (Query.SQL().Text() != lines.Text()) Query.SQL().SetText(Text);
+}
+
+}  // namespace
 
 void TY40DBCtrlBase::OpenQueries() {
   if (IsRefreshNeeded()) {
@@ -89,12 +99,12 @@ void TY40DBCtrlBase::OpenQueries() {
     FNeedRefresh = FCounter.Value();
   }
   if (!FqryEdit.Active()) {
-    FqryEdit.SQL().SetText(SqlSelectOrdered(FTable, FKeyColumn));
+    SetQueryText(FqryEdit, SqlSelectOrdered(FTable, FKeyColumn));
     FqryEdit.Prepare();
     FqryEdit.Open();
   }
   if (!FqryView.Active()) {
-    FqryView.SQL().SetText(BuildViewSql());
+    SetQueryText(FqryView, BuildViewSql());
     BindViewParams(FqryView);
     FqryView.Prepare();
     FqryView.Open();

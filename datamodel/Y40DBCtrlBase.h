@@ -89,6 +89,7 @@ class TY40DBCtrlBase : public TY40ClassBase {
   void ReadMaxId(bool OnEditQuery = false);
 
   bool IsRefreshNeeded() const;
+  // Closes the queries, which stay prepared for the next open.
   void CloseQueries();
   // Refreshes when the counter moved, then opens whichever query is closed.
   void OpenQueries();

@@ -127,9 +127,9 @@ TWinFile* OpenLogFile(std::unique_ptr<TWinFile>& File, const String& FileName,
   return File.get();
 }
 
-// Appends one line to the file and flushes it to the disk; where the line begins. An append
-// that fails is cut off again, so that the file keeps ending with a whole line, and raises
-// naming the file.
+// Appends one line to the file and starts its flush to the disk, which AwaitLoggedLine waits
+// for; where the line begins. An append that fails is cut off again, so that the file keeps
+// ending with a whole line, and raises naming the file.
 Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName,
                     const std::optional<TFileInformation>& Placed, const String& Line) {
   AnnounceWrite();
@@ -139,7 +139,7 @@ Int64 AppendLogLine(std::unique_ptr<TWinFile>& File, const String& FileName,
   if (end < 0) RaiseFileWriteError(FileName, GetLastError());
   const AnsiString bytes = StringToAnsi(Line + u"\r\n");
   Cardinal done = 0;
-  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && file->FlushFileBuffers()) return end;
+  if (file->WriteFile(bytes.data(), static_cast<Cardinal>(bytes.size()), done) && file->BeginFlush()) return end;
   const Cardinal error = GetLastError();
   file->Truncate(end);
   RaiseFileWriteError(FileName, error);
@@ -343,6 +343,10 @@ void TfmRestoreMain::WriteKanyo(ZOZConnectDataModule& Database) {
 
 void TfmRestoreMain::RepairEmployees(ZOZConnectDataModule& Database, TRepairTally& Tally) {
   TSaGensenDBCtrl ctrl(FKanyo.get(), true, Database);
+  // The slip's line is flushed while the slip is read and its update made ready.
+  TFDConnection& connection = Database.ADCommonConnection();
+  connection.SetBeforeChange([this] { AwaitLoggedLine(); });
+  const auto unhook = ScopeExit([&connection] { connection.SetBeforeChange(nullptr); });
   // Each write makes the controller list anew; the rows keep their places, since neither
   // the order nor the filter of the view depends on the two codes.
   const Integer count = ctrl.Count();
@@ -423,10 +427,17 @@ void TfmRestoreMain::NoteOutcome(const TSaGensen& Gensen, const String& Outcome)
   if (FLoggedLines > 0 && FLoggedLines == count - 1) {
     FLastLineStart = AppendLogLine(FLogFile, EmployeeLogPath(), FLogPlaced, FLogList->Strings(count - 1));
     FLoggedLines = count;
+    // No slip of a failure is written to wait for it.
+    if (Outcome != OutcomeDone) AwaitLoggedLine();
   } else {
     WriteEmployeeLog();
   }
   takeBack.Release();
+}
+
+// The line last appended is on the disk before anything of its slip reaches the database.
+void TfmRestoreMain::AwaitLoggedLine() {
+  if (FLogFile && !FLogFile->EndFlush()) RaiseFileWriteError(EmployeeLogPath(), GetLastError());
 }
 
 // Until this run has finished, the next run keeps the employee log.

@@ -95,6 +95,7 @@ class TfmRestoreMain : public TssMainFmBase {
   void CountFailure(const TSaGensen& Gensen, const String& Outcome, TRepairTally& Tally);
   // The employee's line, and the employee log with it.
   void NoteOutcome(const TSaGensen& Gensen, const String& Outcome);
+  void AwaitLoggedLine();
   // The log back to its first Count lines.
   void TakeBackLogLines(Integer Count);
   // The mark beside the employee log that its run has not finished, before the first slip.

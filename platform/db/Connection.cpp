@@ -68,6 +68,7 @@ struct TFDConnection::TEngine {
   TFbAttachment Attachment;
   TFbTransaction Transaction;
   std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> Statements;
+  std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> ShapedStatements;
   std::size_t SchemaGeneration = 0;
 };
 
@@ -88,7 +89,7 @@ Firebird::ITransaction* TFDConnection::ExplicitTransaction() const {
 }
 
 void TFDConnection::DropEngine() noexcept {
-  FEngine->Statements.clear();
+  DropStatements();
   FEngine->Transaction.reset();
   FEngine->Attachment.reset();
 }
@@ -126,7 +127,7 @@ void TFDConnection::Close() {
   if (!Connected()) return;
   CloseDataSets();
   FTableInfos.clear();
-  FEngine->Statements.clear();
+  DropStatements();
   FEngine->Transaction.reset();
   Detach(FEngine->Attachment);
 }
@@ -157,6 +158,7 @@ void TFDConnection::Rollback() { ::Rollback(FEngine->Transaction); }
 Integer TFDConnection::ExecSQL(const String& sql) {
   const std::string text = StringToUtf8(sql);
   Integer changed = 0;
+  ChangeComing();
   RunInTransaction(TTransactionKind::tkWrite, [&](Firebird::IAttachment* attachment,
                                                   Firebird::ITransaction* transaction) {
     TFbStatement statement(attachment, transaction, text);
@@ -209,11 +211,37 @@ void TFDConnection::RunInTransaction(TTransactionKind kind, const TEngineWork& w
   ::Commit(transaction);
 }
 
+namespace {
+
+using TStatementCache = std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>>;
+
+std::unique_ptr<TFbStatement> TakeCached(TStatementCache& cache, const std::string& key) {
+  const auto found = cache.find(key);
+  if (found == cache.end()) return nullptr;
+  std::unique_ptr<TFbStatement> statement = std::move(found->second);
+  cache.erase(found);
+  return statement;
+}
+
+}  // namespace
+
+void TFDConnection::DropStatements() noexcept {
+  FEngine->Statements.clear();
+  FEngine->ShapedStatements.clear();
+}
+
+std::unique_ptr<TFbStatement> TFDConnection::TakeShapedStatement(
+    const std::string& shape, const std::function<std::string()>& sql) {
+  if (std::unique_ptr<TFbStatement> statement = TakeCached(FEngine->ShapedStatements, shape)) {
+    return statement;
+  }
+  std::unique_ptr<TFbStatement> statement = TakeStatement(sql());
+  statement->Shape = shape;
+  return statement;
+}
+
 std::unique_ptr<TFbStatement> TFDConnection::TakeStatement(const std::string& sql) {
-  const auto found = FEngine->Statements.find(sql);
-  if (found != FEngine->Statements.end()) {
-    std::unique_ptr<TFbStatement> statement = std::move(found->second);
-    FEngine->Statements.erase(found);
+  if (std::unique_ptr<TFbStatement> statement = TakeCached(FEngine->Statements, sql)) {
     return statement;
   }
   std::unique_ptr<TFbStatement> statement;
@@ -225,15 +253,22 @@ std::unique_ptr<TFbStatement> TFDConnection::TakeStatement(const std::string& sq
   return statement;
 }
 
+std::size_t TFDConnection::SchemaGeneration() const { return FEngine->SchemaGeneration; }
+
 void TFDConnection::StatementRan(const TFbStatement& statement) noexcept {
   if (!statement.IsDdl()) return;
   ++FEngine->SchemaGeneration;
-  FEngine->Statements.clear();
+  DropStatements();
 }
 
 void TFDConnection::GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept {
   if (!statement || !Connected()) return;
   if (statement->SchemaGeneration != FEngine->SchemaGeneration) return;
+  if (!statement->Shape.empty()) {
+    std::string shape = statement->Shape;
+    FEngine->ShapedStatements.emplace(std::move(shape), std::move(statement));
+    return;
+  }
   std::string sql = statement->Sql();
   FEngine->Statements.emplace(std::move(sql), std::move(statement));
 }

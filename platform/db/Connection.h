@@ -68,6 +68,11 @@ class TFDConnection : public TObject {
   // Runs one statement without parameters; the number of rows it changed.
   Integer ExecSQL(const String& sql);
 
+  // Called before each statement that may change rows is sent (a dataset's Post and Delete,
+  // ExecSQL): what must reach the disk before any change reaches the database is waited for
+  // there. What it raises stops the statement. Empty for nothing.
+  void SetBeforeChange(std::function<void()> beforeChange) { FBeforeChange = std::move(beforeChange); }
+
   // The names of the database's tables (catalog and schema are not used; pattern is a LIKE
   // pattern, empty for all), sorted. Full names are quoted where the engine needs quotes.
   void GetTableNames(const String& catalogName, const String& schemaName, const String& pattern,
@@ -93,6 +98,9 @@ class TFDConnection : public TObject {
   // Runs work(attachment, transaction) in the explicit transaction, or else in a short one of
   // its own that commits when work returns and rolls back when it throws.
   void RunInTransaction(TTransactionKind kind, const TEngineWork& work);
+  void ChangeComing() const {
+    if (FBeforeChange) FBeforeChange();
+  }
   // The columns and key of a table, read once per attachment.
   const TTableInfo& TableInfo(const std::string& table);
   // Statements are cached by their text: a statement put aside by its dataset is taken again
@@ -100,6 +108,14 @@ class TFDConnection : public TObject {
   // the cache, else prepares it anew; GiveStatement puts it back.
   std::unique_ptr<TFbStatement> TakeStatement(const std::string& sql);
   void GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept;
+  // The same for a statement known by a shape, a key that decides its text, so that a text
+  // sent again and again is neither built nor looked up once its shape was seen: sql makes
+  // the text on the shape's first use. The statement goes back under its shape.
+  std::unique_ptr<TFbStatement> TakeShapedStatement(const std::string& shape,
+                                                    const std::function<std::string()>& sql);
+  // The count of schema changes on this attachment: a statement prepared at another count
+  // may be stale.
+  std::size_t SchemaGeneration() const;
   // After a statement ran: one that changed the schema makes every cached statement stale.
   void StatementRan(const TFbStatement& statement) noexcept;
   // A dataset on this connection is closed with it and told when it ends.
@@ -108,6 +124,7 @@ class TFDConnection : public TObject {
 
   void ParamsChanged() noexcept;
   void CloseDataSets() noexcept;
+  void DropStatements() noexcept;
   void DropEngine() noexcept;
 
   struct TEngine;
@@ -115,6 +132,7 @@ class TFDConnection : public TObject {
   std::unique_ptr<TEngine> FEngine;
   std::map<std::string, TTableInfo> FTableInfos;
   std::vector<TFDDataSet*> FDataSets;
+  std::function<void()> FBeforeChange;
 };
 
 // Detaches what is still attached and shuts the database engine down in the calling thread, so

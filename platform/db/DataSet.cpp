@@ -19,6 +19,11 @@ namespace {
 
 const TFieldValue kNull;
 
+// How an update assigns a column, a byte of its shape.
+constexpr char kNotAssigned = '0';
+constexpr char kAssigned = '1';
+constexpr char kAssignedWhereNull = '2';
+
 TFieldType FieldTypeOf(const TColumnDesc& column) {
   const bool octets = column.CharSet == kCharSetOctets;
   switch (column.Type) {
@@ -224,7 +229,8 @@ void TFDDataSet::InternalOpen() {
     if (!FSnapshotOf->FSource) throw EFDException(u"The dataset whose snapshot is to be read is closed");
     options.SnapshotOf = FSnapshotOf->FSource.get();
   }
-  FSource = std::make_unique<TFbRowSource>(connection, *FStatement, OpenParams(), options);
+  options.Plan = std::move(FKeyPlan);
+  FSource = std::make_unique<TFbRowSource>(connection, *FStatement, OpenParams(), std::move(options));
   CreateFields();
   FCurrent = 0;
   FKeyedRow.reset();
@@ -235,6 +241,7 @@ void TFDDataSet::InternalOpen() {
 void TFDDataSet::InternalClose() {
   FBuffer.reset();
   FKeyedRow.reset();
+  if (FSource) FKeyPlan = FSource->TakeKeyPlan();
   FSource.reset();
   FAssigned.clear();
   FWriteRules.clear();
@@ -503,9 +510,9 @@ void TFDDataSet::InternalDelete() {
   const TUpdateTarget& target = UpdateTarget();
   std::vector<TFieldValue> parameters;
   std::vector<TFbRow>& rows = FSource->Rows();
-  const std::string sql =
-      "DELETE FROM " + QuoteSqlName(target.Table) + WhereRow(parameters, rows[FCurrent]);
-  RunChange(sql, parameters, nullptr);
+  AppendKeyParameters(parameters, rows[FCurrent]);
+  RunChange(CheckConnection().TakeStatement("DELETE FROM " + QuoteSqlName(target.Table) + WhereRow()),
+            parameters, nullptr);
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(FCurrent));
   // The next row takes the place of the deleted one; after the last, the one before it.
   if (!FSource->FetchTo(FCurrent + 1) && FCurrent > 0) --FCurrent;
@@ -526,9 +533,13 @@ TFDConnection& TFDDataSet::CheckConnection() const {
   return *FConnection;
 }
 
+// A statement kept prepared across a change of the schema is prepared again at the next open,
+// with what was made of its columns.
 void TFDDataSet::PrepareStatement() {
-  if (FStatement) return;
-  FStatement = CheckConnection().TakeStatement(OpenSql());
+  TFDConnection& connection = CheckConnection();
+  if (FStatement && (FSource || FStatement->SchemaGeneration == connection.SchemaGeneration())) return;
+  GiveBackStatement();
+  FStatement = connection.TakeStatement(OpenSql());
 }
 
 void TFDDataSet::UnprepareStatement() noexcept {
@@ -537,7 +548,11 @@ void TFDDataSet::UnprepareStatement() noexcept {
 }
 
 void TFDDataSet::GiveBackStatement() noexcept {
-  if (FConnection != nullptr) FConnection->GiveStatement(std::move(FStatement));
+  if (FConnection != nullptr) {
+    TFbRowSource::GiveKeyPlanBack(*FConnection, std::move(FKeyPlan));
+    FConnection->GiveStatement(std::move(FStatement));
+  }
+  FKeyPlan.reset();
   FStatement.reset();
 }
 
@@ -714,7 +729,7 @@ TFDDataSet::TUpdateTarget TFDDataSet::MakeUpdateTarget() {
   return target;
 }
 
-std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row) {
+std::string TFDDataSet::WhereRow() const {
   const std::vector<TColumnDesc>& columns = Columns();
   std::string where;
   for (std::size_t column : FTarget->KeyColumns) {
@@ -730,11 +745,14 @@ std::string TFDDataSet::WhereRow(std::vector<TFieldValue>& parameters, TFbRow& r
         where += QuoteSqlName(columns[column].Field) + " IS NOT DISTINCT FROM ?";
         break;
     }
-    parameters.push_back(FSource->ExactValue(row, column));
   }
   // Rows found by their values alone may have twins; only one of them is changed.
   if (FTarget->Key == TRowKey::rkAllValues) where += " ROWS 1";
   return " WHERE " + where;
+}
+
+void TFDDataSet::AppendKeyParameters(std::vector<TFieldValue>& parameters, TFbRow& row) {
+  for (std::size_t column : FTarget->KeyColumns) parameters.push_back(FSource->ExactValue(row, column));
 }
 
 std::string TFDDataSet::ReturningList(const std::vector<bool>& returned) const {
@@ -747,15 +765,16 @@ std::string TFDDataSet::ReturningList(const std::vector<bool>& returned) const {
   return list.empty() ? list : " RETURNING " + list;
 }
 
-void TFDDataSet::RunChange(const std::string& sql, const std::vector<TFieldValue>& parameters,
+void TFDDataSet::RunChange(std::unique_ptr<TFbStatement> statement,
+                           const std::vector<TFieldValue>& parameters,
                            std::vector<TFieldValue>* returned) {
   const bool trim = FFormatOptions.StrsTrim();
   TFDConnection& connection = CheckConnection();
+  const auto giveBack = ScopeExit([&] { connection.GiveStatement(std::move(statement)); });
+  connection.ChangeComing();
   connection.RunInTransaction(
       TTransactionKind::tkWrite,
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {
-        std::unique_ptr<TFbStatement> statement = connection.TakeStatement(sql);
-        const auto giveBack = ScopeExit([&] { connection.GiveStatement(std::move(statement)); });
         const Int64 changed =
             statement->Execute(attachment, transaction, parameters, returned, trim);
         if (changed != 1) {
@@ -781,7 +800,8 @@ void TFDDataSet::PostInsert() {
   const std::string values =
       names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + markers + ")";
   std::vector<TFieldValue> returned;
-  RunChange("INSERT INTO " + QuoteSqlName(target.Table) + values + ReturningList(target.Returned),
+  RunChange(CheckConnection().TakeStatement("INSERT INTO " + QuoteSqlName(target.Table) + values +
+                                            ReturningList(target.Returned)),
             parameters, &returned);
   TFbRow row = *FBuffer;
   row.Serial = TFbRow::kNewRowSerial + FInserted++;
@@ -792,11 +812,17 @@ void TFDDataSet::PostInsert() {
   MoveToFetched(at);
 }
 
+// The update's text follows from the target and from how each column is assigned, which is
+// all its shape holds: the prepared select it changes the rows of, whether it takes the row
+// back, and a byte a column.
 void TFDDataSet::PostUpdate() {
   const TUpdateTarget& target = UpdateTarget();
   const std::vector<TColumnDesc>& columns = Columns();
   TFbRow& row = *CurrentRow();
-  std::string assignments;
+  const bool refresh = FUpdateOptions.RefreshAfterUpdate();
+  std::string shape = "UPDATE " + std::to_string(FStatement->Serial()) + (refresh ? " R " : " - ");
+  const std::size_t forms = shape.size();
+  shape.append(columns.size(), kNotAssigned);
   std::vector<TFieldValue> parameters;
   // A column given the value it shows keeps what another user may have written to it since,
   // unless the caller says the value is a change of its own. The whole row comes back as
@@ -804,30 +830,42 @@ void TFDDataSet::PostUpdate() {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!FAssigned[i]) continue;
     const TFieldValue& value = FSource->Value(*FBuffer, i);
-    const std::string name = QuoteSqlName(columns[i].Field);
+    char form = kAssigned;
     switch (FWriteRules[i]) {
       case TFDWriteRule::wrNotShown:
         if (value == FSource->Value(row, i)) continue;
-        AppendListItem(assignments, name + " = ?");
         break;
       case TFDWriteRule::wrChange:
-        AppendListItem(assignments, name + " = ?");
         break;
       case TFDWriteRule::wrUnchanged:
         if (IsNullValue(value) || !IsNullValue(FSource->Value(row, i))) continue;
-        AppendListItem(assignments, name + " = COALESCE(" + name + ", ?)");
+        form = kAssignedWhereNull;
         break;
     }
+    shape[forms + i] = form;
     parameters.push_back(value);
   }
-  if (assignments.empty()) return;
+  if (parameters.empty()) return;
   // The key fields identify one row: a change to another row's key is refused before it is made.
   FSource->CheckKeyChange(*FBuffer, row);
-  const bool refresh = FUpdateOptions.RefreshAfterUpdate();
-  const std::string sql = "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
-                          WhereRow(parameters, row) + (refresh ? ReturningList(target.Returned) : std::string());
+  AppendKeyParameters(parameters, row);
   std::vector<TFieldValue> returned;
-  RunChange(sql, parameters, refresh ? &returned : nullptr);
+  RunChange(CheckConnection().TakeShapedStatement(
+                shape,
+                [&] {
+                  std::string assignments;
+                  for (std::size_t i = 0; i < columns.size(); ++i) {
+                    const char form = shape[forms + i];
+                    if (form == kNotAssigned) continue;
+                    const std::string name = QuoteSqlName(columns[i].Field);
+                    AppendListItem(assignments, form == kAssigned
+                                                    ? name + " = ?"
+                                                    : name + " = COALESCE(" + name + ", ?)");
+                  }
+                  return "UPDATE " + QuoteSqlName(target.Table) + " SET " + assignments +
+                         WhereRow() + (refresh ? ReturningList(target.Returned) : std::string());
+                }),
+            parameters, refresh ? &returned : nullptr);
   row = *FBuffer;
   if (refresh) TakeReturned(row, returned, target.Returned);
   FSource->Remember(row);

@@ -25,7 +25,8 @@
 // differ from the row shown, so that a column another user changed since keeps that change,
 // and takes back every column of the table, so that the row shown after Post is the row
 // stored.
-// Statements are prepared once per connection and text and reused.
+// Statements are prepared once per connection and text and reused; an update's, once per
+// connection and shape (which columns it assigns how), without its text built again.
 
 #include <cstdint>
 #include <initializer_list>
@@ -45,6 +46,7 @@
 class TFDConnection;
 class TFbStatement;
 class TFbRowSource;
+struct TFbKeyPlan;
 struct TFbRow;
 struct TColumnDesc;
 
@@ -261,12 +263,14 @@ class TFDDataSet : public TDataSet {
   void StartChange(std::size_t insertAt);
   const TUpdateTarget& UpdateTarget();
   TUpdateTarget MakeUpdateTarget();
-  std::string WhereRow(std::vector<TFieldValue>& parameters, TFbRow& row);
+  // The condition that finds the row by the target's key, and its parameters for a row.
+  std::string WhereRow() const;
+  void AppendKeyParameters(std::vector<TFieldValue>& parameters, TFbRow& row);
   // The RETURNING clause of the columns marked, and of the row's RDB$DB_KEY where the result
   // has it; TakeReturned puts what it gave into the row.
   std::string ReturningList(const std::vector<bool>& returned) const;
   // Runs a change statement that must touch exactly one row, taking back the row it returns.
-  void RunChange(const std::string& sql, const std::vector<TFieldValue>& parameters,
+  void RunChange(std::unique_ptr<TFbStatement> statement, const std::vector<TFieldValue>& parameters,
                  std::vector<TFieldValue>* returned);
   void PostInsert();
   void PostUpdate();
@@ -276,6 +280,8 @@ class TFDDataSet : public TDataSet {
   const TFDDataSet* FSnapshotOf = nullptr;
   std::unique_ptr<TFbStatement> FStatement;
   std::unique_ptr<TFbRowSource> FSource;
+  // What the last source prepared to navigate by key, for the next open of the statement.
+  std::unique_ptr<TFbKeyPlan> FKeyPlan;
   TFields FFields;
   // The current row: FRows[FCurrent] of the source, or FKeyedRow when read by key (its
   // record number FKeyedRecNo, 0 while not known).

@@ -20,6 +20,7 @@ void TFDQuery::ExecSQL() {
   const std::vector<TFieldValue> parameters = OpenParams();
   const bool trim = FormatOptions().StrsTrim();
   Int64 changed = 0;
+  connection.ChangeComing();
   connection.RunInTransaction(
       TTransactionKind::tkWrite,
       [&](Firebird::IAttachment* attachment, Firebird::ITransaction* transaction) {

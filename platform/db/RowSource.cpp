@@ -122,7 +122,10 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
   }
   // Rows fetched at open are read from memory: navigating them by key would ask the engine
   // again for every record.
-  if (!FEager && !options.FetchAll && !options.KeyFields.empty()) PrepareKeyStatements(options);
+  if (!FEager && !options.FetchAll && !options.KeyFields.empty() && !UseKeyPlan(options)) {
+    PrepareKeyStatements(options);
+  }
+  GiveKeyPlanBack(FConnection, std::move(options.Plan));
   if (FKeyed) return;
   OpenCursor();
   if (options.FetchAll || FEager) {
@@ -200,7 +203,53 @@ void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {
     FOrder.reset();
     return;
   }
+  FKeyFields = options.KeyFields;
   FKeyed = true;
+}
+
+bool TFbRowSource::UseKeyPlan(TFbReadOptions& options) {
+  TFbKeyPlan* plan = options.Plan.get();
+  const auto stale = [&] {
+    if (plan->Statement != FStatement.Serial() || plan->KeyFields != options.KeyFields) return true;
+    return std::any_of(plan->Statements.begin(), plan->Statements.end(), [&](const auto& statement) {
+      return statement && statement->SchemaGeneration != FConnection.SchemaGeneration();
+    });
+  };
+  if (plan == nullptr) return false;
+  if (stale()) {
+    // Its statements go back before new ones are looked for.
+    GiveKeyPlanBack(FConnection, std::move(options.Plan));
+    return false;
+  }
+  FKeyFields = std::move(plan->KeyFields);
+  FKeyColumns = std::move(plan->KeyColumns);
+  FOrder = std::move(plan->Order);
+  FFrom = std::move(plan->From);
+  const std::array<std::unique_ptr<TFbStatement>*, 5> statements = KeyStatements();
+  for (std::size_t i = 0; i < statements.size(); ++i) *statements[i] = std::move(plan->Statements[i]);
+  options.Plan.reset();
+  FKeyed = true;
+  return true;
+}
+
+std::unique_ptr<TFbKeyPlan> TFbRowSource::TakeKeyPlan() {
+  if (!FCountStatement) return nullptr;
+  auto plan = std::make_unique<TFbKeyPlan>();
+  plan->Statement = FStatement.Serial();
+  plan->KeyFields = FKeyFields;
+  plan->KeyColumns = FKeyColumns;
+  plan->Order = FOrder;
+  plan->From = FFrom;
+  const std::array<std::unique_ptr<TFbStatement>*, 5> statements = KeyStatements();
+  for (std::size_t i = 0; i < statements.size(); ++i) plan->Statements[i] = std::move(*statements[i]);
+  return plan;
+}
+
+void TFbRowSource::GiveKeyPlanBack(TFDConnection& connection, std::unique_ptr<TFbKeyPlan> plan) noexcept {
+  if (!plan) return;
+  for (std::unique_ptr<TFbStatement>& statement : plan->Statements) {
+    connection.GiveStatement(std::move(statement));
+  }
 }
 
 std::array<std::unique_ptr<TFbStatement>*, 5> TFbRowSource::KeyStatements() {

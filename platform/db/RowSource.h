@@ -29,6 +29,7 @@
 // open are not seen.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,20 @@ struct TFbRow {
   std::size_t Serial = kUnknownSerial;
 };
 
+// What a source navigating by key prepared for its statement: its statements, and the texts
+// and columns they were made of. Handed from a source closed to the next one opened on the
+// same prepared statement with the same key fields, so that a query opened again after every
+// write neither works them out nor looks them up again; each open still reads in a snapshot
+// of its own.
+struct TFbKeyPlan {
+  std::uint64_t Statement = 0;
+  std::vector<String> KeyFields;
+  std::vector<std::size_t> KeyColumns;
+  std::optional<TKeyOrder> Order;
+  std::string From;
+  std::array<std::unique_ptr<TFbStatement>, 5> Statements;
+};
+
 struct TFbReadOptions {
   bool TrimFixedText = true;
   bool FetchAll = false;
@@ -66,6 +81,8 @@ struct TFbReadOptions {
   // Another source whose transaction the rows are read in, all at open; it must stay open
   // until this one is closed.
   const class TFbRowSource* SnapshotOf = nullptr;
+  // The plan of a source closed before on the same statement; taken when it still holds.
+  std::unique_ptr<TFbKeyPlan> Plan;
 };
 
 class TFbRowSource {
@@ -74,7 +91,8 @@ class TFbRowSource {
   // key; statement stays the caller's and must outlive the source.
   TFbRowSource(TFDConnection& connection, TFbStatement& statement,
                std::vector<TFieldValue> parameters, TFbReadOptions options);
-  // Closes the cursor, ends the transaction and puts the key statements back.
+  // Closes the cursor, ends the transaction and puts the key statements back, but for those
+  // TakeKeyPlan took.
   ~TFbRowSource();
   TFbRowSource(const TFbRowSource&) = delete;
   TFbRowSource& operator=(const TFbRowSource&) = delete;
@@ -111,6 +129,11 @@ class TFbRowSource {
   // Where a row, known by its exact key, is among the rows fetched; EFDException when two
   // rows fetched have that key.
   std::optional<std::size_t> FetchedIndexOf(const TFbRow& row);
+  // The key statements and what they were made of, for the next source on the statement;
+  // nothing when the source prepared none.
+  std::unique_ptr<TFbKeyPlan> TakeKeyPlan();
+  // Gives a plan's statements back to the connection's cache.
+  static void GiveKeyPlanBack(TFDConnection& connection, std::unique_ptr<TFbKeyPlan> plan) noexcept;
   // Whether the names are exactly the key fields.
   bool AreKeyFields(const std::vector<String>& names) const;
 
@@ -127,6 +150,8 @@ class TFbRowSource {
 
  private:
   void PrepareKeyStatements(const TFbReadOptions& options);
+  // Takes the plan when it was made for this statement, these key fields and this schema.
+  bool UseKeyPlan(TFbReadOptions& options);
   void OpenCursor();
   TFbRow NewRow(const unsigned char* message) const;
   // The rows read around the record asked for (the run).
@@ -205,6 +230,7 @@ class TFbRowSource {
   std::size_t FFetched = 0;
   bool FKeyed = false;
   std::vector<std::size_t> FKeyColumns;
+  std::vector<String> FKeyFields;
   std::unique_ptr<TFbStatement> FCountStatement;
   std::unique_ptr<TFbStatement> FKeyAtStatement;
   std::unique_ptr<TFbStatement> FRowByKeyStatement;

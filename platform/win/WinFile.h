@@ -66,6 +66,13 @@ class TWinFile final : public TFileHandle {
   // Makes the current position the end of the file.
   bool SetEndOfFile();
   bool FlushFileBuffers();
+  // FlushFileBuffers in two halves, so that the caller works on while the disk writes: the
+  // flush starts on a thread of the file's own (a fault armed for it fails it here, at once),
+  // and EndFlush waits for it and tells its outcome as FlushFileBuffers does; true when none is
+  // under way. A flush begun while another is under way waits for that one first; closing the
+  // file waits for it too.
+  bool BeginFlush();
+  bool EndFlush();
   bool GetInformation(TFileInformation& info);
   // Null pointers leave a time as it is; the creation time cannot be set on Linux.
   bool GetFileTime(TFileTime* creation, TFileTime* lastAccess, TFileTime* lastWrite);
@@ -98,6 +105,8 @@ class TWinFile final : public TFileHandle {
   Cardinal FShare;
   std::unique_ptr<TShareLock> FLock;
   bool FDeleteOnClose;
+  class TFlusher;
+  std::unique_ptr<TFlusher> FFlusher;
 };
 
 // Opens or creates fileName (a Windows path). Returns null with the last error set on failure:

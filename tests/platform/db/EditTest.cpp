@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/FirebirdStatement.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/Convert.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -20,7 +21,10 @@ class EditTest : public TDatabaseTest {
            u"CREATE TABLE LOOSE (CD INTEGER, NAME VARCHAR(10));"
            u"INSERT INTO LOOSE VALUES (1, 'twin');"
            u"INSERT INTO LOOSE VALUES (1, 'twin');"
-           u"CREATE TABLE OTHER (CD INTEGER);";
+           u"CREATE TABLE OTHER (CD INTEGER);"
+           u"CREATE TABLE TWIN (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(10),"
+           u"  STATE VARCHAR(1) DEFAULT '0');"
+           u"INSERT INTO TWIN (ID, NAME) VALUES (1, 'one');";
   }
 
   Int64 Count(const String& where) {
@@ -275,6 +279,67 @@ TEST_F(EditTest, ThePostedRowIsTheStoredRow) {
     loose->Post();
   }
   EXPECT_EQ(Count(u"LOOSE_STAMPED where NAME = 'b' and VER = 2"), 1);
+}
+
+// An update of a shape already sent is sent again without a prepare; any other shape, the
+// same columns of another table, the row taken back or not, and a new attachment each get a
+// statement of their own.
+TEST_F(EditTest, AnUpdateTakesTheStatementOfItsOwnShapeOnly) {
+  auto keyed = Query(u"select * from KEYED order by ID");
+  auto twin = Query(u"select * from TWIN order by ID");
+  const auto post = [](TFDQuery& edit, Integer id, const char16_t* field, const String& value) {
+    if (!edit.Active()) edit.Open();
+    ASSERT_TRUE(edit.Locate(u"ID", Int64{id}));
+    edit.Edit();
+    edit.FieldByName(field).SetAsString(value);
+    edit.Post();
+  };
+  post(*keyed, 1, u"NAME", u"a");
+  const std::size_t prepared = FbPrepareCount();
+  post(*keyed, 2, u"NAME", u"b");
+  EXPECT_EQ(FbPrepareCount(), prepared) << "the shape seen took its statement";
+  post(*keyed, 3, u"STATE", u"c");
+  post(*twin, 1, u"NAME", u"d");
+  EXPECT_EQ(Count(u"KEYED where ID = 2 and NAME = 'b' and STATE = '0'"), 1);
+  EXPECT_EQ(Count(u"KEYED where ID = 3 and NAME = 'three' and STATE = 'c'"), 1);
+  EXPECT_EQ(Count(u"KEYED where NAME = 'd'"), 0);
+  EXPECT_EQ(Count(u"TWIN where ID = 1 and NAME = 'd'"), 1);
+
+  keyed->UpdateOptions().SetRefreshAfterUpdate(false);
+  post(*keyed, 1, u"NAME", u"e");
+  keyed->UpdateOptions().SetRefreshAfterUpdate(true);
+  FConnection.ExecSQL(u"update KEYED set STATE = '9' where ID = 1");
+  post(*keyed, 1, u"NAME", u"f");
+  EXPECT_EQ(keyed->FieldByName(u"STATE").AsString(), u"9") << "the row came back as stored";
+
+  FConnection.Close();
+  post(*keyed, 2, u"NAME", u"g");
+  EXPECT_EQ(Count(u"KEYED where ID = 2 and NAME = 'g'"), 1);
+}
+
+// What must reach the disk before a change is waited for before each change statement is
+// sent, and what it raises stops the change.
+TEST_F(EditTest, TheWaitBeforeAChangeRunsBeforeEachAndCanStopIt) {
+  int calls = 0;
+  FConnection.SetBeforeChange([&] {
+    if (++calls == 2) throw EFDException(u"not on the disk");
+  });
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->Open();
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"a");
+  edit->Post();
+  edit->Next();
+  edit->Edit();
+  edit->FieldByName(u"NAME").SetAsString(u"b");
+  EXPECT_THROW(edit->Post(), EFDException);
+  edit->Cancel();
+  FConnection.ExecSQL(u"update KEYED set STATE = '5' where ID = 3");
+  FConnection.SetBeforeChange(nullptr);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Count(u"KEYED where NAME = 'a' and ID = 1"), 1);
+  EXPECT_EQ(Count(u"KEYED where NAME = 'two' and ID = 2"), 1);
+  EXPECT_EQ(Count(u"KEYED where STATE = '5' and ID = 3"), 1);
 }
 
 }  // namespace

@@ -235,6 +235,37 @@ TEST_F(NavigationTest, StatementsArePreparedOncePerConnectionAndText) {
   EXPECT_GT(FbPrepareCount(), prepared);
 }
 
+// A query opened again keeps the statements it navigates by, and reads in a snapshot of its
+// own: it sees what another attachment committed since, and after a change of the schema on
+// its connection it is prepared again and shows the table's new column, in its order.
+TEST_F(NavigationTest, AQueryOpenedAgainKeepsItsStatementsAndSeesTheTableAsItIsNow) {
+  TFDConnection other;
+  PointConnection(other, FPath);
+  auto query = Keyed(u"select * from EMP order by STAFFNO desc");
+  query->Open();
+  query->SetRecNo(kRows);
+  query->Close();
+  other.ExecSQL(u"insert into EMP (ID, STAFFNO, NAME) values (100, 9, 'new')");
+  const std::size_t prepared = FbPrepareCount();
+  query->Open();
+  EXPECT_EQ(FbPrepareCount(), prepared);
+  EXPECT_EQ(query->RecordCount(), kRows + 1);
+  EXPECT_EQ(query->FieldByName(u"ID").AsInteger(), 100);
+  query->SetRecNo(kRows + 1);
+  const Integer last = query->FieldByName(u"ID").AsInteger();
+  query->Close();
+
+  FConnection.ExecSQL(u"ALTER TABLE EMP ADD EXTRA INTEGER");
+  FConnection.ExecSQL(u"ALTER TABLE EMP ALTER EXTRA POSITION 1");
+  other.ExecSQL(u"update EMP set EXTRA = ID + 1000");
+  query->Open();
+  query->SetRecNo(kRows + 1);
+  EXPECT_EQ(query->FieldByName(u"ID").AsInteger(), last);
+  EXPECT_EQ(query->FieldByName(u"EXTRA").AsInteger(), last + 1000);
+  ASSERT_TRUE(query->Locate(u"ID", Int64{100}));
+  EXPECT_EQ(query->FieldByName(u"EXTRA").AsInteger(), 1100);
+}
+
 // Opened again, a query has fields as new ones, whatever was done to the last open's fields:
 // in the result's order, with a new field's settings and the new open's values; and fields of
 // other columns when its text has others.
