@@ -98,7 +98,8 @@ void TY40DBCtrlBase::OpenQueries() {
     FCount.Clear();
     FNeedRefresh = FCounter.Value();
   }
-  if (!FqryEdit.Active()) {
+  const bool editOpened = !FqryEdit.Active();
+  if (editOpened) {
     SetQueryText(FqryEdit, SqlSelectOrdered(FTable, FKeyColumn));
     FqryEdit.Prepare();
     FqryEdit.Open();
@@ -107,6 +108,10 @@ void TY40DBCtrlBase::OpenQueries() {
     SetQueryText(FqryView, BuildViewSql());
     BindViewParams(FqryView);
     FqryView.Prepare();
+    // Opened together, the two read in one snapshot: the view shows the rows the edit finds,
+    // and the engine starts and ends one read transaction, not two.
+    FqryView.SetSnapshotOf(editOpened ? &FqryEdit : nullptr);
+    const auto ownSnapshotNext = ScopeExit([this] { FqryView.SetSnapshotOf(nullptr); });
     FqryView.Open();
   }
 }

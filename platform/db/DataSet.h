@@ -163,9 +163,9 @@ class TFDDataSet : public TDataSet {
   // For the edit under way; EFDException outside an edit.
   void SetWriteRule(const TField& field, TFDWriteRule rule);
 
-  // The dataset's next opens read in the snapshot of other, all rows at open, so that both
-  // show the same state of the database; other must stay open while this one is. Nothing for
-  // a snapshot of its own.
+  // The dataset's next opens read in the snapshot of other, which must be open then, so that
+  // both show the same state of the database; the two hold the snapshot together, until both
+  // are closed. Nothing for a snapshot of its own.
   void SetSnapshotOf(const TFDDataSet* other) { FSnapshotOf = other; }
 
   TFDFormatOptions& FormatOptions() { return FFormatOptions; }

@@ -113,12 +113,13 @@ TFbRowSource::TFbRowSource(TFDConnection& connection, TFbStatement& statement,
       FParameters(std::move(parameters)),
       FColumns(statement.Columns()),
       FTrim(options.TrimFixedText),
-      FEager(connection.ExplicitTransaction() != nullptr || options.SnapshotOf != nullptr),
-      FSnapshotOf(options.SnapshotOf != nullptr ? options.SnapshotOf->Transaction() : nullptr),
+      FSnapshot(options.SnapshotOf != nullptr ? options.SnapshotOf->FSnapshot : nullptr),
+      FEager(!FSnapshot && connection.ExplicitTransaction() != nullptr),
       FRowsetSize(options.RowsetSize == 0 ? 1 : options.RowsetSize),
       FRunRows(std::max<std::size_t>(kRunRows, 4 * std::size_t{FRowsetSize})) {
-  if (!FEager) {
-    FTransaction = StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot);
+  if (!FSnapshot && !FEager) {
+    FSnapshot = std::make_shared<TFbTransaction>(
+        StartTransaction(FConnection.Attachment(), TTransactionKind::tkSnapshot));
   }
   // Rows fetched at open are read from memory: navigating them by key would ask the engine
   // again for every record.
@@ -141,17 +142,17 @@ TFbRowSource::~TFbRowSource() {
   for (std::unique_ptr<TFbStatement>* statement : KeyStatements()) {
     FConnection.GiveStatement(std::move(*statement));
   }
-  if (!FTransaction) return;
+  // The last of the sources that read in the snapshot ends it.
+  if (!FSnapshot || FSnapshot.use_count() > 1) return;
   try {
-    Commit(FTransaction);
+    Commit(*FSnapshot);
   } catch (const Exception&) {
     // A read-only transaction has nothing to lose; the engine ends it with the attachment.
   }
 }
 
 Firebird::ITransaction* TFbRowSource::Transaction() const {
-  if (FTransaction) return FTransaction.get();
-  return FSnapshotOf != nullptr ? FSnapshotOf : FConnection.ExplicitTransaction();
+  return FSnapshot ? FSnapshot->get() : FConnection.ExplicitTransaction();
 }
 
 void TFbRowSource::PrepareKeyStatements(const TFbReadOptions& options) {

@@ -78,8 +78,8 @@ struct TFbReadOptions {
   unsigned RowsetSize = 50;
   // Names of the key fields; empty for none.
   std::vector<String> KeyFields;
-  // Another source whose transaction the rows are read in, all at open; it must stay open
-  // until this one is closed.
+  // Another source whose snapshot the rows are read in; the two hold it together, so that it
+  // lasts until both are closed.
   const class TFbRowSource* SnapshotOf = nullptr;
   // The plan of a source closed before on the same statement; taken when it still holds.
   std::unique_ptr<TFbKeyPlan> Plan;
@@ -219,11 +219,11 @@ class TFbRowSource {
   // The statement's, which outlives the source.
   const std::vector<TColumnDesc>& FColumns;
   bool FTrim;
+  // Its own or shared with the sources read in it; none in the connection's transaction.
+  std::shared_ptr<TFbTransaction> FSnapshot;
   bool FEager;
-  Firebird::ITransaction* FSnapshotOf;
   unsigned FRowsetSize;
   std::size_t FRunRows;
-  TFbTransaction FTransaction;
   TFbResultSet FCursor;
   bool FCursorOpened = false;
   std::vector<TFbRow> FRows;

@@ -175,6 +175,26 @@ TEST_F(EditTest, AQueryReadInAnothersSnapshotSeesItsRows) {
   EXPECT_THROW(keys->Open(), EFDException);
 }
 
+// The two hold the snapshot together: the one read in it finds its rows by key there after the
+// first is closed, and its next open takes a snapshot of its own.
+TEST_F(EditTest, AQueryReadInAnothersSnapshotKeepsItAfterThatOneCloses) {
+  auto edit = Query(u"select * from KEYED order by ID");
+  edit->UpdateOptions().SetKeyFields(u"ID");
+  edit->Open();
+  FConnection.ExecSQL(u"delete from KEYED where ID = 2");
+  auto view = Query(u"select ID, NAME from KEYED order by ID");
+  view->UpdateOptions().SetKeyFields(u"ID");
+  view->SetSnapshotOf(edit.get());
+  view->Open();
+  view->SetSnapshotOf(nullptr);
+  edit->Close();
+  EXPECT_TRUE(view->Locate(u"ID", Int64{2}));
+  EXPECT_EQ(view->RecordCount(), 3);
+  view->Close();
+  view->Open();
+  EXPECT_FALSE(view->Locate(u"ID", Int64{2}));
+}
+
 TEST_F(EditTest, MovingOnPostsThePendingChange) {
   auto edit = Query(u"Select ID, NAME from KEYED Order By ID");
   edit->Open();
