@@ -3,7 +3,7 @@
 # 5,000 with BENCH_LARGE_CLIENT=1), on the client's database without forced writes (as the tests
 # make it) and with them (as the engine makes a database, and a client most likely has it):
 # FORCED="0 1" unless set. Per employee the run sends one view row and one edit row by key, one
-# UPDATE and three transactions; the floors send, straight to the engine on one attachment:
+# UPDATE, in one snapshot and one write transaction; the floors send, straight to the engine on one attachment:
 # BM_RepairDesignFloor the key at his place in the view (a positional read, which the run does
 # not send), his two rows by that key in one snapshot and the update of the two codes in a write
 # transaction; BM_RepairFloorKeysOnce the view's keys read once by one cursor, then the same two

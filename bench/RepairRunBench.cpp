@@ -2,7 +2,7 @@
 // (and 5,000 when BENCH_LARGE_CLIENT is set), on the client's database without forced writes
 // (second argument 0, as the tests make it) and with them (1, the engine's default, which a
 // client most likely has). Per employee the run sends one view row and one edit row by key, one
-// UPDATE and three transactions. Against it three floors, each named by what it sends:
+// UPDATE, in one snapshot and one write transaction. Against it three floors, each named by what it sends:
 // BM_RepairFloorPreparedUpdate, the same rows given the same codes by one update prepared once
 // through the data-access layer; BM_RepairFloorKeysOnce, straight to the engine, the view's keys
 // read once by one cursor, then per employee his view row and edit row by key in one snapshot
