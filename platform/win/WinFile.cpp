@@ -5,10 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/win/FileFaults.h"
@@ -123,59 +120,6 @@ TWinFile::TWinFile(int fd, fs::path path, Cardinal access, Cardinal share, std::
     : FFd(fd), FPath(std::move(path)), FAccess(access), FShare(share), FLock(std::move(lock)),
       FDeleteOnClose(deleteOnClose) {}
 
-// One thread that syncs the file whenever it is asked, for as long as the file is open.
-class TWinFile::TFlusher {
- public:
-  explicit TFlusher(int fd) : FFd(fd), FThread([this] { Run(); }) {}
-  ~TFlusher() {
-    {
-      const std::lock_guard lock(FMutex);
-      FStop = true;
-    }
-    FChanged.notify_all();
-    FThread.join();
-  }
-  TFlusher(const TFlusher&) = delete;
-  TFlusher& operator=(const TFlusher&) = delete;
-
-  void Start() {
-    {
-      const std::lock_guard lock(FMutex);
-      FAsked = true;
-    }
-    FChanged.notify_all();
-  }
-  // The flush's errno, 0 when it succeeded or none was asked for.
-  int Wait() {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [this] { return !FAsked; });
-    return std::exchange(FError, 0);
-  }
-
- private:
-  void Run() {
-    std::unique_lock lock(FMutex);
-    for (;;) {
-      FChanged.wait(lock, [this] { return FAsked || FStop; });
-      if (!FAsked) return;
-      lock.unlock();
-      const int error = ::fsync(FFd) == 0 ? 0 : errno;
-      lock.lock();
-      FError = error;
-      FAsked = false;
-      FChanged.notify_all();
-    }
-  }
-
-  const int FFd;
-  std::mutex FMutex;
-  std::condition_variable FChanged;
-  bool FAsked = false;
-  bool FStop = false;
-  int FError = 0;
-  std::thread FThread;
-};
-
 TWinFile::~TWinFile() { Close(); }
 
 Integer TWinFile::Read(void* buffer, Integer count) {
@@ -276,15 +220,17 @@ bool TWinFile::BeginFlush() {
   if (!EndFlush()) return false;
   if (FFd < 0) return FailWith(ERROR_INVALID_HANDLE);
   if (!EnterFileOperation(TFileOperation::foFlush)) return false;
-  if (!FFlusher) FFlusher = std::make_unique<TFlusher>(FFd);
-  FFlusher->Start();
+  // The kernel starts writing the file's pages and returns; EndFlush's sync then waits only
+  // for what is left.
+  if (::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) return FailWithErrno(errno);
+  FFlushBegun = true;
   return true;
 }
 
 bool TWinFile::EndFlush() {
-  if (!FFlusher) return true;
-  const int error = FFlusher->Wait();
-  return error == 0 || FailWithErrno(error);
+  if (!FFlushBegun) return true;
+  FFlushBegun = false;
+  return ::fsync(FFd) == 0 || FailWithErrno(errno);
 }
 
 bool TWinFile::GetInformation(TFileInformation& info) {
@@ -323,7 +269,6 @@ bool TWinFile::NameLeadsHere() const {
 
 bool TWinFile::Close() {
   if (FFd < 0) return true;
-  FFlusher.reset();
   if (FDeleteOnClose && NameLeadsHere()) ::unlink(FPath.c_str());
   FLock.reset();
   const int result = ::close(FFd);

@@ -67,10 +67,10 @@ class TWinFile final : public TFileHandle {
   bool SetEndOfFile();
   bool FlushFileBuffers();
   // FlushFileBuffers in two halves, so that the caller works on while the disk writes: the
-  // flush starts on a thread of the file's own (a fault armed for it fails it here, at once),
-  // and EndFlush waits for it and tells its outcome as FlushFileBuffers does; true when none is
-  // under way. A flush begun while another is under way waits for that one first; closing the
-  // file waits for it too.
+  // kernel starts writing the file's pages (a fault armed for the flush fails it here, at
+  // once), and EndFlush waits until the file is on the disk and tells the outcome as
+  // FlushFileBuffers does; true when none was begun. A flush begun while another is under way
+  // ends that one first.
   bool BeginFlush();
   bool EndFlush();
   bool GetInformation(TFileInformation& info);
@@ -105,8 +105,7 @@ class TWinFile final : public TFileHandle {
   Cardinal FShare;
   std::unique_ptr<TShareLock> FLock;
   bool FDeleteOnClose;
-  class TFlusher;
-  std::unique_ptr<TFlusher> FFlusher;
+  bool FFlushBegun = false;
 };
 
 // Opens or creates fileName (a Windows path). Returns null with the last error set on failure:
