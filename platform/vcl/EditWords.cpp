@@ -4,9 +4,6 @@
 
 namespace {
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 bool IsJoiner(char32_t c) { return c == 0x30FC || c == 0x3005 || (c >= 0x309D && c <= 0x309E) || (c >= 0x30FD && c <= 0x30FE); }
 
 // The kind of each UTF-16 unit of text, the joiners resolved.
@@ -15,7 +12,7 @@ std::vector<TCharKind> Kinds(const String& text) {
   TCharKind previous = TCharKind::Katakana;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    const bool pair = IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]);
+    const bool pair = IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
     if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
     const TCharKind kind = IsJoiner(c) ? previous : CharKind(c);
     kinds[i] = kind;
