@@ -1,7 +1,6 @@
 #include "platform/vcl/EditMenu.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Clipbrd.h"
@@ -127,12 +126,9 @@ void TEditMenuWindow::StepHot(Integer step) {
 
 void TEditMenuWindow::Key(TMessage& message) {
   if (message.Msg == WM_CHAR || message.Msg == WM_SYSCHAR) {
-    const auto letter = static_cast<wchar_t>(std::towupper(static_cast<wchar_t>(message.WParam)));
+    const auto key = static_cast<char16_t>(message.WParam);
     for (Integer i = 0; i < static_cast<Integer>(FItems.size()); ++i) {
-      const String& caption = FItems[i].Caption;
-      const std::size_t amp = caption.find(u'&');
-      if (amp == String::npos || amp + 1 >= caption.size()) continue;
-      if (static_cast<wchar_t>(std::towupper(caption[amp + 1])) == letter && FItems[i].Enabled) return Run(i);
+      if (FItems[i].Enabled && IsAccel(key, FItems[i].Caption)) return Run(i);
     }
     return;
   }
