@@ -174,7 +174,7 @@ void TEditMenuWindow::Paint() {
 }
 
 void TEditMenuWindow::WndProc(TMessage& message) {
-  const TPoint point{static_cast<std::int16_t>(message.LParam & 0xFFFF), static_cast<std::int16_t>(message.LParam >> 16)};
+  const TPoint point{LoSmallInt(message.LParam), HiSmallInt(message.LParam)};
   switch (message.Msg) {
     case WM_MOUSEMOVE: return SetHot(ItemAt(point));
     case WM_LBUTTONDOWN:

@@ -25,9 +25,6 @@ Integer Length(const String& text) { return static_cast<Integer>(text.size()); }
 
 bool Down(Integer virtualKey) { return GetKeyState(virtualKey) < 0; }
 
-
-Integer XOf(const TMessage& message) { return static_cast<std::int16_t>(message.LParam & 0xFFFF); }
-
 // What a paste puts into a single-line edit: the text up to its first line break.
 String FirstLine(const String& text) { return text.substr(0, text.find_first_of(u"\r\n")); }
 
@@ -201,12 +198,12 @@ void TCustomEdit::MouseSelect(TMessage& message) {
   if (CanFocus() && !Focused()) SetFocus();
   FMouseFocusing = false;
   if (message.Msg == WM_LBUTTONDBLCLK) {
-    const auto [start, end] = WordAt(Text(), CharAtX(XOf(message)));
+    const auto [start, end] = WordAt(Text(), CharAtX(LoSmallInt(message.LParam)));
     SelectRange(start, end);
     return OfferSelection();
   }
   FDragging = true;
-  MoveCaret(PosAtX(XOf(message)), Down(VK_SHIFT));
+  MoveCaret(PosAtX(LoSmallInt(message.LParam)), Down(VK_SHIFT));
 }
 
 void TCustomEdit::DragTo(Integer x) {
@@ -322,7 +319,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       MouseSelect(message);
       break;
     case WM_MOUSEMOVE:
-      if (FDragging && (message.WParam & MK_LBUTTON) != 0) DragTo(XOf(message));
+      if (FDragging && (message.WParam & MK_LBUTTON) != 0) DragTo(LoSmallInt(message.LParam));
       break;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
@@ -334,7 +331,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       break;
     case WM_RBUTTONUP: {
       TCustomControl::WndProc(message);
-      const TPoint at = ClientToScreen({XOf(message), static_cast<std::int16_t>(message.LParam >> 16)});
+      const TPoint at = ClientToScreen({LoSmallInt(message.LParam), HiSmallInt(message.LParam)});
       Perform(WM_CONTEXTMENU, HandleValue(), MakeLParam(at.X, at.Y));
       return;
     }
@@ -344,7 +341,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       FMouseFocusing = true;
       if (CanFocus() && !Focused()) SetFocus();
       FMouseFocusing = false;
-      MoveCaret(PosAtX(XOf(message)), false);
+      MoveCaret(PosAtX(LoSmallInt(message.LParam)), false);
       FPastingPrimary = true;
       Perform(WM_PASTE);
       FPastingPrimary = false;
@@ -450,7 +447,7 @@ void TCustomEdit::ContextMenu(TMessage& message) {
   TCustomControl::WndProc(message);
   if (message.Result != 0) return;
   if (CanFocus() && !Focused()) SetFocus();
-  TPoint at{static_cast<std::int16_t>(message.LParam & 0xFFFF), static_cast<std::int16_t>(message.LParam >> 16)};
+  TPoint at{LoSmallInt(message.LParam), HiSmallInt(message.LParam)};
   if (message.LParam == -1) at = ClientToScreen({ClientWidth() / 2, ClientHeight() / 2});
   OpenEditMenu(this, at);
   message.Result = 1;
