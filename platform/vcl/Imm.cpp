@@ -131,18 +131,12 @@ void EndComposition() {
 }
 
 void InsertComposition(HWND target, const String& text, bool now) {
+  const auto deliver = [now](HWND to, Cardinal msg, WPARAM wParam, LPARAM lParam) {
+    if (now) return static_cast<void>(SendMessage(to, msg, wParam, lParam));
+    PostMessage(to, msg, wParam, lParam);
+  };
   SendMessage(target, WM_IME_STARTCOMPOSITION, 0, 0);
   if (HWND focus = GetFocus(); focus != 0 && IsSelfOrParent(target, focus)) target = focus;
-  for (char16_t ch : text) {
-    if (now) {
-      SendMessage(target, WM_CHAR, ch, 1);
-    } else {
-      PostMessage(target, WM_CHAR, ch, 1);
-    }
-  }
-  if (now) {
-    SendMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
-  } else {
-    PostMessage(target, WM_IME_ENDCOMPOSITION, 0, 0);
-  }
+  for (char16_t ch : text) deliver(target, WM_CHAR, ch, 1);
+  deliver(target, WM_IME_ENDCOMPOSITION, 0, 0);
 }
