@@ -73,7 +73,6 @@ std::unique_ptr<TFont> GetCaptionFont() {
   return font;
 }
 
-
 HMENU ApplicationSysMenu() { return GetSystemMenu(Application()->Handle(), false); }
 
 }  // namespace

@@ -51,7 +51,6 @@ Integer DecimalDigits(Integer Value) {
   return digits;
 }
 
-
 // Style and ItemHeight are the platform combo box's, whose setters this class overrides.
 const TPublishedProperties<TssComboBox> registered(
     {StringProperty<TssComboBox>(u"Text", &TssComboBox::Text, &TssComboBox::SetText),

@@ -24,7 +24,6 @@ constexpr Integer kOutOfSight = -100;
 const String kCopyCaption = u"コピー";
 const String kSelectAllCaption = u"すべて選択";
 
-
 // The length of the character at index: 2 for a whole surrogate pair, else 1.
 Integer CharLength(const String& text, std::size_t index) {
   return index + 1 < text.size() && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1]) ? 2 : 1;

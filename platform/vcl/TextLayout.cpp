@@ -19,7 +19,6 @@ namespace {
 
 HFONT CurrentFont(HDC dc) { return dc->State().Font; }
 
-
 char32_t CodePointAt(const String& text, std::size_t index) {
   const char16_t c = text[index];
   if (IsHighSurrogate(c) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
