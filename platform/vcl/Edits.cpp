@@ -193,10 +193,14 @@ Integer TCustomEdit::CharAtX(Integer x) {
   return index > 0 && IsLowSurrogate(text[index]) ? index - 1 : index;
 }
 
-void TCustomEdit::MouseSelect(TMessage& message) {
+void TCustomEdit::FocusByMouse() {
   FMouseFocusing = true;
   if (CanFocus() && !Focused()) SetFocus();
   FMouseFocusing = false;
+}
+
+void TCustomEdit::MouseSelect(TMessage& message) {
+  FocusByMouse();
   if (message.Msg == WM_LBUTTONDBLCLK) {
     const auto [start, end] = WordAt(Text(), CharAtX(LoSmallInt(message.LParam)));
     SelectRange(start, end);
@@ -214,11 +218,13 @@ void TCustomEdit::DragTo(Integer x) {
   MoveCaret(PosAtX(x), true);
 }
 
+void TCustomEdit::EndDrag() {
+  FDragging = false;
+  KillTimer(Handle(), kScrollTimer);
+}
+
 void TCustomEdit::ScrollTimer() {
-  if (!FDragging) {
-    KillTimer(Handle(), kScrollTimer);
-    return;
-  }
+  if (!FDragging) return EndDrag();
   // Past an edge the caret steps one character further out each time.
   Integer to = FCaret;
   if (FDragX < 0) to = StepBack(to);
@@ -323,8 +329,7 @@ void TCustomEdit::WndProc(TMessage& message) {
       break;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-      FDragging = false;
-      KillTimer(Handle(), kScrollTimer);
+      EndDrag();
       break;
     case WM_TIMER:
       if (message.WParam == kScrollTimer) return ScrollTimer();
@@ -338,9 +343,7 @@ void TCustomEdit::WndProc(TMessage& message) {
     case WM_CONTEXTMENU: return ContextMenu(message);
     case WM_MBUTTONDOWN: {
       // The middle button pastes the primary selection where it is pressed.
-      FMouseFocusing = true;
-      if (CanFocus() && !Focused()) SetFocus();
-      FMouseFocusing = false;
+      FocusByMouse();
       MoveCaret(PosAtX(LoSmallInt(message.LParam)), false);
       FPastingPrimary = true;
       Perform(WM_PASTE);
@@ -349,8 +352,7 @@ void TCustomEdit::WndProc(TMessage& message) {
     }
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
-      FDragging = false;
-      KillTimer(Handle(), kScrollTimer);
+      EndDrag();
       CloseEditMenu(this);
       Invalidate();
       break;

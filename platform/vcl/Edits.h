@@ -118,8 +118,11 @@ class TCustomEdit : public TCustomControl {
   void PutText(const String& text);
   void SelectRange(Integer start, Integer end);
   void OfferSelection();
+  // Takes the focus for a mouse button, which selects nothing on entering (AutoSelect).
+  void FocusByMouse();
   void MouseSelect(TMessage& message);
   void DragTo(Integer x);
+  void EndDrag();
   void ScrollTimer();
   void ScrollToCaret(const std::vector<Integer>& xs);
   void ContextMenu(TMessage& message);
