@@ -13,12 +13,12 @@
 #include "foundation/ssComFolder.h"
 #include "foundation/ssPrcInf.h"
 #include "platform/libs/Zel3Fldr.h"
+#include "platform/rtl/Cp932.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Forms.h"
-#include "platform/rtl/Cp932.h"
-#include "platform/rtl/Stream.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/WinError.h"
@@ -98,7 +98,7 @@ bool Refuse(const String& Message) {
 // A suite's menu that cannot be read, or whose bytes are no text of the system's code page
 // (a NUL, a sequence that does not decode), is damaged: not a menu without the main application.
 String DamagedMenuMessage() {
-  const String menu = IncludeTrailingPathDelimiter(CommonFolder()->SharedFolder()) + MenuFileName;
+  const String menu = GetSharedFolderPath() + MenuFileName;
   if (!FileExists(menu)) return String();
   try {
     TFileStream stream(menu, fmOpenRead | fmShareDenyNone);

@@ -291,7 +291,6 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 
 char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
 
-
 // Whether the text at pos starts with word, ASCII letters in either case.
 bool StartsWithText(const String& text, std::size_t pos, std::u16string_view word) {
   if (text.size() - pos < word.size()) return false;

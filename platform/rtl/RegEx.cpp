@@ -31,16 +31,13 @@ String ErrorText(int errorCode) {
   return String(buffer, buffer + length);
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // PCRE2 refuses ill-formed UTF-16; a lone surrogate becomes U+FFFD, which keeps every offset.
 String WellFormed(const String& input) {
   String result = input;
   for (std::size_t i = 0; i < result.size(); ++i) {
-    if (IsHigh(result[i]) && i + 1 < result.size() && IsLow(result[i + 1])) {
+    if (IsHighSurrogate(result[i]) && i + 1 < result.size() && IsLowSurrogate(result[i + 1])) {
       ++i;
-    } else if (IsHigh(result[i]) || IsLow(result[i])) {
+    } else if (IsHighSurrogate(result[i]) || IsLowSurrogate(result[i])) {
       result[i] = u'\uFFFD';
     }
   }

@@ -4,41 +4,56 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
 
-std::vector<char> EntryBuffer() {
-  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  return std::vector<char>(size > 0 ? static_cast<std::size_t>(size) * 4 : 16384);
+// Calls lookUp(data, size) on buffer, grown until the entry fits: an entry that the buffer
+// cut short (ERANGE) would hide members or accounts. The entry's strings lie in buffer.
+template <class TLookUp>
+int LookUpEntry(std::vector<char>& buffer, TLookUp lookUp) {
+  if (buffer.empty()) {
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    buffer.resize(size > 0 ? static_cast<std::size_t>(size) * 4 : 16384);
+  }
+  int result = 0;
+  while ((result = lookUp(buffer.data(), buffer.size())) == ERANGE) buffer.resize(buffer.size() * 2);
+  return result;
 }
 
 // The members named in the group's entry.
 bool MembersAreOwner(gid_t group, uid_t owner) {
-  std::vector<char> buffer = EntryBuffer();
+  std::vector<char> buffer;
   struct group entry{};
   struct group* found = nullptr;
-  if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return true;
+  const int error = LookUpEntry(buffer, [&](char* data, std::size_t size) {
+    return ::getgrgid_r(group, &entry, data, size, &found);
+  });
+  if (error != 0 || found == nullptr) return true;
+  std::vector<char> userBuffer;
   for (char** member = entry.gr_mem; *member != nullptr; ++member) {
-    std::vector<char> userBuffer = EntryBuffer();
     struct passwd user{};
     struct passwd* known = nullptr;
-    if (::getpwnam_r(*member, &user, userBuffer.data(), userBuffer.size(), &known) != 0 || known == nullptr) {
-      return false;
-    }
-    if (user.pw_uid != owner) return false;
+    const int userError = LookUpEntry(userBuffer, [&](char* data, std::size_t size) {
+      return ::getpwnam_r(*member, &user, data, size, &known);
+    });
+    if (userError != 0 || known == nullptr || user.pw_uid != owner) return false;
   }
   return true;
 }
 
-// The accounts whose own group it is.
+// The accounts whose own group it is. An entry too long for the buffer is read again, into a
+// larger one.
 bool OnlyOwnerHasItAsOwnGroup(gid_t group, uid_t owner) {
-  std::vector<char> buffer = EntryBuffer();
+  std::vector<char> buffer;
   struct passwd user{};
   struct passwd* next = nullptr;
   bool alone = true;
   ::setpwent();
-  while (alone && ::getpwent_r(&user, buffer.data(), buffer.size(), &next) == 0 && next != nullptr) {
+  while (alone && LookUpEntry(buffer, [&](char* data, std::size_t size) {
+                    return ::getpwent_r(&user, data, size, &next);
+                  }) == 0 && next != nullptr) {
     alone = user.pw_gid != group || user.pw_uid == owner;
   }
   ::endpwent();
