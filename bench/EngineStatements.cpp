@@ -29,19 +29,13 @@ void Store(std::vector<unsigned char>& buffer, unsigned offset, const Value& val
 
 }  // namespace
 
-TEngineAttachment::TEngineAttachment(const std::string& databaseFile) : TEngineAttachment(databaseFile, -1) {}
-
-TEngineAttachment::TEngineAttachment(const std::string& databaseFile, bool forcedWrites)
-    : TEngineAttachment(databaseFile, forcedWrites ? 1 : 0) {}
-
-// forcedWrites -1 leaves the setting as it is.
-TEngineAttachment::TEngineAttachment(const std::string& databaseFile, int forcedWrites)
+TEngineAttachment::TEngineAttachment(const std::string& databaseFile, std::optional<bool> forcedWrites)
     : FStatus(Master()->getStatus()) {
   const std::vector<unsigned char> dpb = Xpb(FStatus, Firebird::IXpbBuilder::DPB, [&](Firebird::IXpbBuilder* x) {
     x->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
     x->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
     x->insertInt(&FStatus, isc_dpb_sql_dialect, 3);
-    if (forcedWrites >= 0) x->insertInt(&FStatus, isc_dpb_force_write, forcedWrites);
+    if (forcedWrites) x->insertInt(&FStatus, isc_dpb_force_write, *forcedWrites ? 1 : 0);
   });
   FSnapshotTpb = Xpb(FStatus, Firebird::IXpbBuilder::TPB, [&](Firebird::IXpbBuilder* x) {
     x->insertTag(&FStatus, isc_tpb_read);

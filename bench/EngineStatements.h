@@ -7,6 +7,7 @@
 #include <firebird/Interface.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,9 +19,9 @@ class TEngineAttachment {
  public:
   // The database file as the layer attaches it (SYSDBA, UTF8, dialect 3). The process must
   // already have set the engine up through the layer, so that both run in the same mode.
-  explicit TEngineAttachment(const std::string& databaseFile);
-  // The same, first setting the database's forced writes on or off (kept in the file).
-  TEngineAttachment(const std::string& databaseFile, bool forcedWrites);
+  // forcedWrites, where given, first sets the database's forced writes on or off (kept in the
+  // file).
+  explicit TEngineAttachment(const std::string& databaseFile, std::optional<bool> forcedWrites = std::nullopt);
   ~TEngineAttachment();
   TEngineAttachment(const TEngineAttachment&) = delete;
   TEngineAttachment& operator=(const TEngineAttachment&) = delete;
@@ -39,7 +40,6 @@ class TEngineAttachment {
   Firebird::ThrowStatusWrapper& Status() { return FStatus; }
 
  private:
-  TEngineAttachment(const std::string& databaseFile, int forcedWrites);
   Firebird::ITransaction* Start(const std::vector<unsigned char>& tpb);
 
   Firebird::ThrowStatusWrapper FStatus;

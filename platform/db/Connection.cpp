@@ -67,8 +67,8 @@ bool Contains(std::initializer_list<T> list, T item) {
 struct TFDConnection::TEngine {
   TFbAttachment Attachment;
   TFbTransaction Transaction;
+  // By text, or by shape under a key no text has.
   std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> Statements;
-  std::unordered_multimap<std::string, std::unique_ptr<TFbStatement>> ShapedStatements;
   std::size_t SchemaGeneration = 0;
 };
 
@@ -89,7 +89,7 @@ Firebird::ITransaction* TFDConnection::ExplicitTransaction() const {
 }
 
 void TFDConnection::DropEngine() noexcept {
-  DropStatements();
+  FEngine->Statements.clear();
   FEngine->Transaction.reset();
   FEngine->Attachment.reset();
 }
@@ -127,7 +127,7 @@ void TFDConnection::Close() {
   if (!Connected()) return;
   CloseDataSets();
   FTableInfos.clear();
-  DropStatements();
+  FEngine->Statements.clear();
   FEngine->Transaction.reset();
   Detach(FEngine->Attachment);
 }
@@ -223,20 +223,19 @@ std::unique_ptr<TFbStatement> TakeCached(TStatementCache& cache, const std::stri
   return statement;
 }
 
-}  // namespace
+// A byte that starts no UTF-8 text, so that a shape's key never meets a statement's text.
+std::string ShapeKey(const std::string& shape) { return '\xff' + shape; }
 
-void TFDConnection::DropStatements() noexcept {
-  FEngine->Statements.clear();
-  FEngine->ShapedStatements.clear();
-}
+}  // namespace
 
 std::unique_ptr<TFbStatement> TFDConnection::TakeShapedStatement(
     const std::string& shape, const std::function<std::string()>& sql) {
-  if (std::unique_ptr<TFbStatement> statement = TakeCached(FEngine->ShapedStatements, shape)) {
+  std::string key = ShapeKey(shape);
+  if (std::unique_ptr<TFbStatement> statement = TakeCached(FEngine->Statements, key)) {
     return statement;
   }
   std::unique_ptr<TFbStatement> statement = TakeStatement(sql());
-  statement->Shape = shape;
+  statement->Shape = std::move(key);
   return statement;
 }
 
@@ -258,19 +257,14 @@ std::size_t TFDConnection::SchemaGeneration() const { return FEngine->SchemaGene
 void TFDConnection::StatementRan(const TFbStatement& statement) noexcept {
   if (!statement.IsDdl()) return;
   ++FEngine->SchemaGeneration;
-  DropStatements();
+  FEngine->Statements.clear();
 }
 
 void TFDConnection::GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept {
   if (!statement || !Connected()) return;
   if (statement->SchemaGeneration != FEngine->SchemaGeneration) return;
-  if (!statement->Shape.empty()) {
-    std::string shape = statement->Shape;
-    FEngine->ShapedStatements.emplace(std::move(shape), std::move(statement));
-    return;
-  }
-  std::string sql = statement->Sql();
-  FEngine->Statements.emplace(std::move(sql), std::move(statement));
+  std::string key = statement->Shape.empty() ? statement->Sql() : statement->Shape;
+  FEngine->Statements.emplace(std::move(key), std::move(statement));
 }
 
 const TTableInfo& TFDConnection::TableInfo(const std::string& table) {

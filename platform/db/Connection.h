@@ -110,7 +110,8 @@ class TFDConnection : public TObject {
   void GiveStatement(std::unique_ptr<TFbStatement> statement) noexcept;
   // The same for a statement known by a shape, a key that decides its text, so that a text
   // sent again and again is neither built nor looked up once its shape was seen: sql makes
-  // the text on the shape's first use. The statement goes back under its shape.
+  // the text on the shape's first use. The statement goes back to the same cache, under its
+  // shape.
   std::unique_ptr<TFbStatement> TakeShapedStatement(const std::string& shape,
                                                     const std::function<std::string()>& sql);
   // The count of schema changes on this attachment: a statement prepared at another count
@@ -124,7 +125,6 @@ class TFDConnection : public TObject {
 
   void ParamsChanged() noexcept;
   void CloseDataSets() noexcept;
-  void DropStatements() noexcept;
   void DropEngine() noexcept;
 
   struct TEngine;

@@ -94,7 +94,10 @@ std::filesystem::path PrepareRootFolder() {
 
 std::atomic<std::chrono::milliseconds::rep> gEngineStartWaitMs{5000};
 
-[[noreturn]] void RaiseEngineStartHeld() {
+// Waits for another engine of the user's to finish its start, and refuses the attach or create
+// when it does not in time.
+void AwaitEngineStart() {
+  if (EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) return;
   throw EFDDBEngineException(u"Another program of this user holds the database engine's start and does not let it go",
                              isc_already_opened, -902, {isc_already_opened});
 }
@@ -334,9 +337,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
   std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
-  if (!EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) {
-    RaiseEngineStartHeld();
-  }
+  AwaitEngineStart();
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->attachDatabase(
@@ -349,9 +350,7 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,
                              bool forcedWrites) {
   const std::vector<unsigned char> dpb = CreateDpb(user, pageSize, forcedWrites);
-  if (!EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) {
-    RaiseEngineStartHeld();
-  }
+  AwaitEngineStart();
   const TProgramSignalHandlers kept;
   TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbAttachment(Dispatcher()->createDatabase(

@@ -36,7 +36,7 @@ class TFbStatement {
   bool IsDdl() const { return FIsDdl; }
   // The connection's count of schema changes when it was prepared.
   std::size_t SchemaGeneration = 0;
-  // The shape the connection's cache knows it by; empty for its text.
+  // The key of its shape in the connection's cache; empty where its text is the key.
   std::string Shape;
   // Another number for every prepare in the process, a prepare again after a schema change
   // too: what a caller derived from the columns holds while the number is the same.

@@ -30,6 +30,15 @@ class EditTest : public TDatabaseTest {
   Int64 Count(const String& where) {
     return ValueAsLargeInt(SelectValue(FConnection, u"select count(*) from " + where));
   }
+
+  // A query navigating KEYED by ID, opened before row 2 is deleted.
+  std::unique_ptr<TFDQuery> OpenedBeforeTwoIsDeleted() {
+    auto query = Query(u"select * from KEYED order by ID");
+    query->UpdateOptions().SetKeyFields(u"ID");
+    query->Open();
+    FConnection.ExecSQL(u"delete from KEYED where ID = 2");
+    return query;
+  }
 };
 
 TEST_F(EditTest, PostUpdatesTheRowByItsPrimaryKey) {
@@ -160,10 +169,7 @@ TEST_F(EditTest, APostWritesByTheRuleTheCallerGivesEachField) {
 
 // A query read in another's snapshot sees what that one sees, not what was written since.
 TEST_F(EditTest, AQueryReadInAnothersSnapshotSeesItsRows) {
-  auto view = Query(u"select * from KEYED order by ID");
-  view->UpdateOptions().SetKeyFields(u"ID");
-  view->Open();
-  FConnection.ExecSQL(u"delete from KEYED where ID = 2");
+  auto view = OpenedBeforeTwoIsDeleted();
   auto keys = Query(u"select ID from KEYED order by ID");
   keys->SetSnapshotOf(view.get());
   keys->Open();
@@ -178,10 +184,7 @@ TEST_F(EditTest, AQueryReadInAnothersSnapshotSeesItsRows) {
 // The two hold the snapshot together: the one read in it finds its rows by key there after the
 // first is closed, and its next open takes a snapshot of its own.
 TEST_F(EditTest, AQueryReadInAnothersSnapshotKeepsItAfterThatOneCloses) {
-  auto edit = Query(u"select * from KEYED order by ID");
-  edit->UpdateOptions().SetKeyFields(u"ID");
-  edit->Open();
-  FConnection.ExecSQL(u"delete from KEYED where ID = 2");
+  auto edit = OpenedBeforeTwoIsDeleted();
   auto view = Query(u"select ID, NAME from KEYED order by ID");
   view->UpdateOptions().SetKeyFields(u"ID");
   view->SetSnapshotOf(edit.get());
