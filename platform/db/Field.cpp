@@ -265,8 +265,11 @@ TField* TFields::FindField(const String& fieldName, bool byFullName) const {
   // A few names are found faster by a walk than by making the index: a dataset opened again
   // for a single row is asked for its key and a handful of columns.
   if (byFullName || !FIndexed || (!FIndexMade && ++FWalks <= kWalksBeforeIndex)) {
+    // Not one call on a conditional, which would copy every name it compares.
     for (TField* field : FItems) {
-      if (AnsiSameText(byFullName ? field->FullName() : field->FieldName(), fieldName)) return field;
+      if (byFullName ? AnsiSameText(field->FullName(), fieldName) : AnsiSameText(field->FieldName(), fieldName)) {
+        return field;
+      }
     }
     return nullptr;
   }
