@@ -1,6 +1,7 @@
 #include "platform/db/DB.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/db/DataSource.h"
@@ -458,8 +459,9 @@ void TDataSet::DestroyFields() {
 // that it hears that they are gone; object fields, whose children hang below them, too.
 void TDataSet::SetFieldsAside() {
   const bool plain = std::all_of(FOwnedFields.begin(), FOwnedFields.end(), [](const std::unique_ptr<TField>& field) {
-    return field->ParentField() == nullptr && dynamic_cast<const TObjectField*>(field.get()) == nullptr &&
-           !field->HasFreeNotifications();
+    const TField& f = *field;
+    const bool objectField = typeid(f) != typeid(TField) && dynamic_cast<const TObjectField*>(&f) != nullptr;
+    return f.ParentField() == nullptr && !objectField && !f.HasFreeNotifications();
   });
   if (!FDataSources.empty() || !plain) return DestroyFields();
   FFields.Clear();

@@ -187,9 +187,14 @@ struct TFDDataSet::TFieldShapes {
   };
   std::vector<TColumnDesc> Columns;
   std::vector<TShape> Shapes;
+  // The statement whose columns they are: a statement prepared again has a serial of its own.
+  std::uint64_t Serial = 0;
 
-  bool Of(const std::vector<TColumnDesc>& columns) const {
-    return std::equal(Columns.begin(), Columns.end(), columns.begin(), columns.end(), SameFieldColumn);
+  bool Of(std::uint64_t serial, const std::vector<TColumnDesc>& columns) {
+    if (serial == Serial) return true;
+    if (!std::equal(Columns.begin(), Columns.end(), columns.begin(), columns.end(), SameFieldColumn)) return false;
+    Serial = serial;
+    return true;
   }
 };
 
@@ -562,10 +567,11 @@ void TFDDataSet::CreateFields() {
   std::vector<std::unique_ptr<TField>> aside = TakeFieldsAside();
   DestroyFields();
   const std::vector<TColumnDesc>& columns = Columns();
-  if (!FFieldShapes || !FFieldShapes->Of(columns)) {
+  if (!FFieldShapes || !FFieldShapes->Of(FStatement->Serial(), columns)) {
     aside.clear();
     auto made = std::make_unique<TFieldShapes>();
     made->Columns = columns;
+    made->Serial = FStatement->Serial();
     std::unordered_set<String> taken;
     for (const TColumnDesc& column : columns) {
       const TFieldType type = FieldTypeOf(column);
@@ -866,7 +872,8 @@ void TFDDataSet::PostUpdate() {
                          WhereRow() + (refresh ? ReturningList(target.Returned) : std::string());
                 }),
             parameters, refresh ? &returned : nullptr);
-  row = *FBuffer;
+  // The buffer ends with the post.
+  row = std::move(*FBuffer);
   if (refresh) TakeReturned(row, returned, target.Returned);
   FSource->Remember(row);
 }

@@ -37,7 +37,9 @@ String KeyDisplay(std::span<const TFieldValue> key) {
 
 // Images joined, each preceded by its length, so that no two lists join alike.
 void AppendImage(std::string& joined, const std::string& image) {
-  joined += std::to_string(image.size()) + ':' + image;
+  joined += std::to_string(image.size());
+  joined += ':';
+  joined += image;
 }
 
 // The caller's promise that the key fields identify a row is broken.
