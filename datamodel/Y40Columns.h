@@ -193,7 +193,14 @@ class TY40ColumnTable {
   explicit TY40ColumnTable(std::vector<TColumn> Columns, TY40ReadImage TRecord::*Image = nullptr)
       : FColumns(std::move(Columns)),
         FNewestGroup(std::ranges::max(FColumns, {}, &TColumn::Group).Group),
-        FImage(Image) {}
+        FGroupSpans(FNewestGroup + 1, {-1, -1}),
+        FImage(Image) {
+    for (Integer i = 0; i < Count(); ++i) {
+      TGroupSpan& span = FGroupSpans[FColumns[i].Group];
+      if (span.First < 0) span.First = i;
+      span.Last = i;
+    }
+  }
 
   const std::vector<TColumn>& Columns() const { return FColumns; }
   Integer Count() const { return static_cast<Integer>(FColumns.size()); }
@@ -300,15 +307,10 @@ class TY40ColumnTable {
   // its first column's place bears that column's name.
   bool IsGroupPresentAt(Integer Group, TFDQuery& Query, Integer Offset,
                         Integer TableColumns) const {
-    Integer first = -1;
-    Integer last = -1;
-    for (Integer i = 0; i < Count(); ++i) {
-      if (FColumns[i].Group != Group) continue;
-      if (first < 0) first = i;
-      last = i;
-    }
-    if (first < 0 || last >= TableColumns) return false;
-    return SameText(Query.Fields(first + Offset).FieldName(), FColumns[first].Name);
+    if (Group < 0 || Group > FNewestGroup) return false;
+    const TGroupSpan& span = FGroupSpans[Group];
+    if (span.First < 0 || span.Last >= TableColumns) return false;
+    return SameText(Query.Fields(span.First + Offset).FieldName(), FColumns[span.First].Name);
   }
 
  private:
@@ -337,7 +339,14 @@ class TY40ColumnTable {
                                      : TFDDataSet::TFDWriteRule::wrChange);
   }
 
+  // The first and the last column of a group, -1 for a group without columns.
+  struct TGroupSpan {
+    Integer First;
+    Integer Last;
+  };
+
   std::vector<TColumn> FColumns;
   Integer FNewestGroup;
+  std::vector<TGroupSpan> FGroupSpans;
   TY40ReadImage TRecord::*FImage;
 };

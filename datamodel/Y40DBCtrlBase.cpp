@@ -150,13 +150,24 @@ bool TY40DBCtrlBase::HasViewKeys() const { return FKeysChanges == FCounter.Chang
 
 void TY40DBCtrlBase::NoteUncountedChange() { FCounter.NoteChange(); }
 
-std::vector<TFieldValue> TY40DBCtrlBase::ViewColumnValues() {
-  std::vector<TFieldValue> values;
+std::vector<TField*> TY40DBCtrlBase::ViewColumnFields() {
+  std::vector<TField*> fields;
   if (const std::optional<TViewKeysShape> shape = ViewKeysShape()) {
-    for (const String& column : shape->Columns) values.push_back(FqryEdit.FieldByName(column).Value());
+    for (const String& column : shape->Columns) fields.push_back(&FqryEdit.FieldByName(column));
   }
+  return fields;
+}
+
+namespace {
+
+std::vector<TFieldValue> ValuesOf(const std::vector<TField*>& Fields) {
+  std::vector<TFieldValue> values;
+  values.reserve(Fields.size());
+  for (TField* field : Fields) values.push_back(field->Value());
   return values;
 }
+
+}  // namespace
 
 // The move itself tells whether the view has the row: counting the view again after every
 // refresh would cost a pass over it for each row read. A view opened again after the keys
@@ -214,9 +225,10 @@ void TY40DBCtrlBase::SaveEditRow(bool IsUpdate,
   BeginSave(IsUpdate);
   try {
     const bool keyed = IsUpdate && HasViewKeys();
-    const std::vector<TFieldValue> before = keyed ? ViewColumnValues() : std::vector<TFieldValue>();
+    const std::vector<TField*> viewFields = keyed ? ViewColumnFields() : std::vector<TField*>();
+    const std::vector<TFieldValue> before = ValuesOf(viewFields);
     WriteColumns(FqryEdit);
-    const bool keepsKeys = keyed && ViewColumnValues() == before;
+    const bool keepsKeys = keyed && ValuesOf(viewFields) == before;
     EndSave();
     if (keepsKeys) FKeysChanges = FCounter.Changes();
   } catch (...) {

@@ -175,8 +175,8 @@ class TY40DBCtrlBase : public TY40ClassBase {
   Integer CountView();
   void ReadViewKeys(const TViewKeysShape& Shape);
   bool HasViewKeys() const;
-  // The edit query's values of the view's columns.
-  std::vector<TFieldValue> ViewColumnValues();
+  // The edit query's fields of the view's columns.
+  std::vector<TField*> ViewColumnFields();
 
   std::unique_ptr<ZOZConnectDataModule> FFBConnect;
   TFDQuery& FqryEdit;
