@@ -181,6 +181,22 @@ std::vector<unsigned char> BuildTpb(TTransactionKind kind) {
   });
 }
 
+// A kind's parameters, built once a thread for each lock timeout rather than for every
+// transaction.
+const std::vector<unsigned char>& TpbOf(TTransactionKind kind) {
+  struct TBuilt {
+    int LockTimeout = 0;
+    std::vector<unsigned char> Bytes;
+  };
+  thread_local std::array<TBuilt, 3> built;
+  TBuilt& entry = built.at(static_cast<std::size_t>(kind));
+  if (entry.Bytes.empty() || entry.LockTimeout != gLockTimeoutSeconds) {
+    entry.Bytes = BuildTpb(kind);
+    entry.LockTimeout = gLockTimeoutSeconds;
+  }
+  return entry.Bytes;
+}
+
 void InsertLogin(Firebird::ThrowStatusWrapper* status, const TXpb& dpb, const std::string& user,
                  const std::string& password) {
   dpb->insertString(status, isc_dpb_user_name, user.c_str());
@@ -374,7 +390,7 @@ void Detach(TFbAttachment& attachment) {
 }
 
 TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind) {
-  const std::vector<unsigned char> tpb = BuildTpb(kind);
+  const std::vector<unsigned char>& tpb = TpbOf(kind);
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     return TFbTransaction(
         attachment->startTransaction(status, static_cast<unsigned>(tpb.size()), tpb.data()));
