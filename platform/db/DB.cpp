@@ -472,10 +472,13 @@ void TDataSet::SetFieldsAside() {
 
 std::vector<std::unique_ptr<TField>> TDataSet::TakeFieldsAside() { return std::exchange(FFieldsAside, {}); }
 
-TField& TDataSet::AddFieldAgain(std::unique_ptr<TField> field) {
-  field->FSettings = TField::TSettings();
-  field->SetTag(0);
-  return AddField(std::move(field));
+void TDataSet::AddFieldsAgain(std::vector<std::unique_ptr<TField>> fields) {
+  FOwnedFields.reserve(FOwnedFields.size() + fields.size());
+  for (std::unique_ptr<TField>& field : fields) {
+    field->FSettings = TField::TSettings();
+    field->SetTag(0);
+    AddField(std::move(field));
+  }
 }
 
 void TDataSet::CursorJumped() {

@@ -273,12 +273,12 @@ class TDataSet : public TComponent {
   TField& AddField(std::unique_ptr<TField> field);
   void DestroyFields();
   // The default fields that the last Close set aside, in the order they were made, for the
-  // class to add again at Open (AddFieldAgain) when the records keep their structure: a
+  // class to add again at Open (AddFieldsAgain) when the records keep their structure: a
   // dataset opened again for every record would make and free them each time. Empty when
   // Close destroyed them.
   std::vector<std::unique_ptr<TField>> TakeFieldsAside();
-  // A field set aside, added again with the settings of a new field.
-  TField& AddFieldAgain(std::unique_ptr<TField> field);
+  // The fields set aside, added again in their order with the settings of new fields.
+  void AddFieldsAgain(std::vector<std::unique_ptr<TField>> fields);
   void SetDefaultFields(bool value) { FDefaultFields = value; }
   // A jump made by the class itself (Locate), between the scroll events: the window
   // follows the cursor.

@@ -583,7 +583,7 @@ void TFDDataSet::CreateFields() {
   }
   // The fields set aside were made from these shapes, one each, in their order.
   if (aside.size() == FFieldShapes->Shapes.size()) {
-    for (std::unique_ptr<TField>& field : aside) AddFieldAgain(std::move(field));
+    AddFieldsAgain(std::move(aside));
     return;
   }
   for (const TFieldShapes::TShape& shape : FFieldShapes->Shapes) {
