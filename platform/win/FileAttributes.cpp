@@ -66,11 +66,6 @@ void FillInformation(const struct statx& status, Cardinal attributes, TFileInfor
 
 constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
-bool IsLink(const fs::path& path) {
-  struct stat status{};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
 // Read-only mirrored in the write bits of a file, through the entry's own stat and chmod.
 template <typename Stat, typename Chmod>
 bool WriteModeForReadOnly(Stat statEntry, Chmod chmodEntry, bool readOnly) {
@@ -100,18 +95,24 @@ bool WriteAttributes(Stat statEntry, Chmod chmodEntry, SetValue setValue, Cardin
 }  // namespace
 
 bool ReadFileInformation(const fs::path& path, TFileInformation& info) {
+  // The entry itself first: of any entry but a link, that is all there is to stat.
   struct statx status{};
-  if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, kStatxMask, &status) != 0) {
-    const int error = errno;
-    // A link whose target is gone is still an entry: only the link itself is there.
-    if (!IsLink(path)) return FailWithErrno(error);
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kStatxMask, &status) != 0) return FailWithErrno(errno);
-    FillInformation(status, FILE_ATTRIBUTE_REPARSE_POINT, info);
-    return true;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, kStatxMask, &status) != 0) {
+    return FailWithErrno(errno);
+  }
+  const bool link = S_ISLNK(status.stx_mode);
+  if (link) {
+    struct statx target{};
+    if (::statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, kStatxMask, &target) != 0) {
+      // A link whose target is gone is still an entry: only the link itself is there.
+      FillInformation(status, FILE_ATTRIBUTE_REPARSE_POINT, info);
+      return true;
+    }
+    status = target;
   }
   const std::optional<Cardinal> stored =
       StoredAttributes([&](char* value, std::size_t size) { return ::getxattr(path.c_str(), kDosAttributeName, value, size); });
-  FillInformation(status, AttributesOf(status, stored, IsLink(path)), info);
+  FillInformation(status, AttributesOf(status, stored, link), info);
   return true;
 }
 
