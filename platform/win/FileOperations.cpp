@@ -332,11 +332,13 @@ bool CopyFileData(const String& existingFileName, const String& newFileName, boo
   if (!source) return false;
   TFileInformation info;
   if (!source->GetInformation(info)) return false;
+  // The target is mapped once: the file compared with the source is the one opened.
   const TMappedPath target = MapWindowsPath(newFileName);
+  if (target.Error != ERROR_SUCCESS) return FailWith(target.Error);
   if (target.Exists && SameEntry(source->LinuxPath(), target.Path)) return FailWith(ERROR_SHARING_VIOLATION);
   const Cardinal guarded = info.Attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   std::unique_ptr<TWinFile> copy =
-      CreateFile(newFileName, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, guarded);
+      CreateLinuxFile(target.Path, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, guarded);
   if (!copy) return false;
   const bool copied = CopyContents(*source, *copy) && CopyTimes(*source, *copy) &&
                       WriteDosAttributes(copy->Descriptor(), info.Attributes) &&
