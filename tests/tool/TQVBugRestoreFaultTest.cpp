@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -630,32 +632,39 @@ TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSl
   }
 }
 
-// A termination signal during the run: the slip in hand is finished, then the run stops with
-// its logs saved as after an error (the unfinished mark kept, so the next run keeps the log),
-// no summary, and the exit code of a stopped run.
+// A termination signal during the run, or the hang-up of a closed terminal: the slip in hand
+// is finished, then the run stops with its logs saved as after an error (the unfinished mark
+// kept, so the next run keeps the log), no summary, and the exit code of a stopped run.
 TEST_F(RepairToolFaultTest, ATerminationSignalStopsTheRunAfterTheSlipInHand) {
-  struct sigaction before = {};
-  sigaction(SIGTERM, nullptr, &before);
-  auto restore = ScopeExit([&before] { sigaction(SIGTERM, &before, nullptr); });
-  TerminateOnSignals();
-  InstallSmallClient();
-  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
-  // The first write is the line of the first employee.
-  TfmRestoreMain::BeforeWrite = [] {
-    if (!TerminationRequested()) raise(SIGTERM);
-  };
-  const String from = StampNow();
-  const TRun run = RunTool();
-  TfmRestoreMain::BeforeWrite = nullptr;
+  for (const int stop : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(stop));
+    TSuiteInstallation suite;
+    std::array<struct sigaction, 3> before = {};
+    constexpr std::array<int, 3> handled = {SIGTERM, SIGINT, SIGHUP};
+    for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], nullptr, &before[i]);
+    auto restore = ScopeExit([&before, &handled] {
+      for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], &before[i], nullptr);
+    });
+    TerminateOnSignals();
+    InstallSmallClient();
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    // The first write is the line of the first employee.
+    TfmRestoreMain::BeforeWrite = [stop] {
+      if (!TerminationRequested()) raise(stop);
+    };
+    const String from = StampNow();
+    const TRun run = RunTool();
+    TfmRestoreMain::BeforeWrite = nullptr;
 
-  EXPECT_EQ(run.ExitCode, recStopped);
-  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
-  EXPECT_TRUE(run.Summaries.empty());
-  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1}));
-  EXPECT_EQ(LoggedEmployees(), (std::vector<Integer>{1}));
-  EXPECT_EQ(Marks(), MovedMarks);
-  EXPECT_TRUE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
-  ExpectRunLog(WindowsFileBytes(SampleRunLog).value_or(""), 1, from, StampNow());
+    EXPECT_EQ(run.ExitCode, recStopped);
+    EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1}));
+    EXPECT_EQ(LoggedEmployees(), (std::vector<Integer>{1}));
+    EXPECT_EQ(Marks(), MovedMarks);
+    EXPECT_TRUE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
+    ExpectRunLog(WindowsFileBytes(SampleRunLog).value_or(""), 1, from, StampNow());
+  }
 }
 
 // The employee log kept from an unfinished run stays byte for byte, whatever it holds (a NUL
@@ -968,7 +977,7 @@ TEST_F(RepairToolFaultTest, ATableReplacedDuringTheRunIsCheckedBeforeItIsUsed) {
 
 // A client's slip table whose columns are not at the places the run reads and writes them (nor
 // at those of an earlier version's layout), or a client table without a column of the newest
-// version, stops the run before the first slip and before the client's marks, naming the
+// version's layout or of an earlier one, stops the run before the first slip and before the client's marks, naming the
 // database, the table and the column.
 TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
   const auto named = [](const String& table) {
@@ -999,6 +1008,8 @@ TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
        named(u"KANYO") + u"列 IS_CHANGE_SAGENSEN がありません。"},
       {"a first client column missing", {u"alter table KANYO drop ADDRESSKANA"},
        named(u"KANYO") + u"列 ADDRESSKANA がありません。"},
+      {"the newest client group cut short", {u"alter table KANYO drop TOKUCHOTUUCHI_MAILADDR"},
+       named(u"KANYO") + u"列 TOKUCHOTUUCHI_MAILADDR がありません。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
