@@ -707,6 +707,11 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   EXPECT_FALSE(FileExists(SampleRunLog));
 }
 
+// Where the header page keeps the version of the on-disk structure, and ODS 11's (the flag of
+// the engine's own versions set), little-endian.
+constexpr std::streamoff OdsVersionOffset = 18;
+constexpr char OlderOdsVersion[] = {0x0b, static_cast<char>(0x80)};
+
 // A client database that cannot be used stops the run with the failure in the user's words,
 // naming the database as the main application names it, before any write. Without a client
 // row the record is empty, and so is the folder of the database its slips are looked for in.
@@ -764,7 +769,19 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
          if (chown(LinuxPath(database).c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
          return nullptr;
        },
-       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+       named +
+           u" は、別のアカウント nobody のファイルのため開けません。このコンピューターの管理者に、ファイルの持ち主をこのアカウントに変えてもらってから、もう一度起動してください。"},
+      // The header's version of the on-disk structure, as the older engine writes it.
+      {"an older engine's database",
+       [&] {
+         std::fstream file(LinuxPath(database), std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(OdsVersionOffset);
+         file.write(OlderOdsVersion, sizeof OlderOdsVersion);
+         if (!file.flush()) throw std::runtime_error("the header");
+         return nullptr;
+       },
+       named +
+           u" は、以前のデータベースエンジンの形式のため開けません。以前のエンジンの gbak でバックアップを取り、このコンピューターの gbak で復元してから、もう一度起動してください。"},
       {"shut down by its administrator",
        [&] {
          const std::string command = "gfix -user SYSDBA -shut full -force 0 '" + LinuxPath(database).string() + "'";
