@@ -645,6 +645,8 @@ TEST_F(RepairToolFaultTest, ATerminationSignalStopsTheRunAfterTheSlipInHand) {
     auto restore = ScopeExit([&before, &handled] {
       for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], &before[i], nullptr);
     });
+    // A test program started under nohup would keep SIGHUP ignored, as the tool does.
+    signal(SIGHUP, SIG_DFL);
     TerminateOnSignals();
     InstallSmallClient();
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
