@@ -3,6 +3,7 @@
 #include <array>
 
 #include "BUILD/COMMON/Y40Common.h"
+#include "environment/aaCDMFolder.h"
 #include "foundation/ssComFolder.h"
 #include "platform/rtl/Format.h"
 #include "platform/win/FileUtils.h"
@@ -17,13 +18,6 @@ bool IsRqsStartFlagOn(const String& Ident) {
   if (GetHostSystemKind() == 2) return false;
   if (!FileExists(GetRqsStartPath())) return false;
   return ReadRqsStartIni(kRqsStartSection, Ident) == u"1";
-}
-
-// The company-root folder on Drive's letter, + "\ZelDt".
-String ClientDataRoot(const String& Drive) {
-  String root = CommonFolder()->CompanyRootFolder();
-  if (!Drive.empty() && root.size() >= 2 && root[1] == DriveDelim) root[0] = Drive[0];
-  return root + u"\\ZelDt";
 }
 
 // In the order of TBackupDriveCheck.
@@ -66,7 +60,7 @@ String GetUvrFolder() { return CommonFolder()->CompanyRootFolder() + u"\\UVR"; }
 String GetUvrFolderPath() { return GetUvrFolder() + u"\\"; }
 
 String BuildClientDataPath(const String& Drive, Integer OfficeCode, Integer ClientCode, const String& Suffix) {
-  return Format(u"%s\\%s%s%s", ClientDataRoot(Drive), Format(u"%.5d", OfficeCode), Format(u"%.3d", ClientCode),
+  return Format(u"%s\\%s%s%s", GetClientDataRoot(Drive), Format(u"%.5d", OfficeCode), Format(u"%.3d", ClientCode),
                 Suffix);
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/ssFilePattern.h"
 #include "foundation/ssUtils.h"
 #include "platform/rtl/MessagePump.h"
 #include "platform/rtl/ScopeExit.h"
@@ -40,11 +41,6 @@ String FullPath(const String& path) {
 String JoinMask(const String& folder, const String& mask) {
   const String head = !folder.empty() && folder.back() == u'\\' ? folder : folder + u"\\";
   return head + (!mask.empty() && mask.front() == u'\\' ? mask.substr(1) : mask);
-}
-
-bool IsFolderLink(const TSearchRec& rec) {
-  constexpr Integer link = static_cast<Integer>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
-  return (rec.Attr & link) == link;
 }
 
 }  // namespace
@@ -147,7 +143,7 @@ void TssDirWalk::WalkFiles(TssDirectory* Dir) {
   const auto close = ScopeExit([&rec] { FindClose(rec); });
   for (Integer found = FindFirst(JoinMask(Dir->DirName(), FTargetFile), SearchAttribute() | faDirectory, rec);
        found == 0 && !FStopFlag; found = FindNext(rec)) {
-    if ((rec.Attr & faDirectory) != 0 && !IsFolderLink(rec)) continue;
+    if (IsFolderEntry(rec) && !IsFolderLinkEntry(rec)) continue;
     if (!OnFoundFile) continue;
     SetCurrentDir(Dir->DirName());
     OnFoundFile(Dir, rec);
@@ -161,7 +157,7 @@ void TssDirWalk::WalkSubDirectories(TssDirectory* Dir) {
   const auto close = ScopeExit([&rec] { FindClose(rec); });
   for (Integer found = FindFirst(JoinMask(Dir->DirName(), FSubDirMask), SearchAttribute() | faDirectory, rec);
        found == 0 && !FStopFlag; found = FindNext(rec)) {
-    if ((rec.Attr & faDirectory) == 0 || IsFolderLink(rec) || rec.Name.front() == u'.') continue;
+    if (!IsFolderEntry(rec) || IsFolderLinkEntry(rec) || rec.Name.front() == u'.') continue;
     sub->SetDirName(JoinMask(Dir->DirName(), rec.Name));
     if (FRecursive) {
       Walk(sub.get());

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/db/DatabaseFileCheck.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 // The engine's codes that tell the failures a user can act on.
 constexpr Integer BadDatabaseFormat = 335544323;
+// A database of an older engine's on-disk structure.
+constexpr Integer OlderStructure = 335544379;
 constexpr Integer TableUnknown = 335544580;
 constexpr Integer ColumnUnknown = 335544578;
 constexpr Integer OpenFailed = 335544734;
@@ -36,7 +39,7 @@ constexpr char16_t TooLong[] =
     u" の処理が、時間内に終わらないため中止しました。関与先のデータベースにないはずの処理が含まれているか、データベースが壊れています。";
 
 // The first cause whose code the error carries; the order puts the most telling first.
-constexpr std::array<TCause, 11> Causes = {{
+constexpr std::array<TCause, 12> Causes = {{
     {ShutDown,
      u" は、管理者によって使用停止（シャットダウン）にされています。データベースの管理者に使用停止を解除してもらってから、もう一度起動してください。"},
     {Cancelled, TooLong},
@@ -45,6 +48,8 @@ constexpr std::array<TCause, 11> Causes = {{
      u" を、別のプログラムが使用しています。そのプログラム（データベースのバックアップなど）を終了してから、もう一度起動してください。"},
     {NoPermission,
      u" に書き込めません。ファイルが読み取り専用になっています。読み取り専用を解除してから、もう一度起動してください。"},
+    {OlderStructure,
+     u" は、以前のデータベースエンジンの形式のため開けません。以前のエンジンの gbak でバックアップを取り、このコンピューターの gbak で復元してから、もう一度起動してください。"},
     {OpenFailed, CannotOpen},
     {WriteFailed, u" に書き込めません。ディスクの空き領域が不足しているか、書き込むことが許されていません。"},
     {BadDatabaseFormat, u" を読み取れません。データベースのファイルではないか、壊れています。"},
@@ -77,6 +82,10 @@ String EngineFolderMessage(const EFDEngineFolderError& Error) {
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
   const String named = DatabaseNamed(DatabaseFile);
+  if (const auto* owned = dynamic_cast<const EFDDatabaseOwnerError*>(&Error)) {
+    return named + u" は、別のアカウント " + owned->Owner() +
+           u" のファイルのため開けません。このコンピューターの管理者に、ファイルの持ち主をこのアカウントに変えてもらってから、もう一度起動してください。";
+  }
   if (Error.Kind() == TFDCommandExceptionKind::ekRecordLocked) return named + RowLocked;
   if (Error.HasCode(NoPermission) && OnWriteProtectedDisk(DatabaseFile)) return named + OnReadOnlyDisk;
   for (const TCause& cause : Causes) {

@@ -38,17 +38,23 @@ std::vector<String> TableColumns(ZOZConnectDataModule& Database, const String& T
   return names;
 }
 
-// The columns that a table of Names must hold in table order: those of an earlier version's
-// layout (every group up to one, which the slip controller reads and writes as such) when the
-// table ends there and holds none of the later columns; else every column.
-Integer SlipLayoutEnd(const TY40ColumnTable<TSaGensen>& Columns, const std::vector<String>& Names) {
-  const Integer count = Columns.Count();
-  const Integer end = std::min(count, static_cast<Integer>(Names.size()));
-  if (end == count || end == 0 || Columns[end].Group == Columns[end - 1].Group) return count;
-  for (Integer i = end; i < count; ++i) {
-    if (Holds(Names, Columns[i].Name)) return count;
+// Whether a table that holds the columns before End and none from End on has the layout of an
+// earlier version: End begins a group after the first, as a version added whole groups. The
+// controllers read and write such a table as it stands.
+template <class TRecord>
+bool EndsAnEarlierLayout(const TY40ColumnTable<TRecord>& Columns, const std::vector<String>& Names, Integer End) {
+  if (End == 0 || End >= Columns.Count() || Columns[End].Group == Columns[End - 1].Group) return false;
+  for (Integer i = End; i < Columns.Count(); ++i) {
+    if (Holds(Names, Columns[i].Name)) return false;
   }
-  return end;
+  return true;
+}
+
+// The columns that a slip table of Names must hold in table order: those of an earlier
+// version's layout when the table ends there; else every column.
+Integer SlipLayoutEnd(const TY40ColumnTable<TSaGensen>& Columns, const std::vector<String>& Names) {
+  const Integer end = std::min(Columns.Count(), static_cast<Integer>(Names.size()));
+  return EndsAnEarlierLayout(Columns, Names, end) ? end : Columns.Count();
 }
 
 String DatabaseNamed(ZOZConnectDataModule& Database) { return u"データベース " + Database.DatabaseFullPath(); }
@@ -82,8 +88,10 @@ String SlipLayoutFault(const std::vector<String>& Names) {
 }
 
 String ClientLayoutFault(const std::vector<String>& Names) {
-  for (const TY40Column<TKanyo>& column : KanyoColumns().Columns()) {
-    if (!Holds(Names, column.Name)) return MissingColumn(column.Name);
+  const TY40ColumnTable<TKanyo>& columns = KanyoColumns();
+  for (Integer i = 0; i < columns.Count(); ++i) {
+    if (Holds(Names, columns[i].Name)) continue;
+    return EndsAnEarlierLayout(columns, Names, i) ? String() : MissingColumn(columns[i].Name);
   }
   return String();
 }

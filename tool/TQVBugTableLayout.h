@@ -2,9 +2,11 @@
 // The client database's tables as the repair reads and writes them. The slip table is read and
 // written by place: a SAGENSEN whose columns stand elsewhere (in another order, one missing, one
 // more in between) would take each value into the wrong column. The client row is read and
-// written by name, but a KANYO without a column is taken for an older version's table and
-// written without the later columns, its recalculation marks among them. So the run checks the
-// tables before its first write.
+// written by name, and its writing stops at the first column that the table lacks: a KANYO
+// without a column of its version's layout would be written without the later columns, its
+// recalculation marks among them. So the run checks the tables before its first write. Each
+// table may have the layout of an earlier version (every group of columns up to one, and no
+// later column), which the controllers read and write as it stands.
 
 #include <vector>
 
@@ -21,8 +23,9 @@ RTL_EXCEPTION(ETableLayoutError, Exception);
 // it stands. Columns after the newest version's last are never read or written.
 String SlipLayoutFault(const std::vector<String>& Names);
 
-// The first column of the newest KANYO that Names, KANYO's columns, lacks, as a sentence for
-// the user; empty when none is missing. Order and further columns do not matter.
+// The first column that Names, KANYO's columns, lacks of the newest version's layout or of an
+// earlier one, as a sentence for the user; empty when none is missing. Order and further
+// columns do not matter.
 String ClientLayoutFault(const std::vector<String>& Names);
 
 // ETableLayoutError naming the database file and the table when one of the tables that the

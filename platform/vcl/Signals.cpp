@@ -65,6 +65,11 @@ void TerminateOnSignals() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // The terminal that started the program was closed: its end is asked for as by SIGTERM,
+  // unless the program was started to outlive the terminal (nohup).
+  struct sigaction hangUp = {};
+  sigaction(SIGHUP, nullptr, &hangUp);
+  if (hangUp.sa_handler != SIG_IGN) sigaction(SIGHUP, &action, nullptr);
 }
 
 bool TakeTerminationRequest() { return requested.exchange(false); }

@@ -1,7 +1,7 @@
 #pragma once
-// Termination signals for a program with a message loop. By default SIGTERM and SIGINT end the
-// process wherever it is (and a library the process loads may take them over and keep it
-// running). After TerminateOnSignals they only note the request and wake the backend's wait;
+// Termination signals for a program with a message loop. By default SIGTERM, SIGINT and SIGHUP
+// end the process wherever it is (and a library the process loads may take them over and keep
+// it running). After TerminateOnSignals they only note the request and wake the backend's wait;
 // the application's message loop takes the request and terminates, which also ends every modal
 // loop, so the program leaves through its own way out. A program that waits where no signal
 // reaches its loop (in an open, a lock or a library call) can have itself ended after a grace
@@ -10,7 +10,8 @@
 
 #include <chrono>
 
-// Installs the handlers of SIGTERM and SIGINT.
+// Installs the handlers of SIGTERM, SIGINT and SIGHUP (a SIGHUP that the process was started
+// ignoring stays ignored).
 void TerminateOnSignals();
 // Whether a signal asked for the end since the last call.
 bool TakeTerminationRequest();

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -630,32 +632,41 @@ TEST_F(RepairToolFaultTest, ADiskThatTheDatabaseFillsLeavesNoLineOfAnUnwrittenSl
   }
 }
 
-// A termination signal during the run: the slip in hand is finished, then the run stops with
-// its logs saved as after an error (the unfinished mark kept, so the next run keeps the log),
-// no summary, and the exit code of a stopped run.
+// A termination signal during the run, or the hang-up of a closed terminal: the slip in hand
+// is finished, then the run stops with its logs saved as after an error (the unfinished mark
+// kept, so the next run keeps the log), no summary, and the exit code of a stopped run.
 TEST_F(RepairToolFaultTest, ATerminationSignalStopsTheRunAfterTheSlipInHand) {
-  struct sigaction before = {};
-  sigaction(SIGTERM, nullptr, &before);
-  auto restore = ScopeExit([&before] { sigaction(SIGTERM, &before, nullptr); });
-  TerminateOnSignals();
-  InstallSmallClient();
-  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
-  // The first write is the line of the first employee.
-  TfmRestoreMain::BeforeWrite = [] {
-    if (!TerminationRequested()) raise(SIGTERM);
-  };
-  const String from = StampNow();
-  const TRun run = RunTool();
-  TfmRestoreMain::BeforeWrite = nullptr;
+  for (const int stop : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(stop));
+    TSuiteInstallation suite;
+    std::array<struct sigaction, 3> before = {};
+    constexpr std::array<int, 3> handled = {SIGTERM, SIGINT, SIGHUP};
+    for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], nullptr, &before[i]);
+    auto restore = ScopeExit([&before, &handled] {
+      for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], &before[i], nullptr);
+    });
+    // A test program started under nohup would keep SIGHUP ignored, as the tool does.
+    signal(SIGHUP, SIG_DFL);
+    TerminateOnSignals();
+    InstallSmallClient();
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    // The first write is the line of the first employee.
+    TfmRestoreMain::BeforeWrite = [stop] {
+      if (!TerminationRequested()) raise(stop);
+    };
+    const String from = StampNow();
+    const TRun run = RunTool();
+    TfmRestoreMain::BeforeWrite = nullptr;
 
-  EXPECT_EQ(run.ExitCode, recStopped);
-  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
-  EXPECT_TRUE(run.Summaries.empty());
-  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1}));
-  EXPECT_EQ(LoggedEmployees(), (std::vector<Integer>{1}));
-  EXPECT_EQ(Marks(), MovedMarks);
-  EXPECT_TRUE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
-  ExpectRunLog(WindowsFileBytes(SampleRunLog).value_or(""), 1, from, StampNow());
+    EXPECT_EQ(run.ExitCode, recStopped);
+    EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1}));
+    EXPECT_EQ(LoggedEmployees(), (std::vector<Integer>{1}));
+    EXPECT_EQ(Marks(), MovedMarks);
+    EXPECT_TRUE(FileExists(String(ClientDataPath) + u"\\trn\\QBugLog1.unfinished"));
+    ExpectRunLog(WindowsFileBytes(SampleRunLog).value_or(""), 1, from, StampNow());
+  }
 }
 
 // The employee log kept from an unfinished run stays byte for byte, whatever it holds (a NUL
@@ -697,6 +708,11 @@ TEST_F(RepairToolFaultTest, AClientLockThatCannotBeCreatedRefusesTheTool) {
   EXPECT_FALSE(FileExists(SampleEmployeeLog));
   EXPECT_FALSE(FileExists(SampleRunLog));
 }
+
+// Where the header page keeps the version of the on-disk structure, and ODS 11's (the flag of
+// the engine's own versions set), little-endian.
+constexpr std::streamoff OdsVersionOffset = 18;
+constexpr char OlderOdsVersion[] = {0x0b, static_cast<char>(0x80)};
 
 // A client database that cannot be used stops the run with the failure in the user's words,
 // naming the database as the main application names it, before any write. Without a client
@@ -755,7 +771,19 @@ TEST_F(RepairToolFaultTest, ADatabaseThatFailsIsNamedInTheUsersWords) {
          if (chown(LinuxPath(database).c_str(), 65534, 65534) != 0) throw std::runtime_error("chown");
          return nullptr;
        },
-       named + u" を開けません。ファイルが見つからないか、開くことが許されていません。"},
+       named +
+           u" は、別のアカウント nobody のファイルのため開けません。このコンピューターの管理者に、ファイルの持ち主をこのアカウントに変えてもらってから、もう一度起動してください。"},
+      // The header's version of the on-disk structure, as the older engine writes it.
+      {"an older engine's database",
+       [&] {
+         std::fstream file(LinuxPath(database), std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(OdsVersionOffset);
+         file.write(OlderOdsVersion, sizeof OlderOdsVersion);
+         if (!file.flush()) throw std::runtime_error("the header");
+         return nullptr;
+       },
+       named +
+           u" は、以前のデータベースエンジンの形式のため開けません。以前のエンジンの gbak でバックアップを取り、このコンピューターの gbak で復元してから、もう一度起動してください。"},
       {"shut down by its administrator",
        [&] {
          const std::string command = "gfix -user SYSDBA -shut full -force 0 '" + LinuxPath(database).string() + "'";
@@ -968,7 +996,7 @@ TEST_F(RepairToolFaultTest, ATableReplacedDuringTheRunIsCheckedBeforeItIsUsed) {
 
 // A client's slip table whose columns are not at the places the run reads and writes them (nor
 // at those of an earlier version's layout), or a client table without a column of the newest
-// version, stops the run before the first slip and before the client's marks, naming the
+// version's layout or of an earlier one, stops the run before the first slip and before the client's marks, naming the
 // database, the table and the column.
 TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
   const auto named = [](const String& table) {
@@ -999,6 +1027,8 @@ TEST_F(RepairToolFaultTest, ATableLaidOutOtherwiseStopsTheRunBeforeAnyWrite) {
        named(u"KANYO") + u"列 IS_CHANGE_SAGENSEN がありません。"},
       {"a first client column missing", {u"alter table KANYO drop ADDRESSKANA"},
        named(u"KANYO") + u"列 ADDRESSKANA がありません。"},
+      {"the newest client group cut short", {u"alter table KANYO drop TOKUCHOTUUCHI_MAILADDR"},
+       named(u"KANYO") + u"列 TOKUCHOTUUCHI_MAILADDR がありません。"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

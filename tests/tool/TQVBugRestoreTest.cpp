@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BUILD/SOURCE/DBCLASS/Y40Kanyo.h"
 #include "BUILD/SOURCE/DBCLASS/Y40SaGensen.h"
 #include "datamodel/Y40DBDriver.h"
 #include "foundation/ssPrcInf.h"
@@ -223,23 +224,41 @@ TEST_F(RepairToolTest, AFullRunRepairsReportsAndLogs) {
   EXPECT_EQ(output.find("rror"), std::string::npos) << output;
 }
 
-// A client of the version before the newest slip columns (as every client is when a column is
-// added) is repaired as any other: the slips are read and written in the table's own layout.
-TEST_F(RepairToolTest, AClientOfTheSlipLayoutBeforeTheNewestIsRepaired) {
-  Install();
-  MakeSaGensenBeforeGroup(YearDatabasePath(ClientDataPath), SaGensenColumns().NewestGroup());
-  StartMainApplication();
-  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
-  const TRun run = RunTool();
+// A client of the version before the newest slip columns, or before the newest client columns
+// (as every client is when a column is added), is repaired as any other: the slips and the
+// client row are read and written in the table's own layout, the client's marks among them.
+TEST_F(RepairToolTest, AClientOfTheLayoutBeforeTheNewestIsRepaired) {
+  struct TCase {
+    const char* Name;
+    void (*MakeOlder)(const String& Database, int Group);
+    Integer NewestGroup;
+  };
+  const std::vector<TCase> cases = {
+      {"the slip table", MakeSaGensenBeforeGroup, SaGensenColumns().NewestGroup()},
+      {"the client table", MakeKanyoBeforeGroup, KanyoColumns().NewestGroup()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    SetProgramFileName(String(SampleToolFile));
+    Install();
+    c.MakeOlder(YearDatabasePath(ClientDataPath), c.NewestGroup);
+    const TStandInProcess mainApp(suite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+    const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+    const TRun run = RunTool();
 
-  EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
-  EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
-  ASSERT_EQ(run.Summaries.size(), 1u);
-  EXPECT_EQ(run.Summaries[0].Msg, u"復旧処理が終了しました。\r\n\r\n5人分の復旧処理が行えませんでした。");
-  ExpectRepairedSlips(slipsBefore);
-  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(SampleConsidered())));
-  const auto [exitCode, output] = ValidateDatabase();
-  EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
+    EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
+    ASSERT_EQ(run.Summaries.size(), 1u);
+    EXPECT_EQ(run.Summaries[0].Msg, u"復旧処理が終了しました。\r\n\r\n5人分の復旧処理が行えませんでした。");
+    ExpectRepairedSlips(slipsBefore);
+    const TRow client = Rows(u"KANYO", u"CD").at(u"1");
+    EXPECT_EQ(Column(client, u"KANYO", u"SOUKATSURENDODIV"), u"2");
+    EXPECT_EQ(Column(client, u"KANYO", u"IS_CHANGE_SAGENSEN"), u"2");
+    EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog(SampleConsidered())));
+    const auto [exitCode, output] = ValidateDatabase();
+    EXPECT_EQ(exitCode, 0) << output;
+  }
 }
 
 // While the run works its slips the button is greyed and the form answers its messages: a

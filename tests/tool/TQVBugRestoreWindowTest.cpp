@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,20 +192,22 @@ TEST_F(RepairToolWindowTest, AClickThroughXRunsTheRepairAndTheConfirmedSummaryEn
   EXPECT_EQ(StoredCodes(), ExpectedCodes());
 }
 
-// A termination signal once the run has used the database (its employee log cannot be made,
-// so the run stops and the error's box is shown) ends the program through its own way out,
-// every time: with the exit code of a failed run, never a crash. The engine's own handling of
-// the signal raced with that way out, so the test gives a race a few chances.
+// A termination signal (SIGTERM, or the SIGHUP of a closed terminal) once the run has used the
+// database (its employee log cannot be made, so the run stops and the error's box is shown)
+// ends the program through its own way out, every time: with the exit code of a failed run,
+// never a crash. The engine's own handling of the signal raced with that way out, so the test
+// gives a race a few chances.
 TEST_F(RepairToolWindowTest, ATerminationSignalAfterTheDatabaseWasUsedEndsTheProgramCleanly) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   std::filesystem::create_directory(MapWindowsPath(String(SampleEmployeeLog)).Path);
   const std::string& display = FServer.Display();
   for (int attempt = 1; attempt <= 4; ++attempt) {
-    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    const int stop = attempt % 2 == 1 ? SIGTERM : SIGHUP;
+    SCOPED_TRACE("attempt " + std::to_string(attempt) + ", " + strsignal(stop));
     const std::unique_ptr<TChild> tool = StartRepair();
     ASSERT_TRUE(tool) << "the program started and its form opened";
     ASSERT_TRUE(WaitForWindow(display, "TQVBugRestore")) << "the error's box opened";
-    kill(tool->Pid(), SIGTERM);
+    kill(tool->Pid(), stop);
     EXPECT_EQ(tool->WaitForExit(), std::optional<int>(1));
   }
 }

@@ -65,4 +65,19 @@ TEST(SignalsTest, AWayOutThatNeverReturnsEndsWithTheSecondGrace) {
       ::testing::ExitedWithCode(7), "the way out ran");
 }
 
+// The hang-up of a closed terminal asks for the end as SIGTERM does, but not in a process that
+// was started to outlive its terminal (nohup).
+TEST(SignalsTest, AHangUpAsksForTheEndUnlessTheProcessWasStartedIgnoringIt) {
+  for (const auto start : {SIG_DFL, SIG_IGN}) {
+    EXPECT_EXIT(
+        {
+          signal(SIGHUP, start);
+          TerminateOnSignals();
+          raise(SIGHUP);
+          _exit(TakeTerminationRequest() ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(start == SIG_DFL ? 3 : 4), "");
+  }
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
@@ -322,9 +324,11 @@ class TKanyoDBCtrlTest : public ::testing::Test {
 TEST_F(TKanyoDBCtrlTest, TheCasesCoverEveryColumnInTableOrder) {
   auto query = Open(u"select * from KANYO");
   const std::vector<TColumnCase>& cases = ColumnCases();
-  ASSERT_EQ(static_cast<Integer>(cases.size()), query->FieldCount());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(query->Fields(static_cast<Integer>(i)).FieldName(), cases[i].Column) << i;
+  const auto fields = static_cast<std::size_t>(query->FieldCount());
+  for (std::size_t i = 0; i < std::max(fields, cases.size()); ++i) {
+    const std::string column = i < fields ? StringToUtf8(query->Fields(static_cast<Integer>(i)).FieldName()) : "none";
+    const std::string covered = i < cases.size() ? StringToUtf8(cases[i].Column) : "none";
+    ASSERT_EQ(covered, column) << "the case of KANYO's column at position " << i;
   }
 }
 

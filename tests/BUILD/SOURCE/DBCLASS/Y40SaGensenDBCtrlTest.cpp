@@ -284,7 +284,11 @@ class TSaGensenColumnsTest : public TSaGensenDBCtrlTest {
   void InsertEveryColumn() {
     const std::map<Integer, TFieldValue> values = StoredValues();
     const Integer columns = SaGensenColumns().Count();
-    ASSERT_EQ(static_cast<Integer>(values.size()), columns) << "a case above for each column of the column table";
+    for (Integer pos = 0; pos < columns; ++pos) {
+      ASSERT_TRUE(values.contains(pos)) << "a case above for column " << StringToUtf8(SaGensenColumns()[pos].Name)
+                                        << " at position " << pos;
+    }
+    ASSERT_EQ(static_cast<Integer>(values.size()), columns) << "no case above past the column table's last column";
     const auto module = Module();
     const auto query = module->CreateTmpQuery();
     query->Open(u"select * from SAGENSEN");
