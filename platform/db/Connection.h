@@ -54,7 +54,8 @@ class TFDConnection : public TObject {
   void SetConnected(bool connected);
   // Attaches with the parameters: the driver must be FB and the character set UTF8 (or none);
   // the database path is mapped to its Linux file through the Windows machine, which must be a
-  // regular file of the user's (DatabaseFileCheck.h). The engine's error reaches the caller as
+  // regular file of the user's (DatabaseFileCheck.h) and a database of one file, with neither
+  // a continuation nor a shadow (OneFileDatabase.h). The engine's error reaches the caller as
   // EFDDBEngineException.
   void Open();
   // Closes every dataset of the connection, rolls back an open transaction and detaches.
