@@ -141,5 +141,7 @@ class TFDConnection : public TObject {
 // used. The program's last step: no attachment can be made afterwards. The engine's client
 // would take SIGINT and SIGTERM over at the first attachment, for a thread of its own that
 // unloads the engine while the program leaves; the layer keeps the program's own handlers
-// instead.
+// instead. An attach that the engine call limit gave up on and that still runs keeps the
+// engine from its shutdown and the process from its end for ever: the process then ends here
+// at once, failed (EXIT_FAILURE), its output flushed.
 void ShutdownEngine();

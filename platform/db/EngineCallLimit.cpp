@@ -110,6 +110,8 @@ struct TAttachOutcome {
   std::exception_ptr Error;
 };
 
+std::atomic<int> gAttachesLeftRunning{0};
+
 TWatchdog* gWatchdog = nullptr;
 bool gForked = false;
 
@@ -151,6 +153,7 @@ TFbAttachment AttachWithinLimit(std::function<TFbAttachment()> attach) {
     if (outcome->Abandoned) {
       lock.unlock();
       made.reset();
+      --gAttachesLeftRunning;
       return;
     }
     outcome->Attachment = std::move(made);
@@ -161,9 +164,12 @@ TFbAttachment AttachWithinLimit(std::function<TFbAttachment()> attach) {
   std::unique_lock lock(outcome->Lock);
   if (!outcome->Done.wait_for(lock, std::chrono::milliseconds(gLimitMs.load()), [&] { return outcome->Finished; })) {
     outcome->Abandoned = true;
+    ++gAttachesLeftRunning;
     throw EFDDBEngineException(u"The attach did not return within the limit and was given up",
                                static_cast<Integer>(isc_cancelled), -901, {static_cast<Integer>(isc_cancelled)});
   }
   if (outcome->Error) std::rethrow_exception(outcome->Error);
   return std::move(outcome->Attachment);
 }
+
+bool AttachLeftRunning() { return gAttachesLeftRunning.load() > 0; }

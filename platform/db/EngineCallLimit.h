@@ -36,3 +36,5 @@ class TEngineCallBound {
 // returned within the limit is left to go on alone, keeping what it holds (an attachment that
 // it makes at last is detached there), and the caller gets the engine's error isc_cancelled.
 TFbAttachment AttachWithinLimit(std::function<TFbAttachment()> attach);
+// Whether an attach that the limit gave up on is still running in the engine.
+bool AttachLeftRunning();

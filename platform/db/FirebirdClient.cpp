@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -107,9 +108,9 @@ void AwaitEngineStart() {
 }
 
 std::mutex gAttachPreludeLock;
-std::function<void()> gAttachPrelude;
+std::function<void(const fs::path&)> gAttachPrelude;
 
-std::function<void()> AttachPrelude() {
+std::function<void(const fs::path&)> AttachPrelude() {
   const std::lock_guard lock(gAttachPreludeLock);
   return gAttachPrelude;
 }
@@ -280,7 +281,14 @@ std::filesystem::path FirebirdClientLibrary() {
 }
 
 void ShutdownEmbeddedEngine() {
-  if (gEngineUsed) fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
+  if (!gEngineUsed) return;
+  // The engine waits for an attach in progress at its shutdown and at the process' end, for
+  // ever when the attach never returns.
+  if (AttachLeftRunning()) {
+    std::fflush(nullptr);
+    _exit(EXIT_FAILURE);
+  }
+  fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
 }
 
 TFbStatus::TFbStatus() : FWrapper(FirebirdMaster()->getStatus()) {}
@@ -291,7 +299,7 @@ void SetLockTimeoutSeconds(int seconds) { gLockTimeoutSeconds = seconds; }
 
 void SetEngineStartWait(std::chrono::milliseconds wait) { gEngineStartWaitMs = wait.count(); }
 
-void SetAttachPrelude(std::function<void()> prelude) {
+void SetAttachPrelude(std::function<void(const fs::path&)> prelude) {
   const std::lock_guard lock(gAttachPreludeLock);
   gAttachPrelude = std::move(prelude);
 }
@@ -375,9 +383,9 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
   const TProgramSignalHandlers kept;
   // An attach left to go on alone keeps the guard as long as the engine may have the file.
   const auto held = std::make_shared<std::unique_ptr<TDatabaseFileGuard>>(std::move(guard));
-  const std::function<void()> prelude = AttachPrelude();
+  const std::function<void(const fs::path&)> prelude = AttachPrelude();
   return AttachWithinLimit([file, dpb, held, prelude] {
-    if (prelude) prelude();
+    if (prelude) prelude(file);
     TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
       return TFbAttachment(Dispatcher()->attachDatabase(
           status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));

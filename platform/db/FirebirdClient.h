@@ -33,7 +33,8 @@ Firebird::IMaster* FirebirdMaster();
 // The system's Firebird client library, the only engine library the layer uses.
 std::filesystem::path FirebirdClientLibrary();
 // ShutdownEngine's work (Connection.h): detaches what is still attached and shuts the engine
-// down in the calling thread; nothing when the engine was never used.
+// down in the calling thread; nothing when the engine was never used, and the process' end
+// when an attach given up on still runs.
 void ShutdownEmbeddedEngine();
 
 // One status object for a run of engine calls; a failed call throws Firebird::FbException.
@@ -59,9 +60,9 @@ void SetLockTimeoutSeconds(int seconds);
 // user's other programs, which wait the whole time, outlast its hold.
 void SetEngineStartWait(std::chrono::milliseconds wait);
 
-// For a test: work that each attach runs first, in the attach's own thread; one that does not
-// return stands for an engine whose attach does not. None by default.
-void SetAttachPrelude(std::function<void()> prelude);
+// For a test: work that each attach runs first with the database file, in the attach's own
+// thread; one that does not return stands for an engine whose attach does not. None by default.
+void SetAttachPrelude(std::function<void(const std::filesystem::path&)> prelude);
 
 // Raises EFDDBEngineException with the engine's message and codes; a row that another
 // transaction holds raises it with the kind ekRecordLocked, in plain words.

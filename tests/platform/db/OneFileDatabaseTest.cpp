@@ -10,14 +10,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <semaphore>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/EngineCallLimit.h"
 #include "platform/db/FirebirdClient.h"
-#include "platform/rtl/ScopeExit.h"
 #include "tests/fixtures/MultiFileDatabase.h"
 #include "tests/platform/db/DbTestSupport.h"
 
@@ -90,11 +92,10 @@ TEST_F(OneFileDatabaseTest, AContinuationIsRefusedBeforeTheEngineOpensItAndNeith
     const AnsiString continuationBefore = FileContents(c.Continuation);
 
     const std::optional<EFDDatabaseFilesError> refusal = WriteThrough(path);
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->FileKind(), TFileKind::fkContinuation);
-    EXPECT_EQ(refusal->OtherFile(), Utf8ToString(c.Continuation.string()));
-    EXPECT_EQ(FileContents(Linux(path)), before);
-    EXPECT_EQ(FileContents(c.Continuation), continuationBefore);
+    EXPECT_TRUE(refusal && refusal->FileKind() == TFileKind::fkContinuation &&
+                refusal->OtherFile() == Utf8ToString(c.Continuation.string()));
+    EXPECT_TRUE(FileContents(Linux(path)) == before) << "the database is unchanged";
+    EXPECT_TRUE(FileContents(c.Continuation) == continuationBefore) << "the continuation is unchanged";
     fs::remove(Linux(path));
   }
 }
@@ -110,24 +111,51 @@ TEST_F(OneFileDatabaseTest, AShadowIsRefusedAtTheAttach) {
   EXPECT_FALSE(FConnection.Connected());
 }
 
-// The engine's attach cannot be cancelled while it runs: the caller stops waiting for it.
-TEST_F(OneFileDatabaseTest, AnAttachThatDoesNotReturnIsGivenUpAfterTheLimit) {
-  std::binary_semaphore released(0);
-  SetEngineCallLimit(1s);
-  SetAttachPrelude([&released] { released.acquire(); });
-  auto restore = ScopeExit([&released] {
-    SetAttachPrelude(nullptr);
-    released.release();
-    SetEngineCallLimit(60s);
-  });
-  const TTimeLimit limit;
-  try {
-    FConnection.Open();
-    ADD_FAILURE() << "the attach returned";
-  } catch (const EFDDBEngineException& e) {
-    EXPECT_EQ(e.ErrorCode(), Cancelled);
+// The engine's attach cannot be cancelled while it runs: the caller stops waiting for it, and
+// the engine that it keeps busy, which could neither shut down nor let the process end, ends
+// the process at its shutdown.
+class AttachLimitTest : public OneFileDatabaseTest {
+ protected:
+  void SetUp() override {
+    OneFileDatabaseTest::SetUp();
+    SetEngineCallLimit(1s);
+    SetAttachPrelude([released = FReleased](const fs::path&) { released->acquire(); });
   }
+  void TearDown() override {
+    SetAttachPrelude(nullptr);
+    FReleased->release();
+    SetEngineCallLimit(60s);
+  }
+
+  // The engine's first code of the open's error; none when it opens.
+  Integer OpenFailure() {
+    const TTimeLimit limit;
+    try {
+      FConnection.Open();
+    } catch (const EFDDBEngineException& e) {
+      return e.ErrorCode();
+    }
+    return 0;
+  }
+
+  std::shared_ptr<std::binary_semaphore> FReleased = std::make_shared<std::binary_semaphore>(0);
+};
+
+TEST_F(AttachLimitTest, AnAttachThatDoesNotReturnIsGivenUpAfterTheLimit) {
+  EXPECT_EQ(OpenFailure(), Cancelled);
   EXPECT_FALSE(FConnection.Connected());
+  EXPECT_TRUE(AttachLeftRunning());
+}
+
+TEST_F(AttachLimitTest, TheEngineLeftBusyEndsTheProcessFailedAtItsShutdown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::fprintf(stderr, "open: %d\n", static_cast<int>(OpenFailure()));
+        ShutdownEngine();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "open: 335544794");
 }
 
 }  // namespace
