@@ -7,7 +7,6 @@
 #include "platform/db/OneFileDatabase.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,25 +20,17 @@
 #include "platform/db/EngineCallLimit.h"
 #include "platform/db/FirebirdClient.h"
 #include "tests/fixtures/MultiFileDatabase.h"
+#include "tests/fixtures/TimeLimit.h"
 #include "tests/platform/db/DbTestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using fixtures::FileContents;
+using fixtures::TTimeLimit;
 using TFileKind = EFDDatabaseFilesError::TFileKind;
 
 constexpr Integer Cancelled = 335544794;
-
-// A guard against a test that never ends (an engine reading a short file for ever), not a
-// measure of speed: the process is ended.
-class TTimeLimit {
- public:
-  TTimeLimit() { alarm(60); }
-  ~TTimeLimit() { alarm(0); }
-  TTimeLimit(const TTimeLimit&) = delete;
-  TTimeLimit& operator=(const TTimeLimit&) = delete;
-};
 
 class OneFileDatabaseTest : public TDatabaseTest {
  protected:
