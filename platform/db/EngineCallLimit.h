@@ -6,10 +6,10 @@
 // engine's error isc_cancelled. The engine puts that cancel off while its own triggers run
 // (a check constraint's among them): a call that has not returned within the limit once more
 // has its attachment ended (fb_cancel_abort), and fails with isc_att_shutdown.
-
 //
-// An attach has no attachment yet that a cancel could reach: it runs in a thread of its own,
-// which the caller waits for as long as the limit.
+// An attach has no attachment yet that a cancel could reach (and the engine cannot stop one that
+// reads a short continuation file for ever): it runs in a thread of its own, which the caller
+// waits for as long as the limit.
 
 #include <chrono>
 #include <functional>

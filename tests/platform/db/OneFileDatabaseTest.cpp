@@ -10,13 +10,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <semaphore>
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DatabaseHeader.h"
 #include "platform/db/EngineCallLimit.h"
 #include "platform/db/FirebirdClient.h"
 #include "tests/fixtures/MultiFileDatabase.h"
@@ -89,6 +92,21 @@ TEST_F(OneFileDatabaseTest, AContinuationIsRefusedBeforeTheEngineOpensItAndNeith
     EXPECT_TRUE(FileContents(c.Continuation) == continuationBefore) << "the continuation is unchanged";
     fs::remove(Linux(path));
   }
+}
+
+// The engine reads the header's clumplets on each page of the header's chain.
+TEST_F(OneFileDatabaseTest, AContinuationOnAFurtherHeaderPageIsFound) {
+  const fs::path continuation = FPrefix.DriveC() / "data" / "test.fd2";
+  fixtures::AddContinuationFile(FPath, continuation);
+  const fs::path file = Linux(FPath);
+  AnsiString bytes = FileContents(file);
+  const std::size_t pageSize = 8192;
+  const std::uint32_t further = static_cast<std::uint32_t>(bytes.size() / pageSize);
+  bytes += bytes.substr(0, pageSize);
+  bytes[132] = '\0';
+  std::memcpy(bytes.data() + 24, &further, sizeof further);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_EQ(ContinuationFileOf(file), continuation.string());
 }
 
 // Only the database's RDB$FILES lists its shadows; it is read before anything is written.
