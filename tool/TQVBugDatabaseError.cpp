@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/db/DatabaseFileCheck.h"
+#include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 
@@ -73,6 +74,21 @@ bool OnWriteProtectedDisk(const String& DatabaseFile) {
 
 String DatabaseNamed(const String& DatabaseFile) { return u"データベース " + DatabaseFile; }
 
+constexpr char16_t NotTheSystems[] = u"当システムのデータベースではないため、復旧処理を行いません。";
+
+// The other file as the user finds it: in its Windows form where a drive holds it.
+String OtherFileNamed(const EFDDatabaseFilesError& Error) {
+  return LinuxToWindowsPath(StringToUtf8(Error.OtherFile())).value_or(Error.OtherFile());
+}
+
+String FurtherFileMessage(const EFDDatabaseFilesError& Error, const String& DatabaseFile) {
+  const String other = OtherFileNamed(Error);
+  if (Error.FileKind() == EFDDatabaseFilesError::TFileKind::fkShadow) {
+    return DatabaseNamed(DatabaseFile) + u" には、シャドウファイル " + other + u" があります。" + NotTheSystems;
+  }
+  return DatabaseNamed(DatabaseFile) + u" は、別のファイル " + other + u" に続いています。" + NotTheSystems;
+}
+
 }  // namespace
 
 String EngineFolderMessage(const EFDEngineFolderError& Error) {
@@ -81,6 +97,9 @@ String EngineFolderMessage(const EFDEngineFolderError& Error) {
 }
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {
+  if (const auto* further = dynamic_cast<const EFDDatabaseFilesError*>(&Error)) {
+    return FurtherFileMessage(*further, DatabaseFile);
+  }
   const String named = DatabaseNamed(DatabaseFile);
   if (const auto* owned = dynamic_cast<const EFDDatabaseOwnerError*>(&Error)) {
     return named + u" は、別のアカウント " + owned->Owner() +

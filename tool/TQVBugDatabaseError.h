@@ -7,7 +7,8 @@
 #include "platform/db/EngineFolders.h"
 #include "platform/rtl/Types.h"
 
-// The failure of DatabaseFile as a sentence for the user, by the engine's codes of the error.
+// The failure of DatabaseFile as a sentence for the user, by the engine's codes of the error;
+// a database of more than one file names its other file.
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile);
 // A folder of the engine that this process cannot use, as a sentence for the user.
 String EngineFolderMessage(const EFDEngineFolderError& Error);

@@ -9,6 +9,7 @@
 #include "platform/db/DriverLink.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/db/FirebirdStatement.h"
+#include "platform/db/OneFileDatabase.h"
 #include "platform/db/SqlText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/win/PathMap.h"
@@ -117,10 +118,17 @@ void TFDConnection::Open() {
   if (mapped.Path.empty())
     throw EFDException(u"The database path [" + database + u"] names no file");
   CheckDatabaseFile(mapped.Path);
+  CheckNoContinuationFile(mapped.Path);
   String user = FParams.Values(u"User_Name");
   if (user.empty()) user = u"SYSDBA";
   FEngine->Attachment =
       AttachDatabase(mapped.Path, StringToUtf8(user), StringToUtf8(FParams.Values(u"Password")));
+  try {
+    CheckNoFurtherFiles(FEngine->Attachment.get(), mapped.Path);
+  } catch (...) {
+    DropEngine();
+    throw;
+  }
 }
 
 void TFDConnection::Close() {

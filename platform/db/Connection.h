@@ -54,7 +54,8 @@ class TFDConnection : public TObject {
   void SetConnected(bool connected);
   // Attaches with the parameters: the driver must be FB and the character set UTF8 (or none);
   // the database path is mapped to its Linux file through the Windows machine, which must be a
-  // regular file of the user's (DatabaseFileCheck.h). The engine's error reaches the caller as
+  // regular file of the user's (DatabaseFileCheck.h) and a database of one file, with neither
+  // a continuation nor a shadow (OneFileDatabase.h). The engine's error reaches the caller as
   // EFDDBEngineException.
   void Open();
   // Closes every dataset of the connection, rolls back an open transaction and detaches.
@@ -140,5 +141,7 @@ class TFDConnection : public TObject {
 // used. The program's last step: no attachment can be made afterwards. The engine's client
 // would take SIGINT and SIGTERM over at the first attachment, for a thread of its own that
 // unloads the engine while the program leaves; the layer keeps the program's own handlers
-// instead.
+// instead. An attach that the engine call limit gave up on and that still runs keeps the
+// engine from its shutdown and the process from its end for ever: the process then ends here
+// at once, failed (EXIT_FAILURE), its output flushed.
 void ShutdownEngine();

@@ -51,3 +51,22 @@ class EFDDBEngineException : public EFDException {
   std::vector<Integer> FCodes;
   TFDCommandExceptionKind FKind;
 };
+
+// A database that is more than its one file: its header names a continuation file, or it has
+// a shadow (or another file of its own). The engine would open that file too and write into
+// it; the system's databases are each one file.
+class EFDDatabaseFilesError : public EFDDBEngineException {
+ public:
+  enum class TFileKind { fkContinuation, fkShadow };
+  EFDDatabaseFilesError(String message, Integer errorCode, TFileKind kind, String otherFile)
+      : EFDDBEngineException(std::move(message), errorCode, -902, {errorCode}),
+        FFileKind(kind),
+        FOtherFile(std::move(otherFile)) {}
+  TFileKind FileKind() const { return FFileKind; }
+  // The other file as the database names it.
+  const String& OtherFile() const { return FOtherFile; }
+
+ private:
+  TFileKind FFileKind;
+  String FOtherFile;
+};

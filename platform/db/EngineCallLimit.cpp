@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
-#include "platform/db/FirebirdClient.h"
+#include "platform/db/DatabaseError.h"
 
 namespace {
 
@@ -98,6 +100,18 @@ class TWatchdog {
   TWatchdog* FLeftByParent;
 };
 
+// What an attach in its own thread leaves for its caller, or finds the caller gone.
+struct TAttachOutcome {
+  std::mutex Lock;
+  std::condition_variable Done;
+  bool Finished = false;
+  bool Abandoned = false;
+  TFbAttachment Attachment;
+  std::exception_ptr Error;
+};
+
+std::atomic<int> gAttachesLeftRunning{0};
+
 TWatchdog* gWatchdog = nullptr;
 bool gForked = false;
 
@@ -124,3 +138,38 @@ void SetEngineCallLimit(std::chrono::milliseconds limit) {
 TEngineCallBound::TEngineCallBound(Firebird::IAttachment* attachment) : FId(Watchdog().Add(attachment)) {}
 
 TEngineCallBound::~TEngineCallBound() { Watchdog().Remove(FId); }
+
+TFbAttachment AttachWithinLimit(std::function<TFbAttachment()> attach) {
+  const auto outcome = std::make_shared<TAttachOutcome>();
+  std::thread([outcome, attach = std::move(attach)] {
+    TFbAttachment made;
+    std::exception_ptr error;
+    try {
+      made = attach();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::unique_lock lock(outcome->Lock);
+    if (outcome->Abandoned) {
+      lock.unlock();
+      made.reset();
+      --gAttachesLeftRunning;
+      return;
+    }
+    outcome->Attachment = std::move(made);
+    outcome->Error = error;
+    outcome->Finished = true;
+    outcome->Done.notify_one();
+  }).detach();
+  std::unique_lock lock(outcome->Lock);
+  if (!outcome->Done.wait_for(lock, std::chrono::milliseconds(gLimitMs.load()), [&] { return outcome->Finished; })) {
+    outcome->Abandoned = true;
+    ++gAttachesLeftRunning;
+    throw EFDDBEngineException(u"The attach did not return within the limit and was given up",
+                               static_cast<Integer>(isc_cancelled), -901, {static_cast<Integer>(isc_cancelled)});
+  }
+  if (outcome->Error) std::rethrow_exception(outcome->Error);
+  return std::move(outcome->Attachment);
+}
+
+bool AttachLeftRunning() { return gAttachesLeftRunning.load() > 0; }

@@ -6,12 +6,15 @@
 // engine's error isc_cancelled. The engine puts that cancel off while its own triggers run
 // (a check constraint's among them): a call that has not returned within the limit once more
 // has its attachment ended (fb_cancel_abort), and fails with isc_att_shutdown.
+//
+// An attach has no attachment yet that a cancel could reach (and the engine cannot stop one that
+// reads a short continuation file for ever): it runs in a thread of its own, which the caller
+// waits for as long as the limit.
 
 #include <chrono>
+#include <functional>
 
-namespace Firebird {
-class IAttachment;
-}  // namespace Firebird
+#include "platform/db/FirebirdClient.h"
 
 // How long one call may run before it is cancelled (60 s); a test sets less.
 void SetEngineCallLimit(std::chrono::milliseconds limit);
@@ -28,3 +31,10 @@ class TEngineCallBound {
  private:
   unsigned long long FId;
 };
+
+// Runs attach in a thread of its own and returns what it returns or raises. One that has not
+// returned within the limit is left to go on alone, keeping what it holds (an attachment that
+// it makes at last is detached there), and the caller gets the engine's error isc_cancelled.
+TFbAttachment AttachWithinLimit(std::function<TFbAttachment()> attach);
+// Whether an attach that the limit gave up on is still running in the engine.
+bool AttachLeftRunning();

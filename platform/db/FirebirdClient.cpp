@@ -8,13 +8,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/DatabaseFileGuard.h"
+#include "platform/db/EngineCallLimit.h"
 #include "platform/db/EngineFolders.h"
 #include "platform/rtl/CharacterType.h"
 #include "platform/rtl/ScopeExit.h"
@@ -100,6 +105,14 @@ void AwaitEngineStart() {
   if (EngineStartComesFree(EngineLockFolder(), std::chrono::milliseconds(gEngineStartWaitMs.load()))) return;
   throw EFDDBEngineException(u"Another program of this user holds the database engine's start and does not let it go",
                              isc_already_opened, -902, {isc_already_opened});
+}
+
+std::mutex gAttachPreludeLock;
+std::function<void(const fs::path&)> gAttachPrelude;
+
+std::function<void(const fs::path&)> AttachPrelude() {
+  const std::lock_guard lock(gAttachPreludeLock);
+  return gAttachPrelude;
 }
 
 // Whether the master interface was fetched, so that there is an engine to shut down.
@@ -268,7 +281,14 @@ std::filesystem::path FirebirdClientLibrary() {
 }
 
 void ShutdownEmbeddedEngine() {
-  if (gEngineUsed) fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
+  if (!gEngineUsed) return;
+  // The engine waits for an attach in progress at its shutdown and at the process' end, for
+  // ever when the attach never returns.
+  if (AttachLeftRunning()) {
+    std::fflush(nullptr);
+    _exit(EXIT_FAILURE);
+  }
+  fb_shutdown(kShutdownWaitMs, fb_shutrsn_app_stopped);
 }
 
 TFbStatus::TFbStatus() : FWrapper(FirebirdMaster()->getStatus()) {}
@@ -278,6 +298,11 @@ TFbStatus::~TFbStatus() { FWrapper.dispose(); }
 void SetLockTimeoutSeconds(int seconds) { gLockTimeoutSeconds = seconds; }
 
 void SetEngineStartWait(std::chrono::milliseconds wait) { gEngineStartWaitMs = wait.count(); }
+
+void SetAttachPrelude(std::function<void(const fs::path&)> prelude) {
+  const std::lock_guard lock(gAttachPreludeLock);
+  gAttachPrelude = std::move(prelude);
+}
 
 void RaiseEngineError(const Firebird::IStatus* status) {
   const intptr_t* errors = const_cast<Firebird::IStatus*>(status)->getErrors();
@@ -354,13 +379,20 @@ TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::strin
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
   std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
   AwaitEngineStart();
+  // Blocked here, the signals stay blocked in the attach's thread, which starts from here.
   const TProgramSignalHandlers kept;
-  TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
-    return TFbAttachment(Dispatcher()->attachDatabase(
-        status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
+  // An attach left to go on alone keeps the guard as long as the engine may have the file.
+  const auto held = std::make_shared<std::unique_ptr<TDatabaseFileGuard>>(std::move(guard));
+  const std::function<void(const fs::path&)> prelude = AttachPrelude();
+  return AttachWithinLimit([file, dpb, held, prelude] {
+    if (prelude) prelude(file);
+    TFbAttachment attachment = CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+      return TFbAttachment(Dispatcher()->attachDatabase(
+          status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
+    });
+    KeepDatabaseFileGuard(attachment.get(), std::move(*held));
+    return attachment;
   });
-  KeepDatabaseFileGuard(attachment.get(), std::move(guard));
-  return attachment;
 }
 
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,8 @@ Firebird::IMaster* FirebirdMaster();
 // The system's Firebird client library, the only engine library the layer uses.
 std::filesystem::path FirebirdClientLibrary();
 // ShutdownEngine's work (Connection.h): detaches what is still attached and shuts the engine
-// down in the calling thread; nothing when the engine was never used.
+// down in the calling thread; nothing when the engine was never used, and the process' end
+// when an attach given up on still runs.
 void ShutdownEmbeddedEngine();
 
 // One status object for a run of engine calls; a failed call throws Firebird::FbException.
@@ -57,6 +59,10 @@ void SetLockTimeoutSeconds(int seconds);
 // before it is refused as in use (5 s); a test that holds the start sets less, so that the
 // user's other programs, which wait the whole time, outlast its hold.
 void SetEngineStartWait(std::chrono::milliseconds wait);
+
+// For a test: work that each attach runs first with the database file, in the attach's own
+// thread; one that does not return stands for an engine whose attach does not. None by default.
+void SetAttachPrelude(std::function<void(const std::filesystem::path&)> prelude);
 
 // Raises EFDDBEngineException with the engine's message and codes; a row that another
 // transaction holds raises it with the kind ekRecordLocked, in plain words.
@@ -102,7 +108,8 @@ using TFbBlob = std::unique_ptr<Firebird::IBlob, TBlobCloser>;
 using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataReleaser>;
 
 // Attaches to an existing database file as user, in character set UTF8 and dialect 3, without
-// the database's triggers of the attach, the detach and transactions. A lock folder that is
+// the database's triggers of the attach, the detach and transactions, bounded by the engine
+// call limit (EngineCallLimit.h): one that has not returned in time fails with isc_cancelled. A lock folder that is
 // unsafe raises EFDEngineFolderError, here and at CreateDatabase; a file that another user's
 // program or an open of the layer keeps, the guard's error (isc_already_opened).
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,

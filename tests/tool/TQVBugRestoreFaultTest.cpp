@@ -21,10 +21,13 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/db/Connection.h"
+#include "platform/db/EngineCallLimit.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
@@ -33,9 +36,12 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/MultiFileDatabase.h"
 #include "tests/fixtures/OtherUser.h"
+#include "tests/fixtures/TimeLimit.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/db/TestChild.h"
+#include "tests/tool/RepairProgram.h"
 #include "tests/tool/RepairToolTest.h"
 #include "tool/TQVBugClientLock.h"
 
@@ -912,6 +918,106 @@ TEST_F(RepairToolFaultTest, ADatabaseWithCodeOfItsOwnIsRefusedBeforeAnyWrite) {
     EXPECT_EQ(SelectInteger(OtherDatabase, u"select V from OTHER"), 0);
     EXPECT_FALSE(FileExists(SampleEmployeeLog));
   }
+}
+
+// A client database of more than one file is refused before any write, naming the other file
+// as the user finds it: a continuation that the header names (another client's database of the
+// user's, which the repair would overwrite, or a short file, which the engine would read for
+// ever) or a shadow. The engine made each file; the test put another one in the place of a
+// continuation, and neither file changes. A shadow is seen only once the engine has attached,
+// which keeps the database's header and its shadow up: the database's maker made that file
+// (one that is no shadow of the database the engine leaves alone).
+TEST_F(RepairToolFaultTest, ADatabaseOfMoreThanOneFileIsRefusedNamingTheOtherFile) {
+  const String database = YearDatabasePath(ClientDataPath);
+  const String otherClient = u"C:\\ZEL\\Data\\Zu2015\\0001\\00002";
+  const String continues = u"データベース " + database + u" は、別のファイル ";
+  const String notTheSystems = u"当システムのデータベースではないため、復旧処理を行いません。";
+  struct TCase {
+    const char* Name;
+    String Other;
+    // Puts the other file in place of the one the engine made; none keeps the engine's.
+    std::function<void()> Replace;
+    String Message;
+  };
+  const std::vector<TCase> cases = {
+      {"a continuation that is another client's database", YearDatabasePath(otherClient),
+       [&] { CreateYearDatabase(otherClient); },
+       continues + YearDatabasePath(otherClient) + u" に続いています。" + notTheSystems},
+      {"a continuation that is a short file", u"C:\\ZEL\\GPL-3",
+       [] { TSuiteInstallation::WriteFile(u"C:\\ZEL\\GPL-3", "GNU GENERAL PUBLIC LICENSE\n"); },
+       continues + u"C:\\ZEL\\GPL-3 に続いています。" + notTheSystems},
+      {"a shadow", u"C:\\ZEL\\Y40DATA.SHD", nullptr,
+       u"データベース " + database + u" には、シャドウファイル C:\\ZEL\\Y40DATA.SHD があります。" + notTheSystems},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSuiteInstallation suite;
+    InstallSmallClient();
+    const std::filesystem::path other = LinuxPath(c.Other);
+    std::filesystem::create_directories(other.parent_path());
+    if (c.Replace) {
+      AddContinuationFile(database, other);
+      std::filesystem::remove(other);
+      c.Replace();
+    } else {
+      AddShadow(database, other);
+    }
+    const AnsiString before = FileContents(LinuxPath(database));
+    const AnsiString otherBefore = FileContents(other);
+
+    const TRun run = [] {
+      const TTimeLimit limit;
+      return RunTool();
+    }();
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Summaries.empty());
+    EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]), StringToUtf8(c.Message));
+    if (c.Replace) {
+      EXPECT_TRUE(FileContents(LinuxPath(database)) == before) << "the client's database is unchanged";
+      EXPECT_TRUE(FileContents(other) == otherBefore) << "the other file is unchanged";
+    }
+    EXPECT_FALSE(FileExists(SampleEmployeeLog));
+  }
+}
+
+// An attach that does not return within the engine call limit stops the run with the tool's
+// message of a database that takes too long, before any write.
+TEST_F(RepairToolFaultTest, AnAttachThatDoesNotReturnStopsTheRunAfterTheLimit) {
+  InstallSmallClient();
+  const std::filesystem::path client = LinuxPath(YearDatabasePath(ClientDataPath));
+  const auto released = std::make_shared<std::binary_semaphore>(0);
+  SetEngineCallLimit(std::chrono::seconds(1));
+  SetAttachPrelude([client, released](const std::filesystem::path& file) {
+    if (file == client) released->acquire();
+  });
+  auto restore = ScopeExit([released] {
+    SetAttachPrelude(nullptr);
+    released->release();
+    SetEngineCallLimit(std::chrono::seconds(60));
+  });
+
+  const TRun run = [] {
+    const TTimeLimit limit;
+    return RunTool();
+  }();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(StringToUtf8(run.Boxes.empty() ? String() : run.Boxes[0]),
+            StringToUtf8(u"データベース " + YearDatabasePath(ClientDataPath) +
+                         u" の処理が、時間内に終わらないため中止しました。関与先のデータベースにないはずの処理が含まれているか、データベースが壊れています。"));
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
+}
+
+// A termination signal while the attach of the client's database hangs ends the tool as a
+// stopped run, after the grace, as the program's own main sets it up (RepairRunChild).
+TEST_F(RepairToolFaultTest, ATerminationSignalWhileTheAttachHangsEndsTheTool) {
+  InstallSmallClient();
+  const std::optional<pid_t> pid =
+      Spawn({"env", std::string("REPAIR_PREFIX=") + std::getenv("WINEPREFIX"), "REPAIR_HANG_ATTACH=1",
+             REPAIR_RUN_CHILD, "--gtest_filter=RepairRunChild.EndsAsTheProgramWhenTheAttachHangs"});
+  ASSERT_TRUE(pid);
+  TChild tool(*pid);
+  EXPECT_EQ(tool.WaitForExit(), std::optional<int>(recStopped));
+  EXPECT_FALSE(FileExists(SampleEmployeeLog));
 }
 
 // A municipality table that does not read as the whole national table stops the run, naming

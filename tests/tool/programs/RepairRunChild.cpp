@@ -8,9 +8,17 @@
 
 #include <signal.h>
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/db/Connection.h"
+#include "platform/db/FirebirdClient.h"
+#include "platform/vcl/Signals.h"
 #include "platform/win/Library.h"
+#include "platform/win/PathMap.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/screen/ScreenTestSupport.h"
 #include "tests/tool/RepairUser.h"
@@ -39,6 +47,32 @@ TEST_F(RepairRunChild, RunsTheToolUntilTheNamedWrite) {
     Click(form, CenterPoint(ClientBounds(control)));
   });
   EXPECT_EQ(RunRepairTool(), 0);
+}
+
+// With REPAIR_HANG_ATTACH set, the attach of the client's database raises SIGTERM and never
+// returns; the child is set up as the program's main sets the program up, so that it ends as
+// the program would.
+TEST_F(RepairRunChild, EndsAsTheProgramWhenTheAttachHangs) {
+  const char* prefix = std::getenv("REPAIR_PREFIX");
+  if (prefix == nullptr || std::getenv("REPAIR_HANG_ATTACH") == nullptr) GTEST_SKIP() << "a child of the fault tests";
+  ASSERT_EQ(setenv("WINEPREFIX", prefix, 1), 0);
+  SetProgramFileName(String(fixtures::SampleToolFile));
+  const std::filesystem::path client =
+      MapWindowsPath(fixtures::YearDatabasePath(fixtures::ClientDataPath)).Path;
+  SetAttachPrelude([client](const std::filesystem::path& file) {
+    if (file != client) return;
+    // To the process: the attach's thread keeps the signal blocked.
+    kill(getpid(), SIGTERM);
+    for (;;) pause();
+  });
+  TerminateOnSignals();
+  EndLingeringProcess(std::chrono::milliseconds(500), recStopped, ShutdownEngine);
+  TRun run;
+  TUser user(run, [](TCustomForm* form, const TControl* control) {
+    Click(form, CenterPoint(ClientBounds(control)));
+  });
+  RunRepairTool();
+  ADD_FAILURE() << "the run returned";
 }
 
 }  // namespace
