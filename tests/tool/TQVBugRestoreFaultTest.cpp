@@ -403,7 +403,7 @@ TEST_F(RepairToolFaultTest, AnotherUsersProgramOnTheDatabaseKeepsTheRunOffIt) {
   InstallSmallClient();
   const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
   const std::filesystem::path database = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
-  LetOthersThrough(database);
+  if (const auto why = LetOthersThrough(database)) GTEST_SKIP() << *why;
   std::filesystem::permissions(database, std::filesystem::perms(0666));
   const TOtherUsersFolder home;
   const auto ownedByTheTest = [](const std::string& entry) {

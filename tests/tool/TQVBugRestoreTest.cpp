@@ -173,7 +173,7 @@ TEST_F(RepairToolTest, TheLogsAreTheUsersAlone) {
     struct stat status{};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
-    fixtures::LetOthersThrough(file);
+    if (const auto why = fixtures::LetOthersThrough(file)) GTEST_SKIP() << *why;
     EXPECT_EQ(fixtures::RunAsOtherUser([&] { return ::open(file.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
   }
 }

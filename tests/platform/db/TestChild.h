@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,7 +86,10 @@ class TTestChild {
     std::vector<char*> envp;
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The other user runs a copy where it can reach it.
+    if (start.OtherUser) FProgramForOthers.emplace();
+    std::string program =
+        FProgramForOthers ? FProgramForOthers->Path().string() : std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=" + testName;
     char* argv[] = {program.data(), filter.data(), nullptr};
     FPid = fork();
@@ -124,6 +128,7 @@ class TTestChild {
   }
 
  private:
+  std::optional<fixtures::TProgramForOthers> FProgramForOthers;
   int FToChild[2] = {-1, -1};
   int FFromChild[2] = {-1, -1};
   pid_t FPid = 0;

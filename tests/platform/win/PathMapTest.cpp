@@ -199,7 +199,7 @@ TEST_F(PathMapTest, NoDriveMayExposeTheLinuxRoot) {
 // A prefix that another user keeps to itself is one that this user cannot reach, named.
 TEST_F(PathMapTest, APrefixTheUserCannotEnterIsNamed) {
   if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
-  fixtures::LetOthersThrough(FPrefix.Root());
+  if (const auto why = fixtures::LetOthersThrough(FPrefix.Root())) GTEST_SKIP() << *why;
   const auto unreachable = [] {
     const std::optional<std::filesystem::path> folder = UnreachablePrefixFolder();
     if (!folder) return 0;

@@ -251,7 +251,7 @@ TEST_F(RegistryStoreTest, NoOtherProcessHoldsTheHiveLockForEver) {
   struct stat status{};
   ASSERT_EQ(::stat(lock.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
-  fixtures::LetOthersThrough(lock);
+  if (const auto why = fixtures::LetOthersThrough(lock)) GTEST_SKIP() << *why;
   const auto holdLock = [&] {
     const int fd = ::open(lock.c_str(), O_RDONLY);
     struct flock range{};

@@ -35,6 +35,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Imm.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/WinApi.h"
 #include "screen/grids/ssDBGrid.h"
 #include "screen/grids/ssDBGridColumns.h"
 #include "screen/grids/ssInplaceEdit.h"
@@ -48,11 +49,13 @@ namespace {
 
 using fixtures::TEnvironment;
 
-// One control that takes text: where a click puts the caret into it, and the text it holds now.
+// One control that takes text: where a click puts the caret into it, the text it holds now, and
+// the control that then has the focus.
 struct TTarget {
   const char* Name;
   std::function<TPoint()> ClickPoint;
   std::function<String()> Text;
+  TWinControl* Control;
 };
 
 class TextInputX11Test : public fixtures::TX11FormTest {
@@ -115,19 +118,32 @@ class TextInputX11Test : public fixtures::TX11FormTest {
       return [control] { return control->ClientToScreen({control->Width() / 2, control->Height() / 2}); };
     };
     return {
-        {"plain edit", middle(Edit), [this] { return Edit->Text(); }},
-        {"mask edit", middle(Mask), [this] { return Mask->Text(); }},
+        {"plain edit", middle(Edit), [this] { return Edit->Text(); }, Edit},
+        {"mask edit", middle(Mask), [this] { return Mask->Text(); }, Mask},
         {"combo box", [this] { return Combo->ClientToScreen({30, Combo->Height() / 2}); },
-         [this] { return Combo->Text(); }},
-        {"string grid", [this] { return CellPoint(Grid, 1, 1); }, [this] { return EditorText(Grid); }},
+         [this] { return Combo->Text(); }, Combo},
+        {"string grid", [this] { return CellPoint(Grid, 1, 1); }, [this] { return EditorText(Grid); }, Grid},
         // The data-aware grid's NAME column, beside its indicator and its ID column.
-        {"data-aware grid", [this] { return CellPoint(DBGrid, 2, 1); }, [this] { return EditorText(DBGrid); }},
+        {"data-aware grid", [this] { return CellPoint(DBGrid, 2, 1); }, [this] { return EditorText(DBGrid); }, DBGrid},
     };
   }
 
-  // RunUntil for twenty seconds, for an input method that is slow to answer.
+  // A click at point, waited for until control (or a window of its own, as a grid's editor) has
+  // the focus: what is typed next goes to it and to its input context.
+  bool ClickInto(TPoint point, TWinControl* control) const {
+    if (!ClickAt(point)) return false;
+    return RunLongUntil([control] {
+      for (HWND window = GetFocus(); window != 0; window = GetParent(window)) {
+        if (window == control->Handle()) return true;
+      }
+      return false;
+    });
+  }
+
+  // RunUntil for a minute, for an input method that is slow to answer on a busy machine (its
+  // first answer starts a server of its own); a bound against a hang, not a measure.
   static bool RunLongUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 12; ++round) {
       if (RunUntil(done)) return true;
     }
     return false;
@@ -225,8 +241,7 @@ TEST_F(UimTextInputX11Test, RomajiConvertAndCommitKanjiInEveryKindOfEdit) {
   ShowForm();
   for (const TTarget& target : Targets()) {
     SCOPED_TRACE(target.Name);
-    ASSERT_TRUE(ClickAt(target.ClickPoint()));
-    Pause(300);
+    ASSERT_TRUE(ClickInto(target.ClickPoint(), target.Control));
     // 半角/全角 opens the input method, space converts にほんご, Return commits, 半角/全角 closes.
     ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
@@ -237,8 +252,7 @@ TEST_F(UimTextInputX11Test, RomajiConvertAndCommitKanjiInEveryKindOfEdit) {
   // With imDisable the edit has no input method: the same keys type their letters.
   SetImeMode(Edit->Handle(), imDisable);
   Edit->SetText(u"");
-  ASSERT_TRUE(ClickAt(Targets()[0].ClickPoint()));
-  Pause(300);
+  ASSERT_TRUE(ClickInto(Targets()[0].ClickPoint(), Edit));
   ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
   ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
   EXPECT_TRUE(RunUntil([&] { return Edit->Text() == u"nihongo"; })) << "the text is " << StringToUtf8(Edit->Text());
@@ -262,8 +276,7 @@ TEST_F(LateUimTextInputX11Test, AnInputMethodThatStartsLaterTakesPartFromThenOn)
   const fixtures::TUimInputMethod uim(FServer.Display());
   ASSERT_TRUE(uim.Ready()) << "uim-xim (with Anthy) did not start on the display";
   Pause(300);
-  ASSERT_TRUE(ClickAt(Edit->ClientToScreen({20, 10})));
-  Pause(300);
+  ASSERT_TRUE(ClickInto(Edit->ClientToScreen({20, 10}), Edit));
   ASSERT_TRUE(Keys({"Zenkaku_Hankaku"}));
   ASSERT_TRUE(Xdotool({"type", "--delay", "60", "nihongo"}));
   ASSERT_TRUE(Keys({"space", "Return", "Zenkaku_Hankaku"}));
@@ -280,8 +293,7 @@ TEST_F(ClipboardX11Test, TheClipboardKeysAndTheMiddleButtonWorkWithAnotherXProgr
   ShowForm();
   for (const TTarget& target : Targets()) {
     SCOPED_TRACE(target.Name);
-    ASSERT_TRUE(ClickAt(target.ClickPoint()));
-    Pause(300);
+    ASSERT_TRUE(ClickInto(target.ClickPoint(), target.Control));
     // xdotool types only what the keyboard has while the program waits for it: the Japanese
     // text comes from xclip.
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Chiyoda 1"}));
@@ -360,7 +372,7 @@ TYPED_TEST(ImeModeTextInputX11Test, TheColumnsImeModeSwitchesTheInputMethodAsThe
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.Name);
-    ASSERT_TRUE(this->ClickAt(this->CellPoint(step.Grid, step.Col, 1)));
+    ASSERT_TRUE(this->ClickInto(this->CellPoint(step.Grid, step.Col, 1), step.Grid));
     // Mozc's server starts with the first input context and answers slowly at first.
     EXPECT_TRUE(this->RunLongUntil([&] { return this->FInputMethod->Open() == step.Open; }))
         << "the input method is " << state();
