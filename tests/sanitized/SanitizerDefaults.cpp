@@ -14,8 +14,9 @@ const char* __asan_default_options() {
   return "detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:intercept_tls_get_addr=0";
 }
 
-// Memory that libraries of the system keep for the whole process is listed in the file.
-const char* __lsan_default_options() { return "print_suppressions=0:suppressions=" LEAK_SUPPRESSIONS; }
+// Memory that libraries of the system keep for the whole process is listed in
+// LeakSuppressions.txt, which the build puts into the program.
+const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 
