@@ -156,6 +156,9 @@ class DataBranchBackUpTest : public ::testing::Test {
            "\r\nUketukeDate=20160125100000\r\nJushinDate=20160125100500\r\nUketukeNo=R-0001\r\nSendSeq=0003\r\n";
   }
 
+  // A completed e-Tax sending whose backup is cut right after its sent data took their place.
+  void CutETBackUpAfterItsSentDataTookTheirPlace();
+
   String ETRow(const String& column) { return Select(RirekiDb, u"select " + column + u" from ETRIREKI where ID = 1"); }
 
   TSuiteInstallation suite;
@@ -491,20 +494,21 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
   }
 }
 
-// A backup cut while the working folder's sent data go, after they took their place in it, is
-// finished by the next attempt's backup: that backup holds only its own sending, and the cut
-// attempt's row names its backup.
-TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff) {
+void DataBranchBackUpTest::CutETBackUpAfterItsSentDataTookTheirPlace() {
   Application();
   auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
   OpenAttempts(1, 0);
   WriteETSending(ETSection("3"));
   CutOffAfterCopyOf(ETBackUp, "JPHS0051.xtx", true);
-  {
-    TDataBranch branch(&context);
-    EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
-  }
-  SetProcessMessagesHook(nullptr);
+  TDataBranch branch(&context);
+  EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
+}
+
+// A backup cut while the working folder's sent data go, after they took their place in it, is
+// finished by the next attempt's backup: that backup holds only its own sending, and the cut
+// attempt's row names its backup.
+TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff) {
+  CutETBackUpAfterItsSentDataTookTheirPlace();
   ASSERT_TRUE(DirectoryExists(W + u"\\ETSend")) << "the cut left part of the sent data behind";
 
   // The second attempt: sequence 0004, without a receipt.
@@ -579,16 +583,7 @@ TEST_F(DataBranchBackUpTest, ALinkInTheSentDataOrTheWorkingFolderIsNotFollowed) 
 // link in the sent folder left in the working folder: the sent data there, all in the backup,
 // go.
 TEST_F(DataBranchBackUpTest, TheCompletionOfACutBackUpWalksNoFolderLink) {
-  Application();
-  auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
-  OpenAttempts(1, 0);
-  WriteETSending(ETSection("3"));
-  CutOffAfterCopyOf(ETBackUp, "JPHS0051.xtx", true);
-  {
-    TDataBranch branch(&context);
-    EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
-  }
-  SetProcessMessagesHook(nullptr);
+  CutETBackUpAfterItsSentDataTookTheirPlace();
   ASSERT_TRUE(FileExists(W + u"\\ETSend\\Sent.xml")) << "the cut left the sent data behind";
   TSuiteInstallation::ForceFolder(W + u"\\ETSend\\d");
   const std::filesystem::path d = MapWindowsPath(W + u"\\ETSend\\d").Path;
