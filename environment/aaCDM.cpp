@@ -409,6 +409,34 @@ class TWorkFolder {
   std::unique_ptr<TssFileLock> FGuard;
 };
 
+// Whether the lock of the control file of a folder set aside is free: then no AssignData is at
+// work on it, and nothing is left to wait for.
+bool IsSetAsideFree(const String& aside) {
+  TssFileLock lock(aside + kCtrlName, 1, 0);
+  if (!lock.Lock()) return false;
+  lock.UnLock();
+  return true;
+}
+
+// Puts back a storage folder that AssignData set aside and was cut before its copy took the
+// folder's name: the target as it was, as a failure of AssignData leaves it.
+void PutBackSetAsideFolder(const String& folder) {
+  const String aside = SetAsideFolderName(folder);
+  if (DirectoryExists(folder) || !DirectoryExists(aside) || !IsSetAsideFree(aside)) return;
+  if (RenameFile(aside, folder)) FlushFolderEntries(ExtractFileDir(folder));
+}
+
+// Removes, under the storage folder's lock, what an AssignData or a Rename cut short left beside
+// it: a copy being made (Folder.000 ...), and the folder set aside once the copy had taken the
+// place (with what a cut removal of it left).
+void RemoveLeftBeside(const String& folder) {
+  RemoveAsideFolders(folder);
+  const String aside = SetAsideFolderName(folder);
+  if (!DirectoryExists(aside) || !IsSetAsideFree(aside)) return;
+  RemoveAsideFolders(aside);
+  RemoveFolder(aside);
+}
+
 // The class name of an exception, as the platform's ClassName gives it.
 String ClassNameOf(const std::exception& error) {
   int status = 0;
@@ -813,6 +841,7 @@ Integer TaaCDMData::DoCheckOut() {
   CheckCodes(cdmCheckOutCodes);
   FCTRLData->Clear();
   const String folder = KakunouDir();
+  PutBackSetAsideFolder(folder);
   if (!IsGoodCTRL(folder)) WriteCtrlSystem0(folder);
   RemoveFolder(folder + u"\\WrkIn");
   RemoveFolder(folder + u"\\WrkOut");
@@ -825,6 +854,7 @@ Integer TaaCDMData::DoCheckOut() {
   // Only under the lock do the markers tell of a break: while another holds it, they are that
   // holder's work in progress, and by the time the lock is free its check-in has changed them.
   for (const String& aside : kAsideFolders) RemoveAsideFolders(folder + aside);
+  RemoveLeftBeside(folder);
   if (FileExists(folder + u"\\Org\\" + kMarker) && !FileExists(DataDir() + u"\\" + kMarker)) {
     throw ECDMError(cdmOrgUnfinished);
   }
@@ -1353,6 +1383,8 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   const String folder = KakunouDir();
   // Onto its own folder the copy would replace the data by themselves: its lock is the source's.
   if (SameFileName(ACDMData->KakunouDir(), folder)) throw ECDMError(cdmAssignTargetNotLocked);
+  PutBackSetAsideFolder(folder);
+  PutBackSetAsideFolder(ACDMData->KakunouDir());
   std::vector<String> uncopied;
   CollectUncopiedEntries(ACDMData->KakunouDir(), ACDMData->KakunouDir(), uncopied);
   RefuseUnstorableNames(uncopied);
@@ -1372,8 +1404,12 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   // The target's working data go with its folder: not while a program has them open.
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   if (!unwritten) fail(cdmAssignTargetLocked);
+  // The folder is set aside under a name of its own, by which a cut between the two renames is
+  // put right.
+  RemoveLeftBeside(folder);
+  const String old = SetAsideFolderName(folder);
   const String copy = AsideFolderName(folder);
-  if (copy.empty()) fail(cdmAssignCopyFailed);
+  if (copy.empty() || DirectoryExists(old)) fail(cdmAssignCopyFailed);
   bool copied = false;
   try {
     copied = CopyFolderTreeDurably(ACDMData->KakunouDir(), copy);
@@ -1389,8 +1425,7 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   } catch (const ECDMError&) {
     copied = false;
   }
-  const String old = copied ? AsideFolderName(folder) : String();
-  if (old.empty() || !RenameFile(folder, old)) {
+  if (!copied || !RenameFile(folder, old)) {
     RemoveFolder(copy);
     fail(cdmAssignCopyFailed);
   }
@@ -1453,6 +1488,7 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   if (IsLocked()) throw ECDMError(cdmRenameLocked);
   CheckCodes(cdmRenameCodes);
   const String source = KakunouDir();
+  PutBackSetAsideFolder(source);
   if (!DirectoryExists(source)) throw ECDMError(cdmRenameNoFolder);
   const auto either = [](const String& given, const String& current) { return given.empty() ? current : given; };
   const String base = GetClientDataRoot(FDrive) + u"\\" + either(AJimsyoCD, FJimsyoCD) + either(AKanyoCD, FKanyoCD) +
@@ -1486,6 +1522,7 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   if (!unwritten) throw ECDMError(cdmRenameLocked);
   if (!Lock()) throw ECDMError(cdmRenameNotLocked);
+  RemoveLeftBeside(source);
   // The copy is made under a name that no scan takes for a client (copies that earlier renames
   // left unfinished go first) and gets the target's by one rename once it is whole.
   bool copied = false;

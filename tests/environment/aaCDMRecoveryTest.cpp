@@ -1221,6 +1221,86 @@ TEST_F(aaCDMRecoveryTest, WhatARenameKilledInItsDeletionLeftGoesAtTheRetry) {
   EXPECT_GT(leftovers, 0) << "no kill left the source without its Org";
 }
 
+// An AssignData killed at any of its renames, between its two renames too, is put right by the
+// next check-out, AssignData or Rename of its target: the target's data stand under its name
+// again (its own, or the source's once the copy had taken the place; its own when the kill left
+// no folder there), and nothing that the AssignData made or set aside stays beside it.
+TEST_F(aaCDMRecoveryTest, AnAssignDataKilledAtEachRenameIsPutRightByTheNextOperation) {
+  const auto store = [](const String& drive, const std::string& text) {
+    auto data = NewClient(drive);
+    EXPECT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\data.txt", text);
+    EXPECT_EQ(data->CheckIn(), 0);
+    return data->KakunouDir();
+  };
+  const String source = store(u"C:", "source");
+  Folder = store(u"D:", "target");
+  const TContents own = {{"data.txt", "target"}};
+  const TContents assigned = {{"data.txt", "source"}};
+  const String moved = TaaCDMData(u"D:", u"12345", u"680", u"00", u"MDR4000W", u"0001").KakunouDir();
+  const fs::path system = LinuxOf(ExtractFileDir(Folder));
+  const fs::path snapshot = Suite.Prefix().MakeFolder("assigned") / "system";
+  CopyTree(system, snapshot);
+  const auto assign = [&] {
+    TaaCDMData from(source);
+    TaaCDMData to(Folder);
+    return to.AssignData(&from);
+  };
+  int renames = 0;
+  {
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    ASSERT_TRUE(assign());
+    renames = FileSystemFaults::Instance().Count(TFileOperation::foRename);
+  }
+  // What stands beside the storage folder's name in its parent, the folder itself included.
+  const auto beside = [](const String& folder) {
+    std::set<std::string> names;
+    const fs::path parent = LinuxOf(ExtractFileDir(folder));
+    if (!fs::exists(parent)) return names;
+    for (const auto& entry : fs::directory_iterator(parent)) names.insert(entry.path().filename().string());
+    return names;
+  };
+  // The next operation, and the folder that then holds the target's data.
+  const std::pair<const char*, std::function<String()>> nexts[] = {
+      {"check-out", [&] { return Folder; }},
+      {"AssignData", [&] { return assign() ? Folder : String(); }},
+      {"Rename", [&] { return TaaCDMData(Folder).Rename(String(), u"680", String(), String()) ? moved : String(); }}};
+  int folderless = 0;
+  for (int n = 1; n <= renames; ++n) {
+    for (const auto& [what, next] : nexts) {
+      SCOPED_TRACE(std::string("killed at rename ") + std::to_string(n) + " of " + std::to_string(renames) +
+                   ", then " + what);
+      fs::remove_all(LinuxOf(ExtractFileDir(moved)));
+      CopyTree(snapshot, system);
+      ASSERT_TRUE(KilledAt([] {}, [&] { assign(); }, TFileOperation::foRename, n));
+      const bool noFolder = !DirectoryExists(Folder);
+      folderless += noFolder ? 1 : 0;
+      String result;
+      try {
+        result = next();
+      } catch (const ECDMError& e) {
+        ADD_FAILURE() << "refused: " << Utf8(e.Message());
+        continue;
+      }
+      ASSERT_FALSE(result.empty());
+      TaaCDMData data(result);
+      ASSERT_EQ(data.CheckOut(), 0);
+      const TContents got = Contents(data.DataDir());
+      if (std::string(what) == "AssignData") {
+        EXPECT_EQ(got, assigned);
+      } else if (noFolder) {
+        EXPECT_EQ(got, own) << "not the target's own data";
+      } else {
+        EXPECT_TRUE(got == own || got == assigned) << Names(got);
+      }
+      data.UnLock();
+      EXPECT_EQ(beside(result), std::set<std::string>{"0001"});
+    }
+  }
+  EXPECT_GT(folderless, 0) << "no kill fell between the two renames";
+}
+
 // Stored data of nothing but members that the check-out cannot write are carried over by every
 // check-in: a working folder without files is no reason to refuse it.
 TEST_F(aaCDMRecoveryTest, AClientOfOnlyUnwritableMembersChecksInAgain) {
