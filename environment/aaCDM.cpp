@@ -42,6 +42,7 @@
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Volume.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 #include "screen/ssCombo.h"
@@ -243,6 +244,37 @@ bool AddKeptMembers(const String& kept, const String& target) {
     if (std::none_of(present.begin(), present.end(), same) && !writer.Copy(kept, member)) return false;
   }
   return writer.Commit();
+}
+
+// The members of an archive, as the check-out reads them before the archiver does; none when
+// they cannot be read: the archiver then tells why (a failing allocation among the reasons).
+std::vector<TLhaMember> ListedMembers(const String& archive) {
+  try {
+    return ReadLhaMembers(archive).value_or(std::vector<TLhaMember>{});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The sizes that the archives of Org list for their members, added up.
+UInt64 ListedUnpackedSize(const String& org) {
+  UInt64 size = 0;
+  WalkFolderTree(org, nullptr, [&](const String& folder, const TSearchRec& rec) {
+    if (!SameText(rec.Name, kArchive)) return;
+    for (const TLhaMember& member : ListedMembers(folder + u"\\" + rec.Name)) size += member.Length;
+  });
+  return size;
+}
+
+// An archive whose members, as listed, would not fit on the drive of the work folder is not
+// unpacked: a check-out fails there as a full drive would fail its extraction, before anything
+// is written (an archive from elsewhere may list a few kilobytes of packed data as far more than
+// the drive holds, and would fill it for every program on it before it failed).
+void CheckRoomToUnpack(const String& Org, const String& Work) {
+  UInt64 free = 0;
+  if (!GetDiskFreeSpaceEx(Work, &free, nullptr, nullptr) || ListedUnpackedSize(Org) <= free) return;
+  SetLastError(ERROR_DISK_FULL);
+  throw ECDMError(LHA_ERROR_CANNOT_WRITE, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
 }
 
 // Whether the archiver's code of the extraction just made tells only of members that cannot be
@@ -879,38 +911,32 @@ Integer TaaCDMData::DoCheckOut() {
   return keep ? 1 : 0;
 }
 
-// Extracts the archive into Folder. When a member cannot be written (the file system refuses
-// its name), the members are extracted one by one, so that the others still arrive; the
-// names that could not be written are added to Skipped. A member that an open takes for an
-// earlier one (twins) is not written over it: it is skipped too. Other codes of the archiver
-// are returned.
+// Extracts the archive into Folder in one pass, whatever its names: a member that cannot be
+// written (the file system refuses its name, a link) is left out and the others arrive. The
+// names left out, found by one listing of the folder afterwards, are added to Skipped; so is a
+// member that an open takes for an earlier one (twins), which is not written over it. Other
+// codes of the archiver are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
-  TssLHA32 lha(nullptr);
-  lha.SetArcFileName(Archive);
-  const std::vector<String> names = lha.FileNames();
+  const std::vector<TLhaMember> members = ListedMembers(Archive);
+  std::vector<String> names;
+  for (const TLhaMember& member : members) names.push_back(AnsiToString(member.Name));
   const std::vector<bool> twins = LaterTwins(names);
   const bool twinned = std::find(twins.begin(), twins.end(), true) != twins.end();
+  TssLHA32 lha(nullptr);
+  lha.SetArcFileName(Archive);
   lha.SetExtractFolder(IncludeTrailingPathDelimiter(Folder));
   // The folder is new: only twins meet a file there, and the first of them stays.
   lha.SetExtractMode(twinned ? LhaNew : LhaReplace);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (twins[i]) Skipped.push_back(names[i]);
-  }
   const Integer code = lha.Extract(u"*.*");
-  // Where twins make the archiver keep what stands, it passes over a member it cannot write as
-  // over one that exists: every member is looked at then too.
-  if (!IsMemberFailure(code) && !(code == 0 && twinned)) return code;
+  if (code == 0 && !twinned) return 0;
+  if (code != 0 && !IsMemberFailure(code)) return code;
+  std::set<std::u32string> written;
+  for (TssFileSearch search(Folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    if (!IsFolderEntry(search.Rec())) written.insert(OpenedNameKey(search.Rec().Name));
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const String& name = names[i];
-    if (twins[i]) continue;
-    // A name with a wildcard would stand for other members, one with a quote is refused.
-    if (name.find_first_of(u"*?\"") != String::npos) {
-      Skipped.push_back(name);
-      continue;
-    }
-    const Integer one = lha.Extract(name);
-    if (one != 0 && !IsMemberFailure(one)) return one;
-    if (one != 0 || !FileExists(IncludeTrailingPathDelimiter(Folder) + name)) Skipped.push_back(name);
+    if (members[i].IsFolder()) continue;
+    if (twins[i] || !written.contains(OpenedNameKey(ExtractFileName(names[i])))) Skipped.push_back(names[i]);
   }
   return 0;
 }
@@ -921,6 +947,7 @@ void TaaCDMData::Unpack() {
   if (!DirectoryExists(org)) throw ECDMError(cdmCheckOutNoOrg);
   TWorkFolder work(FDrive, u"wko");
   const String w = work.Path();
+  CheckRoomToUnpack(org, w);
   WalkFolderTree(org, [&](const String& dir) { ForceDirectories(w + RelativeBelow(org, dir)); }, nullptr);
   struct TSkipped {
     String Archive;

@@ -81,8 +81,10 @@ class TaaCDMData : public TObject {
   // cdmCheckOutNoOrg; with Org's marker but not Trn's, with cdmOrgUnfinished. A member of an
   // archive that cannot be written (a refused name, a link, a member named as an earlier one
   // but for case) is left out, recorded in the error log and kept aside, packed, for the next
-  // check-in; the other members are unpacked. A write that fails otherwise (a full disk, denied
-  // access) fails the check-out with the archiver's code.
+  // check-in; the other members are unpacked, each archive in one pass. A write that fails
+  // otherwise (a full disk, denied access) fails the check-out with the archiver's code, and so
+  // do archives whose members, as listed, need more than the drive has free, before anything is
+  // written.
   virtual Integer CheckOut();
   // Packs Trn into Org (with the members the check-out kept aside), writes the control file
   // and unlocks. Every failure is logged and raised as ECDMError (cdmCheckInFailed for an

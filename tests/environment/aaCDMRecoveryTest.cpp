@@ -42,6 +42,7 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Volume.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tests/environment/CDMClient.h"
@@ -1128,6 +1129,73 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
     again.UnLock();
     ASSERT_EQ(data->CheckOut(), 0);
   }
+}
+
+// An archive of many members with one name that cannot be written is extracted in one pass:
+// that member is left out, recorded in the error log and kept aside, and every other member is
+// written once, as in the check-out of the same archive with good names (counted by the renames
+// that put the members' data in their places).
+TEST_F(aaCDMRecoveryTest, OneRefusedNameAmongManyMembersIsLeftOutInOnePass) {
+  constexpr int kMembers = 2000;
+  const std::string refused = "bad<1000>.txt";
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  data.reset();
+  const auto checkOut = [&](const std::string& odd) {
+    std::vector<TLhaMember> members;
+    for (int i = 0; i < kMembers; ++i) {
+      members.push_back(TextMember(i == kMembers / 2 ? odd : "m" + std::to_string(i) + ".txt", std::to_string(i)));
+    }
+    EXPECT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh", members));
+    TaaCDMData session(Folder);
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    EXPECT_EQ(session.CheckOut(), 0);
+    const int renames = FileSystemFaults::Instance().Count(TFileOperation::foRename);
+    EXPECT_EQ(Contents(session.DataDir()).size(), static_cast<std::size_t>(odd == refused ? kMembers - 1 : kMembers));
+    session.UnLock();
+    return renames;
+  };
+  const int good = checkOut("m1000.txt");
+  const int bad = checkOut(refused);
+  // The member kept aside takes two renames of its own: its archive's and its folder's.
+  EXPECT_LE(bad, good + 2) << "members extracted more than once";
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find(StringToAnsi(Folder + u"\\Org\\ZELDT.lzh：") + refused), std::string::npos);
+  std::set<std::string> kept;
+  for (const TLhaMember& m : ReadLhaMembers(Folder + u"\\Kept\\ZELDT.lzh").value_or(std::vector<TLhaMember>{})) {
+    kept.insert(m.Name);
+  }
+  EXPECT_EQ(kept, std::set<std::string>{refused});
+}
+
+// An archive that lists more data than the drive holds (a bomb: a few kilobytes packed, the
+// length in its header far larger) is not unpacked: the check-out fails as a full drive fails
+// its extraction, before any member is written, and the stored data and the working folder stay
+// as they were.
+TEST_F(aaCDMRecoveryTest, AnArchiveListingMoreThanTheDriveHoldsIsRefusedBeforeItIsUnpacked) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  UInt64 free = 0;
+  ASSERT_TRUE(GetDiskFreeSpaceEx(Folder, &free, nullptr, nullptr));
+  TLhaMember bomb = PackLhaMember("bomb.dat", std::vector<std::uint8_t>(1 << 20, 0), 0x20, 1450000000);
+  bomb.Length = free + (UInt64{1} << 40);
+  const String archive = Folder + u"\\Org\\ZELDT.lzh";
+  ASSERT_TRUE(WriteLhaArchive(archive, {TextMember("a.txt", "a"), bomb}));
+  const std::string stored = ReadText(archive);
+  Put(data->DataDir() + u"\\left.txt", "left");
+  data.reset();
+  TaaCDMData session(Folder);
+  try {
+    session.CheckOut();
+    ADD_FAILURE() << "checked out";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, LHA_ERROR_CANNOT_WRITE) << Utf8(e.Message());
+    EXPECT_EQ(e.ValueOfGetLastError, static_cast<Cardinal>(ERROR_DISK_FULL));
+  }
+  EXPECT_EQ(ReadText(archive), stored);
+  EXPECT_EQ(Contents(session.DataDir()), (TContents{{"left.txt", "left"}}));
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
 }
 
 // The work respells the twin that the check-out wrote as the one it kept aside (a program that
