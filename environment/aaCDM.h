@@ -30,9 +30,10 @@
 //   S9 at rest: Org, no Trn            unpacks Org, marks Trn (0)          stores Trn, Trn goes
 //
 // Where each arises: S0 an AssignData cut between its two renames (the next AssignData or
-// Rename of the folder puts it back too, and no new folder takes its number); S1 a removal (RemoveFolder) cut
-// after its rename, beside the folder an AssignData or a Rename cut while it copied or once its
-// copy had taken the folder's place (AssignData removes them too); S2 and S3 a deletion
+// Rename of the folder puts it back too, and no new folder takes its number); S1 a removal
+// (RemoveFolder) cut after its rename, beside the folder an AssignData or a Rename cut while
+// it copied or once its copy had taken the folder's place (AssignData removes them too); S2
+// and S3 a deletion
 // (Delete) cut after Org went, S3 also a Rename's source, whose data stand under the new codes
 // and which Rename's retry removes; S4 a check-in cut while Org was torn; S5 no operation (a
 // marker removed by hand); S6 and S7 a check-out whose holder ended without a check-in; S8 a
