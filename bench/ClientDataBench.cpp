@@ -3,7 +3,8 @@
 // copies of 2 KB), against floors on the same files: for the check-out lhasa's unpack of the
 // stored archive, one copy of its files into a second folder and one sync of their file system;
 // for the check-in tar with gzip -6 of the working folder, one copy of the archive and one sync. Each timed step starts from the same stored or checked-out client; the other
-// step, which brings the client back there, is not timed.
+// step, which brings the client back there, is not timed. Last, the check-out of an archive of
+// many small members with good names and with one name that cannot be written.
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +17,11 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/ClientFiles.h"
 #include "environment/aaCDM.h"
+#include "platform/libs/LhaArchive.h"
 #include "platform/win/PathMap.h"
 #include "tests/fixtures/SuiteInstallation.h"
 
@@ -141,5 +144,34 @@ void BM_ClientCheckInFloor(benchmark::State& state) {
   client.CheckIn();
 }
 BENCHMARK(BM_ClientCheckInFloor)->Arg(9)->Arg(200)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The check-out of one archive of small members (the first argument), with good names (second
+// argument 0) and with one name among them that cannot be written (1): the members are written
+// once either way, so the two cost the same, but for the member kept aside.
+void BM_CheckOutOfManyMembers(benchmark::State& state) {
+  fixtures::TSuiteInstallation suite;
+  TaaCDMData data;
+  data.SetAllCodes(String(), u"12345", u"678", u"00", u"MDR5000W", String());
+  if (!data.Append(u"C:", 0)) throw std::runtime_error("cannot make the client");
+  const int count = static_cast<int>(state.range(0));
+  std::vector<TLhaMember> members;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = state.range(1) != 0 && i == count / 2 ? "bad<name>.txt" : "m" + std::to_string(i) + ".txt";
+    const std::string text = bench::TextFile(12, static_cast<unsigned>(i));
+    members.push_back(PackLhaMember(name, std::vector<std::uint8_t>(text.begin(), text.end()), 0x20, 1450000000));
+  }
+  if (!WriteLhaArchive(data.KakunouDir() + u"\\Org\\ZELDT.lzh", members)) throw std::runtime_error("no archive");
+  TimeSteps(
+      state,
+      [&] {
+        if (data.CheckOut() != 0) throw std::runtime_error("check-out failed");
+      },
+      [&] { data.UnLock(); });
+}
+BENCHMARK(BM_CheckOutOfManyMembers)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/win/FileOperations.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Volume.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinPath.h"
 #include "screen/ssCombo.h"
@@ -245,6 +246,37 @@ bool AddKeptMembers(const String& kept, const String& target) {
   return writer.Commit();
 }
 
+// The members of an archive, as the check-out reads them before the archiver does; none when
+// they cannot be read: the archiver then tells why (a failing allocation among the reasons).
+std::vector<TLhaMember> ListedMembers(const String& archive) {
+  try {
+    return ReadLhaMembers(archive).value_or(std::vector<TLhaMember>{});
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The sizes that the archives of Org list for their members, added up.
+UInt64 ListedUnpackedSize(const String& org) {
+  UInt64 size = 0;
+  WalkFolderTree(org, nullptr, [&](const String& folder, const TSearchRec& rec) {
+    if (!SameText(rec.Name, kArchive)) return;
+    for (const TLhaMember& member : ListedMembers(folder + u"\\" + rec.Name)) size += member.Length;
+  });
+  return size;
+}
+
+// An archive whose members, as listed, would not fit on the drive of the work folder is not
+// unpacked: a check-out fails there as a full drive would fail its extraction, before anything
+// is written (an archive from elsewhere may list a few kilobytes of packed data as far more than
+// the drive holds, and would fill it for every program on it before it failed).
+void CheckRoomToUnpack(const String& Org, const String& Work) {
+  UInt64 free = 0;
+  if (!GetDiskFreeSpaceEx(Work, &free, nullptr, nullptr) || ListedUnpackedSize(Org) <= free) return;
+  SetLastError(ERROR_DISK_FULL);
+  throw ECDMError(LHA_ERROR_CANNOT_WRITE, u"圧縮ファイルの解凍処理中にエラーが発生しました。");
+}
+
 // Whether the archiver's code of the extraction just made tells only of members that cannot be
 // written where they belong (their names or kinds are refused; the last error it left tells
 // why); the archive itself is readable and the other members can be. A write that failed
@@ -408,6 +440,34 @@ class TWorkFolder {
   String FPath;
   std::unique_ptr<TssFileLock> FGuard;
 };
+
+// Whether the lock of the control file of a folder set aside is free: then no AssignData is at
+// work on it, and nothing is left to wait for.
+bool IsSetAsideFree(const String& aside) {
+  TssFileLock lock(aside + kCtrlName, 1, 0);
+  if (!lock.Lock()) return false;
+  lock.UnLock();
+  return true;
+}
+
+// Puts back a storage folder that AssignData set aside and was cut before its copy took the
+// folder's name: the target as it was, as a failure of AssignData leaves it.
+void PutBackSetAsideFolder(const String& folder) {
+  const String aside = SetAsideFolderName(folder);
+  if (DirectoryExists(folder) || !DirectoryExists(aside) || !IsSetAsideFree(aside)) return;
+  if (RenameFile(aside, folder)) FlushFolderEntries(ExtractFileDir(folder));
+}
+
+// Removes, under the storage folder's lock, what an AssignData or a Rename cut short left beside
+// it: a copy being made (Folder.000 ...), and the folder set aside once the copy had taken the
+// place (with what a cut removal of it left).
+void RemoveLeftBeside(const String& folder) {
+  RemoveAsideFolders(folder);
+  const String aside = SetAsideFolderName(folder);
+  if (!DirectoryExists(aside) || !IsSetAsideFree(aside)) return;
+  RemoveAsideFolders(aside);
+  RemoveFolder(aside);
+}
 
 // The class name of an exception, as the platform's ClassName gives it.
 String ClassNameOf(const std::exception& error) {
@@ -813,6 +873,7 @@ Integer TaaCDMData::DoCheckOut() {
   CheckCodes(cdmCheckOutCodes);
   FCTRLData->Clear();
   const String folder = KakunouDir();
+  PutBackSetAsideFolder(folder);
   if (!IsGoodCTRL(folder)) WriteCtrlSystem0(folder);
   RemoveFolder(folder + u"\\WrkIn");
   RemoveFolder(folder + u"\\WrkOut");
@@ -825,6 +886,7 @@ Integer TaaCDMData::DoCheckOut() {
   // Only under the lock do the markers tell of a break: while another holds it, they are that
   // holder's work in progress, and by the time the lock is free its check-in has changed them.
   for (const String& aside : kAsideFolders) RemoveAsideFolders(folder + aside);
+  RemoveLeftBeside(folder);
   if (FileExists(folder + u"\\Org\\" + kMarker) && !FileExists(DataDir() + u"\\" + kMarker)) {
     throw ECDMError(cdmOrgUnfinished);
   }
@@ -849,38 +911,32 @@ Integer TaaCDMData::DoCheckOut() {
   return keep ? 1 : 0;
 }
 
-// Extracts the archive into Folder. When a member cannot be written (the file system refuses
-// its name), the members are extracted one by one, so that the others still arrive; the
-// names that could not be written are added to Skipped. A member that an open takes for an
-// earlier one (twins) is not written over it: it is skipped too. Other codes of the archiver
-// are returned.
+// Extracts the archive into Folder in one pass, whatever its names: a member that cannot be
+// written (the file system refuses its name, a link) is left out and the others arrive. The
+// names left out, found by one listing of the folder afterwards, are added to Skipped; so is a
+// member that an open takes for an earlier one (twins), which is not written over it. Other
+// codes of the archiver are returned.
 Integer TaaCDMData::ExtractArchive(const String& Archive, const String& Folder, std::vector<String>& Skipped) {
-  TssLHA32 lha(nullptr);
-  lha.SetArcFileName(Archive);
-  const std::vector<String> names = lha.FileNames();
+  const std::vector<TLhaMember> members = ListedMembers(Archive);
+  std::vector<String> names;
+  for (const TLhaMember& member : members) names.push_back(AnsiToString(member.Name));
   const std::vector<bool> twins = LaterTwins(names);
   const bool twinned = std::find(twins.begin(), twins.end(), true) != twins.end();
+  TssLHA32 lha(nullptr);
+  lha.SetArcFileName(Archive);
   lha.SetExtractFolder(IncludeTrailingPathDelimiter(Folder));
   // The folder is new: only twins meet a file there, and the first of them stays.
   lha.SetExtractMode(twinned ? LhaNew : LhaReplace);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (twins[i]) Skipped.push_back(names[i]);
-  }
   const Integer code = lha.Extract(u"*.*");
-  // Where twins make the archiver keep what stands, it passes over a member it cannot write as
-  // over one that exists: every member is looked at then too.
-  if (!IsMemberFailure(code) && !(code == 0 && twinned)) return code;
+  if (code == 0 && !twinned) return 0;
+  if (code != 0 && !IsMemberFailure(code)) return code;
+  std::set<std::u32string> written;
+  for (TssFileSearch search(Folder + u"\\*.*", faAnyFile); search.Found(); search.Next()) {
+    if (!IsFolderEntry(search.Rec())) written.insert(OpenedNameKey(search.Rec().Name));
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const String& name = names[i];
-    if (twins[i]) continue;
-    // A name with a wildcard would stand for other members, one with a quote is refused.
-    if (name.find_first_of(u"*?\"") != String::npos) {
-      Skipped.push_back(name);
-      continue;
-    }
-    const Integer one = lha.Extract(name);
-    if (one != 0 && !IsMemberFailure(one)) return one;
-    if (one != 0 || !FileExists(IncludeTrailingPathDelimiter(Folder) + name)) Skipped.push_back(name);
+    if (members[i].IsFolder()) continue;
+    if (twins[i] || !written.contains(OpenedNameKey(ExtractFileName(names[i])))) Skipped.push_back(names[i]);
   }
   return 0;
 }
@@ -891,6 +947,7 @@ void TaaCDMData::Unpack() {
   if (!DirectoryExists(org)) throw ECDMError(cdmCheckOutNoOrg);
   TWorkFolder work(FDrive, u"wko");
   const String w = work.Path();
+  CheckRoomToUnpack(org, w);
   WalkFolderTree(org, [&](const String& dir) { ForceDirectories(w + RelativeBelow(org, dir)); }, nullptr);
   struct TSkipped {
     String Archive;
@@ -1353,6 +1410,8 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   const String folder = KakunouDir();
   // Onto its own folder the copy would replace the data by themselves: its lock is the source's.
   if (SameFileName(ACDMData->KakunouDir(), folder)) throw ECDMError(cdmAssignTargetNotLocked);
+  PutBackSetAsideFolder(folder);
+  PutBackSetAsideFolder(ACDMData->KakunouDir());
   std::vector<String> uncopied;
   CollectUncopiedEntries(ACDMData->KakunouDir(), ACDMData->KakunouDir(), uncopied);
   RefuseUnstorableNames(uncopied);
@@ -1372,8 +1431,12 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   // The target's working data go with its folder: not while a program has them open.
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   if (!unwritten) fail(cdmAssignTargetLocked);
+  // The folder is set aside under a name of its own, by which a cut between the two renames is
+  // put right.
+  RemoveLeftBeside(folder);
+  const String old = SetAsideFolderName(folder);
   const String copy = AsideFolderName(folder);
-  if (copy.empty()) fail(cdmAssignCopyFailed);
+  if (copy.empty() || DirectoryExists(old)) fail(cdmAssignCopyFailed);
   bool copied = false;
   try {
     copied = CopyFolderTreeDurably(ACDMData->KakunouDir(), copy);
@@ -1389,8 +1452,7 @@ bool TaaCDMData::AssignData(TaaCDMData* ACDMData) {
   } catch (const ECDMError&) {
     copied = false;
   }
-  const String old = copied ? AsideFolderName(folder) : String();
-  if (old.empty() || !RenameFile(folder, old)) {
+  if (!copied || !RenameFile(folder, old)) {
     RemoveFolder(copy);
     fail(cdmAssignCopyFailed);
   }
@@ -1453,6 +1515,7 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   if (IsLocked()) throw ECDMError(cdmRenameLocked);
   CheckCodes(cdmRenameCodes);
   const String source = KakunouDir();
+  PutBackSetAsideFolder(source);
   if (!DirectoryExists(source)) throw ECDMError(cdmRenameNoFolder);
   const auto either = [](const String& given, const String& current) { return given.empty() ? current : given; };
   const String base = GetClientDataRoot(FDrive) + u"\\" + either(AJimsyoCD, FJimsyoCD) + either(AKanyoCD, FKanyoCD) +
@@ -1486,6 +1549,7 @@ bool TaaCDMData::Rename(const String& AJimsyoCD, const String& AKanyoCD, const S
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   if (!unwritten) throw ECDMError(cdmRenameLocked);
   if (!Lock()) throw ECDMError(cdmRenameNotLocked);
+  RemoveLeftBeside(source);
   // The copy is made under a name that no scan takes for a client (copies that earlier renames
   // left unfinished go first) and gets the target's by one rename once it is whole.
   bool copied = false;

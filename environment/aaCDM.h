@@ -13,8 +13,12 @@
 // check-in packs again; it goes with the check-in.
 //
 //   state                              next check-out                      then its check-in
+//   S0 no storage folder, the folder   puts it back (not while its lock is as for the rest
+//      set aside beside it (<seq>.old) held), then as for the rest
 //   S1 aside folders Trn.000, Org.000, removes them under the lock, then   as for the rest
 //      Kept.000, WrkIn.000, WrkOut.000 as for the rest of the folder
+//      inside; <seq>.000 ..., <seq>.old
+//      beside the folder
 //   S2 no Org, Trn marked              keeps Trn without asking (1)        makes Org, stores Trn
 //   S3 no Org, Trn not marked          refused, cdmCheckOutNoOrg           -
 //   S4 Org marked, Trn marked          keeps Trn without asking (1)        stores Trn, Org whole
@@ -25,7 +29,11 @@
 //   S8 Trn not marked                  Trn goes, unpacks Org, marks Trn (0) stores Trn, Trn goes
 //   S9 at rest: Org, no Trn            unpacks Org, marks Trn (0)          stores Trn, Trn goes
 //
-// Where each arises: S1 a removal (RemoveFolder) cut after its rename; S2 and S3 a deletion
+// Where each arises: S0 an AssignData cut between its two renames (the next AssignData or
+// Rename of the folder puts it back too, and no new folder takes its number); S1 a removal
+// (RemoveFolder) cut after its rename, beside the folder an AssignData or a Rename cut while
+// it copied or once its copy had taken the folder's place (AssignData removes them too); S2
+// and S3 a deletion
 // (Delete) cut after Org went, S3 also a Rename's source, whose data stand under the new codes
 // and which Rename's retry removes; S4 a check-in cut while Org was torn; S5 no operation (a
 // marker removed by hand); S6 and S7 a check-out whose holder ended without a check-in; S8 a
@@ -74,8 +82,10 @@ class TaaCDMData : public TObject {
   // cdmCheckOutNoOrg; with Org's marker but not Trn's, with cdmOrgUnfinished. A member of an
   // archive that cannot be written (a refused name, a link, a member named as an earlier one
   // but for case) is left out, recorded in the error log and kept aside, packed, for the next
-  // check-in; the other members are unpacked. A write that fails otherwise (a full disk, denied
-  // access) fails the check-out with the archiver's code.
+  // check-in; the other members are unpacked, each archive in one pass. A write that fails
+  // otherwise (a full disk, denied access) fails the check-out with the archiver's code, and so
+  // do archives whose members, as listed, need more than the drive has free, before anything is
+  // written.
   virtual Integer CheckOut();
   // Packs Trn into Org (with the members the check-out kept aside), writes the control file
   // and unlocks. Every failure is logged and raised as ECDMError (cdmCheckInFailed for an

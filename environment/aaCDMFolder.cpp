@@ -91,6 +91,8 @@ String AsideFolderName(const String& Folder) {
   return String();
 }
 
+String SetAsideFolderName(const String& Folder) { return Folder + u".old"; }
+
 String GetClientDataRoot(const String& Drive) { return ReplaceDrive(Drive) + u"\\ZelDt"; }
 
 String CompanyRootOnDrive(const String& Drive) { return ReplaceDrive(Drive); }
@@ -121,6 +123,7 @@ String FindFreeSeqNo(const String& Folder) {
     const String seq = Format(u"%.4d", {number});
     const String path = Folder + u"\\" + seq;
     TaaCDMFileExists exists;
+    if (DirectoryExists(SetAsideFolderName(path))) continue;
     if (!DirectoryExists(path) || !exists.OnlyFileChk(path)) return seq;
   }
   return String();

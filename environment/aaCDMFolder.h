@@ -27,7 +27,8 @@ struct TKakunouCodes {
 // five codes, the last folder named "ZELDT" is taken when it gives them.
 bool ParseKakunouDir(const String& Path, TKakunouCodes& Codes);
 
-// The first of "0001" to "9999" below Folder that is missing or holds no file; empty when none.
+// The first of "0001" to "9999" below Folder that is missing or holds no file, and whose
+// folder is not set aside (SetAsideFolderName); empty when none.
 String FindFreeSeqNo(const String& Folder);
 
 // Removes a folder tree and reports success whatever remains: from Windows Vista on the folder
@@ -38,6 +39,11 @@ void RemoveFolder(const String& Folder);
 void RemoveAsideFolders(const String& Folder);
 // The first of Folder.000 to Folder.999 that is no folder; empty when all are.
 String AsideFolderName(const String& Folder);
+// Folder.old: where AssignData sets a storage folder aside while its copy takes the folder's
+// name. Cut in between, the client's data stand there until the next check-out, AssignData or
+// Rename of the folder puts them back; no scan takes it for a client, no removal of aside
+// folders and no search for a free sequence number passes over it.
+String SetAsideFolderName(const String& Folder);
 // Puts the folder Made, made beside Dst, in Dst's place and removes the old Dst; a missing Made
 // only removes Dst. False when Made could not take the place: Dst is then as it was.
 bool SwapInFolder(const String& Made, const String& Dst);

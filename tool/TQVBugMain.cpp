@@ -21,6 +21,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
+#include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
 #include "screen/ssWin7Uty.h"
 #include "tool/TQVBugClientLock.h"
@@ -73,6 +74,21 @@ bool CheckOwnPrefix() {
   return false;
 }
 
+// What a box says after the name of a file that cannot be read or is damaged.
+constexpr char16_t DamagedFileAdvice[] =
+    u" を読み取れません。ファイルが壊れているか、読み取りが許されていません。このコンピューターの管理者に、ファイルを確かめてもらってください。";
+
+// A machine hive that is there but cannot be read as a registry is a broken setting, refused
+// before the suite's folders are read from it: taken for a registry without keys, it would
+// give every folder its default and the repair the default folder's municipality table.
+bool CheckMachineHive() {
+  std::shared_ptr<const TRegistryHive> hive;
+  if (RegistryStore::Load(TRegistryHiveKind::rhMachine, hive) == ERROR_SUCCESS) return true;
+  ShowMessage(u"レジストリのファイル " + Utf8ToString(RegistryStore::HiveFile(TRegistryHiveKind::rhMachine).string()) +
+              DamagedFileAdvice);
+  return false;
+}
+
 // What the checks learn of the main application and hand to the form.
 struct TProgramValues {
   String ExePath;
@@ -107,8 +123,7 @@ String DamagedMenuMessage() {
     if (bytes.find('\0') == AnsiString::npos && StringToAnsi(AnsiToString(bytes)) == bytes) return String();
   } catch (const Exception&) {
   }
-  return u"ＱＶ法定調書作成システムのメニューのファイル " + menu +
-         u" を読み取れません。ファイルが壊れているか、読み取りが許されていません。このコンピューターの管理者に、ファイルを確かめてもらってください。";
+  return u"ＱＶ法定調書作成システムのメニューのファイル " + menu + DamagedFileAdvice;
 }
 
 bool CheckMainApplication() {
@@ -248,7 +263,7 @@ void FinalizeUnits() {
 }  // namespace
 
 int RunRepairTool() {
-  if (!CheckOwnPrefix()) return recRefused;
+  if (!CheckOwnPrefix() || !CheckMachineHive()) return recRefused;
   InitializeUnits();
   int exitCode = recDone;
   try {

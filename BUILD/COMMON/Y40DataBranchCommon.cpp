@@ -631,9 +631,32 @@ void UpdateRow(const String& TrnDir, TRow& Row) {
   ctrl.Close();
 }
 
+// Whether an entry that Pattern (a folder and a mask) finds is a link, or with Tree one
+// anywhere below the folders it finds. A copy that would meet one is refused, as a check-in
+// refuses it: a link to a file would bring its target's bytes (any file of the user's, chosen
+// by whoever made the link) into the client's data, and a link to a folder is never walked.
+bool FindsLink(const String& Pattern, bool Tree) {
+  const String folder = ExtractFilePath(Pattern);
+  for (TssFileSearch search(Pattern, faAnyFile); search.Found(); search.Next()) {
+    const TSearchRec& rec = search.Rec();
+    if (IsDotsName(rec.Name)) continue;
+    if (IsLinkEntry(rec)) return true;
+    if (Tree && IsFolderEntry(rec) && FindsLink(folder + rec.Name + u"\\*.*", true)) return true;
+  }
+  return false;
+}
+
+// Copies what Mask finds in Folder (all of it when empty; with Tree the folders it finds whole)
+// into the folder Target, unless it meets a link; False when refused or failed.
+bool CopyWithoutLinks(TssFileControl& Control, const String& Folder, const String& Mask, const String& Target,
+                      bool Tree) {
+  return !FindsLink(Folder + u"\\" + (Mask.empty() ? String(u"*.*") : Mask), Tree) &&
+         Control.ssCopyFile(Folder + u"\\" + Mask, Target + u"\\");
+}
+
 // Copies the files of Source\ into Target\ when Source exists; False when the copy failed.
 bool CopyFolderFiles(TssFileControl& Control, const String& Source, const String& Target) {
-  return !DirectoryExists(Source) || Control.ssCopyFile(Source + u"\\*.*", Target + u"\\");
+  return !DirectoryExists(Source) || CopyWithoutLinks(Control, Source, u"*.*", Target, false);
 }
 
 void DeleteTreeOf(const String& Folder) {
@@ -663,8 +686,8 @@ bool CopyThroughStaging(const String& Target, Fill fill, Place place) {
 bool CopySentFiles(const String& Source, const String& Target) {
   TssFileControl control(nullptr);
   const auto fill = [&](const String& staged) {
-    return control.ssCopyFile(Source + u"\\", staged + u"\\") &&
-           control.ssCopyFile(Source + u"\\QRP\\", staged + u"\\QRP\\");
+    return CopyWithoutLinks(control, Source, String(), staged, false) &&
+           CopyWithoutLinks(control, Source + u"\\QRP", String(), staged + u"\\QRP", false);
   };
   const auto place = [&](const String& staged) {
     if (!DirectoryExists(Target)) return RenameFile(staged, Target);
@@ -722,7 +745,7 @@ bool MoveSentTree(const String& Source, const String& Target) {
   if (!DirectoryExists(Source)) return true;
   TssFileControl control(nullptr);
   control.SetAttribute({atDirectory});
-  const auto fill = [&](const String& staged) { return control.ssCopyFile(Source + u"\\", staged + u"\\"); };
+  const auto fill = [&](const String& staged) { return CopyWithoutLinks(control, Source, String(), staged, true); };
   // The copy is on the disk before it takes its name, and its name before the source goes.
   const auto place = [&](const String& staged) {
     return FlushVolumeBuffers(staged) && RenameFile(staged, Target) && FlushFolderEntries(ExtractFileDir(Target));
@@ -739,6 +762,8 @@ bool CopyHoldsEveryFile(const String& Folder, const String& Copy) {
     for (TssFileSearch search(Folder + relative + u"\\*.*", faAnyFile); whole && search.Found(); search.Next()) {
       const TSearchRec& rec = search.Rec();
       if (rec.Name == u"." || rec.Name == u"..") continue;
+      // A link is no sent file, and a link to a folder is never walked.
+      if (IsLinkEntry(rec)) continue;
       const String below = relative + u"\\" + rec.Name;
       if ((rec.Attr & faDirectory) != 0) {
         visit(below);
@@ -908,7 +933,7 @@ bool TDataBranch::BackUpETWork() {
   TssFileControl control(nullptr);
   // A backup without the working files or the sent data is not whole: the sent data stay in
   // the working folder, the history names no backup, and the next backup does it anew.
-  if (!control.ssCopyFile(FTrnDir + u"\\*.*", backUp + u"\\")) return false;
+  if (!CopyWithoutLinks(control, FTrnDir, u"*.*", backUp, false)) return false;
   if (FileExists(backUp + u"\\ssAbort.ini")) control.ssDeleteFile(backUp + u"\\ssAbort.ini");
   CopyTownTable(townDir, backUp, 0);
   // The same for the sub-folders; the sent data, with the completion marker, come last, so
@@ -918,7 +943,7 @@ bool TDataBranch::BackUpETWork() {
   }
   if (DirectoryExists(FTrnDir + u"\\TEMPU_KSH")) {
     control.SetAttribute({atDirectory});
-    if (!control.ssCopyFile(FTrnDir + u"\\TEMPU_KSH\\", backUp + u"\\TEMPU_KSH\\")) return false;
+    if (!CopyWithoutLinks(control, FTrnDir + u"\\TEMPU_KSH", String(), backUp + u"\\TEMPU_KSH", true)) return false;
   }
   if (!MoveSentTree(FTrnDir + u"\\ETSend", backUp + u"\\ETSend")) return false;
   row->SetRirekiPath(u"\\ET\\" + no);
@@ -1012,7 +1037,7 @@ void TDataBranch::MakeZenFolder(const String& trnDir, const String& exeDir) {
   TssFileControl control(nullptr);
   if (DirectoryExists(trnDir + u"\\Zen")) control.ssDeleteFile(trnDir + u"\\Zen\\*.*");
   control.SetCopyMode(cmOverwrite);
-  control.ssCopyFile(trnDir + u"\\Y40DATA.KFB", trnDir + u"\\Zen\\");
+  CopyWithoutLinks(control, trnDir, u"Y40DATA.KFB", trnDir + u"\\Zen", false);
   CopyTownTable(exeDir + u"\\DB", trnDir + u"\\Zen", 0);
 }
 

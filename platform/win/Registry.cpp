@@ -201,7 +201,8 @@ Cardinal ReadKey(HKEY key, REGSAM needed, Work&& work) {
   TKeyHandle handle;
   if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
   if ((handle.Access & needed) != needed) return ERROR_ACCESS_DENIED;
-  const auto hive = RegistryStore::Read(handle.Hive);
+  std::shared_ptr<const TRegistryHive> hive;
+  if (const Cardinal error = RegistryStore::Load(handle.Hive, hive)) return error;
   const TRegistryKey* node = Locate(*hive, handle);
   if (node == nullptr) return ERROR_KEY_DELETED;
   return work(*node, handle);
@@ -273,7 +274,8 @@ Cardinal RegOpenKeyEx(HKEY key, const String& subKey, Cardinal, REGSAM access, H
   if (const Cardinal error = SplitSubKey(subKey, parts)) return error;
   TKeyHandle handle;
   if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
-  const auto hive = RegistryStore::Read(handle.Hive);
+  std::shared_ptr<const TRegistryHive> hive;
+  if (const Cardinal error = RegistryStore::Load(handle.Hive, hive)) return error;
   if (Locate(*hive, handle) == nullptr) return ERROR_KEY_DELETED;
   TViewPath path = ViewPath(*hive, handle, parts, ViewOf(access));
   if (!path.Complete()) return ERROR_FILE_NOT_FOUND;
@@ -462,7 +464,8 @@ Cardinal RegSaveKey(HKEY key, const String& fileName) {
   if (const Cardinal error = MapHiveFile(fileName, file)) return error;
   TKeyHandle handle;
   if (!Resolve(key, handle)) return ERROR_INVALID_HANDLE;
-  const auto hive = RegistryStore::Read(handle.Hive);
+  std::shared_ptr<const TRegistryHive> hive;
+  if (const Cardinal error = RegistryStore::Load(handle.Hive, hive)) return error;
   const TRegistryKey* node = Locate(*hive, handle);
   if (node == nullptr) return ERROR_KEY_DELETED;
   TRegistryHive saved(SavedBase(*hive, handle));

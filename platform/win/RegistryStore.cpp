@@ -796,11 +796,13 @@ fs::path HiveFile(TRegistryHiveKind kind) {
   return PrefixPath() / (kind == TRegistryHiveKind::rhMachine ? "system.reg" : "user.reg");
 }
 
+Cardinal Load(TRegistryHiveKind kind, std::shared_ptr<const TRegistryHive>& hive) {
+  return LoadHive(HiveFile(kind), kind, hive);
+}
+
 std::shared_ptr<const TRegistryHive> Read(TRegistryHiveKind kind) {
   std::shared_ptr<const TRegistryHive> hive;
-  if (LoadHive(HiveFile(kind), kind, hive) != ERROR_SUCCESS) {
-    return std::make_shared<const TRegistryHive>(NewHive(kind));
-  }
+  if (Load(kind, hive) != ERROR_SUCCESS) return std::make_shared<const TRegistryHive>(NewHive(kind));
   return hive;
 }
 

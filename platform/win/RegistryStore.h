@@ -136,8 +136,14 @@ namespace RegistryStore {
 
 // The hive file of the current prefix: prefix/system.reg or prefix/user.reg.
 std::filesystem::path HiveFile(TRegistryHiveKind kind);
-// The hive as its file holds it now; an empty hive when the file is missing, unreadable or
-// not a registry file.
+// The hive as its file holds it now, an empty one when the file is missing (a prefix that
+// nothing wrote to yet). A file that is there but is no registry file of version 2 (another
+// version, a byte-order mark, emptied, not a regular file) answers ERROR_BADDB, one that cannot
+// be read the system's error: never an empty hive, which would pass for a registry without
+// settings.
+Cardinal Load(TRegistryHiveKind kind, std::shared_ptr<const TRegistryHive>& hive);
+// Load's hive, and an empty hive where Load answers an error: for what the machine's facts and
+// environment take from the registry, which have no error to give.
 std::shared_ptr<const TRegistryHive> Read(TRegistryHiveKind kind);
 
 // Edits the hive under its lock: change gets the hive as the file holds it and returns

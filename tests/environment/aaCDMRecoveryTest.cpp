@@ -42,6 +42,7 @@
 #include "platform/win/FileFaults.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
+#include "platform/win/Volume.h"
 #include "platform/win/WinError.h"
 #include "platform/win/WinFile.h"
 #include "tests/environment/CDMClient.h"
@@ -1130,6 +1131,73 @@ TEST_F(aaCDMRecoveryTest, AMemberThatCannotBeWrittenDoesNotStopTheOthersAndIsKep
   }
 }
 
+// An archive of many members with one name that cannot be written is extracted in one pass:
+// that member is left out, recorded in the error log and kept aside, and every other member is
+// written once, as in the check-out of the same archive with good names (counted by the renames
+// that put the members' data in their places).
+TEST_F(aaCDMRecoveryTest, OneRefusedNameAmongManyMembersIsLeftOutInOnePass) {
+  constexpr int kMembers = 2000;
+  const std::string refused = "bad<1000>.txt";
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  data.reset();
+  const auto checkOut = [&](const std::string& odd) {
+    std::vector<TLhaMember> members;
+    for (int i = 0; i < kMembers; ++i) {
+      members.push_back(TextMember(i == kMembers / 2 ? odd : "m" + std::to_string(i) + ".txt", std::to_string(i)));
+    }
+    EXPECT_TRUE(WriteLhaArchive(Folder + u"\\Org\\ZELDT.lzh", members));
+    TaaCDMData session(Folder);
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    EXPECT_EQ(session.CheckOut(), 0);
+    const int renames = FileSystemFaults::Instance().Count(TFileOperation::foRename);
+    EXPECT_EQ(Contents(session.DataDir()).size(), static_cast<std::size_t>(odd == refused ? kMembers - 1 : kMembers));
+    session.UnLock();
+    return renames;
+  };
+  const int good = checkOut("m1000.txt");
+  const int bad = checkOut(refused);
+  // The member kept aside takes two renames of its own: its archive's and its folder's.
+  EXPECT_LE(bad, good + 2) << "members extracted more than once";
+  const std::string log = ReadText(u"C:\\ZEL\\Data\\ErrorLog\\CDMError.ini");
+  EXPECT_NE(log.find(StringToAnsi(Folder + u"\\Org\\ZELDT.lzh：") + refused), std::string::npos);
+  std::set<std::string> kept;
+  for (const TLhaMember& m : ReadLhaMembers(Folder + u"\\Kept\\ZELDT.lzh").value_or(std::vector<TLhaMember>{})) {
+    kept.insert(m.Name);
+  }
+  EXPECT_EQ(kept, std::set<std::string>{refused});
+}
+
+// An archive that lists more data than the drive holds (a bomb: a few kilobytes packed, the
+// length in its header far larger) is not unpacked: the check-out fails as a full drive fails
+// its extraction, before any member is written, and the stored data and the working folder stay
+// as they were.
+TEST_F(aaCDMRecoveryTest, AnArchiveListingMoreThanTheDriveHoldsIsRefusedBeforeItIsUnpacked) {
+  auto data = NewClient(u"D:");
+  Folder = data->KakunouDir();
+  UInt64 free = 0;
+  ASSERT_TRUE(GetDiskFreeSpaceEx(Folder, &free, nullptr, nullptr));
+  TLhaMember bomb = PackLhaMember("bomb.dat", std::vector<std::uint8_t>(1 << 20, 0), 0x20, 1450000000);
+  bomb.Length = free + (UInt64{1} << 40);
+  const String archive = Folder + u"\\Org\\ZELDT.lzh";
+  ASSERT_TRUE(WriteLhaArchive(archive, {TextMember("a.txt", "a"), bomb}));
+  const std::string stored = ReadText(archive);
+  Put(data->DataDir() + u"\\left.txt", "left");
+  data.reset();
+  TaaCDMData session(Folder);
+  try {
+    session.CheckOut();
+    ADD_FAILURE() << "checked out";
+  } catch (const ECDMError& e) {
+    EXPECT_EQ(e.ErrorCode, LHA_ERROR_CANNOT_WRITE) << Utf8(e.Message());
+    EXPECT_EQ(e.ValueOfGetLastError, static_cast<Cardinal>(ERROR_DISK_FULL));
+  }
+  EXPECT_EQ(ReadText(archive), stored);
+  EXPECT_EQ(Contents(session.DataDir()), (TContents{{"left.txt", "left"}}));
+  EXPECT_TRUE(WorkEntries(WorkBase()).empty()) << WorkEntries(WorkBase()).front();
+}
+
 // The work respells the twin that the check-out wrote as the one it kept aside (a program that
 // deletes a file and writes it anew in its own spelling): stored beside each other, one would
 // be taken for the other; so the check-in refuses, naming it, and the stored twins stay.
@@ -1219,6 +1287,86 @@ TEST_F(aaCDMRecoveryTest, WhatARenameKilledInItsDeletionLeftGoesAtTheRetry) {
     EXPECT_EQ(Contents(moved + u"\\Org"), stored);
   }
   EXPECT_GT(leftovers, 0) << "no kill left the source without its Org";
+}
+
+// An AssignData killed at any of its renames, between its two renames too, is put right by the
+// next check-out, AssignData or Rename of its target: the target's data stand under its name
+// again (its own, or the source's once the copy had taken the place; its own when the kill left
+// no folder there), and nothing that the AssignData made or set aside stays beside it.
+TEST_F(aaCDMRecoveryTest, AnAssignDataKilledAtEachRenameIsPutRightByTheNextOperation) {
+  const auto store = [](const String& drive, const std::string& text) {
+    auto data = NewClient(drive);
+    EXPECT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\data.txt", text);
+    EXPECT_EQ(data->CheckIn(), 0);
+    return data->KakunouDir();
+  };
+  const String source = store(u"C:", "source");
+  Folder = store(u"D:", "target");
+  const TContents own = {{"data.txt", "target"}};
+  const TContents assigned = {{"data.txt", "source"}};
+  const String moved = TaaCDMData(u"D:", u"12345", u"680", u"00", u"MDR4000W", u"0001").KakunouDir();
+  const fs::path system = LinuxOf(ExtractFileDir(Folder));
+  const fs::path snapshot = Suite.Prefix().MakeFolder("assigned") / "system";
+  CopyTree(system, snapshot);
+  const auto assign = [&] {
+    TaaCDMData from(source);
+    TaaCDMData to(Folder);
+    return to.AssignData(&from);
+  };
+  int renames = 0;
+  {
+    TFaultScope faults;
+    FileSystemFaults::Instance().ResetCounts();
+    ASSERT_TRUE(assign());
+    renames = FileSystemFaults::Instance().Count(TFileOperation::foRename);
+  }
+  // What stands beside the storage folder's name in its parent, the folder itself included.
+  const auto beside = [](const String& folder) {
+    std::set<std::string> names;
+    const fs::path parent = LinuxOf(ExtractFileDir(folder));
+    if (!fs::exists(parent)) return names;
+    for (const auto& entry : fs::directory_iterator(parent)) names.insert(entry.path().filename().string());
+    return names;
+  };
+  // The next operation, and the folder that then holds the target's data.
+  const std::pair<const char*, std::function<String()>> nexts[] = {
+      {"check-out", [&] { return Folder; }},
+      {"AssignData", [&] { return assign() ? Folder : String(); }},
+      {"Rename", [&] { return TaaCDMData(Folder).Rename(String(), u"680", String(), String()) ? moved : String(); }}};
+  int folderless = 0;
+  for (int n = 1; n <= renames; ++n) {
+    for (const auto& [what, next] : nexts) {
+      SCOPED_TRACE(std::string("killed at rename ") + std::to_string(n) + " of " + std::to_string(renames) +
+                   ", then " + what);
+      fs::remove_all(LinuxOf(ExtractFileDir(moved)));
+      CopyTree(snapshot, system);
+      ASSERT_TRUE(KilledAt([] {}, [&] { assign(); }, TFileOperation::foRename, n));
+      const bool noFolder = !DirectoryExists(Folder);
+      folderless += noFolder ? 1 : 0;
+      String result;
+      try {
+        result = next();
+      } catch (const ECDMError& e) {
+        ADD_FAILURE() << "refused: " << Utf8(e.Message());
+        continue;
+      }
+      ASSERT_FALSE(result.empty());
+      TaaCDMData data(result);
+      ASSERT_EQ(data.CheckOut(), 0);
+      const TContents got = Contents(data.DataDir());
+      if (std::string(what) == "AssignData") {
+        EXPECT_EQ(got, assigned);
+      } else if (noFolder) {
+        EXPECT_EQ(got, own) << "not the target's own data";
+      } else {
+        EXPECT_TRUE(got == own || got == assigned) << Names(got);
+      }
+      data.UnLock();
+      EXPECT_EQ(beside(result), std::set<std::string>{"0001"});
+    }
+  }
+  EXPECT_GT(folderless, 0) << "no kill fell between the two renames";
 }
 
 // Stored data of nothing but members that the check-out cannot write are carried over by every

@@ -62,9 +62,16 @@ TEST_F(aaCDMStateTest, EveryStateOfTheTable) {
     TContents Checked;
   };
   const TRow rows[] = {
+      {"S0 the folder set aside, a copy beside it",
+       [this] {
+         fs::rename(Linux(u""), LinuxOf(Folder + u".old"));
+         Put(Folder + u".000\\CLDTCTRL", "[CONTROL]\r\n");
+       },
+       std::nullopt, 0, std::nullopt, Stored},
       {"S1 aside folders",
        [this] {
-         for (const char16_t* aside : {u"\\Trn.000", u"\\Org.000", u"\\Kept.000", u"\\WrkIn.000", u"\\WrkOut.003"}) {
+         for (const char16_t* aside : {u"\\Trn.000", u"\\Org.000", u"\\Kept.000", u"\\WrkIn.000", u"\\WrkOut.003",
+                                       u".001", u".old", u".old.000"}) {
            Put(Folder + aside + u"\\left.txt", "left");
          }
        },
@@ -125,6 +132,9 @@ TEST_F(aaCDMStateTest, EveryStateOfTheTable) {
     EXPECT_TRUE(fs::exists(Linux(u"\\Trn\\ssAbort.ini"))) << "Trn marked";
     for (const char* aside : {"Trn.000", "Org.000", "Kept.000", "WrkIn.000", "WrkOut.003"}) {
       EXPECT_FALSE(fs::exists(LinuxOf(Folder) / aside)) << aside;
+    }
+    for (const char16_t* beside : {u".000", u".001", u".old", u".old.000"}) {
+      EXPECT_FALSE(fs::exists(LinuxOf(Folder + beside))) << Utf8(beside);
     }
 
     ASSERT_EQ(next.CheckIn(), 0);

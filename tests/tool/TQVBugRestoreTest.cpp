@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -34,6 +36,7 @@
 #include "platform/win/PathMap.h"
 #include "platform/win/PrivateGroup.h"
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryStore.h"
 #include "screen/ssMsgDlg.h"
 #include "tests/fixtures/DiVadiGuard.h"
 #include "tests/fixtures/FixtureFiles.h"
@@ -107,6 +110,39 @@ TEST_F(RepairToolTest, EachFailedStartUpCheckShowsItsMessageAndEndsWithoutAForm)
     EXPECT_TRUE(run.Summaries.empty());
     EXPECT_FALSE(FileExists(SampleRunLog));
   }
+}
+
+// A machine hive that is there but cannot be read as a registry is a broken setting: the tool
+// refuses at start, naming the file, and repairs nothing. (Taken for a registry without keys,
+// it would repair with the default data folder's municipality table.)
+TEST_F(RepairToolTest, AMachineHiveThatDoesNotParseIsRefusedAtStartNamingIt) {
+  Install();
+  StartMainApplication();
+  const std::filesystem::path hive = RegistryStore::HiveFile(TRegistryHiveKind::rhMachine);
+  std::ifstream in(hive, std::ios::binary);
+  const std::string stored(std::istreambuf_iterator<char>(in), {});
+  ASSERT_TRUE(stored.starts_with("WINE REGISTRY Version 2\n"));
+  const auto write = [&](const std::string& bytes) { std::ofstream(hive, std::ios::binary) << bytes; };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"of another version", [&] { write("WINE REGISTRY Version 3" + stored.substr(stored.find('\n'))); }},
+      {"after a byte-order mark", [&] { write("\xEF\xBB\xBF" + stored); }},
+      {"emptied", [&] { write(""); }},
+      {"a folder in its place", [&] { std::filesystem::create_directory(hive); }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(hive);
+    make();
+    const TRun run = RunTool();
+    EXPECT_EQ(run.ExitCode, recRefused);
+    EXPECT_EQ(run.Boxes, std::vector<String>{u"レジストリのファイル " + Utf8ToString(hive.string()) +
+                                             u" を読み取れません。ファイルが壊れているか、読み取りが許されていません。"
+                                             u"このコンピューターの管理者に、ファイルを確かめてもらってください。"});
+    EXPECT_FALSE(run.FormSeen);
+    EXPECT_FALSE(FileExists(SampleRunLog));
+  }
+  std::filesystem::remove_all(hive);
+  write(stored);
 }
 
 // A prefix that another user owns or may write is anyone's: its drives are links they can

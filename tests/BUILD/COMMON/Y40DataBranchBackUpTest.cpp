@@ -156,6 +156,9 @@ class DataBranchBackUpTest : public ::testing::Test {
            "\r\nUketukeDate=20160125100000\r\nJushinDate=20160125100500\r\nUketukeNo=R-0001\r\nSendSeq=0003\r\n";
   }
 
+  // A completed e-Tax sending whose backup is cut right after its sent data took their place.
+  void CutETBackUpAfterItsSentDataTookTheirPlace();
+
   String ETRow(const String& column) { return Select(RirekiDb, u"select " + column + u" from ETRIREKI where ID = 1"); }
 
   TSuiteInstallation suite;
@@ -491,20 +494,21 @@ TEST_F(DataBranchBackUpTest, ABackUpCutOffAfterItsMarkerIsCompletedByTheNext) {
   }
 }
 
-// A backup cut while the working folder's sent data go, after they took their place in it, is
-// finished by the next attempt's backup: that backup holds only its own sending, and the cut
-// attempt's row names its backup.
-TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff) {
+void DataBranchBackUpTest::CutETBackUpAfterItsSentDataTookTheirPlace() {
   Application();
   auto unhook = ScopeExit([] { SetProcessMessagesHook(nullptr); });
   OpenAttempts(1, 0);
   WriteETSending(ETSection("3"));
   CutOffAfterCopyOf(ETBackUp, "JPHS0051.xtx", true);
-  {
-    TDataBranch branch(&context);
-    EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
-  }
-  SetProcessMessagesHook(nullptr);
+  TDataBranch branch(&context);
+  EXPECT_THROW(branch.MakeBackUpForET(), TCutOff);
+}
+
+// A backup cut while the working folder's sent data go, after they took their place in it, is
+// finished by the next attempt's backup: that backup holds only its own sending, and the cut
+// attempt's row names its backup.
+TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff) {
+  CutETBackUpAfterItsSentDataTookTheirPlace();
   ASSERT_TRUE(DirectoryExists(W + u"\\ETSend")) << "the cut left part of the sent data behind";
 
   // The second attempt: sequence 0004, without a receipt.
@@ -524,6 +528,73 @@ TEST_F(DataBranchBackUpTest, TheNextAttemptsBackUpHoldsNothingOfTheAttemptCutOff
   EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
   EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
   EXPECT_EQ(Select(RirekiDb, u"select RIREKI_PATH from ETRIREKI where ID = 2"), u"\\ET\\02");
+}
+
+// A link planted by another member of a shared data folder, in the companion program's sent data
+// or in the working folder, is neither followed nor walked: the backup is refused, as a check-in
+// refuses it, and what the link leads to never comes into the client's data.
+TEST_F(DataBranchBackUpTest, ALinkInTheSentDataOrTheWorkingFolderIsNotFollowed) {
+  const std::string secret = "SECRET-OF-THE-USER";
+  Write(u"C:\\Private\\secret.txt", secret);
+  const std::filesystem::path target = MapWindowsPath(u"C:\\Private\\secret.txt").Path;
+  const String sent = SendFolder + u"\\PHS\\S2\\0003";
+  struct Case {
+    const char* What;
+    String Link;
+    bool ToFolder;
+  };
+  const Case cases[] = {{"a file link in the sent data", sent + u"\\leak.txt", false},
+                        {"a file link in the sent data's QRP", sent + u"\\QRP\\leak.txt", false},
+                        {"a folder link in the sent data", sent + u"\\QRP\\Private", true},
+                        {"a file link in the working folder", W + u"\\leak.txt", false},
+                        {"a file link in the working folder's _NORMAL", W + u"\\_NORMAL\\leak.txt", false},
+                        {"a file link deep in TEMPU_KSH", W + u"\\TEMPU_KSH\\Sub\\leak.txt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    OpenAttempts(1, 0);
+    WriteETSending(ETSection("3"));
+    Write(W + u"\\_NORMAL\\N.txt");
+    Write(W + u"\\TEMPU_KSH\\Sub\\T.txt");
+    const std::filesystem::path link = MapWindowsPath(c.Link).Path;
+    if (c.ToFolder) {
+      std::filesystem::create_directory_symlink(target.parent_path(), link);
+    } else {
+      std::filesystem::create_symlink(target, link);
+    }
+    TDataBranch branch(&context);
+    branch.MakeBackUpForET();
+    EXPECT_FALSE(branch.IsBackUp());
+    std::vector<std::string> leaked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(MapWindowsPath(W).Path)) {
+      if (entry.is_regular_file() && !entry.is_symlink() && Bytes(entry.path()) == secret) {
+        leaked.push_back(entry.path().string());
+      }
+    }
+    EXPECT_TRUE(leaked.empty()) << leaked.front();
+    EXPECT_EQ(Bytes(target), secret);
+
+    std::filesystem::remove(link);
+    for (const char16_t* folder : {u"\\ET", u"\\ETSend", u"\\ETSend.part"}) DeleteTree(W + folder);
+    ExecSql(RirekiDb, u"delete from ETRIREKI");
+  }
+}
+
+// The completion of a backup cut after its sent data took their place does not walk a folder
+// link in the sent folder left in the working folder: the sent data there, all in the backup,
+// go.
+TEST_F(DataBranchBackUpTest, TheCompletionOfACutBackUpWalksNoFolderLink) {
+  CutETBackUpAfterItsSentDataTookTheirPlace();
+  ASSERT_TRUE(FileExists(W + u"\\ETSend\\Sent.xml")) << "the cut left the sent data behind";
+  TSuiteInstallation::ForceFolder(W + u"\\ETSend\\d");
+  const std::filesystem::path d = MapWindowsPath(W + u"\\ETSend\\d").Path;
+  std::filesystem::create_directory_symlink(d, d / "a");
+  std::filesystem::create_directory_symlink(d, d / "b");
+
+  TDataBranch next(&context);
+  next.MakeBackUpForShomen();
+  EXPECT_FALSE(DirectoryExists(W + u"\\ETSend"));
+  EXPECT_TRUE(FileExists(ETBackUp + u"\\ETSend\\Sent.xml"));
+  EXPECT_EQ(ETRow(u"RIREKI_PATH"), u"\\ET\\01");
 }
 
 // The sent data take the working folder's sent folder by one rename: no pump in between (a

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/win/Registry.h"
 #include "platform/win/WinError.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/OtherUser.h"
@@ -191,6 +192,42 @@ TEST_F(RegistryStoreTest, AFileThatIsNoRegistryIsNeverOverwritten) {
   EXPECT_TRUE(RegistryStore::Read(TRegistryHiveKind::rhMachine)->Root().SubKeys().empty());
   EXPECT_EQ(SetValue(u"Software", u"x", REG_SZ, RegistryStringData(u"y")), ERROR_BADDB);
   EXPECT_EQ(ReadLinuxFile(SystemReg()), "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n");
+}
+
+// A machine hive that is there but does not parse is no registry without keys: a key opened in
+// it answers ERROR_BADDB, and so does the store. A missing hive is one that nothing wrote to
+// yet, without keys; CR LF line ends are read as Wine reads them.
+TEST_F(RegistryStoreTest, AHiveThatDoesNotParseIsNoEmptyRegistry) {
+  const std::string body = ";; All keys relative to \\\\Machine\n\n[System\\\\ZEL] 1\n\"DataFolder\"=\"D:\\\\Data\"\n";
+  const std::string hive = "WINE REGISTRY Version 2\n" + body;
+  std::string crlf;
+  for (char c : hive) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    Cardinal Stored;
+    Cardinal Opened;
+  };
+  const TCase cases[] = {
+      {"as Wine writes it", [&] { WriteLinuxFile(SystemReg(), hive); }, ERROR_SUCCESS, ERROR_SUCCESS},
+      {"with CR LF line ends", [&] { WriteLinuxFile(SystemReg(), crlf); }, ERROR_SUCCESS, ERROR_SUCCESS},
+      {"missing", [] {}, ERROR_SUCCESS, ERROR_FILE_NOT_FOUND},
+      {"of another version", [&] { WriteLinuxFile(SystemReg(), "WINE REGISTRY Version 3\n" + body); }, ERROR_BADDB,
+       ERROR_BADDB},
+      {"after a byte-order mark", [&] { WriteLinuxFile(SystemReg(), "\xEF\xBB\xBF" + hive); }, ERROR_BADDB, ERROR_BADDB},
+      {"emptied", [&] { WriteLinuxFile(SystemReg(), ""); }, ERROR_BADDB, ERROR_BADDB},
+      {"a folder in its place", [&] { fs::create_directory(SystemReg()); }, ERROR_BADDB, ERROR_BADDB},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    fs::remove_all(SystemReg());
+    c.Make();
+    std::shared_ptr<const TRegistryHive> loaded;
+    EXPECT_EQ(RegistryStore::Load(TRegistryHiveKind::rhMachine, loaded), c.Stored);
+    HKEY key = 0;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"System\\ZEL", 0, KEY_READ, key), c.Opened);
+    if (key != 0) RegCloseKey(key);
+  }
 }
 
 TEST_F(RegistryStoreTest, WritersInTwoProcessesLoseNoChangeOfEachOther) {
