@@ -31,6 +31,7 @@
 #include "platform/db/FirebirdStatement.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Descriptor.h"
+#include "platform/win/PrivateGroup.h"
 #include "tests/fixtures/OtherUser.h"
 #include "tests/platform/db/TestChild.h"
 
@@ -309,12 +310,17 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
   isql.Send("rollback;\nquit;\n");
 }
 
-// This user's lock folder: below the account's home when that is the user's own and closed to
-// others, else in the shared temporary folder under the user's id; made 0700, and refused,
-// never taken, when it or the cache folder above it is a link, another's or open to others.
+// This user's lock folder: below the account's home when that is the user's and nobody else
+// may change it (a private group's write and a link of the home's to a folder of the user's
+// count as the user's), else in the shared temporary folder under the user's id, or in a
+// folder of the user's own beside that name when another user took it first; made 0700, and
+// refused with its cause, never taken, when it or the cache folder above it is another's, a
+// link to another's or open to others.
 TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
-  enum class TPlace { InHome, InTemporary, Refused };
+  enum class TPlace { InHome, InTemporary, BesideTheTemporaryName, Refused };
+  using Cause = TEngineFolderCause;
   const std::string homeless = "fdembed-lock-" + std::to_string(geteuid());
+  const bool privateGroup = IsPrivateGroup(getegid(), geteuid());
   using TChange = std::function<void(const fs::path& home, const fs::path& temporary)>;
   const auto own = [](const fs::path& folder, mode_t mode) {
     fs::create_directory(folder);
@@ -329,59 +335,94 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
     const char* Name;
     TChange Change;
     TPlace Place;
+    std::optional<Cause> Refusal;
+    // The user's group must hold no one else.
+    bool NeedsPrivateGroup = false;
   };
   const std::vector<TCase> cases = {
-      {"a home of the user's own", [](const fs::path&, const fs::path&) {}, TPlace::InHome},
-      {"a home with its cache folder", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0755); }, TPlace::InHome},
-      {"a home that others may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0777); }, TPlace::InTemporary},
-      {"a home of another user", [](const fs::path& h, const fs::path&) { ASSERT_EQ(chown(h.c_str(), kOtherUid, -1), 0); },
-       TPlace::InTemporary},
-      {"no home", [](const fs::path& h, const fs::path&) { fs::remove(h); }, TPlace::InTemporary},
-      {"a cache folder that is a link",
+      {"a home of the user's own", [](const fs::path&, const fs::path&) {}, TPlace::InHome, {}},
+      {"a home with its cache folder", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0755); }, TPlace::InHome, {}},
+      {"a home that the user's private group may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0775); },
+       TPlace::InHome, {}, true},
+      {"a cache folder that the user's private group may write",
+       [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0775); }, TPlace::InHome, {}, true},
+      {"a cache folder that is a link to a folder of the user's",
        [&](const fs::path& h, const fs::path&) {
          own(h / "elsewhere", 0700);
          fs::create_directory_symlink(h / "elsewhere", h / ".cache");
        },
-       TPlace::Refused},
+       TPlace::InHome, {}},
+      {"a home that is a link to a folder of the user's",
+       [&](const fs::path& h, const fs::path&) {
+         fs::rename(h, h.parent_path() / "moved");
+         fs::create_directory_symlink(h.parent_path() / "moved", h);
+       },
+       TPlace::InHome, {}},
+      {"a home that others may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0777); }, TPlace::InTemporary, {}},
+      {"a home that a group of others may write",
+       [](const fs::path& h, const fs::path&) {
+         ASSERT_EQ(chown(h.c_str(), -1, kOtherGid), 0);
+         chmod(h.c_str(), 0775);
+       },
+       TPlace::InTemporary, {}},
+      {"a home of another user", [](const fs::path& h, const fs::path&) { ASSERT_EQ(chown(h.c_str(), kOtherUid, -1), 0); },
+       TPlace::InTemporary, {}},
+      {"no home", [](const fs::path& h, const fs::path&) { fs::remove(h); }, TPlace::InTemporary, {}},
+      {"a cache folder that is a link to a folder of another user's",
+       [&](const fs::path& h, const fs::path&) {
+         others(h / "elsewhere");
+         fs::create_directory_symlink(h / "elsewhere", h / ".cache");
+       },
+       TPlace::Refused, Cause::efLinkToOthers},
       {"a cache folder that others may write", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0777); },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efAnyoneMayWrite},
+      {"a cache folder that a group of others may write",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / ".cache", 0775);
+         ASSERT_EQ(chown((h / ".cache").c_str(), -1, kOtherGid), 0);
+       },
+       TPlace::Refused, Cause::efGroupMayWrite},
       {"a lock folder of another user",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          others(h / ".cache" / "fdembed-lock");
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efOtherOwner},
       {"a lock folder open to others",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          own(h / ".cache" / "fdembed-lock", 0755);
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efOthersMayEnter},
       {"a lock folder that is a link",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          own(h / "elsewhere", 0700);
          fs::create_directory_symlink(h / "elsewhere", h / ".cache" / "fdembed-lock");
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efLink},
       {"no home, and the temporary name taken first by another user",
        [&](const fs::path& h, const fs::path& t) {
          fs::remove(h);
          others(t / homeless);
+         others(t / (homeless + ".aaaaaa"));
        },
-       TPlace::Refused},
+       TPlace::BesideTheTemporaryName, {}},
       {"no home, and the temporary name a link",
        [&](const fs::path& h, const fs::path& t) {
          fs::remove(h);
          own(t / "elsewhere", 0700);
          fs::create_directory_symlink(t / "elsewhere", t / homeless);
        },
-       TPlace::Refused},
+       TPlace::BesideTheTemporaryName, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.NeedsPrivateGroup && !privateGroup) continue;
     const TOtherUsersFolder base;
-    const fs::path home = base.Path() / "home";
+    // A folder of the user's holds the home, as a folder of root's does.
+    own(base.Path() / "homes", 0755);
+    const fs::path home = base.Path() / "homes" / "home";
     const fs::path temporary = base.Path() / "tmp";
     own(home, 0755);
     own(temporary, 01777);
@@ -389,7 +430,13 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
     try {
       const fs::path folder = LockFolderFor(home, temporary);
       ASSERT_NE(c.Place, TPlace::Refused) << folder;
-      EXPECT_EQ(folder, c.Place == TPlace::InHome ? home / ".cache" / "fdembed-lock" : temporary / homeless);
+      if (c.Place == TPlace::BesideTheTemporaryName) {
+        EXPECT_EQ(folder.parent_path(), temporary);
+        EXPECT_TRUE(folder.filename().string().starts_with(homeless + ".")) << folder;
+        EXPECT_EQ(LockFolderFor(home, temporary), folder) << "the same folder for the next program";
+      } else {
+        EXPECT_EQ(folder, c.Place == TPlace::InHome ? home / ".cache" / "fdembed-lock" : temporary / homeless);
+      }
       struct stat info {};
       ASSERT_EQ(lstat(folder.c_str(), &info), 0);
       EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -397,6 +444,7 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
       EXPECT_EQ(info.st_uid, geteuid());
     } catch (const EFDEngineFolderError& e) {
       EXPECT_EQ(c.Place, TPlace::Refused) << StringToUtf8(e.Message());
+      EXPECT_EQ(std::optional<Cause>(e.Cause()), c.Refusal) << StringToUtf8(e.Message());
     }
   }
 }
