@@ -218,10 +218,10 @@ TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
 }
 
 // The system's own isql-fb without the layer's settings, so that its engine runs in its
-// default (Super) mode, on a database file.
+// default (Super) mode, on a database file; or with the variables given.
 class TSystemIsql {
  public:
-  explicit TSystemIsql(const fs::path& database) {
+  explicit TSystemIsql(const fs::path& database, const std::vector<std::string>& settings = {}) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -236,6 +236,7 @@ class TSystemIsql {
     for (char** e = environ; *e != nullptr; ++e) {
       if (!std::string(*e).starts_with("FIREBIRD")) entries.emplace_back(*e);
     }
+    entries.insert(entries.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -308,6 +309,68 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
     EXPECT_TRUE(e.HasCode(isc_already_opened)) << StringToUtf8(e.Message());
   }
   isql.Send("rollback;\nquit;\n");
+}
+
+// A root for the system's engine in Classic mode with a lock table of its own, as an
+// administrator may set it up: an engine that shares the file with others.
+class TClassicEngineRoot {
+ public:
+  TClassicEngineRoot() {
+    const fs::path root = Root();
+    const fs::path lock = FFolder.Path() / "lock";
+    fs::create_directory(root);
+    fs::create_directory(lock);
+    for (const char* entry : {"plugins", "intl", "firebird.msg", "plugins.conf"}) {
+      fs::create_symlink(fs::read_symlink(EmbeddedRootFolder() / entry), root / entry);
+    }
+    std::ofstream(root / "firebird.conf") << "ServerMode = Classic\nProviders = Engine12\n";
+    FSettings = {"FIREBIRD=" + root.string(), "FIREBIRD_LOCK=" + lock.string()};
+  }
+  const std::vector<std::string>& Settings() const { return FSettings; }
+
+ private:
+  fs::path Root() const { return FFolder.Path() / "root"; }
+  TOtherUsersFolder FFolder;
+  std::vector<std::string> FSettings;
+};
+
+// Starts the system's engine on the database with the settings given, holding an uncommitted
+// update of row 1; false when it did not get so far.
+bool HoldsRowOne(TSystemIsql& isql) {
+  isql.Send("set autoddl off;\nupdate T set V = 9 where ID = 1;\nselect 'ROW' || 'HELD' from rdb$database;\n");
+  return isql.ReadUntil("ROWHELD").find("ROWHELD") != std::string::npos;
+}
+
+// An engine that shares the file with a lock table of its own (the system's isql-fb in Classic
+// mode) never writes beside this program, whose writes its commit would undo: while it holds a
+// row, this program's attach is refused as the file in use; when it comes while this program
+// has the file, this program's next commit is refused so, and nothing of it is written.
+TEST(SharedLockTableTest, AnEngineOfAnotherLockTableIsRefusedEitherWay) {
+  const TSharedDatabase database;
+  const TClassicEngineRoot classic;
+  {
+    TSystemIsql isql(database.File(), classic.Settings());
+    ASSERT_TRUE(HoldsRowOne(isql)) << isql.Finish();
+    EXPECT_TRUE(RefusedAsInUse(database.File()));
+    isql.Send("rollback;\nquit;\n");
+  }
+  TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
+  ExecuteCommitted(mine.get(), "update T set V = 1 where ID = 2");
+  {
+    TSystemIsql isql(database.File(), classic.Settings());
+    ASSERT_TRUE(HoldsRowOne(isql)) << isql.Finish();
+    try {
+      ExecuteCommitted(mine.get(), "update T set V = 3 where ID = 2");
+      ADD_FAILURE() << "committed beside an engine of another lock table";
+    } catch (const EFDDBEngineException& e) {
+      EXPECT_TRUE(e.HasCode(isc_already_opened)) << StringToUtf8(e.Message());
+    }
+    isql.Send("rollback;\nquit;\n");
+  }
+  EXPECT_EQ(ValueOf(mine.get(), 2), 1) << "the refused commit wrote nothing";
+  ExecuteCommitted(mine.get(), "update T set V = 4 where ID = 2");
+  EXPECT_EQ(ValueOf(mine.get(), 2), 4) << "once the other engine is gone";
+  Detach(mine);
 }
 
 // This user's lock folder: below the account's home when that is the user's and nobody else
