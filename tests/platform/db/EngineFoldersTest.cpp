@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -152,7 +155,7 @@ TEST(SharedLockTableTest, ProgramsOfOneUserMeetInOneLockTableWhateverTheirEnviro
     fs::create_directory(ownHome);
     const fs::path holderHome = c.OtherHome ? ownHome : fs::path(std::getenv("HOME"));
     test_child::TTestChild holder(kHolderTest, kHolderVariable, database.File().string(),
-                                  {{"TMPDIR=" + temporary.string(), "HOME=" + holderHome.string()}, OwnedByTheTest, false, {}});
+                                  {{"TMPDIR=" + temporary.string(), "HOME=" + holderHome.string()}, OwnedByTheTest, false, {}, {}});
     ASSERT_EQ(holder.Read(), "held");
     SetLockTimeoutSeconds(1);
     TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
@@ -195,7 +198,7 @@ TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
   if (const char* setting = std::getenv(kOtherUserVariable)) return PlayOtherUser(setting);
   const TSharedDatabase database;
   const TOtherUsersFolder home;
-  const test_child::TChildStart asOtherUser{{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}};
+  const test_child::TChildStart asOtherUser{{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}, {}};
   {
     test_child::TTestChild holder(kOtherUserTest, kOtherUserVariable, "hold " + database.File().string(), asOtherUser);
     ASSERT_EQ(holder.Read(), "held");
@@ -215,6 +218,128 @@ TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
   test_child::TTestChild other(kOtherUserTest, kOtherUserVariable, "try " + database.File().string(), asOtherUser);
   EXPECT_EQ(other.Read(), "attached");
   EXPECT_EQ(other.Wait(), 0);
+}
+
+constexpr char kPlayedUserVariable[] = "ENGINE_FOLDERS_TEST_PLAYED_USER";
+constexpr char kPlayedUserTest[] = "SharedLockTableTest.ProgramsOfOneUserWithTemporaryFoldersOfTheirOwnNeverWriteApart";
+// An account that only the test's own account files know, with a private group of its own.
+constexpr uid_t kPlayedUid = 47312;
+
+// A folder outside the temporary folder, which a program with a temporary folder of its own
+// does not see, that everyone may pass through; removed at the end.
+class TOutsideFolder {
+ public:
+  TOutsideFolder() {
+    std::string pattern = "/var/tmp/lock-table-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    FPath = pattern;
+    fs::permissions(FPath, fs::perms(0755));
+  }
+  ~TOutsideFolder() {
+    std::error_code ignored;
+    fs::remove_all(FPath, ignored);
+  }
+  TOutsideFolder(const TOutsideFolder&) = delete;
+  TOutsideFolder& operator=(const TOutsideFolder&) = delete;
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
+// The played user's side: "hold" plays the holder; "write" changes row 1 once and says whether
+// it was refused as a file in use, stopped at a held row, or written.
+void PlayPlayedUser(const std::string& value) {
+  const test_child::TChildSide side = test_child::ChildSide(value);
+  if (side.Setting.starts_with("hold ")) return PlayHolder(side, side.Setting.substr(5));
+  std::string outcome = "written";
+  try {
+    TFbAttachment attachment = AttachDatabase(side.Setting.substr(6), "SYSDBA", "");
+    SetLockTimeoutSeconds(1);
+    if (StopsAtAHeldRow(attachment.get(), "update T set V = 5 where ID = 1")) outcome = "held row";
+    Detach(attachment);
+  } catch (const EFDDBEngineException& e) {
+    outcome = e.HasCode(isc_already_opened) ? "refused" : StringToUtf8(e.Message());
+  }
+  test_child::WriteLine(side.Out, outcome);
+  ShutdownEngine();
+}
+
+// Two programs of one user, one with a temporary folder of its own (a service's, a sandbox's:
+// a mount namespace with a tmpfs on /tmp), the other holding row 1: they meet in one lock
+// table where the account's home is the user's, also when the user's private group may write
+// it, and the second sees the row held; where the home is not there, each has a table in its
+// own /tmp, and the second is refused as the file in use. Either way the holder's write is
+// the one kept.
+TEST(SharedLockTableTest, ProgramsOfOneUserWithTemporaryFoldersOfTheirOwnNeverWriteApart) {
+  if (const char* setting = std::getenv(kPlayedUserVariable)) return PlayPlayedUser(setting);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user of its own";
+  if (getpwuid(kPlayedUid) != nullptr || getgrgid(kPlayedUid) != nullptr) GTEST_SKIP() << "the played id is taken";
+  struct TCase {
+    const char* Name;
+    bool Home;
+    const char* Outcome;
+  };
+  const TCase cases[] = {
+      {"a home that the user's private group may write", true, "held row"},
+      {"no home", false, "refused"},
+  };
+  const std::string id = std::to_string(kPlayedUid);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOutsideFolder folder;
+    const fs::path home = folder.Path() / "home";
+    const fs::path ownFolder = folder.Path() / "own";
+    for (const fs::path& made : {home, ownFolder}) {
+      fs::create_directory(made);
+      ASSERT_EQ(chown(made.c_str(), kPlayedUid, kPlayedUid), 0);
+    }
+    ASSERT_EQ(chmod(home.c_str(), 0775), 0);
+    ASSERT_EQ(chmod(ownFolder.c_str(), 0700), 0);
+    const std::string passwd = (folder.Path() / "passwd").string();
+    const std::string group = (folder.Path() / "group").string();
+    std::ofstream(passwd) << std::ifstream("/etc/passwd").rdbuf() << "locktest:x:" << id << ":" << id
+                          << "::" << (c.Home ? home.string() : "/nonexistent") << ":/bin/sh\n";
+    std::ofstream(group) << std::ifstream("/etc/group").rdbuf() << "locktest:x:" << id << ":\n";
+    const fs::path file = folder.Path() / "shared.fdb";
+    {
+      TFbAttachment attachment = CreateDatabase(file, 4096, "SYSDBA", false);
+      ExecuteCommitted(attachment.get(), "create table T (ID integer not null primary key, V integer)");
+      ExecuteCommitted(attachment.get(), "insert into T values (1, 0)");
+      Detach(attachment);
+    }
+    ASSERT_EQ(chown(file.c_str(), kPlayedUid, kPlayedUid), 0);
+    const auto asPlayedUser = [&](bool ownTemporary) {
+      return test_child::TChildStart{
+          {"HOME=" + (c.Home ? home : ownFolder).string()}, OwnedByTheTest, false, {}, [=] {
+            const gid_t played = kPlayedUid;
+            return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+                   mount(group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0 &&
+                   (!ownTemporary || mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0) &&
+                   setgroups(0, nullptr) == 0 && setresgid(played, played, played) == 0 &&
+                   setresuid(kPlayedUid, kPlayedUid, kPlayedUid) == 0;
+          }};
+    };
+    test_child::TTestChild holder(kPlayedUserTest, kPlayedUserVariable, "hold " + file.string(), asPlayedUser(true));
+    ASSERT_EQ(holder.Read(), "held");
+    {
+      test_child::TTestChild writer(kPlayedUserTest, kPlayedUserVariable, "write " + file.string(), asPlayedUser(false));
+      EXPECT_EQ(writer.Read(), c.Outcome);
+      EXPECT_EQ(writer.Wait(), 0);
+    }
+    holder.Write("commit");
+    EXPECT_EQ(holder.Read(), "done");
+    EXPECT_EQ(holder.Wait(), 0);
+    TFbAttachment mine = AttachDatabase(file, "SYSDBA", "");
+    EXPECT_EQ(ValueOf(mine.get(), 1), 2) << "the holder's write";
+    Detach(mine);
+    for (const char* name : {"fdembed-lock-", "fdembed-root-"}) {
+      for (const fs::directory_entry& entry : fs::directory_iterator("/tmp")) {
+        if (entry.path().filename().string().starts_with(name + id)) fs::remove_all(entry.path());
+      }
+    }
+  }
 }
 
 // The system's own isql-fb without the layer's settings, so that its engine runs in its
@@ -740,7 +865,7 @@ TEST(EngineFoldersTest, AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite) {
   const TOtherUsersFolder home;
   test_child::TTestChild reader("EngineFoldersTest.AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite", kReaderVariable,
                                 database.File().string(),
-                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}});
+                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}, {}});
   EXPECT_EQ(reader.Read(), "no right to write");
   EXPECT_EQ(reader.Wait(), 0);
 }
@@ -772,7 +897,8 @@ class TRootEnvironment {
 };
 
 // The root lies in the runtime folder only where that is the user's alone, else in the cache
-// folder; a folder there of another user's is refused, never taken.
+// folder, else, without a home, in the shared temporary folder; a folder there of another
+// user's is refused, never taken.
 TEST(EngineFoldersTest, TheRootIsAFolderOfTheUsersOwn) {
   struct TCase {
     const char* Name;
@@ -808,8 +934,19 @@ TEST(EngineFoldersTest, TheRootIsAFolderOfTheUsersOwn) {
   fs::create_directories(home / ".cache" / "fdembed");
   ASSERT_EQ(chown(home.c_str(), getuid(), getgid()), 0);
   ASSERT_EQ(chown((home / ".cache" / "fdembed").c_str(), kOtherUid, kOtherGid), 0);
-  const TRootEnvironment environment(nullptr, home);
-  EXPECT_THROW(PrivateRootFolder(), EFDEngineFolderError) << "made first by another user";
+  {
+    const TRootEnvironment environment(nullptr, home);
+    EXPECT_THROW(PrivateRootFolder(), EFDEngineFolderError) << "made first by another user";
+  }
+  // An account without a home: the root lies in the shared temporary folder, as its lock table.
+  const TRootEnvironment homeless(nullptr, base.Path() / "missing");
+  const fs::path root = PrivateRootFolder();
+  EXPECT_EQ(root.parent_path(), "/tmp");
+  EXPECT_TRUE(root.filename().string().starts_with("fdembed-root-" + std::to_string(geteuid()))) << root;
+  struct stat info {};
+  ASSERT_EQ(lstat(root.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, geteuid());
 }
 
 }  // namespace
