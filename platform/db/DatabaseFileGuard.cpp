@@ -64,11 +64,12 @@ long long TableMark(const fs::path& lockFolder) {
   throw EFDDBEngineException(Utf8ToString(text), isc_already_opened, -902, {isc_already_opened});
 }
 
-// A program of this system on the lock table of mark: a process of this user that holds the
-// table's byte, or one that holds the layer's share modes on the file and no lock of an engine
-// nor another table's byte.
+// A program on the lock table of mark: a process of this user that holds the table's byte, or
+// an engine that maps a file of the table (the companions), or a program of this system that
+// holds the layer's share modes on the file and no lock of an engine nor another table's byte.
 bool IsProgramOnTable(const TFileHolder& holder, long long mark) {
   if (holder.Owner != ::geteuid()) return false;
+  if (holder.MapsCompanion) return true;
   bool sharesModes = false;
   for (const TFileOpen& open : holder.Opens) {
     for (const long long start : open.LockStarts) {
@@ -78,6 +79,17 @@ bool IsProgramOnTable(const TFileHolder& holder, long long mark) {
     }
   }
   return sharesModes && !holder.HoldsProcessLock;
+}
+
+// The files of the lock folder, which every engine on that table maps.
+std::vector<TFileId> TableFiles(const fs::path& lockFolder) {
+  std::vector<TFileId> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(lockFolder, error)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.push_back({info.st_dev, info.st_ino});
+  }
+  return files;
 }
 
 std::string HolderText(const TFileHolder& holder) {
@@ -135,8 +147,8 @@ bool gLookAgain = false;
 
 }  // namespace
 
-TDatabaseFileGuard::TDatabaseFileGuard(const fs::path& file, int fd, long long tableMark)
-    : FFile(file), FFd(fd), FTableMark(tableMark) {}
+TDatabaseFileGuard::TDatabaseFileGuard(const fs::path& file, const fs::path& lockFolder, int fd, long long tableMark)
+    : FFile(file), FLockFolder(lockFolder), FFd(fd), FTableMark(tableMark) {}
 
 TDatabaseFileGuard::~TDatabaseFileGuard() {
   const std::lock_guard<std::mutex> held(gWatchMutex);
@@ -148,9 +160,9 @@ std::unique_ptr<TDatabaseFileGuard> TDatabaseFileGuard::Take(const fs::path& fil
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     if (fd >= 0) ::close(fd);
-    return std::unique_ptr<TDatabaseFileGuard>(new TDatabaseFileGuard(file, -1, 0));
+    return std::unique_ptr<TDatabaseFileGuard>(new TDatabaseFileGuard(file, lockFolder, -1, 0));
   }
-  std::unique_ptr<TDatabaseFileGuard> guard(new TDatabaseFileGuard(file, fd, TableMark(lockFolder)));
+  std::unique_ptr<TDatabaseFileGuard> guard(new TDatabaseFileGuard(file, lockFolder, fd, TableMark(lockFolder)));
   // The marks first: a program of this system that looks at the holders meanwhile knows this one.
   const bool otherUser = OtherOfRangeHeld(fd, kUserRangeBase, kUserRangeLength, static_cast<off_t>(::geteuid()));
   const bool otherTable = OtherOfRangeHeld(fd, kTableRangeBase, kTableRangeLength, guard->FTableMark);
@@ -170,7 +182,7 @@ std::unique_ptr<TDatabaseFileGuard> TDatabaseFileGuard::Take(const fs::path& fil
 void TDatabaseFileGuard::RefuseOtherHolders() const {
   struct stat info {};
   if (FFd.Get() < 0 || ::fstat(FFd.Get(), &info) != 0) return;
-  for (const TFileHolder& holder : FileHolders(info.st_dev, info.st_ino)) {
+  for (const TFileHolder& holder : FileHolders({info.st_dev, info.st_ino}, TableFiles(FLockFolder))) {
     if (!IsProgramOnTable(holder, FTableMark)) RaiseInUse(FFile, HolderText(holder));
   }
 }

@@ -20,9 +20,10 @@
 // under Wine) takes none of these bytes, so the guard also looks at the processes that hold
 // the file (FileHolders.h): before the attach, and again before every commit once the kernel
 // has reported an open of the file (inotify) since the last look. Every holder must be a
-// program of this system on the same lock table: a process of this user that holds this
-// table's byte, or that holds the layer's share modes on the file without any lock of an
-// engine.
+// program on the same lock table: a process of this user that holds this table's byte, or an
+// engine that maps a file of this lock folder (which a process that only inherited such a file
+// open does not), or a program of this system that holds the layer's share modes on the file
+// without any lock of an engine.
 
 #include <firebird/Interface.h>
 
@@ -53,9 +54,11 @@ class TDatabaseFileGuard {
   void RefuseOtherHolders() const;
 
  private:
-  TDatabaseFileGuard(const std::filesystem::path& file, int fd, long long tableMark);
+  TDatabaseFileGuard(const std::filesystem::path& file, const std::filesystem::path& lockFolder, int fd,
+                     long long tableMark);
 
   std::filesystem::path FFile;
+  std::filesystem::path FLockFolder;
   TDescriptor FFd;
   long long FTableMark;
   std::unique_ptr<TShareLock> FShare;

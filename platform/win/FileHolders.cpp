@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -70,13 +71,13 @@ std::string ProcessName(const std::string& pid) {
 }
 
 // The locks of one description, from its fdinfo.
-void ReadOpenLocks(const std::string& pid, const char* fd, const std::string& file, TFileHolder& holder) {
+void ReadOpenLocks(const std::string& pid, const char* fd, const std::string& lockName, TFileHolder& holder) {
   std::ifstream info("/proc/" + pid + "/fdinfo/" + fd);
   TFileOpen open;
   constexpr std::string_view kPrefix = "lock:";
   for (std::string line; std::getline(info, line);) {
     TLockLine lock;
-    if (!line.starts_with(kPrefix) || !ParseLock(line.substr(kPrefix.size()), lock) || lock.File != file) continue;
+    if (!line.starts_with(kPrefix) || !ParseLock(line.substr(kPrefix.size()), lock) || lock.File != lockName) continue;
     if (IsProcessLock(lock)) {
       holder.HoldsProcessLock = true;
     } else {
@@ -86,10 +87,31 @@ void ReadOpenLocks(const std::string& pid, const char* fd, const std::string& fi
   holder.Opens.push_back(std::move(open));
 }
 
-// The descriptions of the file that the process has open; none when its descriptors are
-// closed to this process or it is gone.
-void ReadOpens(const std::string& pid, dev_t device, ino_t inode, const std::string& file,
-               std::map<pid_t, TFileHolder>& holders) {
+bool IsFile(const struct stat& info, TFileId file) {
+  return info.st_dev == file.Device && info.st_ino == file.Inode;
+}
+
+// Whether the process has one of the files, named as the kernel names them, mapped.
+bool MapsOneOf(const std::string& pid, const std::set<std::string>& names) {
+  if (names.empty()) return false;
+  std::ifstream maps("/proc/" + pid + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream in(line);
+    std::string range;
+    std::string rights;
+    std::string offset;
+    std::string device;
+    std::string inode;
+    in >> range >> rights >> offset >> device >> inode;
+    if (names.contains(device + ":" + inode)) return true;
+  }
+  return false;
+}
+
+// The descriptions of the file that the process has open, and whether it maps a companion;
+// nothing when its descriptors are closed to this process or it is gone.
+void ReadOpens(const std::string& pid, TFileId file, const std::set<std::string>& companions,
+               const std::string& lockName, std::map<pid_t, TFileHolder>& holders) {
   const TDescriptor fds(::open(("/proc/" + pid + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fds.Get() < 0) return;
   const int readFd = ::dup(fds.Get());
@@ -98,32 +120,36 @@ void ReadOpens(const std::string& pid, dev_t device, ino_t inode, const std::str
     if (readFd >= 0) ::close(readFd);
     return;
   }
+  TFileHolder holder;
   while (const dirent* entry = ::readdir(dir.get())) {
     struct stat info {};
     if (entry->d_name[0] == '.' || ::fstatat(fds.Get(), entry->d_name, &info, 0) != 0) continue;
-    if (info.st_dev != device || info.st_ino != inode) continue;
-    TFileHolder& holder = holders[static_cast<pid_t>(std::atoi(pid.c_str()))];
-    ReadOpenLocks(pid, entry->d_name, file, holder);
+    if (IsFile(info, file)) ReadOpenLocks(pid, entry->d_name, lockName, holder);
   }
+  if (holder.Opens.empty()) return;
+  holder.MapsCompanion = MapsOneOf(pid, companions);
+  holders[static_cast<pid_t>(std::atoi(pid.c_str()))] = std::move(holder);
 }
 
 }  // namespace
 
-std::vector<TFileHolder> FileHolders(dev_t device, ino_t inode) {
-  const std::string file = LockFileName(device, inode);
+std::vector<TFileHolder> FileHolders(TFileId file, const std::vector<TFileId>& companions) {
+  const std::string lockName = LockFileName(file.Device, file.Inode);
+  std::set<std::string> companionNames;
+  for (const TFileId companion : companions) companionNames.insert(LockFileName(companion.Device, companion.Inode));
   const std::string self = std::to_string(::getpid());
   std::map<pid_t, TFileHolder> holders;
   if (const TDir proc(::opendir("/proc")); proc) {
     while (const dirent* entry = ::readdir(proc.get())) {
       const std::string pid = entry->d_name;
       if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-      ReadOpens(pid, device, inode, file, holders);
+      ReadOpens(pid, file, companionNames, lockName, holders);
     }
   }
   std::ifstream locks("/proc/locks");
   for (std::string line; std::getline(locks, line);) {
     TLockLine lock;
-    if (!ParseLock(line, lock) || lock.File != file || !IsProcessLock(lock)) continue;
+    if (!ParseLock(line, lock) || lock.File != lockName || !IsProcessLock(lock)) continue;
     const pid_t pid = lock.Pid > 0 ? static_cast<pid_t>(lock.Pid) : 0;
     if (std::to_string(pid) == self) continue;
     holders[pid].HoldsProcessLock = true;

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+// A file by its identity.
+struct TFileId {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+};
+
 // One open file description of the file: the first bytes of the open-file-description locks
 // it carries.
 struct TFileOpen {
@@ -29,9 +35,12 @@ struct TFileHolder {
   std::vector<TFileOpen> Opens;
   // Whether it holds a lock of the whole file (flock) or a byte lock of its own (POSIX).
   bool HoldsProcessLock = false;
+  // Whether it has one of the companion files asked about mapped into its memory (as an engine
+  // maps the files of its lock table); a file that a process only inherited open is not.
+  bool MapsCompanion = false;
 };
 
-// The holders of the file with that device and inode, in the order of their ids. A lock of a
-// process that this process cannot name (one of another pid namespace) counts as a holder of
-// pid 0.
-std::vector<TFileHolder> FileHolders(dev_t device, ino_t inode);
+// The holders of file, in the order of their ids, each with whether it also has one of the
+// companions mapped. A lock of a process that this process cannot name (one of another pid
+// namespace) counts as a holder of pid 0.
+std::vector<TFileHolder> FileHolders(TFileId file, const std::vector<TFileId>& companions = {});

@@ -36,7 +36,7 @@ Int64 ValueOf(Firebird::IAttachment* attachment) {
 
 bool HasHolders(const fs::path& file) {
   struct stat info {};
-  return ::stat(file.c_str(), &info) == 0 && !FileHolders(info.st_dev, info.st_ino).empty();
+  return ::stat(file.c_str(), &info) == 0 && !FileHolders({info.st_dev, info.st_ino}).empty();
 }
 
 // The Windows program holding the file, from the moment it says so until it is ended and

@@ -36,6 +36,7 @@
 #include "platform/win/Descriptor.h"
 #include "platform/win/PrivateGroup.h"
 #include "tests/fixtures/OtherUser.h"
+#include "tests/platform/db/ClassicEngine.h"
 #include "tests/platform/db/TestChild.h"
 
 extern char** environ;
@@ -435,29 +436,6 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
   }
   isql.Send("rollback;\nquit;\n");
 }
-
-// A root for the system's engine in Classic mode with a lock table of its own, as an
-// administrator may set it up: an engine that shares the file with others.
-class TClassicEngineRoot {
- public:
-  TClassicEngineRoot() {
-    const fs::path root = Root();
-    const fs::path lock = FFolder.Path() / "lock";
-    fs::create_directory(root);
-    fs::create_directory(lock);
-    for (const char* entry : {"plugins", "intl", "firebird.msg", "plugins.conf"}) {
-      fs::create_symlink(fs::read_symlink(EmbeddedRootFolder() / entry), root / entry);
-    }
-    std::ofstream(root / "firebird.conf") << "ServerMode = Classic\nProviders = Engine12\n";
-    FSettings = {"FIREBIRD=" + root.string(), "FIREBIRD_LOCK=" + lock.string()};
-  }
-  const std::vector<std::string>& Settings() const { return FSettings; }
-
- private:
-  fs::path Root() const { return FFolder.Path() / "root"; }
-  TOtherUsersFolder FFolder;
-  std::vector<std::string> FSettings;
-};
 
 // Starts the system's engine on the database with the settings given, holding an uncommitted
 // update of row 1; false when it did not get so far.
