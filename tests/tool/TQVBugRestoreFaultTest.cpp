@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
@@ -39,6 +40,7 @@
 #include "tests/platform/db/TestChild.h"
 #include "tests/tool/RepairToolTest.h"
 #include "tool/TQVBugClientLock.h"
+#include "tool/TQVBugDatabaseError.h"
 
 namespace {
 
@@ -426,6 +428,63 @@ TEST_F(RepairToolFaultTest, AnEngineThatOpensTheDatabaseDuringTheRunStopsItBefor
   EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2}));
   EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog({1, 2, 3})));
   EXPECT_TRUE(FileExists(String(SampleEmployeeLog) + u".unfinished"));
+}
+
+// A cache folder that the engine's lock table cannot use is named in the box with the cause the
+// file system gives: another user's, a link to another user's folder, or writable by others.
+TEST(RepairToolEngineFolderTest, TheBoxNamesTheFolderAndWhyItCannotBeUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to another user";
+  using TMake = std::function<void(const std::filesystem::path& base, const std::filesystem::path& cache)>;
+  const auto mode = [](const std::filesystem::path& folder, mode_t bits, gid_t group) {
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), bits), 0);
+  };
+  struct TCase {
+    const char* Name;
+    TMake Make;
+    String Cause;
+  };
+  const std::vector<TCase> cases = {
+      {"another user's",
+       [](const std::filesystem::path&, const std::filesystem::path& cache) {
+         std::filesystem::create_directory(cache);
+         ASSERT_EQ(chown(cache.c_str(), kOtherUid, kOtherGid), 0);
+       },
+       u"フォルダーが、別のユーザーのものです。"},
+      {"a link to another user's folder",
+       [](const std::filesystem::path& base, const std::filesystem::path& cache) {
+         std::filesystem::create_directory(base / "elsewhere");
+         ASSERT_EQ(chown((base / "elsewhere").c_str(), kOtherUid, kOtherGid), 0);
+         std::filesystem::create_directory_symlink(base / "elsewhere", cache);
+       },
+       u"フォルダーが、別のユーザーのフォルダーか、ほかの利用者が変更できるフォルダーへのリンクです。"},
+      {"writable by a group of others", [&](const std::filesystem::path&, const std::filesystem::path& cache) {
+         mode(cache, 0775, kOtherGid);
+       },
+       u"グループのほかの利用者も、フォルダーに書き込めます。"},
+      {"writable by everyone", [&](const std::filesystem::path&, const std::filesystem::path& cache) {
+         mode(cache, 0777, getegid());
+       },
+       u"すべての利用者が、フォルダーに書き込めます。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOtherUsersFolder base;
+    const std::filesystem::path home = base.Path() / "homes" / "home";
+    std::filesystem::create_directories(home);
+    for (const std::filesystem::path& folder : {home.parent_path(), home}) mode(folder, 0755, getegid());
+    c.Make(home, home / ".cache");
+    try {
+      LockFolderFor(home, base.Path());
+      ADD_FAILURE() << "the folder was taken";
+    } catch (const EFDEngineFolderError& e) {
+      EXPECT_EQ(StringToUtf8(EngineFolderMessage(e)),
+                StringToUtf8(u"データベースを開けません。データベースエンジンのフォルダー " +
+                             Utf8ToString((home / ".cache").string()) + u" を使えません。" + c.Cause +
+                             u"このコンピューターの管理者に、フォルダーの持ち主と設定を確かめてもらってください。"));
+    }
+  }
 }
 
 constexpr char kOtherUsersProgramVariable[] = "REPAIR_FAULT_TEST_OTHER_USERS_PROGRAM";
