@@ -4,9 +4,12 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/db/DatabaseError.h"
 #include "platform/win/FileHolders.h"
@@ -59,6 +62,10 @@ long long TableMark(const fs::path& lockFolder) {
   return static_cast<long long>(mixed & static_cast<unsigned long long>(kTableRangeLength - 1));
 }
 
+// How often a holder without the marks is looked at, and how long apart.
+constexpr int kLooksAtAHolder = 5;
+constexpr std::chrono::milliseconds kMarkingTime{20};
+
 [[noreturn]] void RaiseInUse(const fs::path& file, const std::string& cause) {
   const std::string text = "The database file " + file.string() + " is in use: " + cause;
   throw EFDDBEngineException(Utf8ToString(text), isc_already_opened, -902, {isc_already_opened});
@@ -100,27 +107,35 @@ std::string HolderText(const TFileHolder& holder) {
 }
 
 // One watch of the kernel for the opens of every guarded file of the process; the watch of a
-// file that several guards guard is one.
+// file that several guards guard is one. A file that the kernel cannot watch (no watch left,
+// a file system without them) is looked at before every commit.
 class TOpenWatch {
  public:
+  // The watch of the file behind fd; -1 when it has none.
   int Add(int fd) {
-    if (FInotify < 0) return -1;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    const int watch = ::inotify_add_watch(FInotify, self.c_str(), IN_OPEN);
-    if (watch >= 0) ++FUses[watch];
+    const int watch = FInotify < 0 ? -1 : ::inotify_add_watch(FInotify, self.c_str(), IN_OPEN);
+    if (watch < 0) {
+      ++FUnwatched;
+    } else {
+      ++FUses[watch];
+    }
     return watch;
   }
   void Remove(int watch) {
-    if (watch < 0) return;
+    if (watch < 0) {
+      --FUnwatched;
+      return;
+    }
     const auto found = FUses.find(watch);
     if (found == FUses.end() || --found->second > 0) return;
     FUses.erase(found);
     ::inotify_rm_watch(FInotify, watch);
   }
-  // Whether the kernel reported an open since the last call; always, without a watch.
+  // Whether the kernel reported an open since the last call, or a file has no watch.
   bool OpenedSince() {
-    if (FInotify < 0) return true;
-    bool opened = false;
+    bool opened = FUnwatched > 0;
+    if (FInotify < 0) return opened;
     alignas(inotify_event) char buffer[4096];
     while (::read(FInotify, buffer, sizeof buffer) > 0) opened = true;
     return opened;
@@ -128,6 +143,7 @@ class TOpenWatch {
 
  private:
   int FInotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  int FUnwatched = 0;
   std::map<int, int> FUses;
 };
 
@@ -151,6 +167,7 @@ TDatabaseFileGuard::TDatabaseFileGuard(const fs::path& file, const fs::path& loc
     : FFile(file), FLockFolder(lockFolder), FFd(fd), FTableMark(tableMark) {}
 
 TDatabaseFileGuard::~TDatabaseFileGuard() {
+  if (!FWatched) return;
   const std::lock_guard<std::mutex> held(gWatchMutex);
   OpenWatch().Remove(FWatch);
 }
@@ -173,18 +190,28 @@ std::unique_ptr<TDatabaseFileGuard> TDatabaseFileGuard::Take(const fs::path& fil
   {
     const std::lock_guard<std::mutex> held(gWatchMutex);
     guard->FWatch = OpenWatch().Add(fd);
+    guard->FWatched = true;
   }
   // Watched first, then looked at: a holder that comes later is reported by the watch.
   guard->RefuseOtherHolders();
   return guard;
 }
 
+// A program of the system opens the file a moment before it takes its marks: a holder is
+// refused only when it is still there without them after a while.
 void TDatabaseFileGuard::RefuseOtherHolders() const {
   struct stat info {};
   if (FFd.Get() < 0 || ::fstat(FFd.Get(), &info) != 0) return;
-  for (const TFileHolder& holder : FileHolders({info.st_dev, info.st_ino}, TableFiles(FLockFolder))) {
-    if (!IsProgramOnTable(holder, FTableMark)) RaiseInUse(FFile, HolderText(holder));
+  std::optional<TFileHolder> other;
+  for (int look = 0; look < kLooksAtAHolder; ++look) {
+    if (look > 0) std::this_thread::sleep_for(kMarkingTime);
+    other.reset();
+    for (const TFileHolder& holder : FileHolders({info.st_dev, info.st_ino}, TableFiles(FLockFolder))) {
+      if (!IsProgramOnTable(holder, FTableMark)) other = holder;
+    }
+    if (!other) return;
   }
+  RaiseInUse(FFile, HolderText(*other));
 }
 
 void KeepDatabaseFileGuard(const Firebird::IAttachment* attachment, std::unique_ptr<TDatabaseFileGuard> guard) {

@@ -63,6 +63,7 @@ class TDatabaseFileGuard {
   long long FTableMark;
   std::unique_ptr<TShareLock> FShare;
   int FWatch = -1;
+  bool FWatched = false;
 };
 
 // The guard lives as long as the attachment: kept when it is made, released after its detach.
