@@ -100,10 +100,10 @@ std::optional<TEngineFolderCause> ClosedFolderFault(const fs::path& folder) {
 }
 
 // Why the folder just opened (without following a link) is not this user's alone; none when
-// it is.
-std::optional<TEngineFolderCause> AloneFault(int fd, bool made) {
+// it is. openError is the open's error when it failed.
+std::optional<TEngineFolderCause> AloneFault(int fd, bool made, int openError) {
   struct stat info {};
-  if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? TEngineFolderCause::efLink : TEngineFolderCause::efCannotMake;
+  if (fd < 0) return openError == ELOOP || openError == ENOTDIR ? TEngineFolderCause::efLink : TEngineFolderCause::efCannotMake;
   // A umask may have taken rights from the folder just made.
   if (made) fchmod(fd, 0700);
   if (fstat(fd, &info) != 0) return TEngineFolderCause::efCannotMake;
@@ -119,10 +119,11 @@ std::optional<TEngineFolderCause> TakeFault(const fs::path& folder) {
   struct stat link {};
   // Opened without following, a link is not taken; lstat tells a link from a plain file.
   const TDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const int openError = errno;
   if (fd.Get() < 0 && lstat(folder.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
     return TEngineFolderCause::efNotAFolder;
   }
-  return AloneFault(fd.Get(), made);
+  return AloneFault(fd.Get(), made, openError);
 }
 
 // The folder name in parent, made 0700 when missing, taken only as this user's alone.
@@ -149,7 +150,7 @@ fs::path TemporaryFolder(const fs::path& temporary, const std::string& name) {
   std::sort(names.begin(), names.end());
   for (const std::string& other : names) {
     const TDescriptor fd(open((temporary / other).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!AloneFault(fd.Get(), false)) return temporary / other;
+    if (!AloneFault(fd.Get(), false, errno)) return temporary / other;
   }
   std::string pattern = (temporary / (name + ".XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) FolderError(first, TEngineFolderCause::efCannotMake);
