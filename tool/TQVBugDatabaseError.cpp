@@ -89,11 +89,24 @@ String FurtherFileMessage(const EFDDatabaseFilesError& Error, const String& Data
   return DatabaseNamed(DatabaseFile) + u" は、別のファイル " + other + u" に続いています。" + NotTheSystems;
 }
 
+// Why the engine's folder cannot be used, by TEngineFolderCause.
+constexpr const char16_t* FolderCauses[] = {
+    u"フォルダーを作れません。",
+    u"同じ名前の、フォルダーでないものがあります。",
+    u"フォルダーが、別のユーザーのものです。",
+    u"フォルダーが、リンクです。",
+    u"フォルダーが、別のユーザーのフォルダーか、ほかの利用者が変更できるフォルダーへのリンクです。",
+    u"グループのほかの利用者も、フォルダーに書き込めます。",
+    u"すべての利用者が、フォルダーに書き込めます。",
+    u"ほかの利用者も、フォルダーを開けます。",
+};
+
 }  // namespace
 
 String EngineFolderMessage(const EFDEngineFolderError& Error) {
   return u"データベースを開けません。データベースエンジンのフォルダー " + Utf8ToString(Error.Folder().string()) +
-         u" を使えません。このコンピューターの管理者に、フォルダーの持ち主と設定を確かめてもらってください。";
+         u" を使えません。" + FolderCauses[static_cast<std::size_t>(Error.Cause())] +
+         u"このコンピューターの管理者に、フォルダーの持ち主と設定を確かめてもらってください。";
 }
 
 String DatabaseErrorMessage(const EFDDBEngineException& Error, const String& DatabaseFile) {

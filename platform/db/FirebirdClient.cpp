@@ -377,7 +377,7 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password) {
   const std::vector<unsigned char> dpb = AttachDpb(user, password);
-  std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file);
+  std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file, EngineLockFolder());
   AwaitEngineStart();
   // Blocked here, the signals stay blocked in the attach's thread, which starts from here.
   const TProgramSignalHandlers kept;
@@ -405,7 +405,7 @@ TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSiz
         status, file.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
   });
   // Guarded from its making on: nobody else knew the new file before.
-  KeepDatabaseFileGuard(attachment.get(), TDatabaseFileGuard::Take(file));
+  KeepDatabaseFileGuard(attachment.get(), TDatabaseFileGuard::Take(file, EngineLockFolder()));
   return attachment;
 }
 
@@ -432,6 +432,8 @@ TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionK
 void Commit(TFbTransaction& transaction) {
   Firebird::ITransaction* raw = transaction.get();
   try {
+    // Nothing is committed while a program outside this system's lock table holds a file.
+    CheckDatabaseFileHolders();
     CallEngine([&](Firebird::ThrowStatusWrapper* status) { raw->commit(status); });
   } catch (...) {
     transaction.reset();

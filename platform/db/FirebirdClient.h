@@ -109,9 +109,10 @@ using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataRelease
 
 // Attaches to an existing database file as user, in character set UTF8 and dialect 3, without
 // the database's triggers of the attach, the detach and transactions, bounded by the engine
-// call limit (EngineCallLimit.h): one that has not returned in time fails with isc_cancelled. A lock folder that is
-// unsafe raises EFDEngineFolderError, here and at CreateDatabase; a file that another user's
-// program or an open of the layer keeps, the guard's error (isc_already_opened).
+// call limit (EngineCallLimit.h): one that has not returned in time fails with isc_cancelled. A
+// lock folder that is unsafe raises EFDEngineFolderError, here and at CreateDatabase; a file
+// that a program of another user or another lock table, any process outside the system, or an
+// open of the layer keeps, the guard's error (isc_already_opened).
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
                              const std::string& password);
 // Creates a database file: page size, default character set UTF8, dialect 3; forced writes
@@ -128,5 +129,7 @@ void Detach(TFbAttachment& attachment);
 enum class TTransactionKind { tkRead, tkWrite, tkSnapshot };
 TFbTransaction StartTransaction(Firebird::IAttachment* attachment, TTransactionKind kind);
 // End the transaction, raising the engine's error; the handle is gone afterwards either way.
+// A commit first raises the guard's error, and rolls back, while a process outside the
+// system's programs on this lock table holds a guarded file (DatabaseFileGuard.h).
 void Commit(TFbTransaction& transaction);
 void Rollback(TFbTransaction& transaction);

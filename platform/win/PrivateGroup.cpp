@@ -22,7 +22,7 @@ int LookUpEntry(std::vector<char>& buffer, TLookUp lookUp) {
   return result;
 }
 
-// The members named in the group's entry.
+// The members named in the group's entry. A group that cannot be looked up may hold anyone.
 bool MembersAreOwner(gid_t group, uid_t owner) {
   std::vector<char> buffer;
   struct group entry{};
@@ -30,7 +30,7 @@ bool MembersAreOwner(gid_t group, uid_t owner) {
   const int error = LookUpEntry(buffer, [&](char* data, std::size_t size) {
     return ::getgrgid_r(group, &entry, data, size, &found);
   });
-  if (error != 0 || found == nullptr) return true;
+  if (error != 0 || found == nullptr) return false;
   std::vector<char> userBuffer;
   for (char** member = entry.gr_mem; *member != nullptr; ++member) {
     struct passwd user{};

@@ -5,5 +5,6 @@
 
 #include <sys/types.h>
 
-// Whether group holds no account but owner's; an unknown group holds no one.
+// Whether group holds no account but owner's; a group that the system cannot look up (none by
+// that id, or its directory service failing) counts as holding others.
 bool IsPrivateGroup(gid_t group, uid_t owner);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -24,10 +25,12 @@
 #include <semaphore>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/EngineCallLimit.h"
+#include "platform/db/EngineFolders.h"
 #include "platform/db/FirebirdClient.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/ScopeExit.h"
@@ -40,10 +43,12 @@
 #include "tests/fixtures/OtherUser.h"
 #include "tests/fixtures/TimeLimit.h"
 #include "tests/fixtures/XServer.h"
+#include "tests/platform/db/ClassicEngine.h"
 #include "tests/platform/db/TestChild.h"
 #include "tests/tool/RepairProgram.h"
 #include "tests/tool/RepairToolTest.h"
 #include "tool/TQVBugClientLock.h"
+#include "tool/TQVBugDatabaseError.h"
 
 namespace {
 
@@ -256,9 +261,11 @@ TEST_F(RepairToolFaultTest, ASecondToolOnTheClientIsRefusedBeforeItTouchesAnythi
 // Who holds a slip: a program of this user with the layer's settings; one of another user with
 // the layer's settings as that user's program gets them (a root of its own, the machine's lock
 // folder); the system's own engine in its default mode, which cannot share the file.
-enum class THolder { ThisUser, SystemEngine };
+// the system's own engine in Classic mode with a lock table of its own, which shares the file.
+enum class THolder { ThisUser, SystemEngine, ClassicEngine };
 
-// isql-fb holding an update of one slip in an open transaction, committed at its end.
+// isql-fb holding an update of one slip in an open transaction, committed at its end unless
+// it is told to roll it back.
 class TRowLockHolder {
  public:
   TRowLockHolder(const std::filesystem::path& database, Integer id, THolder who = THolder::ThisUser) {
@@ -297,13 +304,15 @@ class TRowLockHolder {
     if (said.find("ROWHELD") == std::string::npos) throw std::runtime_error("isql-fb did not take the row: " + said);
   }
   ~TRowLockHolder() {
-    Send("commit;\nquit;\n");
+    Send(FEnd);
     close(FInput);
     close(FOutput);
     waitpid(FPid, nullptr, 0);
   }
   TRowLockHolder(const TRowLockHolder&) = delete;
   TRowLockHolder& operator=(const TRowLockHolder&) = delete;
+
+  void RollBackAtEnd() { FEnd = "rollback;\nquit;\n"; }
 
  private:
   void Send(const std::string& text) const {
@@ -314,16 +323,21 @@ class TRowLockHolder {
 
   // This process's variables, which name the layer's root and lock folder since its engine
   // started; the system's engine gets none of the layer's.
-  static std::vector<std::string> HolderEnvironment(THolder who) {
+  std::vector<std::string> HolderEnvironment(THolder who) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
       if (who != THolder::ThisUser && (entry.starts_with("FIREBIRD") || entry.starts_with("HOME="))) continue;
       environment.push_back(entry);
     }
+    if (who != THolder::ClassicEngine) return environment;
+    FClassic.emplace();
+    environment.insert(environment.end(), FClassic->Settings().begin(), FClassic->Settings().end());
     return environment;
   }
 
+  std::optional<TClassicEngineRoot> FClassic;
+  std::string FEnd = "commit;\nquit;\n";
   pid_t FPid = 0;
   int FInput = -1;
   int FOutput = -1;
@@ -381,6 +395,106 @@ TEST_F(RepairToolFaultTest, ARowLockedByAnotherProgramStopsTheRunAfterSavingWhat
   }
 }
 
+// The lines of a file of the prefix; 0 when it is not there.
+std::size_t LineCount(const String& windowsPath) {
+  const std::optional<AnsiString> bytes = WindowsFileBytes(windowsPath);
+  return bytes ? static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) : 0;
+}
+
+// An engine outside the system that opens the database during the run (the system's engine in
+// Classic mode, with a lock table of its own, holding the slip after) stops the run before the
+// next slip is written, as a held row stops it: the slips written stay, each logged, the
+// unfinished mark stays, and the box says the database is in use. The run is kept at slip 15
+// by a row that a program of this user's lock table holds until the other engine has come.
+TEST_F(RepairToolFaultTest, AnEngineThatOpensTheDatabaseDuringTheRunStopsItBeforeTheNextSlip) {
+  SetLockTimeoutSeconds(60);
+  const auto waitAsUsual = ScopeExit([] { SetLockTimeoutSeconds(10); });
+  Install();
+  StartMainApplication();
+  Execute(u"delete from SAGENSEN where ID not in (1, 2, 3, 15, 16)");
+  const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
+  const std::filesystem::path database = MapWindowsPath(YearDatabasePath(ClientDataPath)).Path;
+  auto rowHolder = std::make_unique<TRowLockHolder>(database, 15);
+  rowHolder->RollBackAtEnd();
+  std::unique_ptr<TRowLockHolder> otherEngine;
+  // Once slip 15's line is logged, the run waits for its row: the other engine comes, and the
+  // row is let go.
+  std::thread comer([&] {
+    for (int i = 0; i < 600 && LineCount(SampleEmployeeLog) < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    otherEngine = std::make_unique<TRowLockHolder>(database, 16, THolder::ClassicEngine);
+    rowHolder.reset();
+  });
+  const TRun run = RunTool();
+  comer.join();
+  otherEngine.reset();
+
+  ASSERT_EQ(run.Boxes.size(), 1u) << BoxTexts(run);
+  EXPECT_NE(run.Boxes[0].find(u" を、別のプログラムが使用しています。"), String::npos) << StringToUtf8(run.Boxes[0]);
+  EXPECT_TRUE(run.Summaries.empty());
+  EXPECT_EQ(RepairedSlips(slipsBefore), (std::set<Integer>{1, 2}));
+  EXPECT_TRUE(SameEmployeeLog(WindowsFileText(SampleEmployeeLog), ExpectedEmployeeLog({1, 2, 3})));
+  EXPECT_TRUE(FileExists(String(SampleEmployeeLog) + u".unfinished"));
+}
+
+// A cache folder that the engine's lock table cannot use is named in the box with the cause the
+// file system gives: another user's, a link to another user's folder, or writable by others.
+TEST(RepairToolEngineFolderTest, TheBoxNamesTheFolderAndWhyItCannotBeUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give folders to another user";
+  using TMake = std::function<void(const std::filesystem::path& base, const std::filesystem::path& cache)>;
+  const auto mode = [](const std::filesystem::path& folder, mode_t bits, gid_t group) {
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), group), 0);
+    ASSERT_EQ(chmod(folder.c_str(), bits), 0);
+  };
+  struct TCase {
+    const char* Name;
+    TMake Make;
+    String Cause;
+  };
+  const std::vector<TCase> cases = {
+      {"another user's",
+       [](const std::filesystem::path&, const std::filesystem::path& cache) {
+         std::filesystem::create_directory(cache);
+         ASSERT_EQ(chown(cache.c_str(), kOtherUid, kOtherGid), 0);
+       },
+       u"フォルダーが、別のユーザーのものです。"},
+      {"a link to another user's folder",
+       [](const std::filesystem::path& base, const std::filesystem::path& cache) {
+         std::filesystem::create_directory(base / "elsewhere");
+         ASSERT_EQ(chown((base / "elsewhere").c_str(), kOtherUid, kOtherGid), 0);
+         std::filesystem::create_directory_symlink(base / "elsewhere", cache);
+       },
+       u"フォルダーが、別のユーザーのフォルダーか、ほかの利用者が変更できるフォルダーへのリンクです。"},
+      {"writable by a group of others", [&](const std::filesystem::path&, const std::filesystem::path& cache) {
+         mode(cache, 0775, kOtherGid);
+       },
+       u"グループのほかの利用者も、フォルダーに書き込めます。"},
+      {"writable by everyone", [&](const std::filesystem::path&, const std::filesystem::path& cache) {
+         mode(cache, 0777, getegid());
+       },
+       u"すべての利用者が、フォルダーに書き込めます。"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOtherUsersFolder base;
+    const std::filesystem::path home = base.Path() / "homes" / "home";
+    std::filesystem::create_directories(home);
+    for (const std::filesystem::path& folder : {home.parent_path(), home}) mode(folder, 0755, getegid());
+    c.Make(home, home / ".cache");
+    try {
+      LockFolderFor(home, base.Path());
+      ADD_FAILURE() << "the folder was taken";
+    } catch (const EFDEngineFolderError& e) {
+      EXPECT_EQ(StringToUtf8(EngineFolderMessage(e)),
+                StringToUtf8(u"データベースを開けません。データベースエンジンのフォルダー " +
+                             Utf8ToString((home / ".cache").string()) + u" を使えません。" + c.Cause +
+                             u"このコンピューターの管理者に、フォルダーの持ち主と設定を確かめてもらってください。"));
+    }
+  }
+}
+
 constexpr char kOtherUsersProgramVariable[] = "REPAIR_FAULT_TEST_OTHER_USERS_PROGRAM";
 
 // The other user's program of the next test, run as a child of its own (outside the fixture,
@@ -414,7 +528,7 @@ TEST_F(RepairToolFaultTest, AnotherUsersProgramOnTheDatabaseKeepsTheRunOffIt) {
   {
     test_child::TTestChild other("RepairToolOtherUsersProgram.HoldsTheDatabaseOpenUntilTold",
                                  kOtherUsersProgramVariable, database.string(),
-                                 {{"HOME=" + home.Path().string()}, ownedByTheTest, true, {}});
+                                 {{"HOME=" + home.Path().string()}, ownedByTheTest, true, {}, {}});
     ASSERT_EQ(other.Read(), "attached");
     run = RunTool();
     other.Write("end");

@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +34,9 @@
 #include "platform/db/FirebirdStatement.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/win/Descriptor.h"
+#include "platform/win/PrivateGroup.h"
 #include "tests/fixtures/OtherUser.h"
+#include "tests/platform/db/ClassicEngine.h"
 #include "tests/platform/db/TestChild.h"
 
 extern char** environ;
@@ -151,7 +156,7 @@ TEST(SharedLockTableTest, ProgramsOfOneUserMeetInOneLockTableWhateverTheirEnviro
     fs::create_directory(ownHome);
     const fs::path holderHome = c.OtherHome ? ownHome : fs::path(std::getenv("HOME"));
     test_child::TTestChild holder(kHolderTest, kHolderVariable, database.File().string(),
-                                  {{"TMPDIR=" + temporary.string(), "HOME=" + holderHome.string()}, OwnedByTheTest, false, {}});
+                                  {{"TMPDIR=" + temporary.string(), "HOME=" + holderHome.string()}, OwnedByTheTest, false, {}, {}});
     ASSERT_EQ(holder.Read(), "held");
     SetLockTimeoutSeconds(1);
     TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
@@ -194,7 +199,7 @@ TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
   if (const char* setting = std::getenv(kOtherUserVariable)) return PlayOtherUser(setting);
   const TSharedDatabase database;
   const TOtherUsersFolder home;
-  const test_child::TChildStart asOtherUser{{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}};
+  const test_child::TChildStart asOtherUser{{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}, {}};
   {
     test_child::TTestChild holder(kOtherUserTest, kOtherUserVariable, "hold " + database.File().string(), asOtherUser);
     ASSERT_EQ(holder.Read(), "held");
@@ -216,11 +221,133 @@ TEST(SharedLockTableTest, ProgramsOfTwoUsersNeverHaveOneDatabaseAtOnce) {
   EXPECT_EQ(other.Wait(), 0);
 }
 
+constexpr char kPlayedUserVariable[] = "ENGINE_FOLDERS_TEST_PLAYED_USER";
+constexpr char kPlayedUserTest[] = "SharedLockTableTest.ProgramsOfOneUserWithTemporaryFoldersOfTheirOwnNeverWriteApart";
+// An account that only the test's own account files know, with a private group of its own.
+constexpr uid_t kPlayedUid = 47312;
+
+// A folder outside the temporary folder, which a program with a temporary folder of its own
+// does not see, that everyone may pass through; removed at the end.
+class TOutsideFolder {
+ public:
+  TOutsideFolder() {
+    std::string pattern = "/var/tmp/lock-table-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    FPath = pattern;
+    fs::permissions(FPath, fs::perms(0755));
+  }
+  ~TOutsideFolder() {
+    std::error_code ignored;
+    fs::remove_all(FPath, ignored);
+  }
+  TOutsideFolder(const TOutsideFolder&) = delete;
+  TOutsideFolder& operator=(const TOutsideFolder&) = delete;
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
+// The played user's side: "hold" plays the holder; "write" changes row 1 once and says whether
+// it was refused as a file in use, stopped at a held row, or written.
+void PlayPlayedUser(const std::string& value) {
+  const test_child::TChildSide side = test_child::ChildSide(value);
+  if (side.Setting.starts_with("hold ")) return PlayHolder(side, side.Setting.substr(5));
+  std::string outcome = "written";
+  try {
+    TFbAttachment attachment = AttachDatabase(side.Setting.substr(6), "SYSDBA", "");
+    SetLockTimeoutSeconds(1);
+    if (StopsAtAHeldRow(attachment.get(), "update T set V = 5 where ID = 1")) outcome = "held row";
+    Detach(attachment);
+  } catch (const EFDDBEngineException& e) {
+    outcome = e.HasCode(isc_already_opened) ? "refused" : StringToUtf8(e.Message());
+  }
+  test_child::WriteLine(side.Out, outcome);
+  ShutdownEngine();
+}
+
+// Two programs of one user, one with a temporary folder of its own (a service's, a sandbox's:
+// a mount namespace with a tmpfs on /tmp), the other holding row 1: they meet in one lock
+// table where the account's home is the user's, also when the user's private group may write
+// it, and the second sees the row held; where the home is not there, each has a table in its
+// own /tmp, and the second is refused as the file in use. Either way the holder's write is
+// the one kept.
+TEST(SharedLockTableTest, ProgramsOfOneUserWithTemporaryFoldersOfTheirOwnNeverWriteApart) {
+  if (const char* setting = std::getenv(kPlayedUserVariable)) return PlayPlayedUser(setting);
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to play a user of its own";
+  if (getpwuid(kPlayedUid) != nullptr || getgrgid(kPlayedUid) != nullptr) GTEST_SKIP() << "the played id is taken";
+  struct TCase {
+    const char* Name;
+    bool Home;
+    const char* Outcome;
+  };
+  const TCase cases[] = {
+      {"a home that the user's private group may write", true, "held row"},
+      {"no home", false, "refused"},
+  };
+  const std::string id = std::to_string(kPlayedUid);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TOutsideFolder folder;
+    const fs::path home = folder.Path() / "home";
+    const fs::path ownFolder = folder.Path() / "own";
+    for (const fs::path& made : {home, ownFolder}) {
+      fs::create_directory(made);
+      ASSERT_EQ(chown(made.c_str(), kPlayedUid, kPlayedUid), 0);
+    }
+    ASSERT_EQ(chmod(home.c_str(), 0775), 0);
+    ASSERT_EQ(chmod(ownFolder.c_str(), 0700), 0);
+    const std::string passwd = (folder.Path() / "passwd").string();
+    const std::string group = (folder.Path() / "group").string();
+    std::ofstream(passwd) << std::ifstream("/etc/passwd").rdbuf() << "locktest:x:" << id << ":" << id
+                          << "::" << (c.Home ? home.string() : "/nonexistent") << ":/bin/sh\n";
+    std::ofstream(group) << std::ifstream("/etc/group").rdbuf() << "locktest:x:" << id << ":\n";
+    const fs::path file = folder.Path() / "shared.fdb";
+    {
+      TFbAttachment attachment = CreateDatabase(file, 4096, "SYSDBA", false);
+      ExecuteCommitted(attachment.get(), "create table T (ID integer not null primary key, V integer)");
+      ExecuteCommitted(attachment.get(), "insert into T values (1, 0)");
+      Detach(attachment);
+    }
+    ASSERT_EQ(chown(file.c_str(), kPlayedUid, kPlayedUid), 0);
+    const auto asPlayedUser = [&](bool ownTemporary) {
+      return test_child::TChildStart{
+          {"HOME=" + (c.Home ? home : ownFolder).string()}, OwnedByTheTest, false, {}, [=] {
+            const gid_t played = kPlayedUid;
+            return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+                   mount(group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0 &&
+                   (!ownTemporary || mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") == 0) &&
+                   setgroups(0, nullptr) == 0 && setresgid(played, played, played) == 0 &&
+                   setresuid(kPlayedUid, kPlayedUid, kPlayedUid) == 0;
+          }};
+    };
+    test_child::TTestChild holder(kPlayedUserTest, kPlayedUserVariable, "hold " + file.string(), asPlayedUser(true));
+    ASSERT_EQ(holder.Read(), "held");
+    {
+      test_child::TTestChild writer(kPlayedUserTest, kPlayedUserVariable, "write " + file.string(), asPlayedUser(false));
+      EXPECT_EQ(writer.Read(), c.Outcome);
+      EXPECT_EQ(writer.Wait(), 0);
+    }
+    holder.Write("commit");
+    EXPECT_EQ(holder.Read(), "done");
+    EXPECT_EQ(holder.Wait(), 0);
+    TFbAttachment mine = AttachDatabase(file, "SYSDBA", "");
+    EXPECT_EQ(ValueOf(mine.get(), 1), 2) << "the holder's write";
+    Detach(mine);
+    for (const char* name : {"fdembed-lock-", "fdembed-root-"}) {
+      for (const fs::directory_entry& entry : fs::directory_iterator("/tmp")) {
+        if (entry.path().filename().string().starts_with(name + id)) fs::remove_all(entry.path());
+      }
+    }
+  }
+}
+
 // The system's own isql-fb without the layer's settings, so that its engine runs in its
-// default (Super) mode, on a database file.
+// default (Super) mode, on a database file; or with the variables given.
 class TSystemIsql {
  public:
-  explicit TSystemIsql(const fs::path& database) {
+  explicit TSystemIsql(const fs::path& database, const std::vector<std::string>& settings = {}) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -235,6 +362,7 @@ class TSystemIsql {
     for (char** e = environ; *e != nullptr; ++e) {
       if (!std::string(*e).starts_with("FIREBIRD")) entries.emplace_back(*e);
     }
+    entries.insert(entries.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
     for (std::string& entry : entries) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -309,12 +437,56 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
   isql.Send("rollback;\nquit;\n");
 }
 
-// This user's lock folder: below the account's home when that is the user's own and closed to
-// others, else in the shared temporary folder under the user's id; made 0700, and refused,
-// never taken, when it or the cache folder above it is a link, another's or open to others.
+// Starts the system's engine on the database with the settings given, holding an uncommitted
+// update of row 1; false when it did not get so far.
+bool HoldsRowOne(TSystemIsql& isql) {
+  isql.Send("set autoddl off;\nupdate T set V = 9 where ID = 1;\nselect 'ROW' || 'HELD' from rdb$database;\n");
+  return isql.ReadUntil("ROWHELD").find("ROWHELD") != std::string::npos;
+}
+
+// An engine that shares the file with a lock table of its own (the system's isql-fb in Classic
+// mode) never writes beside this program, whose writes its commit would undo: while it holds a
+// row, this program's attach is refused as the file in use; when it comes while this program
+// has the file, this program's next commit is refused so, and nothing of it is written.
+TEST(SharedLockTableTest, AnEngineOfAnotherLockTableIsRefusedEitherWay) {
+  const TSharedDatabase database;
+  const TClassicEngineRoot classic;
+  {
+    TSystemIsql isql(database.File(), classic.Settings());
+    ASSERT_TRUE(HoldsRowOne(isql)) << isql.Finish();
+    EXPECT_TRUE(RefusedAsInUse(database.File()));
+    isql.Send("rollback;\nquit;\n");
+  }
+  TFbAttachment mine = AttachDatabase(database.File(), "SYSDBA", "");
+  ExecuteCommitted(mine.get(), "update T set V = 1 where ID = 2");
+  {
+    TSystemIsql isql(database.File(), classic.Settings());
+    ASSERT_TRUE(HoldsRowOne(isql)) << isql.Finish();
+    try {
+      ExecuteCommitted(mine.get(), "update T set V = 3 where ID = 2");
+      ADD_FAILURE() << "committed beside an engine of another lock table";
+    } catch (const EFDDBEngineException& e) {
+      EXPECT_TRUE(e.HasCode(isc_already_opened)) << StringToUtf8(e.Message());
+    }
+    isql.Send("rollback;\nquit;\n");
+  }
+  EXPECT_EQ(ValueOf(mine.get(), 2), 1) << "the refused commit wrote nothing";
+  ExecuteCommitted(mine.get(), "update T set V = 4 where ID = 2");
+  EXPECT_EQ(ValueOf(mine.get(), 2), 4) << "once the other engine is gone";
+  Detach(mine);
+}
+
+// This user's lock folder: below the account's home when that is the user's and nobody else
+// may change it (a private group's write and a link of the home's to a folder of the user's
+// count as the user's), else in the shared temporary folder under the user's id, or in a
+// folder of the user's own beside that name when another user took it first; made 0700, and
+// refused with its cause, never taken, when it or the cache folder above it is another's, a
+// link to another's or open to others.
 TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
-  enum class TPlace { InHome, InTemporary, Refused };
+  enum class TPlace { InHome, InTemporary, BesideTheTemporaryName, Refused };
+  using Cause = TEngineFolderCause;
   const std::string homeless = "fdembed-lock-" + std::to_string(geteuid());
+  const bool privateGroup = IsPrivateGroup(getegid(), geteuid());
   using TChange = std::function<void(const fs::path& home, const fs::path& temporary)>;
   const auto own = [](const fs::path& folder, mode_t mode) {
     fs::create_directory(folder);
@@ -329,59 +501,94 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
     const char* Name;
     TChange Change;
     TPlace Place;
+    std::optional<Cause> Refusal;
+    // The user's group must hold no one else.
+    bool NeedsPrivateGroup = false;
   };
   const std::vector<TCase> cases = {
-      {"a home of the user's own", [](const fs::path&, const fs::path&) {}, TPlace::InHome},
-      {"a home with its cache folder", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0755); }, TPlace::InHome},
-      {"a home that others may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0777); }, TPlace::InTemporary},
-      {"a home of another user", [](const fs::path& h, const fs::path&) { ASSERT_EQ(chown(h.c_str(), kOtherUid, -1), 0); },
-       TPlace::InTemporary},
-      {"no home", [](const fs::path& h, const fs::path&) { fs::remove(h); }, TPlace::InTemporary},
-      {"a cache folder that is a link",
+      {"a home of the user's own", [](const fs::path&, const fs::path&) {}, TPlace::InHome, {}},
+      {"a home with its cache folder", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0755); }, TPlace::InHome, {}},
+      {"a home that the user's private group may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0775); },
+       TPlace::InHome, {}, true},
+      {"a cache folder that the user's private group may write",
+       [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0775); }, TPlace::InHome, {}, true},
+      {"a cache folder that is a link to a folder of the user's",
        [&](const fs::path& h, const fs::path&) {
          own(h / "elsewhere", 0700);
          fs::create_directory_symlink(h / "elsewhere", h / ".cache");
        },
-       TPlace::Refused},
+       TPlace::InHome, {}},
+      {"a home that is a link to a folder of the user's",
+       [&](const fs::path& h, const fs::path&) {
+         fs::rename(h, h.parent_path() / "moved");
+         fs::create_directory_symlink(h.parent_path() / "moved", h);
+       },
+       TPlace::InHome, {}},
+      {"a home that others may write", [](const fs::path& h, const fs::path&) { chmod(h.c_str(), 0777); }, TPlace::InTemporary, {}},
+      {"a home that a group of others may write",
+       [](const fs::path& h, const fs::path&) {
+         ASSERT_EQ(chown(h.c_str(), -1, kOtherGid), 0);
+         chmod(h.c_str(), 0775);
+       },
+       TPlace::InTemporary, {}},
+      {"a home of another user", [](const fs::path& h, const fs::path&) { ASSERT_EQ(chown(h.c_str(), kOtherUid, -1), 0); },
+       TPlace::InTemporary, {}},
+      {"no home", [](const fs::path& h, const fs::path&) { fs::remove(h); }, TPlace::InTemporary, {}},
+      {"a cache folder that is a link to a folder of another user's",
+       [&](const fs::path& h, const fs::path&) {
+         others(h / "elsewhere");
+         fs::create_directory_symlink(h / "elsewhere", h / ".cache");
+       },
+       TPlace::Refused, Cause::efLinkToOthers},
       {"a cache folder that others may write", [&](const fs::path& h, const fs::path&) { own(h / ".cache", 0777); },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efAnyoneMayWrite},
+      {"a cache folder that a group of others may write",
+       [&](const fs::path& h, const fs::path&) {
+         own(h / ".cache", 0775);
+         ASSERT_EQ(chown((h / ".cache").c_str(), -1, kOtherGid), 0);
+       },
+       TPlace::Refused, Cause::efGroupMayWrite},
       {"a lock folder of another user",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          others(h / ".cache" / "fdembed-lock");
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efOtherOwner},
       {"a lock folder open to others",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          own(h / ".cache" / "fdembed-lock", 0755);
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efOthersMayEnter},
       {"a lock folder that is a link",
        [&](const fs::path& h, const fs::path&) {
          own(h / ".cache", 0700);
          own(h / "elsewhere", 0700);
          fs::create_directory_symlink(h / "elsewhere", h / ".cache" / "fdembed-lock");
        },
-       TPlace::Refused},
+       TPlace::Refused, Cause::efLink},
       {"no home, and the temporary name taken first by another user",
        [&](const fs::path& h, const fs::path& t) {
          fs::remove(h);
          others(t / homeless);
+         others(t / (homeless + ".aaaaaa"));
        },
-       TPlace::Refused},
+       TPlace::BesideTheTemporaryName, {}},
       {"no home, and the temporary name a link",
        [&](const fs::path& h, const fs::path& t) {
          fs::remove(h);
          own(t / "elsewhere", 0700);
          fs::create_directory_symlink(t / "elsewhere", t / homeless);
        },
-       TPlace::Refused},
+       TPlace::BesideTheTemporaryName, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.NeedsPrivateGroup && !privateGroup) continue;
     const TOtherUsersFolder base;
-    const fs::path home = base.Path() / "home";
+    // A folder of the user's holds the home, as a folder of root's does.
+    own(base.Path() / "homes", 0755);
+    const fs::path home = base.Path() / "homes" / "home";
     const fs::path temporary = base.Path() / "tmp";
     own(home, 0755);
     own(temporary, 01777);
@@ -389,7 +596,13 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
     try {
       const fs::path folder = LockFolderFor(home, temporary);
       ASSERT_NE(c.Place, TPlace::Refused) << folder;
-      EXPECT_EQ(folder, c.Place == TPlace::InHome ? home / ".cache" / "fdembed-lock" : temporary / homeless);
+      if (c.Place == TPlace::BesideTheTemporaryName) {
+        EXPECT_EQ(folder.parent_path(), temporary);
+        EXPECT_TRUE(folder.filename().string().starts_with(homeless + ".")) << folder;
+        EXPECT_EQ(LockFolderFor(home, temporary), folder) << "the same folder for the next program";
+      } else {
+        EXPECT_EQ(folder, c.Place == TPlace::InHome ? home / ".cache" / "fdembed-lock" : temporary / homeless);
+      }
       struct stat info {};
       ASSERT_EQ(lstat(folder.c_str(), &info), 0);
       EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -397,6 +610,7 @@ TEST(EngineFoldersTest, TheLockFolderIsAFolderOfTheUsersAlone) {
       EXPECT_EQ(info.st_uid, geteuid());
     } catch (const EFDEngineFolderError& e) {
       EXPECT_EQ(c.Place, TPlace::Refused) << StringToUtf8(e.Message());
+      EXPECT_EQ(std::optional<Cause>(e.Cause()), c.Refusal) << StringToUtf8(e.Message());
     }
   }
 }
@@ -629,7 +843,7 @@ TEST(EngineFoldersTest, AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite) {
   const TOtherUsersFolder home;
   test_child::TTestChild reader("EngineFoldersTest.AReadOnlyDatabaseIsRefusedForWantOfTheRightToWrite", kReaderVariable,
                                 database.File().string(),
-                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}});
+                                {{"HOME=" + home.Path().string()}, OwnedByTheTest, true, {}, {}});
   EXPECT_EQ(reader.Read(), "no right to write");
   EXPECT_EQ(reader.Wait(), 0);
 }
@@ -661,7 +875,8 @@ class TRootEnvironment {
 };
 
 // The root lies in the runtime folder only where that is the user's alone, else in the cache
-// folder; a folder there of another user's is refused, never taken.
+// folder, else, without a home, in the shared temporary folder; a folder there of another
+// user's is refused, never taken.
 TEST(EngineFoldersTest, TheRootIsAFolderOfTheUsersOwn) {
   struct TCase {
     const char* Name;
@@ -697,8 +912,19 @@ TEST(EngineFoldersTest, TheRootIsAFolderOfTheUsersOwn) {
   fs::create_directories(home / ".cache" / "fdembed");
   ASSERT_EQ(chown(home.c_str(), getuid(), getgid()), 0);
   ASSERT_EQ(chown((home / ".cache" / "fdembed").c_str(), kOtherUid, kOtherGid), 0);
-  const TRootEnvironment environment(nullptr, home);
-  EXPECT_THROW(PrivateRootFolder(), EFDEngineFolderError) << "made first by another user";
+  {
+    const TRootEnvironment environment(nullptr, home);
+    EXPECT_THROW(PrivateRootFolder(), EFDEngineFolderError) << "made first by another user";
+  }
+  // An account without a home: the root lies in the shared temporary folder, as its lock table.
+  const TRootEnvironment homeless(nullptr, base.Path() / "missing");
+  const fs::path root = PrivateRootFolder();
+  EXPECT_EQ(root.parent_path(), "/tmp");
+  EXPECT_TRUE(root.filename().string().starts_with("fdembed-root-" + std::to_string(geteuid()))) << root;
+  struct stat info {};
+  ASSERT_EQ(lstat(root.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, geteuid());
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ struct TChildStart {
   std::function<bool(const std::string&)> LeaveOut;
   bool OtherUser = false;
   std::vector<gid_t> Groups;
+  // Run in the child before it drops to the other user and starts the test (system calls
+  // alone); false ends the child.
+  std::function<bool()> InChild;
 };
 
 class TTestChild {
@@ -96,6 +99,7 @@ class TTestChild {
     if (FPid == 0) {
       const int quiet = open("/dev/null", O_WRONLY);
       dup2(quiet, STDOUT_FILENO);
+      if (start.InChild && !start.InChild()) _exit(125);
       if (start.OtherUser && !fixtures::BecomeOtherUser(start.Groups)) _exit(126);
       execve(program.c_str(), argv, envp.data());
       _exit(127);

@@ -39,7 +39,7 @@ int PrivateInFiles(const fs::path& folder, const std::string& groups, const std:
 }
 
 // A group whose entry or whose member's account is longer than a first buffer holds is read
-// whole: another user in it is found.
+// whole: another user in it is found. A group that cannot be looked up may hold anyone.
 TEST(PrivateGroupTest, LongEntriesAreReadWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to put account files in place";
   const fs::path folder = fs::temp_directory_path() / ("private-group-" + std::to_string(::getpid()));
@@ -52,6 +52,7 @@ TEST(PrivateGroupTest, LongEntriesAreReadWhole) {
     int Private;
   } cases[] = {
       {"a group of root alone", "privtest:x:" + group + ":root\n", "", 1},
+      {"a group without an entry", "", "", 0},
       {"many members", "privtest:x:" + group + ":root" + Repeated(",nobody", 3000) + "\n", "", 0},
       {"a long account whose own group it is", "privtest:x:" + group + ":\n",
        "longtest:x:" + other + ":" + group + ":" + std::string(20000, 'g') + ":/nonexistent:/usr/sbin/nologin\n", 0},
