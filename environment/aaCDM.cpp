@@ -1008,6 +1008,11 @@ void TaaCDMData::DoCheckIn() {
   // has one attached, nothing is packed.
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
   if (!unwritten) throw ECDMError(cdmLockedElsewhere);
+  // A database that a power cut tore never replaces the stored one.
+  if (HoldsStoredData(org)) {
+    const String broken = FindBrokenDatabase(DataDir());
+    if (!broken.empty()) throw ECDMError(cdmBrokenDatabase, CDMErrorText(cdmBrokenDatabase) + u"：" + broken);
+  }
   // The packed size is that of this check-in alone.
   FZelDTSize = 0;
   TWorkFolder work(FDrive, u"wki");

@@ -32,7 +32,8 @@
 // check-in cut after Trn's marker went; S9 a finished check-in. The check-in runs only under
 // its check-out's lock (else cdmNotCheckedOut), packs nothing while a program has a database of
 // Trn attached (cdmLockedElsewhere), and never stores over stored data a Trn without data
-// files (cdmNoDataToStore); Trn goes only through RemoveTrn (aaCDMTrn.cpp). The test
+// files (cdmNoDataToStore), nor one with a database file that a cut left so that no engine
+// opens it (cdmBrokenDatabase); Trn goes only through RemoveTrn (aaCDMTrn.cpp). The test
 // aaCDMStateTest.EveryStateOfTheTable walks the table.
 //
 // The class's source files: aaCDM.cpp (the codes, the control file, the lock, check-out,
@@ -84,8 +85,10 @@ class TaaCDMData : public TObject {
   // cannot be stored as it is (cdmUnstorableName: a name without a stored form, an entry the
   // Windows layer does not show, a path too long, names that differ only in case, a link to a
   // folder), a Trn without any data file while Org holds stored data beyond the members
-  // kept aside (cdmNoDataToStore), and a Trn one of whose databases a program has attached,
-  // as while another holder has the data (cdmLockedElsewhere). Trn keeps its marker until Org
+  // kept aside (cdmNoDataToStore), a Trn one of whose databases a program has attached, as
+  // while another holder has the data (cdmLockedElsewhere), and one with a database file that
+  // a cut left so that no engine opens it, while Org holds stored data (cdmBrokenDatabase,
+  // naming the file: FindBrokenDatabase of aaCDMInUse.h). Trn keeps its marker until Org
   // holds the new data whole and the control file is written, so that a check-out after any
   // failure finds either the old or the new data whole, and a repeated check-in completes a
   // failed one.
