@@ -42,7 +42,8 @@ class TStoredClient {
     FData.SetAllCodes(String(), u"12345", u"678", u"00", u"MDR5000W", String());
     if (!FData.Append(u"C:", 0) || FData.CheckOut() != 0) throw std::runtime_error("cannot make the client");
     const fs::path trn = *ExistingLinuxPath(FData.DataDir());
-    Write(trn / "Y40DATA.FDB", bench::DatabaseFile(kDatabaseBytes, 1));
+    // Named as the suite names its databases, whose heads the check-in looks at.
+    Write(trn / "Y40DATA.KFB", bench::DatabaseFile(kDatabaseBytes, 1));
     for (std::size_t i = 0; i < std::size(kOtherNames); ++i) {
       Write(trn / kOtherNames[i], bench::TextFile(kOtherBytes[i], 10 + static_cast<unsigned>(i)));
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/db/FirebirdClient.h"
+
 namespace {
 
 // Seconds a write waits for a row that another transaction holds, as the layer waits.
@@ -69,14 +71,7 @@ TEngineAttachment::~TEngineAttachment() {
   FStatus.dispose();
 }
 
-bool TEngineAttachment::ForcedWrites() {
-  const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
-  unsigned char answer[16] = {};
-  FAttachment->getInfo(&FStatus, sizeof items, items, sizeof answer, answer);
-  if (answer[0] != isc_info_forced_writes) return false;
-  const auto length = static_cast<unsigned>(answer[1] | (answer[2] << 8));
-  return length > 0 && answer[3] != 0;
-}
+bool TEngineAttachment::ForcedWrites() { return ForcedWritesOf(FAttachment); }
 
 Firebird::ITransaction* TEngineAttachment::StartSnapshot() { return Start(FSnapshotTpb); }
 

@@ -1061,9 +1061,15 @@ void TaaCDMData::DoCheckIn() {
   if (!HoldsWorkData(DataDir()) && HoldsStoredData(org)) throw ECDMError(cdmNoDataToStore);
   const String trnMarker = DataDir() + u"\\" + kMarker;
   const String orgMarker = org + u"\\" + kMarker;
-  // No program attaches a database of the working data while they are stored and go; one that
-  // has one attached keeps the packer out, as the engine's open does on Windows.
+  // No program attaches a database of the working data while they are stored and go; while one
+  // has one attached, nothing is packed.
   const std::unique_ptr<TFolderFilesHold> unwritten = HoldAgainstWriters(DataDir());
+  if (!unwritten) throw ECDMError(cdmLockedElsewhere);
+  // A database that a power cut tore never replaces the stored one.
+  if (HoldsStoredData(org)) {
+    const String broken = FindBrokenDatabase(DataDir());
+    if (!broken.empty()) throw ECDMError(cdmBrokenDatabase, CDMErrorText(cdmBrokenDatabase) + u"：" + broken);
+  }
   // The packed size is that of this check-in alone.
   FZelDTSize = 0;
   TWorkFolder work(FDrive, u"wki");

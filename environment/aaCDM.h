@@ -38,8 +38,10 @@
 // and which Rename's retry removes; S4 a check-in cut while Org was torn; S5 no operation (a
 // marker removed by hand); S6 and S7 a check-out whose holder ended without a check-in; S8 a
 // check-in cut after Trn's marker went; S9 a finished check-in. The check-in runs only under
-// its check-out's lock (else cdmNotCheckedOut) and never stores a Trn without data files over
-// stored data (cdmNoDataToStore); Trn goes only through RemoveTrn (aaCDMTrn.cpp). The test
+// its check-out's lock (else cdmNotCheckedOut), packs nothing while a program has a database of
+// Trn attached (cdmLockedElsewhere), and never stores over stored data a Trn without data
+// files (cdmNoDataToStore), nor one with a database file that a cut left so that no engine
+// opens it (cdmBrokenDatabase); Trn goes only through RemoveTrn (aaCDMTrn.cpp). The test
 // aaCDMStateTest.EveryStateOfTheTable walks the table.
 //
 // The class's source files: aaCDM.cpp (the codes, the control file, the lock, check-out,
@@ -92,10 +94,14 @@ class TaaCDMData : public TObject {
   // error without a code of its own). Before anything changes it refuses a Trn that holds what
   // cannot be stored as it is (cdmUnstorableName: a name without a stored form, an entry the
   // Windows layer does not show, a path too long, names that differ only in case, a link to a
-  // folder), and a Trn without any data file while Org holds stored data beyond the members
-  // kept aside (cdmNoDataToStore). Trn keeps its marker until Org holds the new data
-  // whole and the control file is written, so that a check-out after any failure finds either
-  // the old or the new data whole, and a repeated check-in completes a failed one.
+  // folder), a Trn without any data file while Org holds stored data beyond the members
+  // kept aside (cdmNoDataToStore), a Trn one of whose databases a program has attached, as
+  // while another holder has the data (cdmLockedElsewhere), and one with a database file that
+  // a cut left so that no engine opens it, while Org holds stored data (cdmBrokenDatabase,
+  // naming the file: FindBrokenDatabase of aaCDMInUse.h). Trn keeps its marker until Org
+  // holds the new data whole and the control file is written, so that a check-out after any
+  // failure finds either the old or the new data whole, and a repeated check-in completes a
+  // failed one.
   virtual Integer CheckIn();
   virtual Integer DllProcEnter();
   virtual Integer DllProcExit();

@@ -45,6 +45,8 @@ inline constexpr Integer cdmNoOrg = 2011;
 inline constexpr Integer cdmUnstorableName = 2012;
 // Trn holds no data file at all while Org holds stored data.
 inline constexpr Integer cdmNoDataToStore = 2013;
+// A database file of Trn that a cut left so that no engine opens it, while Org holds stored data.
+inline constexpr Integer cdmBrokenDatabase = 2014;
 inline constexpr Integer cdmPackFolderNotMade = 2020;
 // The top archive could not be opened to drop the check-out marker from it.
 inline constexpr Integer cdmMarkerNotDropped = 2021;

@@ -57,6 +57,9 @@ constexpr char16_t RecordDatabaseName[] = u"Y40DATA.KFB";
 constexpr char16_t EmployeeLogName[] = u"trn\\QBugLog1";
 // Beside the employee log while it names slips of a run that has not finished.
 constexpr char16_t UnfinishedMarkName[] = u"trn\\QBugLog1.unfinished";
+// What the mark holds when the database's header had its forced writes off before the run that
+// set them: the run that finishes puts them back.
+constexpr char ForcedWritesOffNote[] = "ForcedWrites=False\r\n";
 constexpr char16_t RunLogName[] = u"QBugLogKny";
 constexpr char16_t RunLogStampFormat[] = u"yyyymmddhhnnss";
 constexpr char16_t InterfaceIniName[] = u"TViVizev.ini";
@@ -273,29 +276,54 @@ void TfmRestoreMain::RunRepair() {
   FMunicipalityFile = DefaultMunicipalityFileName();
   TRepairTally tally;
   KeepUnfinishedLog();
-  RepairClient(tally);
+  // Attached up to the last log: while a program has the database attached, the client data
+  // manager neither stores nor discards the working data, so that the logs written after the
+  // summary name only what the working database holds.
+  ZOZConnectDataModule database;
+  database.SetDatabaseFullPath(ClientDatabasePath());
+  RepairClient(database, tally);
   FlushDatabase();
   ShowSummary(tally);
   if (ConsideredAnyone()) FinishLogs();
 }
 
 // Each attachment costs the engine an open of the file and a prepare of every statement again.
-void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
+void TfmRestoreMain::RepairClient(ZOZConnectDataModule& Database, TRepairTally& Tally) {
   auto closeLog = ScopeExit([this] { FLogFile.reset(); });
-  ZOZConnectDataModule database;
-  database.SetDatabaseFullPath(ClientDatabasePath());
-  CheckNoDatabaseCode(database);
+  CheckNoDatabaseCode(Database);
   // A table laid out otherwise would take the codes into other columns, or the client row's
   // marks nowhere.
-  CheckTableLayouts(database);
-  ReadKanyo(database);
+  CheckTableLayouts(Database);
+  ReadKanyo(Database);
+  // Whatever stops the run from here on, the header's forced writes go back.
+  auto putBack = ScopeExit([&] {
+    if (!FMarkNamesHeader) return;
+    try {
+      PutBackForcedWrites(Database);
+      FlushDatabase();
+    } catch (...) {
+    }
+  });
   try {
-    RepairEmployees(database, Tally);
+    RepairEmployees(Database, Tally);
   } catch (...) {
-    SaveWrittenWork(database);
+    SaveWrittenWork(Database);
     throw;
   }
-  WriteKanyo(database);
+  WriteKanyo(Database);
+  putBack.Release();
+  PutBackForcedWrites(Database);
+  // Attached to the last log (RunRepair).
+  Database.ADCommonConnection().Open();
+}
+
+// The header's forced writes as they were before the run, set by an attach that stays for the
+// run's last steps; its write of the header reaches the disk with the database's flush.
+void TfmRestoreMain::PutBackForcedWrites(ZOZConnectDataModule& Database) {
+  if (!FMarkNamesHeader) return;
+  TFDConnection& connection = Database.ADCommonConnection();
+  connection.Params().SetValue(u"ForcedWrites", u"False");
+  connection.Open();
 }
 
 // A run that did not finish (killed, or stopped by an error) may have repaired slips that only
@@ -305,6 +333,8 @@ void TfmRestoreMain::RepairClient(TRepairTally& Tally) {
 void TfmRestoreMain::KeepUnfinishedLog() {
   if (!FileExists(UnfinishedMarkPath())) return;
   FLogMarked = true;
+  // A run cut after it set the header's forced writes left them on.
+  FMarkNamesHeader = FileBytes(UnfinishedMarkPath()) == ForcedWritesOffNote;
   if (!FileExists(EmployeeLogPath())) return;
   FKeptLog = FileBytes(EmployeeLogPath());
   FLogList->SetText(AnsiToString(FKeptLog));
@@ -401,7 +431,7 @@ void TfmRestoreMain::RepairEmployee(ZOZConnectDataModule& Database, TSaGensenDBC
   const Integer linesBefore = FLogList->Count();
   NoteOutcome(Gensen, OutcomeDone);
   auto takeBack = ScopeExit([this, linesBefore] { TakeBackLogLines(linesBefore); });
-  MarkLogUnfinished();
+  MarkLogUnfinished(Database);
   if (FKanyo->IsAlt()) WriteKanyo(Database);
   AnnounceWrite();
   FSlipWriteStarted = true;
@@ -440,17 +470,31 @@ void TfmRestoreMain::AwaitLoggedLine() {
   if (FLogFile && !FLogFile->EndFlush()) RaiseFileWriteError(EmployeeLogPath(), GetLastError());
 }
 
-// Until this run has finished, the next run keeps the employee log.
-void TfmRestoreMain::MarkLogUnfinished() {
-  if (FLogMarked) return;
-  AnnounceWrite();
-  ReplaceFileText(UnfinishedMarkPath(), AnsiString());
-  FLogMarked = true;
+// Until this run has finished, the next run keeps the employee log. The run's writes are
+// forced, so that the engine's pages reach the disk in its careful order and a power cut at any
+// moment leaves a database that opens (the system's write-back of a run's pages at its end, in
+// the file's order, leaves some new and others old): a header without forced writes is noted
+// in the mark before the attach that sets them, so that this run, or after a cut the next one,
+// puts them back.
+void TfmRestoreMain::MarkLogUnfinished(ZOZConnectDataModule& Database) {
+  if (FWritesForced) return;
+  TFDConnection& connection = Database.ADCommonConnection();
+  const bool forced = connection.ForcedWrites();
+  if (!FLogMarked || (!forced && !FMarkNamesHeader)) {
+    AnnounceWrite();
+    FMarkNamesHeader = FMarkNamesHeader || !forced;
+    ReplaceFileText(UnfinishedMarkPath(), FMarkNamesHeader ? AnsiString(ForcedWritesOffNote) : AnsiString());
+    FLogMarked = true;
+  }
+  if (!forced) connection.Params().SetValue(u"ForcedWrites", u"True");
+  FWritesForced = true;
 }
 
-// The engine writes the slips through the system's cache and, when the database's forced writes
-// are off, never flushes them: they reach the disk before anything reports the run finished.
+// The header's forced writes put back went through the system's cache: they, and whatever a
+// database whose header had them on left there, reach the disk before anything reports the run
+// finished.
 void TfmRestoreMain::FlushDatabase() {
+  if (BeforeDatabaseFlush) BeforeDatabaseFlush();
   if (!FlushFileBuffersOf(ClientDatabasePath())) RaiseFileWriteError(ClientDatabasePath(), GetLastError());
 }
 

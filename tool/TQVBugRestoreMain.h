@@ -9,7 +9,10 @@
 // before each repaired slip, so that a run ended at any moment leaves neither stale marks nor
 // unlogged repairs; a log line that cannot be written stops the run before its slip. The
 // employee log of a run that did not finish is kept by the next run, which writes below it;
-// after a finished run the next one replaces it.
+// after a finished run the next one replaces it. The database stays attached until the last
+// log is written and the mark removed, which keeps the client data manager from storing or
+// discarding it meanwhile; the slips are written with forced writes, which a header without
+// them gets back at the run's end (or, after a cut, at the next run's, as the mark notes).
 
 #include <chrono>
 #include <functional>
@@ -58,6 +61,9 @@ class TfmRestoreMain : public TssMainFmBase {
   // Called before each write of the run (the client row, a slip, a log, the log's unfinished
   // mark); empty in the program. A test sets it to stop the run at the write of its choice.
   static inline std::function<void()> BeforeWrite;
+  // Called before the run's flush of the database, after its last write there; empty in the
+  // program. A test cuts the power inside the flush.
+  static inline std::function<void()> BeforeDatabaseFlush;
 
   TssLabel* lblKanyoInfo = nullptr;
   TssLabel* ssLabel2 = nullptr;
@@ -76,8 +82,10 @@ class TfmRestoreMain : public TssMainFmBase {
   // The checks, the slips, the client row, the summary and the logs.
   void RunRepair();
   // The client row read, the slip table checked, the slips repaired and the client row written
-  // back, all over one connection to the client's database, closed before the summary.
-  void RepairClient(TRepairTally& Tally);
+  // back, all over one connection to the client's database, which stays attached to the end.
+  void RepairClient(ZOZConnectDataModule& Database, TRepairTally& Tally);
+  // The header's forced writes as the mark notes them, set by an attach that stays attached.
+  void PutBackForcedWrites(ZOZConnectDataModule& Database);
 
   // The employee log of an earlier run that did not finish, as the head of FLogList.
   void KeepUnfinishedLog();
@@ -98,8 +106,9 @@ class TfmRestoreMain : public TssMainFmBase {
   void AwaitLoggedLine();
   // The log back to its first Count lines.
   void TakeBackLogLines(Integer Count);
-  // The mark beside the employee log that its run has not finished, before the first slip.
-  void MarkLogUnfinished();
+  // The mark beside the employee log that its run has not finished, and the run's forced
+  // writes, before the first slip.
+  void MarkLogUnfinished(ZOZConnectDataModule& Database);
   // The repairs on the disk, whatever the database's forced writes.
   void FlushDatabase();
   // Both logs at the end of the run, and the mark removed.
@@ -139,8 +148,12 @@ class TfmRestoreMain : public TssMainFmBase {
   // How many lines at the head of FLogList an unfinished earlier run wrote, and its log's bytes.
   Integer FKeptLines = 0;
   AnsiString FKeptLog;
-  // The unfinished mark is on disk.
+  // The unfinished mark is on disk; it notes the header's forced writes off (the run's, or a
+  // cut run's).
   bool FLogMarked = false;
+  bool FMarkNamesHeader = false;
+  // The run's attachment writes with forced writes.
+  bool FWritesForced = false;
   // A slip's write was started, so the client row must take the marks it moved.
   bool FSlipWriteStarted = false;
   bool FRunFailed = false;

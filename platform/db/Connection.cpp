@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/db/DataSet.h"
@@ -121,8 +122,11 @@ void TFDConnection::Open() {
   CheckNoContinuationFile(mapped.Path);
   String user = FParams.Values(u"User_Name");
   if (user.empty()) user = u"SYSDBA";
-  FEngine->Attachment =
-      AttachDatabase(mapped.Path, StringToUtf8(user), StringToUtf8(FParams.Values(u"Password")));
+  const String forcedWrites = FParams.Values(u"ForcedWrites");
+  std::optional<bool> setForcedWrites;
+  if (!forcedWrites.empty()) setForcedWrites = SameText(forcedWrites, u"True");
+  FEngine->Attachment = AttachDatabase(mapped.Path, StringToUtf8(user), StringToUtf8(FParams.Values(u"Password")),
+                                       setForcedWrites);
   try {
     CheckNoFurtherFiles(FEngine->Attachment.get(), mapped.Path);
   } catch (...) {
@@ -130,6 +134,8 @@ void TFDConnection::Open() {
     throw;
   }
 }
+
+bool TFDConnection::ForcedWrites() { return ForcedWritesOf(Attachment()); }
 
 void TFDConnection::Close() {
   if (!Connected()) return;

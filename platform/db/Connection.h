@@ -1,7 +1,9 @@
 #pragma once
 // The platform's connection: one attachment to one database file, made on demand with the
 // parameters of its list ("DriverID=FB", "Database=" the file's full Windows path,
-// "User_Name", "Password", "CharacterSet=UTF8"). Each statement of its datasets commits on its
+// "User_Name", "Password", "CharacterSet=UTF8"; the layer's own "ForcedWrites=True" or
+// "False" makes the attach set the database header's forced writes, which outlast the
+// attachment, and left out keeps the header as it is). Each statement of its datasets commits on its
 // own, in a short transaction of its own; between StartTransaction and Commit or Rollback
 // they all run in one explicit transaction instead.
 
@@ -60,6 +62,8 @@ class TFDConnection : public TObject {
   void Open();
   // Closes every dataset of the connection, rolls back an open transaction and detaches.
   void Close();
+  // Whether the database writes each page through to the disk; attaches when not connected.
+  bool ForcedWrites();
 
   void StartTransaction();
   void Commit();

@@ -218,12 +218,14 @@ void InsertLogin(Firebird::ThrowStatusWrapper* status, const TXpb& dpb, const st
   dpb->insertInt(status, isc_dpb_sql_dialect, 3);
 }
 
-std::vector<unsigned char> AttachDpb(const std::string& user, const std::string& password) {
+std::vector<unsigned char> AttachDpb(const std::string& user, const std::string& password,
+                                     std::optional<bool> forcedWrites) {
   return CallEngine([&](Firebird::ThrowStatusWrapper* status) {
     const TXpb dpb = NewXpb(status, Firebird::IXpbBuilder::DPB);
     InsertLogin(status, dpb, user, password);
     // A database from elsewhere runs no code of its own at the attach or around transactions.
     dpb->insertInt(status, isc_dpb_no_db_triggers, 1);
+    if (forcedWrites) dpb->insertInt(status, isc_dpb_force_write, *forcedWrites ? 1 : 0);
     return XpbBytes(status, dpb);
   });
 }
@@ -375,8 +377,8 @@ void TMetadataReleaser::operator()(Firebird::IMessageMetadata* metadata) const n
 }
 
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
-                             const std::string& password) {
-  const std::vector<unsigned char> dpb = AttachDpb(user, password);
+                             const std::string& password, std::optional<bool> forcedWrites) {
+  const std::vector<unsigned char> dpb = AttachDpb(user, password, forcedWrites);
   std::unique_ptr<TDatabaseFileGuard> guard = TDatabaseFileGuard::Take(file, EngineLockFolder());
   AwaitEngineStart();
   // Blocked here, the signals stay blocked in the attach's thread, which starts from here.
@@ -407,6 +409,17 @@ TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSiz
   // Guarded from its making on: nobody else knew the new file before.
   KeepDatabaseFileGuard(attachment.get(), TDatabaseFileGuard::Take(file, EngineLockFolder()));
   return attachment;
+}
+
+bool ForcedWritesOf(Firebird::IAttachment* attachment) {
+  const unsigned char items[] = {isc_info_forced_writes, isc_info_end};
+  unsigned char answer[16] = {};
+  CallEngine([&](Firebird::ThrowStatusWrapper* status) {
+    attachment->getInfo(status, sizeof items, items, sizeof answer, answer);
+  });
+  if (answer[0] != isc_info_forced_writes) return false;
+  const unsigned length = answer[1] | (answer[2] << 8);
+  return length > 0 && answer[3] != 0;
 }
 
 void Detach(TFbAttachment& attachment) {

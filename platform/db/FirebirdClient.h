@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/rtl/Types.h"
@@ -113,8 +114,13 @@ using TFbMetadata = std::unique_ptr<Firebird::IMessageMetadata, TMetadataRelease
 // lock folder that is unsafe raises EFDEngineFolderError, here and at CreateDatabase; a file
 // that a program of another user or another lock table, any process outside the system, or an
 // open of the layer keeps, the guard's error (isc_already_opened).
+// With forcedWrites, the attach sets the database header's forced writes, which every later
+// attach of the file takes up, and this one's writes follow them.
 TFbAttachment AttachDatabase(const std::filesystem::path& file, const std::string& user,
-                             const std::string& password);
+                             const std::string& password, std::optional<bool> forcedWrites = std::nullopt);
+// Whether the attachment's database writes each page through to the disk (its header's forced
+// writes as they were at the attach, or as it set them).
+bool ForcedWritesOf(Firebird::IAttachment* attachment);
 // Creates a database file: page size, default character set UTF8, dialect 3; forced writes
 // flush every commit to the disk.
 TFbAttachment CreateDatabase(const std::filesystem::path& file, unsigned pageSize, const std::string& user,

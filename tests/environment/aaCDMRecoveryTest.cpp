@@ -428,6 +428,51 @@ TEST_F(aaCDMRecoveryTest, AnEmptiedWorkingFolderNeverReplacesStoredData) {
   EXPECT_TRUE(data->IsLocked());
 }
 
+// A database of the working data that a power cut left so that no engine opens it (nothing of
+// it on the disk, zeros where its head was, the engine's header over a file cut short of its
+// pages) never replaces the stored data: the check-in refuses naming it and changes nothing.
+TEST_F(aaCDMRecoveryTest, ADatabaseThatACutLeftUnreadableNeverReplacesStoredData) {
+  std::string header(8192, '\0');
+  header[0] = 1;
+  header[17] = 0x20;
+  header[18] = 0x0C;
+  header[19] = static_cast<char>(0x80);
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"zeros at its head", std::string(4096, '\0') + "pages"},
+      {"cut short of its pages", header + "half a page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto data = NewClient(u"D:");
+    Folder = data->KakunouDir();
+    ASSERT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\Y40DATA.KFB", header);
+    ASSERT_EQ(data->CheckIn(), 0);
+    ASSERT_EQ(data->CheckOut(), 0);
+    Put(data->DataDir() + u"\\Y40DATA.KFB", c.Bytes);
+    const std::string stored = LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh"));
+    try {
+      data->CheckIn();
+      ADD_FAILURE() << "a broken database replaced the stored one";
+    } catch (const ECDMError& e) {
+      EXPECT_EQ(e.ErrorCode, cdmBrokenDatabase);
+      EXPECT_NE(e.Message().find(u"Y40DATA.KFB"), String::npos);
+    }
+    EXPECT_EQ(LinuxBytes(LinuxOf(Folder + u"\\Org\\ZELDT.lzh")), stored);
+    EXPECT_FALSE(FileExists(Folder + u"\\Org\\ssAbort.ini"));
+    EXPECT_TRUE(FileExists(data->DataDir() + u"\\ssAbort.ini"));
+    EXPECT_TRUE(data->IsLocked());
+    data->UnLock();
+    data.reset();
+    TaaCDMData remover(Folder);
+    ASSERT_TRUE(remover.Delete());
+  }
+}
+
 // --- a failed check-in -------------------------------------------------------------------
 
 // A check-in that fails while it replaces Org leaves Org torn under its marker: UnLock then

@@ -7,7 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +25,7 @@
 #include "platform/win/FileUtils.h"
 #include "platform/win/PathMap.h"
 #include "platform/win/WinError.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/SampleInstallation.h"
 #include "tests/fixtures/SampleStoredClient.h"
 #include "tests/fixtures/SuiteInstallation.h"
@@ -30,7 +34,6 @@
 #include "tool/TQVBugRestoreMain.h"
 #include "environment/aaCDMError.h"
 #include "platform/db/FirebirdClient.h"
-#include "platform/libs/LhaCommand.h"
 #include "tests/environment/EnvironmentTest.h"
 
 namespace {
@@ -137,6 +140,28 @@ Integer AnswerOf(Operation&& operation) {
   return 0;
 }
 
+// Another program's check-out answered いいえ, in a process of its own (a copy of this one), as
+// the main application's beside the tool: its question is a box of its own.
+Integer DiscardElsewhere(const String& storage) {
+  const TChildProcess child([&]() -> std::shared_ptr<void> {
+    // The copy's boxes are not the other program's.
+    for (Integer i = 0; i < Screen()->FormCount(); ++i) {
+      if (auto* box = dynamic_cast<TfmMDialog*>(Screen()->Forms(i))) box->SetName(String());
+    }
+    const std::uintptr_t answer = SetTimerProc(10, [] {
+      auto* question = dynamic_cast<TfmMDialog*>(environment_test::ModalForm());
+      if (question != nullptr && question->Button(dbkNo) != nullptr && question->ModalResult() == mrNone) {
+        question->Button(dbkNo)->Click();
+      }
+    });
+    TaaCDMData discarding(storage);
+    const Integer code = AnswerOf([&] { discarding.CheckOut(); });
+    KillTimerProc(answer);
+    return code == cdmLockedElsewhere ? std::make_shared<int>(0) : nullptr;
+  });
+  return child.Ready() ? cdmLockedElsewhere : 0;
+}
+
 // The file that the name leads to, which a removal or a replacement would change.
 ino_t FileNumber(const String& file) {
   struct stat info {};
@@ -145,8 +170,8 @@ ino_t FileNumber(const String& file) {
 
 // While a program has the client's database open, the client data manager stores, replaces and
 // removes none of its working data, as on Windows, where the engine's open of the file keeps
-// the packer and the removal out: a check-in fails at the packer, a check-out discarding the
-// work as while another holder has it, an AssignData onto the client and a Rename or Delete of
+// the packer and the removal out: a check-in and a check-out discarding the work fail as while
+// another holder has the data, an AssignData onto the client and a Rename or Delete of
 // it as locked; each leaves the working data and their marker as they were. Once the program
 // has detached, the check-in stores them.
 TEST_F(CheckOutRepairCheckInTest, NoOperationStoresOrRemovesTheWorkingDataWhileADatabaseOfThemIsOpen) {
@@ -171,7 +196,7 @@ TEST_F(CheckOutRepairCheckInTest, NoOperationStoresOrRemovesTheWorkingDataWhileA
            d.CheckIn();
          });
        },
-       LHA_ERROR_FILE_OPEN},
+       cdmLockedElsewhere},
       {"a check-out discarding the work",
        [](const String& s) {
          TaaCDMData d(s);
@@ -213,20 +238,23 @@ TEST_F(CheckOutRepairCheckInTest, NoOperationStoresOrRemovesTheWorkingDataWhileA
 }
 
 // The main application checks the client in, or another program checks it out and discards the
-// work that a holder without its check-in left, at moments through the tool's run: refused while
-// the run has the database open, and nothing of the run is lost; afterwards the check-in stores
-// the whole repaired database and the run's log.
+// work that a holder without its check-in left, at moments through the tool's run and while its
+// summary box is open: refused as while another holder has the data until the run has written
+// its last log, and nothing of the run is lost; afterwards the check-in stores the whole
+// repaired database and the run's log.
 TEST_F(CheckOutRepairCheckInTest, ACheckInOrADiscardDuringTheRunIsRefusedAndTheRepairIsStoredWhole) {
   struct TCase {
     const char* Name;
     bool Discard;
-    int AtWrite;
+    int AtWrite;  // 0: while the summary box is open
   };
   const TCase cases[] = {
       {"a check-in at the run's first write", false, 1},
       {"a check-in in the run's middle", false, 6},
+      {"a check-in while the summary is open", false, 0},
       {"a discard at the run's first write", true, 1},
       {"a discard in the run's middle", true, 6},
+      {"a discard while the summary is open", true, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -241,29 +269,38 @@ TEST_F(CheckOutRepairCheckInTest, ACheckInOrADiscardDuringTheRunIsRefusedAndTheR
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID", database);
 
     std::optional<Integer> during;
-    int writes = 0;
-    TfmRestoreMain::BeforeWrite = [&] {
-      if (++writes != c.AtWrite) return;
-      if (c.Discard) {
-        TaaCDMData otherProgram(storage);
-        during = AnswerOf([&] { otherProgram.CheckOut(); });
+    const auto otherProgram = [&] {
+      if (c.Discard && c.AtWrite == 0) {
+        during = DiscardElsewhere(storage);
+      } else if (c.Discard) {
+        // The user's いいえ to its question.
+        TaaCDMData discarding(storage);
+        during = AnswerOf([&] { discarding.CheckOut(); });
       } else {
         during = AnswerOf([&] { session->CheckIn(); });
       }
     };
-    const TRun run = RunTool();
+    int writes = 0;
+    TfmRestoreMain::BeforeWrite = [&] {
+      if (++writes == c.AtWrite) otherProgram();
+    };
+    const TRun run = c.AtWrite == 0 ? RunTool(otherProgram) : RunTool();
     TfmRestoreMain::BeforeWrite = nullptr;
     // The tool's form, its main form, is gone.
     ResetApplication();
     ASSERT_TRUE(during);
-    EXPECT_EQ(*during, c.Discard ? cdmLockedElsewhere : LHA_ERROR_FILE_OPEN);
+    EXPECT_EQ(*during, cdmLockedElsewhere);
     EXPECT_EQ(run.ExitCode, 0) << BoxTexts(run);
     EXPECT_TRUE(run.Boxes.empty()) << BoxTexts(run);
-    ASSERT_FALSE(run.Summaries.empty());
-    EXPECT_EQ(run.Summaries.back().SubMsg, u"[復旧ツール] エラーコード：0005");
+    // The other program's question is among the boxes.
+    const auto summary = std::find_if(run.Summaries.begin(), run.Summaries.end(),
+                                      [](const TSummary& box) { return box.Title == u"復旧処理"; });
+    ASSERT_NE(summary, run.Summaries.end());
+    EXPECT_EQ(summary->SubMsg, u"[復旧ツール] エラーコード：0005");
     ExpectRepairedSlips(slipsBefore, database);
     const String employeeLog = ExpectedEmployeeLog(SampleConsidered());
     EXPECT_TRUE(SameEmployeeLog(WindowsFileText(storage + u"\\Trn\\QBugLog1"), employeeLog));
+    EXPECT_FALSE(FileExists(storage + u"\\Trn\\QBugLog1.unfinished"));
 
     if (session) {
       ASSERT_EQ(session->CheckIn(), 0);

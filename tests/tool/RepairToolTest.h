@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,13 +53,14 @@ class RepairToolTest : public ScreenTest {
   // The main application runs in the current prefix, where the tool looks for it.
   void StartMainApplication() { FMainApp.emplace(PrefixPath() / "drive_c" / "ZEL" / "Zu2015", "DiVadi.exe"); }
 
-  // One start of the program, as a fresh process would make it.
-  static TRun RunTool() {
+  // One start of the program, as a fresh process would make it; atSummary runs while the
+  // summary box is open.
+  static TRun RunTool(std::function<void()> atSummary = nullptr) {
     ResetApplication();
     TRun run;
-    TUser user(run, [](TCustomForm* form, const TControl* control) {
-      Click(form, CenterPoint(ClientBounds(control)));
-    });
+    TUser user(
+        run, [](TCustomForm* form, const TControl* control) { Click(form, CenterPoint(ClientBounds(control))); },
+        std::move(atSummary));
     run.ExitCode = RunRepairTool();
     return run;
   }

@@ -60,13 +60,14 @@ inline T* FindChild(TWinControl& parent) {
 
 // Plays the user: clicks "復旧開始" once, answers every box with its OK button (a question
 // without one with No) and notes what it showed, and closes the form when it stays open after
-// its run.
+// its run. AtSummary runs once while the first box with an OK button is open, before its OK.
 class TUser {
  public:
   // Click is the input API's click on a control of a form.
   using TClick = std::function<void(TCustomForm* Form, const TControl* Control)>;
 
-  TUser(TRun& run, TClick click) : FRun(run), FClick(std::move(click)) {
+  TUser(TRun& run, TClick click, std::function<void()> atSummary = nullptr)
+      : FRun(run), FClick(std::move(click)), FAtSummary(std::move(atSummary)) {
     FTimer = SetTimerProc(20, [this] { Tick(); });
   }
   ~TUser() { KillTimerProc(FTimer); }
@@ -124,6 +125,7 @@ class TUser {
       }
     }
     FRun.Summaries.push_back(summary);
+    if (FAtSummary && dialog.Button(dbkOk) != nullptr) std::exchange(FAtSummary, nullptr)();
     // A question without OK (the client data manager's, of another program) is answered No.
     Press(dialog, dialog.Button(dbkOk) != nullptr ? dialog.Button(dbkOk) : dialog.Button(dbkNo));
   }
@@ -141,6 +143,7 @@ class TUser {
 
   TRun& FRun;
   TClick FClick;
+  std::function<void()> FAtSummary;
   std::uintptr_t FTimer = 0;
   Integer FTicks = 0;
   Integer FIdle = 0;

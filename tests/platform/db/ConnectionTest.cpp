@@ -57,6 +57,27 @@ TEST_F(ConnectionTest, ADatabaseUnderAJapaneseFolderOpensWithoutAScreen) {
   EXPECT_TRUE(fs::exists(FPrefix.DriveC() / "日本語 フォルダ" / "見本.fdb"));
 }
 
+// "ForcedWrites" sets the header's forced writes at the attach: every later attach without the
+// parameter finds them as set, and writes as they say.
+TEST_F(ConnectionTest, ForcedWritesSetAtTheAttachStayInTheHeader) {
+  const String path = u"C:\\forced.fdb";
+  CreateDatabaseFile(path, 4096, false);
+  const auto headerSays = [&] {
+    TFDConnection plain;
+    PointConnection(plain, path);
+    return plain.ForcedWrites();
+  };
+  EXPECT_FALSE(headerSays());
+  for (const bool on : {true, false}) {
+    TFDConnection setting;
+    PointConnection(setting, path);
+    setting.Params().SetValue(u"ForcedWrites", on ? u"True" : u"False");
+    EXPECT_EQ(setting.ForcedWrites(), on);
+    setting.Close();
+    EXPECT_EQ(headerSays(), on);
+  }
+}
+
 TEST_F(ConnectionTest, OnlyTheFirebirdDriverInUtf8Connects) {
   FConnection.Params().SetValue(u"DriverID", u"IB");
   EXPECT_THROW(FConnection.Open(), EFDException);
