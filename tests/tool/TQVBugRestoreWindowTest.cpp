@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -148,16 +150,30 @@ void RememberPlace(Integer top, Integer left) {
 }
 
 // Without a usable display the program says so, naming the display, and ends at once, before
-// it takes its client: it neither runs on unseen nor keeps the client from the next start.
+// it takes its client: it neither runs on unseen nor keeps the client from the next start. A
+// display that refuses the user is named as refusing, once, with what to do.
 TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBeforeTakingItsClient) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string nothing = DisplayNothingListensOn();
+  // A session's server admits only the holders of its cookie; the program has none.
+  const std::filesystem::path cookies = FSuite.Prefix().Root() / "session-cookies";
+  ASSERT_TRUE(RunOnDisplay("", {"xauth", "-q", "-f", cookies.string(), "add", ":0", ".",
+                                  "0123456789abcdef0123456789abcdef"}));
+  const TXServer session("1024x768x24", {"-auth", cookies.string()});
+  ASSERT_FALSE(session.Display().empty());
+  const std::filesystem::path noCookie = FSuite.Prefix().Root() / "no-cookie";
+  std::ofstream{noCookie};
+  const std::string user = getpwuid(geteuid())->pw_name;
   const struct {
     std::vector<std::string> Environment;
     std::string Message;
   } cases[] = {
       {{"-u", "DISPLAY"}, "No X display: DISPLAY is not set"},
       {{"DISPLAY=" + nothing}, "Cannot open the X display " + nothing},
+      {{"DISPLAY=" + session.Display(), "XAUTHORITY=" + noCookie.string()},
+       "The X display " + session.Display() + " refused the connection of the user " + user +
+           " (Authorization required, but no authorization protocol specified). In that display's session, allow the "
+           "user with \"xhost +SI:localuser:" + user + "\", or give the user the session's cookie (XAUTHORITY)"},
   };
   const std::filesystem::path errors = FSuite.Prefix().Root() / "errors.txt";
   for (const auto& c : cases) {

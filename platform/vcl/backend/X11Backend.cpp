@@ -1,6 +1,8 @@
 #include "platform/vcl/backend/X11Backend.h"
 
 #include <poll.h>
+#include <pwd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,7 +237,7 @@ TRawEvent EventFor(TRawEventKind kind, TX11Window* window) {
   return event;
 }
 
-// Two seconds in all for a display that refuses the connection.
+// Two seconds in all for a display whose server does not accept connections yet.
 constexpr Integer OpenRetries = 20;
 constexpr Cardinal OpenRetryWait = 100;
 
@@ -245,6 +247,47 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // A lost connection is reported by the backend's EDisplayLost, not by Xlib's own message.
 int QuietIOError(Display*) { return 0; }
+
+// A connection to the display, or the reason the server gave for refusing it (empty when no
+// server answered).
+struct TDisplayOpening {
+  Display* Connection = nullptr;
+  std::string Refusal;
+};
+
+// The server's reason for a refusal comes only as a line that Xlib's connection library writes
+// on the standard error itself: the line is taken from there, so that it is said once, with
+// what to do.
+TDisplayOpening OpenDisplay(const char* name) {
+  TDisplayOpening opening;
+  const int capture = memfd_create("x-display-refusal", MFD_CLOEXEC);
+  const int saved = capture < 0 ? -1 : dup(STDERR_FILENO);
+  if (saved < 0 || dup2(capture, STDERR_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (capture >= 0) close(capture);
+    opening.Connection = XOpenDisplay(name);
+    return opening;
+  }
+  opening.Connection = XOpenDisplay(name);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  char buffer[512];
+  const ssize_t length = pread(capture, buffer, sizeof buffer, 0);
+  close(capture);
+  if (opening.Connection != nullptr || length <= 0) return opening;
+  opening.Refusal.assign(buffer, static_cast<size_t>(length));
+  while (!opening.Refusal.empty() && std::isspace(static_cast<unsigned char>(opening.Refusal.back()))) {
+    opening.Refusal.pop_back();
+  }
+  if (const size_t end = opening.Refusal.find('\n'); end != std::string::npos) opening.Refusal.resize(end);
+  return opening;
+}
+
+// The name of the account the program runs as.
+std::string UserName() {
+  const passwd* account = getpwuid(geteuid());
+  return account != nullptr ? account->pw_name : std::to_string(geteuid());
+}
 
 // Whether the screen's pixels are the buffer's (24-bit, red high, blue low), so that the
 // buffer's words go to the server as they are.
@@ -777,15 +820,19 @@ std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   const char* name = display.empty() ? nullptr : display.c_str();
-  Display* connection = XOpenDisplay(name);
-  // A server refuses connections for a moment while it resets after its last client left.
-  for (Integer retry = 0; connection == nullptr && retry < OpenRetries; ++retry) {
+  const char* given = name != nullptr ? name : std::getenv("DISPLAY");
+  const String shown = Utf8ToString(given != nullptr ? given : "(DISPLAY)");
+  TDisplayOpening opening = OpenDisplay(name);
+  // A server refuses connections for a moment while it resets after its last client left; a
+  // refusal of this user stays one.
+  for (Integer retry = 0; opening.Connection == nullptr && opening.Refusal.empty() && retry < OpenRetries; ++retry) {
     Sleep(OpenRetryWait);
-    connection = XOpenDisplay(name);
+    opening = OpenDisplay(name);
   }
-  if (connection == nullptr) {
-    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
-    throw EBackendError(u"Cannot open the X display " + Utf8ToString(shown != nullptr ? shown : "(DISPLAY)"));
-  }
-  return std::make_unique<TX11Backend>(connection);
+  if (opening.Connection != nullptr) return std::make_unique<TX11Backend>(opening.Connection);
+  if (opening.Refusal.empty()) throw EBackendError(u"Cannot open the X display " + shown);
+  const String user = Utf8ToString(UserName());
+  throw EBackendError(u"The X display " + shown + u" refused the connection of the user " + user + u" (" +
+                      Utf8ToString(opening.Refusal) + u"). In that display's session, allow the user with \"xhost " +
+                      u"+SI:localuser:" + user + u"\", or give the user the session's cookie (XAUTHORITY)");
 }

@@ -20,5 +20,7 @@
 #include "platform/vcl/backend/Backend.h"
 
 // The backend on a display ("" takes DISPLAY); EBackendError naming the display when it cannot
-// be opened, after trying again for two seconds (a server refuses clients while it resets).
+// be opened, after trying again for two seconds (a server refuses clients while it resets). A
+// server that refuses this user (no cookie, another user's session) is named as refusing, with
+// its reason and what to do, at once.
 std::unique_ptr<TBackend> CreateX11Backend(const std::string& display = "");
