@@ -354,6 +354,9 @@ void TCustomEdit::WndProc(TMessage& message) {
     case WM_KILLFOCUS:
       EndDrag();
       CloseEditMenu(this);
+      // As the platform's edit: the caret goes with the focus, also from an edit that is hidden
+      // and so not painted again (a grid's editor), whose caret would hold the composition.
+      if (CaretState().Owner == Handle()) DestroyCaret();
       Invalidate();
       break;
     case WM_SETTEXT:

@@ -19,7 +19,8 @@
 // program sets empties it. The text scrolls sideways to keep the caret in view. Entered (CM_ENTER)
 // otherwise than by a mouse button, an edit without ES_MULTILINE selects its whole text before
 // OnEnter runs (AutoSelect); its window's coming back to the front selects nothing.
-// While focused, the edit keeps the system caret where it draws its caret.
+// While focused, the edit keeps the system caret where it draws its caret; losing the focus, it
+// destroys the caret.
 
 #include <algorithm>
 #include <cstdlib>
