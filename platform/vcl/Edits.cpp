@@ -78,6 +78,8 @@ void TCustomEdit::CutToClipboard() {
 
 void TCustomEdit::PasteFromClipboard() {
   const String text = TextToPaste();
+  // Nothing to paste (no text, or an owner that did not answer) leaves the selection alone.
+  if (text.empty()) return;
   ReplaceSelection(Multiline() ? text : FirstLine(text), true, TChange::Step);
 }
 

@@ -76,7 +76,9 @@ class TX11Backend : public TBackend {
   explicit TX11Backend(Display* display)
       : FDisplay(display),
         FInputMethod(std::make_unique<TX11InputMethod>(display)),
-        FSelections(std::make_unique<TX11Selections>(display)),
+        // While the program waits for another's selection, the display's other events go their
+        // usual way.
+        FSelections(std::make_unique<TX11Selections>(display, [this] { Translate(); })),
         FSwitch(DisplayString(display)) {
     FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     FPing = XInternAtom(display, "_NET_WM_PING", False);
@@ -162,6 +164,7 @@ class TX11Backend : public TBackend {
     if (found) text = *found;
     return found.has_value();
   }
+  bool SelectionHeld(TSelection selection) override { return FSelections->Held(selection); }
   void ReleaseSelection(TSelection selection) override { FSelections->Release(selection); }
 
   void SetInputMethodOpen(bool open) override {
