@@ -37,6 +37,7 @@
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/tool/OtherProgramWindow.h"
 #include "tests/tool/RepairProgram.h"
 #include "tool/TQVBugClientLock.h"
 #include "tool/TQVBugMain.h"
@@ -255,6 +256,42 @@ TEST_P(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheFo
   EXPECT_EQ(WindowProperty(display, *form, "WM_CLIENT_MACHINE").find("not found"), std::string::npos);
   ExpectProgramIcon(display, *form);
   ExpectProgramIcon(display, *box);
+}
+
+// The summary of a run that ends while the user works in another program waits for the user:
+// the keyboard stays with that program, so its keys do not confirm the box unread; the box
+// carries a user time of 0 and asks for attention. The run is held at a slip that another
+// connection holds until the user has turned to the other program.
+TEST_P(RepairToolManagedTest, TheSummaryWaitsWhileTheUserWorksInAnotherProgram) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  TOtherProgramWindow other(display);
+  ASSERT_FALSE(other.Id().empty());
+  TFDConnection holder;
+  PointConnection(holder, YearDatabasePath(ClientDataPath));
+  holder.StartTransaction();
+  holder.ExecSQL(u"update SAGENSEN set KANJI = KANJI where ID = " + IntToStr(SampleRepairedCodes().begin()->first));
+  const std::unique_ptr<TChild> tool = StartRepair();
+  ASSERT_TRUE(tool) << "the program started and its form opened";
+  ASSERT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", other.Id(), "key", "a"}));
+  ASSERT_TRUE(WaitUntil([&] { return other.Focused() && other.Keys() == 1; })) << "the user types in the other program";
+  holder.Rollback();
+
+  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(summary);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(other.Focused()) << "the keyboard stays with the other program";
+  EXPECT_EQ(PropertyNumbers(display, *summary, "_NET_WM_USER_TIME"), std::vector<long>{0});
+  const std::string hints = WindowProperty(display, *summary, "WM_HINTS");
+  EXPECT_NE(hints.find("urgency hint bit is set"), std::string::npos) << "the box asks for attention: " << hints;
+  ASSERT_TRUE(RunOnDisplay(display, {"xdotool", "key", "Return", "space"}));
+  EXPECT_TRUE(WaitUntil([&] { return other.Keys() == 3; })) << "the keys went to the other program";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(FindWindow(display, "復旧処理")) << "the box is still open";
+
+  EXPECT_TRUE(ConfirmSummary(display));
+  EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
+  EXPECT_EQ(StoredCodes(), ExpectedCodes());
 }
 
 // Three starts in one prefix: each opens the form where the last left it, under the manager's

@@ -53,6 +53,10 @@ class TX11Window : public TBufferedWindow {
   ::Window Handle() const { return FWindow; }
   // The window manager placed or sized the window.
   void Configured(const TRect& bounds) { TBufferedWindow::SetBounds(bounds); }
+  // Asks the user's attention (WM_HINTS' urgency) while shown without the keyboard.
+  void SetUrgent(bool urgent);
+  // The window got the keyboard: it no longer asks for attention, and a modal box now says so.
+  void GotFocus();
 
  private:
   void SetSizeHints();
@@ -69,6 +73,10 @@ class TX11Window : public TBufferedWindow {
   // The icon as the older managers take it, in WM_HINTS; 0 while there is none.
   Pixmap FIconPixmap = 0;
   Pixmap FIconMask = 0;
+  bool FUrgent = false;
+  // A modal box shown without the keyboard says it is modal only once it has the keyboard: some
+  // managers give a modal box the keyboard whatever its user time says.
+  bool FModalDeferred = false;
 };
 
 class TX11Backend : public TBackend {
@@ -88,6 +96,8 @@ class TX11Backend : public TBackend {
     FLeader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     SetProcessProperties(FLeader);
     XSetIOErrorExitHandler(display, DisplayLost, this);
+    FStartTime = ServerTime();
+    SetUserTime(FLeader, FStartTime);
   }
   ~TX11Backend() override {
     FSelections.reset();
@@ -187,6 +197,18 @@ class TX11Backend : public TBackend {
   void SetProcessProperties(::Window window) const;
   Atom NetWmName() const { return FNetWmName; }
   Atom Utf8String() const { return FUtf8String; }
+  // The _NET_WM_USER_TIME of a window mapped now: the time of the last key or button pressed in
+  // the program while it has the keyboard; 0 ("do not focus") while another program has it
+  // and this one has had it or been used; before either, the program's start, as a launcher
+  // gives it.
+  Time UserTimeForMap() const;
+  void SetUserTime(::Window window, Time time) const;
+  // Whether a window of another program holds the keyboard.
+  bool OthersHaveFocus() const;
+  // The time a focus request of the program's own carries when another program has the
+  // keyboard: X grants it only when the user turned to this program after that program got the
+  // keyboard.
+  Time LastInputTime() const { return FLastInput != 0 ? FLastInput : FStartTime; }
 
   void Forget(TX11Window* window) {
     FWindows.erase(window->Handle());
@@ -211,6 +233,10 @@ class TX11Backend : public TBackend {
   static void DisplayLost(Display*, void* backend) { static_cast<TX11Backend*>(backend)->FLost = true; }
 
   void Translate();
+  // The server's time now, from a change of the leader's property.
+  Time ServerTime() const;
+  // A key or button pressed in one of the program's windows.
+  void NoteInput(Time time, TX11Window* window);
   void TranslateButton(const XButtonEvent& x, TX11Window* window);
   void TranslateKey(XKeyEvent& x, TX11Window* window);
   void TranslateConfigure(const XConfigureEvent& x, TX11Window* window);
@@ -226,6 +252,9 @@ class TX11Backend : public TBackend {
   Atom FUtf8String;
   // The unmapped window that leads the program's window group.
   ::Window FLeader;
+  Time FStartTime = 0;
+  Time FLastInput = 0;
+  bool FHadFocus = false;
   std::map<::Window, TX11Window*> FWindows;
   std::deque<TRawEvent> FQueue;
   std::unique_ptr<TX11InputMethod> FInputMethod;
@@ -333,6 +362,7 @@ std::vector<std::uint32_t> StraightArgb(cairo_surface_t* image) {
 }
 
 void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
+  if (x.type == ButtonPress) NoteInput(x.time, window);
   if (x.button == Button4 || x.button == Button5) {
     if (x.type != ButtonPress) return;
     TRawEvent event = EventFor(TRawEventKind::MouseWheel, window);
@@ -356,6 +386,7 @@ void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
 void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
   KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
+  if (x.type == KeyPress) NoteInput(x.time, window);
   if (x.type == KeyPress) {
     event.Text = FInputMethod->LookupKey(x, keysym, event.Ended);
   } else {
@@ -404,6 +435,8 @@ void TX11Backend::Translate() {
     case KeyPress:
     case KeyRelease: TranslateKey(x.xkey, window); break;
     case FocusIn: {
+      FHadFocus = true;
+      window->GotFocus();
       FInputMethod->SetFocus(window->Handle(), true);
       TRawEvent event = EventFor(TRawEventKind::GotFocus, window);
       // The keys held now: those pressed or released while another client had the keyboard
@@ -425,6 +458,40 @@ void TX11Backend::Translate() {
     case ClientMessage: TranslateClientMessage(x.xclient, window); break;
     default: break;
   }
+}
+
+Time TX11Backend::ServerTime() const {
+  XSelectInput(FDisplay, FLeader, PropertyChangeMask);
+  const Atom property = Intern("_NET_WM_USER_TIME");
+  XChangeProperty(FDisplay, FLeader, property, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+  XEvent x;
+  XWindowEvent(FDisplay, FLeader, PropertyChangeMask, &x);
+  XSelectInput(FDisplay, FLeader, NoEventMask);
+  return x.xproperty.time;
+}
+
+void TX11Backend::SetUserTime(::Window window, Time time) const {
+  const long value = static_cast<long>(time);
+  XChangeProperty(FDisplay, window, Intern("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void TX11Backend::NoteInput(Time time, TX11Window* window) {
+  FLastInput = time;
+  SetUserTime(window->Handle(), time);
+  SetUserTime(FLeader, time);
+}
+
+bool TX11Backend::OthersHaveFocus() const {
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(FDisplay, &focus, &revert);
+  return focus != None && focus != PointerRoot && focus != DefaultRootWindow(FDisplay) && Find(focus) == nullptr;
+}
+
+Time TX11Backend::UserTimeForMap() const {
+  if (!OthersHaveFocus()) return LastInputTime();
+  return FHadFocus || FLastInput != 0 ? 0 : FStartTime;
 }
 
 void TX11Backend::TranslateConfigure(const XConfigureEvent& x, TX11Window* window) {
@@ -530,6 +597,7 @@ TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
 void TX11Window::SetWindowHints() {
   XWMHints* hints = XAllocWMHints();
   hints->flags = InputHint | StateHint | WindowGroupHint;
+  if (FUrgent) hints->flags |= XUrgencyHint;
   hints->input = True;
   hints->initial_state = NormalState;
   hints->window_group = FBackend.Leader();
@@ -578,7 +646,7 @@ void TX11Window::SetOwnerHints() {
     XDeleteProperty(FDisplay, FWindow, XA_WM_TRANSIENT_FOR);
   }
   const Atom state = FBackend.Intern("_NET_WM_STATE");
-  if (Modal()) {
+  if (Modal() && !FModalDeferred) {
     const Atom modal = FBackend.Intern("_NET_WM_STATE_MODAL");
     XChangeProperty(FDisplay, FWindow, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal),
                     1);
@@ -693,7 +761,44 @@ void TX11Window::SetBounds(const TRect& bounds) {
 
 void TX11Window::Show() {
   SetVisible(true);
+  if (Kind() != TWindowKind::Popup) {
+    // A window shown while the user works in another program waits there for the user.
+    const Time time = FBackend.UserTimeForMap();
+    FBackend.SetUserTime(FWindow, time);
+    // Some managers take the group's time for each window of the group: the group's is 0 too,
+    // until the next input.
+    if (time == 0) FBackend.SetUserTime(FBackend.Leader(), 0);
+    FUrgent = time == 0;
+    FModalDeferred = time == 0 && Modal();
+    SetWindowHints();
+    SetOwnerHints();
+  }
   XMapRaised(FDisplay, FWindow);
+  XFlush(FDisplay);
+}
+
+void TX11Window::GotFocus() {
+  SetUrgent(false);
+  if (!FModalDeferred) return;
+  FModalDeferred = false;
+  // A mapped window's state changes through the manager (EWMH: add, the state, a program's
+  // request).
+  XEvent x{};
+  x.xclient.type = ClientMessage;
+  x.xclient.window = FWindow;
+  x.xclient.message_type = FBackend.Intern("_NET_WM_STATE");
+  x.xclient.format = 32;
+  x.xclient.data.l[0] = 1;
+  x.xclient.data.l[1] = static_cast<long>(FBackend.Intern("_NET_WM_STATE_MODAL"));
+  x.xclient.data.l[3] = 1;
+  XSendEvent(FDisplay, DefaultRootWindow(FDisplay), False, SubstructureNotifyMask | SubstructureRedirectMask, &x);
+  XFlush(FDisplay);
+}
+
+void TX11Window::SetUrgent(bool urgent) {
+  if (urgent == FUrgent) return;
+  FUrgent = urgent;
+  SetWindowHints();
   XFlush(FDisplay);
 }
 
@@ -780,8 +885,19 @@ String TX11Backend::EndComposition(::Window window) {
 }
 
 void TX11Window::Activate() {
+  if (!FBackend.OthersHaveFocus()) {
+    XRaiseWindow(FDisplay, FWindow);
+    XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
+    XFlush(FDisplay);
+    return;
+  }
+  // Another program has the keyboard: the program takes it only for input of the user's that
+  // came after (X ignores a request older than the last change of the focus), else the window
+  // asks for the user's attention.
+  XSetInputFocus(FDisplay, FWindow, RevertToParent, FBackend.LastInputTime());
+  XSync(FDisplay, False);
+  if (FBackend.OthersHaveFocus()) return SetUrgent(true);
   XRaiseWindow(FDisplay, FWindow);
-  XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
   XFlush(FDisplay);
 }
 

@@ -11,6 +11,12 @@
 // are its size), its frame's buttons (Motif hints) and type, the program's class, machine and
 // process, one window group, and its icon (_NET_WM_ICON, and for the older managers the 32-pixel
 // image as WM_HINTS' pixmap and mask). A ConfigureNotify under a manager's frame is taken on the root.
+// No window takes the keyboard from another program: each carries _NET_WM_USER_TIME, the time
+// of the last key or button pressed in the program (0 when shown while another program has the
+// keyboard, so that the manager does not give it the keyboard; the program's start before the
+// program was used), a focus request while another program has the keyboard counts only for
+// input that came later, and a window left without the keyboard so asks for the user's
+// attention (the urgency of WM_HINTS) until it gets it.
 // The monitors are RandR's, the primary first. When the connection is lost, PollEvent and
 // WaitEvent raise EDisplayLost.
 
