@@ -100,12 +100,17 @@ class RepairToolWindowTest : public RepairToolProgramTest {
     RepairToolProgramTest::SetUp();
   }
 
+  // The program started on the display; nothing when it did not start.
+  std::unique_ptr<TChild> StartProgram() {
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
+    return pid ? std::make_unique<TChild>(*pid) : nullptr;
+  }
+
   // The program started on the display, its repair started by a click once its form shows;
   // nothing (the program killed) when it did not start or its form did not open.
   std::unique_ptr<TChild> StartRepair() {
-    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
-    if (!pid) return nullptr;
-    auto tool = std::make_unique<TChild>(*pid);
+    std::unique_ptr<TChild> tool = StartProgram();
+    if (!tool) return nullptr;
     const std::optional<std::string> form = WaitForWindow(FServer.Display(), RepairFormCaption);
     if (!form) return nullptr;
     EXPECT_TRUE(ClickRestoreStart(FServer.Display(), *form));
@@ -292,6 +297,34 @@ TEST_P(RepairToolManagedTest, TheSummaryWaitsWhileTheUserWorksInAnotherProgram) 
   EXPECT_TRUE(ConfirmSummary(display));
   EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
   EXPECT_EQ(StoredCodes(), ExpectedCodes());
+}
+
+// A second tool on the client the first holds shows its busy box clear of the first form's
+// "復旧開始", frame and all, so that a double click on the box's OK cannot start the first run.
+TEST_P(RepairToolManagedTest, TheSecondToolsBusyBoxLiesClearOfTheFirstFormsButton) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  const std::unique_ptr<TChild> first = StartProgram();
+  const std::optional<std::string> form = WaitForWindow(display, RepairFormCaption);
+  ASSERT_TRUE(first && form);
+  std::this_thread::sleep_for(300ms);
+  const std::unique_ptr<TChild> second = StartProgram();
+  const std::optional<std::string> box = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(second && box);
+  std::this_thread::sleep_for(300ms);
+
+  const TPoint client = WindowGeometry(display, *form).TopLeft();
+  const TRect button = Bounds(client.X + 113, client.Y + 88, 193, 97);
+  const TRect boxFrame = FrameGeometry(display, *box);
+  TRect overlap;
+  EXPECT_FALSE(IntersectRect(overlap, boxFrame, button))
+      << "box " << boxFrame.Left << "," << boxFrame.Top << " to " << boxFrame.Right << "," << boxFrame.Bottom
+      << ", button " << button.Left << "," << button.Top << " to " << button.Right << "," << button.Bottom;
+
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", *box, "key", "Return"}));
+  EXPECT_EQ(second->WaitForExit(), std::optional<int>(recClientBusy));
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", *form, "key", "alt+F4"}));
+  EXPECT_EQ(first->WaitForExit(), std::optional<int>(0));
 }
 
 // Three starts in one prefix: each opens the form where the last left it, under the manager's

@@ -174,6 +174,7 @@ class TX11Backend : public TBackend {
     if (found) text = *found;
     return found.has_value();
   }
+  std::optional<TRect> OtherProgramWindow(const String& caption) const override;
   bool SelectionHeld(TSelection selection) override { return FSelections->Held(selection); }
   void ReleaseSelection(TSelection selection) override { FSelections->Release(selection); }
 
@@ -198,17 +199,17 @@ class TX11Backend : public TBackend {
   Atom NetWmName() const { return FNetWmName; }
   Atom Utf8String() const { return FUtf8String; }
   // The _NET_WM_USER_TIME of a window mapped now: the time of the last key or button pressed in
-  // the program while it has the keyboard; 0 ("do not focus") while another program has it
+  // the program (its start before any) while it has the keyboard; 0 ("do not focus") while another program has it
   // and this one has had it or been used; before either, the program's start, as a launcher
   // gives it.
   Time UserTimeForMap() const;
   void SetUserTime(::Window window, Time time) const;
   // Whether a window of another program holds the keyboard.
   bool OthersHaveFocus() const;
-  // The time a focus request of the program's own carries when another program has the
-  // keyboard: X grants it only when the user turned to this program after that program got the
-  // keyboard.
-  Time LastInputTime() const { return FLastInput != 0 ? FLastInput : FStartTime; }
+  // Whether the program may give one of its windows the keyboard: it has it, or the user
+  // pressed a key or button in the program after it lost the keyboard (the events so far are
+  // taken first, so that a loss not yet seen counts).
+  bool MayTakeFocus();
 
   void Forget(TX11Window* window) {
     FWindows.erase(window->Handle());
@@ -254,6 +255,8 @@ class TX11Backend : public TBackend {
   ::Window FLeader;
   Time FStartTime = 0;
   Time FLastInput = 0;
+  // The last input's time when a window of the program last lost the keyboard.
+  Time FInputAtFocusOut = 0;
   bool FHadFocus = false;
   std::map<::Window, TX11Window*> FWindows;
   std::deque<TRawEvent> FQueue;
@@ -386,8 +389,8 @@ void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
 void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
   KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
-  if (x.type == KeyPress) NoteInput(x.time, window);
   if (x.type == KeyPress) {
+    NoteInput(x.time, window);
     event.Text = FInputMethod->LookupKey(x, keysym, event.Ended);
   } else {
     char buffer[32];
@@ -451,6 +454,7 @@ void TX11Backend::Translate() {
       break;
     }
     case FocusOut:
+      FInputAtFocusOut = FLastInput;
       FInputMethod->SetFocus(window->Handle(), false);
       FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
       break;
@@ -458,6 +462,56 @@ void TX11Backend::Translate() {
     case ClientMessage: TranslateClientMessage(x.xclient, window); break;
     default: break;
   }
+}
+
+// The managed windows (EWMH's client list) or, without a manager, the root's children.
+std::vector<::Window> TopLevelWindows(Display* display) {
+  const ::Window root = DefaultRootWindow(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<::Window> windows;
+  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 0x10000, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success && data != nullptr && format == 32) {
+    const auto* listed = reinterpret_cast<const unsigned long*>(data);
+    windows.assign(listed, listed + count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!windows.empty()) return windows;
+  ::Window parent = 0, rootReturn = 0;
+  ::Window* children = nullptr;
+  unsigned int childCount = 0;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount) != 0 && children != nullptr) {
+    windows.assign(children, children + childCount);
+  }
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+std::optional<TRect> TX11Backend::OtherProgramWindow(const String& caption) const {
+  const std::string name = StringToUtf8(caption);
+  for (const ::Window window : TopLevelWindows(FDisplay)) {
+    XWindowAttributes attributes{};
+    if (Find(window) != nullptr || XGetWindowAttributes(FDisplay, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(FDisplay, window, FNetWmName, 0, 1024, False, FUtf8String, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data != nullptr && std::string(reinterpret_cast<char*>(data), count) == name;
+    if (data != nullptr) XFree(data);
+    if (!named) continue;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(FDisplay, window, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+    return Bounds(x, y, attributes.width, attributes.height);
+  }
+  return std::nullopt;
 }
 
 Time TX11Backend::ServerTime() const {
@@ -489,8 +543,14 @@ bool TX11Backend::OthersHaveFocus() const {
   return focus != None && focus != PointerRoot && focus != DefaultRootWindow(FDisplay) && Find(focus) == nullptr;
 }
 
+bool TX11Backend::MayTakeFocus() {
+  XSync(FDisplay, False);
+  while (XPending(FDisplay) > 0 && !FLost) Translate();
+  return !OthersHaveFocus() || FLastInput != FInputAtFocusOut;
+}
+
 Time TX11Backend::UserTimeForMap() const {
-  if (!OthersHaveFocus()) return LastInputTime();
+  if (!OthersHaveFocus()) return FLastInput != 0 ? FLastInput : FStartTime;
   return FHadFocus || FLastInput != 0 ? 0 : FStartTime;
 }
 
@@ -885,19 +945,10 @@ String TX11Backend::EndComposition(::Window window) {
 }
 
 void TX11Window::Activate() {
-  if (!FBackend.OthersHaveFocus()) {
-    XRaiseWindow(FDisplay, FWindow);
-    XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
-    XFlush(FDisplay);
-    return;
-  }
-  // Another program has the keyboard: the program takes it only for input of the user's that
-  // came after (X ignores a request older than the last change of the focus), else the window
-  // asks for the user's attention.
-  XSetInputFocus(FDisplay, FWindow, RevertToParent, FBackend.LastInputTime());
-  XSync(FDisplay, False);
-  if (FBackend.OthersHaveFocus()) return SetUrgent(true);
+  // While the user works in another program the window waits, asking for attention.
+  if (!FBackend.MayTakeFocus()) return SetUrgent(true);
   XRaiseWindow(FDisplay, FWindow);
+  XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
   XFlush(FDisplay);
 }
 
