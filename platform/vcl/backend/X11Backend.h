@@ -13,10 +13,12 @@
 // image as WM_HINTS' pixmap and mask). A ConfigureNotify under a manager's frame is taken on the root.
 // No window takes the keyboard from another program: each carries _NET_WM_USER_TIME, the time
 // of the last key or button pressed in the program (0 when shown while another program has the
-// keyboard, so that the manager does not give it the keyboard; the program's start before the
-// program was used), a focus request while another program has the keyboard counts only for
-// input that came later, and a window left without the keyboard so asks for the user's
-// attention (the urgency of WM_HINTS) until it gets it.
+// keyboard and this one has had it or been used, so that the manager does not give it the
+// keyboard; the program's start before either, as a launcher's time), a modal box so shown
+// claims its modal state only once it has the keyboard, the program's own activation takes the
+// keyboard from another program only for a key or button pressed in the program after it lost
+// the keyboard, and a window left without the keyboard asks for the user's attention (the
+// urgency of WM_HINTS) until it gets it. Another program's shown window is found by its caption.
 // The monitors are RandR's, the primary first. When the connection is lost, PollEvent and
 // WaitEvent raise EDisplayLost.
 
