@@ -1,5 +1,6 @@
 #include "tool/TQVBugMain.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,13 +17,16 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
+#include "platform/vcl/Colors.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/WinApi.h"
 #include "platform/win/FileUtils.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
+#include "screen/ssMsgDlg.h"
 #include "screen/ssWin7Uty.h"
 #include "tool/TQVBugClientLock.h"
 #include "tool/TQVBugRestoreMain.h"
@@ -167,14 +171,54 @@ bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenY
 
 // A second tool on the same client is refused before it reads or writes anything of it, and
 // so is a tool whose lock cannot be made: it could not keep a second one away.
+// Where the box that says another tool has the client stands: below that tool's form, else
+// above it, centred on it within the screen, so that a double click on its OK never reaches the
+// form's button; at the screen's centre, as a box without owner, when the form is not found or
+// the screen has no room beside it.
+void PlaceClientBusyBox(Integer& Top, Integer& Left, const Integer Height, const Integer Width) {
+  Top = (Screen()->Height() - Height) / 2;
+  Left = (Screen()->Width() - Width) / 2;
+  TRect form;
+  if (!FindOtherProgramWindow(RestoreFormCaption, form)) return;
+  const TRect screen = Screen()->WorkAreaRect();
+  // Room for the managers' frames: the form's lower edge and the box's title bar.
+  constexpr Integer FrameRoom = 40;
+  if (form.Bottom + FrameRoom + Height <= screen.Bottom) {
+    Top = form.Bottom + FrameRoom;
+  } else if (form.Top - FrameRoom - Height >= screen.Top) {
+    Top = form.Top - FrameRoom - Height;
+  } else {
+    return;
+  }
+  Left = std::clamp(form.Left + (form.Width() - Width) / 2, screen.Left, std::max(screen.Left, screen.Right - Width));
+}
+
+// The box of ShowMessageBox's style 1 (the error icon on yellow, OK), placed apart from the
+// other tool's form.
+void ShowClientBusyBox() {
+  TssMessageDialog dialog(nullptr);
+  dialog.PosOption()->SetPosition(poDesigned);
+  dialog.SetTitle(u"復旧処理");
+  dialog.SetMsg(ClientBusyMessage);
+  dialog.SetSystemName(u"復旧ツール");
+  dialog.SetIconType(mtError);
+  dialog.SetButtons({dbkOk});
+  dialog.SetDefaultButton(dbkOk);
+  dialog.SetColor(clYellow);
+  dialog.OnAdjustPos = PlaceClientBusyBox;
+  dialog.Execute();
+}
+
 bool CheckClientFree(TRepairClientLock& Lock, const TProgramValues& Values) {
   const Cardinal error = Lock.Acquire(Values.AoCode, Values.ClCode);
   if (error == ERROR_SUCCESS) return true;
   const String lockFile = TRepairClientLock::FileName(Values.AoCode, Values.ClCode);
-  const String message = error == ERROR_SHARING_VIOLATION
-                             ? String(ClientBusyMessage)
-                             : u"ファイル " + lockFile + u" を作成できません。" + SysErrorMessage(error);
-  ShowMessageBox(nullptr, u"復旧処理", message, 1, u"復旧ツール", 0);
+  if (error == ERROR_SHARING_VIOLATION) {
+    ShowClientBusyBox();
+  } else {
+    ShowMessageBox(nullptr, u"復旧処理", u"ファイル " + lockFile + u" を作成できません。" + SysErrorMessage(error), 1,
+                   u"復旧ツール", 0);
+  }
   Application()->Terminate();
   return false;
 }

@@ -191,7 +191,7 @@ TfmRestoreMain::TfmRestoreMain(TComponent* AOwner) : TssMainFmBase(AOwner) {
   SetBounds(279, 136, Width(), Height());
   SetClientWidth(420);
   SetClientHeight(203);
-  SetCaption(u"市町村コード　復旧ツール");
+  SetCaption(RestoreFormCaption);
   SetColor(clBtnFace);
   Font()->SetCharset(SHIFTJIS_CHARSET);
   Font()->SetColor(clWindowText);

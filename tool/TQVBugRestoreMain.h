@@ -27,6 +27,9 @@
 #include "screen/ssLabel.h"
 #include "screen/ssMainBase.h"
 
+// The form's caption, by which a second tool finds the first's form.
+inline constexpr char16_t RestoreFormCaption[] = u"市町村コード　復旧ツール";
+
 class TSaGensen;
 class TSaGensenDBCtrl;
 class TWinFile;

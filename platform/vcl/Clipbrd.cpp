@@ -3,8 +3,7 @@
 #include "platform/vcl/backend/Backend.h"
 
 bool TClipboard::HasFormat(Word format) const {
-  String text;
-  return (format == CF_UNICODETEXT || format == CF_TEXT) && Backend().SelectionText(TSelection::Clipboard, text);
+  return (format == CF_UNICODETEXT || format == CF_TEXT) && Backend().SelectionHeld(TSelection::Clipboard);
 }
 
 String TClipboard::AsText() const {

@@ -10,7 +10,8 @@ constexpr Word CF_UNICODETEXT = 13;
 
 class TClipboard {
  public:
-  // Text is offered as CF_UNICODETEXT and CF_TEXT while there is some.
+  // Text is offered as CF_UNICODETEXT and CF_TEXT while a program holds the clipboard; the
+  // holder is not asked for its text, so the answer never waits for it.
   bool HasFormat(Word format) const;
   // Empty when the clipboard holds no text.
   String AsText() const;

@@ -78,6 +78,8 @@ void TCustomEdit::CutToClipboard() {
 
 void TCustomEdit::PasteFromClipboard() {
   const String text = TextToPaste();
+  // Nothing to paste (no text, or an owner that did not answer) leaves the selection alone.
+  if (text.empty()) return;
   ReplaceSelection(Multiline() ? text : FirstLine(text), true, TChange::Step);
 }
 
@@ -307,108 +309,159 @@ void TCustomEdit::WndProc(TMessage& message) {
   // An open menu takes the keys.
   if (EditMenuKey(message)) return;
   switch (message.Msg) {
-    case WM_KEYDOWN:
-      TCustomControl::WndProc(message);
-      if (message.WParam != 0) EditKey(static_cast<Word>(message.WParam));
-      return;
-    case WM_SYSKEYDOWN:
-      TCustomControl::WndProc(message);
-      // Alt+Backspace undoes, as Ctrl+Z does.
-      if (message.WParam == VK_BACK && (message.LParam & KF_ALTDOWN_LPARAM) != 0) Perform(WM_UNDO);
-      return;
-    case WM_CHAR:
-      TCustomControl::WndProc(message);
-      if (message.WParam != 0) EditChar(static_cast<char16_t>(message.WParam));
-      return;
+    case WM_KEYDOWN: return WMKeyDown(message);
+    case WM_SYSKEYDOWN: return WMSysKeyDown(message);
+    case WM_CHAR: return WMChar(message);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseSelect(message);
-      break;
-    case WM_MOUSEMOVE:
-      if (FDragging && (message.WParam & MK_LBUTTON) != 0) DragTo(LoSmallInt(message.LParam));
-      break;
+    case WM_LBUTTONDBLCLK: return WMLButtonDown(message);
+    case WM_MOUSEMOVE: return WMMouseMove(message);
     case WM_LBUTTONUP:
-    case WM_CANCELMODE:
-      EndDrag();
-      break;
-    case WM_TIMER:
-      if (message.WParam == kScrollTimer) return ScrollTimer();
-      break;
-    case WM_RBUTTONUP: {
-      TCustomControl::WndProc(message);
-      const TPoint at = ClientToScreen({LoSmallInt(message.LParam), HiSmallInt(message.LParam)});
-      Perform(WM_CONTEXTMENU, HandleValue(), MakeLParam(at.X, at.Y));
-      return;
-    }
+    case WM_CANCELMODE: return WMLButtonUp(message);
+    case WM_TIMER: return WMTimer(message);
+    case WM_RBUTTONUP: return WMRButtonUp(message);
     case WM_CONTEXTMENU: return ContextMenu(message);
-    case WM_MBUTTONDOWN: {
-      // The middle button pastes the primary selection where it is pressed.
-      FocusByMouse();
-      MoveCaret(PosAtX(LoSmallInt(message.LParam)), false);
-      FPastingPrimary = true;
-      Perform(WM_PASTE);
-      FPastingPrimary = false;
-      break;
-    }
-    case WM_SETFOCUS: Invalidate(); break;
-    case WM_KILLFOCUS:
-      EndDrag();
-      CloseEditMenu(this);
-      Invalidate();
-      break;
-    case WM_SETTEXT:
-      // A text given by the program puts the caret first and cannot be undone.
-      if (!FSettingText) {
-        FCaret = FAnchor = 0;
-        ClearUndo();
-      }
-      Invalidate();
-      break;
+    case WM_MBUTTONDOWN: return WMMButtonDown(message);
+    case WM_SETFOCUS: return WMSetFocus(message);
+    case WM_KILLFOCUS: return WMKillFocus(message);
+    case WM_SETTEXT: return WMSetText(message);
     case WM_CUT: return CutToClipboard();
     case WM_COPY: return CopyToClipboard();
-    case WM_PASTE:
-      if (!FReadOnly) PasteFromClipboard();
-      return;
-    case WM_CLEAR:
-      if (!FReadOnly) ClearSelection();
-      return;
+    case WM_PASTE: return WMPaste();
+    case WM_CLEAR: return WMClear();
     case WM_UNDO:
-    case EM_UNDO: {
-      // A single-line edit answers TRUE whatever happened, as the platform's does.
-      const bool undone = !FReadOnly && Undo();
-      message.Result = undone || !Multiline() ? 1 : 0;
-      return;
-    }
-    case EM_CANUNDO: message.Result = CanUndo() ? 1 : 0; return;
+    case EM_UNDO: return WMUndo(message);
+    case EM_CANUNDO: return EMCanUndo(message);
     case EM_EMPTYUNDOBUFFER: return ClearUndo();
-    case EM_GETSEL: {
-      const auto start = static_cast<Cardinal>(SelStart());
-      const auto end = static_cast<Cardinal>(SelStart() + SelLength());
-      if (message.WParam != 0) *reinterpret_cast<Cardinal*>(message.WParam) = start;
-      if (message.LParam != 0) *reinterpret_cast<Cardinal*>(message.LParam) = end;
-      message.Result = static_cast<LRESULT>(MakeLParam(static_cast<Integer>(start), static_cast<Integer>(end)));
-      return;
-    }
+    case EM_GETSEL: return EMGetSel(message);
     case EM_SETSEL: return SelectRange(static_cast<Integer>(message.WParam), static_cast<Integer>(message.LParam));
-    case EM_SETREADONLY:
-      FReadOnly = message.WParam != 0;
-      message.Result = 1;
-      return;
-    case EM_REPLACESEL:
-      return ReplaceSelection(*reinterpret_cast<const String*>(message.LParam), false,
-                              message.WParam != 0 ? TChange::Step : TChange::NoUndo);
-    case EM_SETRECTNP: FFormattingRect = *reinterpret_cast<const TRect*>(message.LParam); return;
+    case EM_SETREADONLY: return EMSetReadOnly(message);
+    case EM_REPLACESEL: return EMReplaceSel(message);
+    case EM_SETRECTNP: return EMSetRectNP(message);
     case EM_SCROLLCARET: return;
-    case CM_TEXTCHANGED:
-      FCaret = std::min(FCaret, Length(Text()));
-      FAnchor = std::min(FAnchor, Length(Text()));
-      TCustomControl::WndProc(message);
-      Invalidate();
-      Change();
-      return;
-    default: break;
+    case CM_TEXTCHANGED: return CMTextChanged(message);
+    default: TCustomControl::WndProc(message);
   }
+}
+
+void TCustomEdit::WMKeyDown(TMessage& message) {
   TCustomControl::WndProc(message);
+  if (message.WParam != 0) EditKey(static_cast<Word>(message.WParam));
+}
+
+void TCustomEdit::WMSysKeyDown(TMessage& message) {
+  TCustomControl::WndProc(message);
+  // Alt+Backspace undoes, as Ctrl+Z does.
+  if (message.WParam == VK_BACK && (message.LParam & KF_ALTDOWN_LPARAM) != 0) Perform(WM_UNDO);
+}
+
+void TCustomEdit::WMChar(TMessage& message) {
+  TCustomControl::WndProc(message);
+  if (message.WParam != 0) EditChar(static_cast<char16_t>(message.WParam));
+}
+
+void TCustomEdit::WMLButtonDown(TMessage& message) {
+  MouseSelect(message);
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMMouseMove(TMessage& message) {
+  if (FDragging && (message.WParam & MK_LBUTTON) != 0) DragTo(LoSmallInt(message.LParam));
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMLButtonUp(TMessage& message) {
+  EndDrag();
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMTimer(TMessage& message) {
+  if (message.WParam == kScrollTimer) return ScrollTimer();
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMRButtonUp(TMessage& message) {
+  TCustomControl::WndProc(message);
+  const TPoint at = ClientToScreen({LoSmallInt(message.LParam), HiSmallInt(message.LParam)});
+  Perform(WM_CONTEXTMENU, HandleValue(), MakeLParam(at.X, at.Y));
+}
+
+void TCustomEdit::WMMButtonDown(TMessage& message) {
+  // The middle button pastes the primary selection where it is pressed.
+  FocusByMouse();
+  MoveCaret(PosAtX(LoSmallInt(message.LParam)), false);
+  FPastingPrimary = true;
+  Perform(WM_PASTE);
+  FPastingPrimary = false;
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMSetFocus(TMessage& message) {
+  Invalidate();
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMKillFocus(TMessage& message) {
+  EndDrag();
+  CloseEditMenu(this);
+  // As the platform's edit: the caret goes with the focus, also from an edit that is hidden
+  // and so not painted again (a grid's editor), whose caret would hold the composition.
+  if (CaretState().Owner == Handle()) DestroyCaret();
+  Invalidate();
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMSetText(TMessage& message) {
+  // A text given by the program puts the caret first and cannot be undone.
+  if (!FSettingText) {
+    FCaret = FAnchor = 0;
+    ClearUndo();
+  }
+  Invalidate();
+  TCustomControl::WndProc(message);
+}
+
+void TCustomEdit::WMPaste() {
+  if (!FReadOnly) PasteFromClipboard();
+}
+
+void TCustomEdit::WMClear() {
+  if (!FReadOnly) ClearSelection();
+}
+
+void TCustomEdit::WMUndo(TMessage& message) {
+  // A single-line edit answers TRUE whatever happened, as the platform's does.
+  const bool undone = !FReadOnly && Undo();
+  message.Result = undone || !Multiline() ? 1 : 0;
+}
+
+void TCustomEdit::EMCanUndo(TMessage& message) { message.Result = CanUndo() ? 1 : 0; }
+
+void TCustomEdit::EMGetSel(TMessage& message) {
+  const auto start = static_cast<Cardinal>(SelStart());
+  const auto end = static_cast<Cardinal>(SelStart() + SelLength());
+  if (message.WParam != 0) *reinterpret_cast<Cardinal*>(message.WParam) = start;
+  if (message.LParam != 0) *reinterpret_cast<Cardinal*>(message.LParam) = end;
+  message.Result = static_cast<LRESULT>(MakeLParam(static_cast<Integer>(start), static_cast<Integer>(end)));
+}
+
+void TCustomEdit::EMSetReadOnly(TMessage& message) {
+  FReadOnly = message.WParam != 0;
+  message.Result = 1;
+}
+
+void TCustomEdit::EMReplaceSel(TMessage& message) {
+  ReplaceSelection(*reinterpret_cast<const String*>(message.LParam), false,
+                   message.WParam != 0 ? TChange::Step : TChange::NoUndo);
+}
+
+void TCustomEdit::EMSetRectNP(TMessage& message) { FFormattingRect = *reinterpret_cast<const TRect*>(message.LParam); }
+
+void TCustomEdit::CMTextChanged(TMessage& message) {
+  FCaret = std::min(FCaret, Length(Text()));
+  FAnchor = std::min(FAnchor, Length(Text()));
+  TCustomControl::WndProc(message);
+  Invalidate();
+  Change();
 }
 
 void TCustomEdit::SelectRange(Integer start, Integer end) {

@@ -19,7 +19,8 @@
 // program sets empties it. The text scrolls sideways to keep the caret in view. Entered (CM_ENTER)
 // otherwise than by a mouse button, an edit without ES_MULTILINE selects its whole text before
 // OnEnter runs (AutoSelect); its window's coming back to the front selects nothing.
-// While focused, the edit keeps the system caret where it draws its caret.
+// While focused, the edit keeps the system caret where it draws its caret; losing the focus, it
+// destroys the caret.
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,6 +127,28 @@ class TCustomEdit : public TCustomControl {
   void ScrollTimer();
   void ScrollToCaret(const std::vector<Integer>& xs);
   void ContextMenu(TMessage& message);
+  // The messages the edit takes, each its own.
+  void WMKeyDown(TMessage& message);
+  void WMSysKeyDown(TMessage& message);
+  void WMChar(TMessage& message);
+  void WMLButtonDown(TMessage& message);
+  void WMMouseMove(TMessage& message);
+  void WMLButtonUp(TMessage& message);
+  void WMTimer(TMessage& message);
+  void WMRButtonUp(TMessage& message);
+  void WMMButtonDown(TMessage& message);
+  void WMSetFocus(TMessage& message);
+  void WMKillFocus(TMessage& message);
+  void WMSetText(TMessage& message);
+  void WMPaste();
+  void WMClear();
+  void WMUndo(TMessage& message);
+  void EMCanUndo(TMessage& message);
+  void EMGetSel(TMessage& message);
+  void EMSetReadOnly(TMessage& message);
+  void EMReplaceSel(TMessage& message);
+  void EMSetRectNP(TMessage& message);
+  void CMTextChanged(TMessage& message);
   bool Multiline() const { return (WindowStyle() & ES_MULTILINE) != 0; }
 
   Integer FAnchor = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/vcl/Controls.h"
@@ -146,6 +147,12 @@ Integer SetWindowLong(HWND handle, Integer index, Integer value) {
     if (TWinControl* control = ControlOfHandle(handle)) control->SetWindowExStyle(static_cast<Cardinal>(value));
   }
   return old;
+}
+
+bool FindOtherProgramWindow(const String& caption, TRect& rect) {
+  const std::optional<TRect> found = Backend().OtherProgramWindow(caption);
+  if (found) rect = *found;
+  return found.has_value();
 }
 
 bool GetWindowRect(HWND handle, TRect& rect) {

@@ -39,6 +39,9 @@ Integer SetWindowLong(HWND handle, Integer index, Integer value);
 // The window's frame on the screen and its client area in its own coordinates.
 bool GetWindowRect(HWND handle, TRect& rect);
 bool GetClientRect(HWND handle, TRect& rect);
+// The client area on the screen of a shown top-level window of another program whose caption
+// is exactly caption, as FindWindow and GetWindowRect find it; false when there is none.
+bool FindOtherProgramWindow(const String& caption, TRect& rect);
 
 constexpr Integer SW_HIDE = 0;
 constexpr Integer SW_SHOWNORMAL = 1;

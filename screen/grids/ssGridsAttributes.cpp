@@ -2,6 +2,7 @@
 #include "screen/grids/ssGrids.h"
 
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/MessageQueue.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssGridsShared.h"
@@ -588,4 +589,6 @@ void TssCustomGrid::DoTopLeftChanged() {
     return;
   }
   if (FisCellLineSetting) Repaint();
+  // The current cell moved on the screen, and with it the place of a composition.
+  SyncInputMethod();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/ScopeExit.h"
 #include "platform/vcl/Canvas.h"
+#include "platform/vcl/Imm.h"
 #include "platform/vcl/WinApi.h"
 #include "screen/grids/ssGridsShared.h"
 
@@ -288,6 +289,8 @@ void TssCustomGrid::SetCurrentCell(Integer ACol, Integer ARow, bool MoveAnchor, 
     RepaintSelectionChange(oldSelection);
     RepaintCell(oldCurrent.X, oldCurrent.Y);
     RepaintCell(FCurrent.X, FCurrent.Y);
+    // The input method's composition opens at the current cell while no editor holds a caret.
+    if (!(oldCurrent == FCurrent)) SyncInputMethod();
   }
   if (FOptions.Contains(goRowSelect) && oldCurrent.Y == FCurrent.Y) return;
   if (!(oldCurrent == FCurrent)) DoEnterCell(FCurrent.X, FCurrent.Y);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -27,12 +28,19 @@ using TCodes = std::pair<String, String>;
 // Guards against a run that hangs; not a measure of speed.
 inline constexpr auto WaitLimit = std::chrono::seconds(30);
 
-inline std::optional<std::string> WaitForWindow(const std::string& display, const std::string& caption) {
+// Whether done() came to hold within the limit.
+inline bool WaitUntil(const std::function<bool()>& done) {
   for (auto deadline = std::chrono::steady_clock::now() + WaitLimit; std::chrono::steady_clock::now() < deadline;) {
-    if (auto id = FindWindow(display, caption)) return id;
+    if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return std::nullopt;
+  return false;
+}
+
+inline std::optional<std::string> WaitForWindow(const std::string& display, const std::string& caption) {
+  std::optional<std::string> id;
+  WaitUntil([&] { return (id = FindWindow(display, caption)).has_value(); });
+  return id;
 }
 
 // A child process that is killed when the test leaves before it ended.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XServer.h"
 #include "tests/platform/vcl/VclTestSupport.h"
+#include "tests/tool/OtherProgramWindow.h"
 #include "tests/tool/RepairProgram.h"
 #include "tool/TQVBugClientLock.h"
 #include "tool/TQVBugMain.h"
@@ -98,12 +101,17 @@ class RepairToolWindowTest : public RepairToolProgramTest {
     RepairToolProgramTest::SetUp();
   }
 
+  // The program started on the display; nothing when it did not start.
+  std::unique_ptr<TChild> StartProgram() {
+    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
+    return pid ? std::make_unique<TChild>(*pid) : nullptr;
+  }
+
   // The program started on the display, its repair started by a click once its form shows;
   // nothing (the program killed) when it did not start or its form did not open.
   std::unique_ptr<TChild> StartRepair() {
-    const std::optional<pid_t> pid = Spawn({"env", "DISPLAY=" + FServer.Display(), FProgram.string()});
-    if (!pid) return nullptr;
-    auto tool = std::make_unique<TChild>(*pid);
+    std::unique_ptr<TChild> tool = StartProgram();
+    if (!tool) return nullptr;
     const std::optional<std::string> form = WaitForWindow(FServer.Display(), RepairFormCaption);
     if (!form) return nullptr;
     EXPECT_TRUE(ClickRestoreStart(FServer.Display(), *form));
@@ -149,16 +157,30 @@ void RememberPlace(Integer top, Integer left) {
 }
 
 // Without a usable display the program says so, naming the display, and ends at once, before
-// it takes its client: it neither runs on unseen nor keeps the client from the next start.
+// it takes its client: it neither runs on unseen nor keeps the client from the next start. A
+// display that refuses the user is named as refusing, once, with what to do.
 TEST_F(RepairToolProgramTest, WithoutAUsableDisplayTheProgramSaysSoAndEndsBeforeTakingItsClient) {
   TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
   const std::string nothing = DisplayNothingListensOn();
+  // A session's server admits only the holders of its cookie; the program has none.
+  const std::filesystem::path cookies = FSuite.Prefix().Root() / "session-cookies";
+  ASSERT_TRUE(RunOnDisplay("", {"xauth", "-q", "-f", cookies.string(), "add", ":0", ".",
+                                  "0123456789abcdef0123456789abcdef"}));
+  const TXServer session("1024x768x24", {"-auth", cookies.string()});
+  ASSERT_FALSE(session.Display().empty());
+  const std::filesystem::path noCookie = FSuite.Prefix().Root() / "no-cookie";
+  std::ofstream{noCookie};
+  const std::string user = getpwuid(geteuid())->pw_name;
   const struct {
     std::vector<std::string> Environment;
     std::string Message;
   } cases[] = {
       {{"-u", "DISPLAY"}, "No X display: DISPLAY is not set"},
       {{"DISPLAY=" + nothing}, "Cannot open the X display " + nothing},
+      {{"DISPLAY=" + session.Display(), "XAUTHORITY=" + noCookie.string()},
+       "The X display " + session.Display() + " refused the connection of the user " + user +
+           " (Authorization required, but no authorization protocol specified). In that display's session, allow the "
+           "user with \"xhost +SI:localuser:" + user + "\", or give the user the session's cookie (XAUTHORITY)"},
   };
   const std::filesystem::path errors = FSuite.Prefix().Root() / "errors.txt";
   for (const auto& c : cases) {
@@ -242,6 +264,70 @@ TEST_P(RepairToolManagedTest, TheRunsErrorBoxStaysAboveItsFormAfterAClickOnTheFo
   EXPECT_EQ(WindowProperty(display, *form, "WM_CLIENT_MACHINE").find("not found"), std::string::npos);
   ExpectProgramIcon(display, *form);
   ExpectProgramIcon(display, *box);
+}
+
+// The summary of a run that ends while the user works in another program waits for the user:
+// the keyboard stays with that program, so its keys do not confirm the box unread; the box
+// carries a user time of 0 and asks for attention. The run is held at a slip that another
+// connection holds until the user has turned to the other program.
+TEST_P(RepairToolManagedTest, TheSummaryWaitsWhileTheUserWorksInAnotherProgram) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  TOtherProgramWindow other(display);
+  ASSERT_FALSE(other.Id().empty());
+  TFDConnection holder;
+  PointConnection(holder, YearDatabasePath(ClientDataPath));
+  holder.StartTransaction();
+  holder.ExecSQL(u"update SAGENSEN set KANJI = KANJI where ID = " + IntToStr(SampleRepairedCodes().begin()->first));
+  const std::unique_ptr<TChild> tool = StartRepair();
+  ASSERT_TRUE(tool) << "the program started and its form opened";
+  ASSERT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", other.Id(), "key", "a"}));
+  ASSERT_TRUE(WaitUntil([&] { return other.Focused() && other.Keys() == 1; })) << "the user types in the other program";
+  holder.Rollback();
+
+  const std::optional<std::string> summary = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(summary);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(other.Focused()) << "the keyboard stays with the other program";
+  EXPECT_EQ(PropertyNumbers(display, *summary, "_NET_WM_USER_TIME"), std::vector<long>{0});
+  const std::string hints = WindowProperty(display, *summary, "WM_HINTS");
+  EXPECT_NE(hints.find("urgency hint bit is set"), std::string::npos) << "the box asks for attention: " << hints;
+  ASSERT_TRUE(RunOnDisplay(display, {"xdotool", "key", "Return", "space"}));
+  EXPECT_TRUE(WaitUntil([&] { return other.Keys() == 3; })) << "the keys went to the other program";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(FindWindow(display, "復旧処理")) << "the box is still open";
+
+  EXPECT_TRUE(ConfirmSummary(display));
+  EXPECT_EQ(tool->WaitForExit(), std::optional<int>(0));
+  EXPECT_EQ(StoredCodes(), ExpectedCodes());
+}
+
+// A second tool on the client the first holds shows its busy box clear of the first form's
+// "復旧開始", frame and all, so that a double click on the box's OK cannot start the first run.
+TEST_P(RepairToolManagedTest, TheSecondToolsBusyBoxLiesClearOfTheFirstFormsButton) {
+  TStandInProcess mainApp(FSuite.Prefix().DriveC() / "ZEL" / "Zu2015", "DiVadi.exe");
+  const std::string& display = FServer.Display();
+  const std::unique_ptr<TChild> first = StartProgram();
+  const std::optional<std::string> form = WaitForWindow(display, RepairFormCaption);
+  ASSERT_TRUE(first && form);
+  std::this_thread::sleep_for(300ms);
+  const std::unique_ptr<TChild> second = StartProgram();
+  const std::optional<std::string> box = WaitForWindow(display, "復旧処理");
+  ASSERT_TRUE(second && box);
+  std::this_thread::sleep_for(300ms);
+
+  const TPoint client = WindowGeometry(display, *form).TopLeft();
+  const TRect button = Bounds(client.X + 113, client.Y + 88, 193, 97);
+  const TRect boxFrame = FrameGeometry(display, *box);
+  TRect overlap;
+  EXPECT_FALSE(IntersectRect(overlap, boxFrame, button))
+      << "box " << boxFrame.Left << "," << boxFrame.Top << " to " << boxFrame.Right << "," << boxFrame.Bottom
+      << ", button " << button.Left << "," << button.Top << " to " << button.Right << "," << button.Bottom;
+
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", *box, "key", "Return"}));
+  EXPECT_EQ(second->WaitForExit(), std::optional<int>(recClientBusy));
+  EXPECT_TRUE(RunOnDisplay(display, {"xdotool", "windowactivate", "--sync", *form, "key", "alt+F4"}));
+  EXPECT_EQ(first->WaitForExit(), std::optional<int>(0));
 }
 
 // Three starts in one prefix: each opens the form where the last left it, under the manager's

@@ -12,6 +12,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,11 @@ class TBackend {
   virtual void SetSelectionText(TSelection selection, const String& text) = 0;
   // The text of a selection, the program's own or another's; false when none holds text.
   virtual bool SelectionText(TSelection selection, String& text) = 0;
+  // The client area on the screen of a shown top-level window of another program with exactly
+  // this caption; none when there is none (a backend without other programs has none).
+  virtual std::optional<TRect> OtherProgramWindow(const String&) const { return std::nullopt; }
+  // Whether a program (this one or another) holds the selection, without asking it for its text.
+  virtual bool SelectionHeld(TSelection selection) = 0;
   // Gives the selection up when the program holds it.
   virtual void ReleaseSelection(TSelection selection) = 0;
   // Switches the input method of the focused window on (open) or off, where the input method

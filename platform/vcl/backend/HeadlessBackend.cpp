@@ -64,6 +64,7 @@ class THeadlessBackend : public TBackend {
     text = found->second;
     return true;
   }
+  bool SelectionHeld(TSelection selection) override { return FSelections.contains(selection); }
   void ReleaseSelection(TSelection selection) override { FSelections.erase(selection); }
 
   void Focus(TBackendWindow* window) {

@@ -1,6 +1,8 @@
 #include "platform/vcl/backend/X11Backend.h"
 
 #include <poll.h>
+#include <pwd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +53,10 @@ class TX11Window : public TBufferedWindow {
   ::Window Handle() const { return FWindow; }
   // The window manager placed or sized the window.
   void Configured(const TRect& bounds) { TBufferedWindow::SetBounds(bounds); }
+  // Asks the user's attention (WM_HINTS' urgency) while shown without the keyboard.
+  void SetUrgent(bool urgent);
+  // The window got the keyboard: it no longer asks for attention, and a modal box now says so.
+  void GotFocus();
 
  private:
   void SetSizeHints();
@@ -67,6 +73,10 @@ class TX11Window : public TBufferedWindow {
   // The icon as the older managers take it, in WM_HINTS; 0 while there is none.
   Pixmap FIconPixmap = 0;
   Pixmap FIconMask = 0;
+  bool FUrgent = false;
+  // A modal box shown without the keyboard says it is modal only once it has the keyboard: some
+  // managers give a modal box the keyboard whatever its user time says.
+  bool FModalDeferred = false;
 };
 
 class TX11Backend : public TBackend {
@@ -74,7 +84,9 @@ class TX11Backend : public TBackend {
   explicit TX11Backend(Display* display)
       : FDisplay(display),
         FInputMethod(std::make_unique<TX11InputMethod>(display)),
-        FSelections(std::make_unique<TX11Selections>(display)),
+        // While the program waits for another's selection, the display's other events go their
+        // usual way.
+        FSelections(std::make_unique<TX11Selections>(display, [this] { Translate(); })),
         FSwitch(DisplayString(display)) {
     FDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     FPing = XInternAtom(display, "_NET_WM_PING", False);
@@ -84,6 +96,8 @@ class TX11Backend : public TBackend {
     FLeader = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     SetProcessProperties(FLeader);
     XSetIOErrorExitHandler(display, DisplayLost, this);
+    FStartTime = ServerTime();
+    SetUserTime(FLeader, FStartTime);
   }
   ~TX11Backend() override {
     FSelections.reset();
@@ -160,6 +174,8 @@ class TX11Backend : public TBackend {
     if (found) text = *found;
     return found.has_value();
   }
+  std::optional<TRect> OtherProgramWindow(const String& caption) const override;
+  bool SelectionHeld(TSelection selection) override { return FSelections->Held(selection); }
   void ReleaseSelection(TSelection selection) override { FSelections->Release(selection); }
 
   void SetInputMethodOpen(bool open) override {
@@ -182,6 +198,18 @@ class TX11Backend : public TBackend {
   void SetProcessProperties(::Window window) const;
   Atom NetWmName() const { return FNetWmName; }
   Atom Utf8String() const { return FUtf8String; }
+  // The _NET_WM_USER_TIME of a window mapped now: the time of the last key or button pressed in
+  // the program (its start before any) while it has the keyboard; 0 ("do not focus") while another program has it
+  // and this one has had it or been used; before either, the program's start, as a launcher
+  // gives it.
+  Time UserTimeForMap() const;
+  void SetUserTime(::Window window, Time time) const;
+  // Whether a window of another program holds the keyboard.
+  bool OthersHaveFocus() const;
+  // Whether the program may give one of its windows the keyboard: it has it, or the user
+  // pressed a key or button in the program after it lost the keyboard (the events so far are
+  // taken first, so that a loss not yet seen counts).
+  bool MayTakeFocus();
 
   void Forget(TX11Window* window) {
     FWindows.erase(window->Handle());
@@ -206,6 +234,10 @@ class TX11Backend : public TBackend {
   static void DisplayLost(Display*, void* backend) { static_cast<TX11Backend*>(backend)->FLost = true; }
 
   void Translate();
+  // The server's time now, from a change of the leader's property.
+  Time ServerTime() const;
+  // A key or button pressed in one of the program's windows.
+  void NoteInput(Time time, TX11Window* window);
   void TranslateButton(const XButtonEvent& x, TX11Window* window);
   void TranslateKey(XKeyEvent& x, TX11Window* window);
   void TranslateConfigure(const XConfigureEvent& x, TX11Window* window);
@@ -221,6 +253,11 @@ class TX11Backend : public TBackend {
   Atom FUtf8String;
   // The unmapped window that leads the program's window group.
   ::Window FLeader;
+  Time FStartTime = 0;
+  Time FLastInput = 0;
+  // The last input's time when a window of the program last lost the keyboard.
+  Time FInputAtFocusOut = 0;
+  bool FHadFocus = false;
   std::map<::Window, TX11Window*> FWindows;
   std::deque<TRawEvent> FQueue;
   std::unique_ptr<TX11InputMethod> FInputMethod;
@@ -235,7 +272,7 @@ TRawEvent EventFor(TRawEventKind kind, TX11Window* window) {
   return event;
 }
 
-// Two seconds in all for a display that refuses the connection.
+// Two seconds in all for a display whose server does not accept connections yet.
 constexpr Integer OpenRetries = 20;
 constexpr Cardinal OpenRetryWait = 100;
 
@@ -245,6 +282,47 @@ int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // A lost connection is reported by the backend's EDisplayLost, not by Xlib's own message.
 int QuietIOError(Display*) { return 0; }
+
+// A connection to the display, or the reason the server gave for refusing it (empty when no
+// server answered).
+struct TDisplayOpening {
+  Display* Connection = nullptr;
+  std::string Refusal;
+};
+
+// The server's reason for a refusal comes only as a line that Xlib's connection library writes
+// on the standard error itself: the line is taken from there, so that it is said once, with
+// what to do.
+TDisplayOpening OpenDisplay(const char* name) {
+  TDisplayOpening opening;
+  const int capture = memfd_create("x-display-refusal", MFD_CLOEXEC);
+  const int saved = capture < 0 ? -1 : dup(STDERR_FILENO);
+  if (saved < 0 || dup2(capture, STDERR_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (capture >= 0) close(capture);
+    opening.Connection = XOpenDisplay(name);
+    return opening;
+  }
+  opening.Connection = XOpenDisplay(name);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  char buffer[512];
+  const ssize_t length = pread(capture, buffer, sizeof buffer, 0);
+  close(capture);
+  if (opening.Connection != nullptr || length <= 0) return opening;
+  opening.Refusal.assign(buffer, static_cast<size_t>(length));
+  while (!opening.Refusal.empty() && std::isspace(static_cast<unsigned char>(opening.Refusal.back()))) {
+    opening.Refusal.pop_back();
+  }
+  if (const size_t end = opening.Refusal.find('\n'); end != std::string::npos) opening.Refusal.resize(end);
+  return opening;
+}
+
+// The name of the account the program runs as.
+std::string UserName() {
+  const passwd* account = getpwuid(geteuid());
+  return account != nullptr ? account->pw_name : std::to_string(geteuid());
+}
 
 // Whether the screen's pixels are the buffer's (24-bit, red high, blue low), so that the
 // buffer's words go to the server as they are.
@@ -287,6 +365,7 @@ std::vector<std::uint32_t> StraightArgb(cairo_surface_t* image) {
 }
 
 void TX11Backend::TranslateButton(const XButtonEvent& x, TX11Window* window) {
+  if (x.type == ButtonPress) NoteInput(x.time, window);
   if (x.button == Button4 || x.button == Button5) {
     if (x.type != ButtonPress) return;
     TRawEvent event = EventFor(TRawEventKind::MouseWheel, window);
@@ -311,6 +390,7 @@ void TX11Backend::TranslateKey(XKeyEvent& x, TX11Window* window) {
   KeySym keysym = NoSymbol;
   TRawEvent event = EventFor(x.type == KeyPress ? TRawEventKind::KeyDown : TRawEventKind::KeyUp, window);
   if (x.type == KeyPress) {
+    NoteInput(x.time, window);
     event.Text = FInputMethod->LookupKey(x, keysym, event.Ended);
   } else {
     char buffer[32];
@@ -358,6 +438,8 @@ void TX11Backend::Translate() {
     case KeyPress:
     case KeyRelease: TranslateKey(x.xkey, window); break;
     case FocusIn: {
+      FHadFocus = true;
+      window->GotFocus();
       FInputMethod->SetFocus(window->Handle(), true);
       TRawEvent event = EventFor(TRawEventKind::GotFocus, window);
       // The keys held now: those pressed or released while another client had the keyboard
@@ -372,6 +454,7 @@ void TX11Backend::Translate() {
       break;
     }
     case FocusOut:
+      FInputAtFocusOut = FLastInput;
       FInputMethod->SetFocus(window->Handle(), false);
       FQueue.push_back(EventFor(TRawEventKind::LostFocus, window));
       break;
@@ -379,6 +462,96 @@ void TX11Backend::Translate() {
     case ClientMessage: TranslateClientMessage(x.xclient, window); break;
     default: break;
   }
+}
+
+// The managed windows (EWMH's client list) or, without a manager, the root's children.
+std::vector<::Window> TopLevelWindows(Display* display) {
+  const ::Window root = DefaultRootWindow(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<::Window> windows;
+  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), 0, 0x10000, False, XA_WINDOW,
+                         &type, &format, &count, &after, &data) == Success && data != nullptr && format == 32) {
+    const auto* listed = reinterpret_cast<const unsigned long*>(data);
+    windows.assign(listed, listed + count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!windows.empty()) return windows;
+  ::Window parent = 0, rootReturn = 0;
+  ::Window* children = nullptr;
+  unsigned int childCount = 0;
+  if (XQueryTree(display, root, &rootReturn, &parent, &children, &childCount) != 0 && children != nullptr) {
+    windows.assign(children, children + childCount);
+  }
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+std::optional<TRect> TX11Backend::OtherProgramWindow(const String& caption) const {
+  const std::string name = StringToUtf8(caption);
+  for (const ::Window window : TopLevelWindows(FDisplay)) {
+    XWindowAttributes attributes{};
+    if (Find(window) != nullptr || XGetWindowAttributes(FDisplay, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(FDisplay, window, FNetWmName, 0, 1024, False, FUtf8String, &type, &format,
+                                          &count, &after, &data) == Success &&
+                       data != nullptr && std::string(reinterpret_cast<char*>(data), count) == name;
+    if (data != nullptr) XFree(data);
+    if (!named) continue;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(FDisplay, window, DefaultRootWindow(FDisplay), 0, 0, &x, &y, &child);
+    return Bounds(x, y, attributes.width, attributes.height);
+  }
+  return std::nullopt;
+}
+
+Time TX11Backend::ServerTime() const {
+  XSelectInput(FDisplay, FLeader, PropertyChangeMask);
+  const Atom property = Intern("_NET_WM_USER_TIME");
+  XChangeProperty(FDisplay, FLeader, property, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+  XEvent x;
+  XWindowEvent(FDisplay, FLeader, PropertyChangeMask, &x);
+  XSelectInput(FDisplay, FLeader, NoEventMask);
+  return x.xproperty.time;
+}
+
+void TX11Backend::SetUserTime(::Window window, Time time) const {
+  const long value = static_cast<long>(time);
+  XChangeProperty(FDisplay, window, Intern("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void TX11Backend::NoteInput(Time time, TX11Window* window) {
+  FLastInput = time;
+  SetUserTime(window->Handle(), time);
+  SetUserTime(FLeader, time);
+}
+
+bool TX11Backend::OthersHaveFocus() const {
+  ::Window focus = None;
+  int revert = 0;
+  XGetInputFocus(FDisplay, &focus, &revert);
+  return focus != None && focus != PointerRoot && focus != DefaultRootWindow(FDisplay) && Find(focus) == nullptr;
+}
+
+bool TX11Backend::MayTakeFocus() {
+  XSync(FDisplay, False);
+  while (XPending(FDisplay) > 0 && !FLost) Translate();
+  return !OthersHaveFocus() || FLastInput != FInputAtFocusOut;
+}
+
+Time TX11Backend::UserTimeForMap() const {
+  if (!OthersHaveFocus()) return FLastInput != 0 ? FLastInput : FStartTime;
+  return FHadFocus || FLastInput != 0 ? 0 : FStartTime;
 }
 
 void TX11Backend::TranslateConfigure(const XConfigureEvent& x, TX11Window* window) {
@@ -484,6 +657,7 @@ TX11Window::TX11Window(TX11Backend& backend, const TWindowParams& params)
 void TX11Window::SetWindowHints() {
   XWMHints* hints = XAllocWMHints();
   hints->flags = InputHint | StateHint | WindowGroupHint;
+  if (FUrgent) hints->flags |= XUrgencyHint;
   hints->input = True;
   hints->initial_state = NormalState;
   hints->window_group = FBackend.Leader();
@@ -532,7 +706,7 @@ void TX11Window::SetOwnerHints() {
     XDeleteProperty(FDisplay, FWindow, XA_WM_TRANSIENT_FOR);
   }
   const Atom state = FBackend.Intern("_NET_WM_STATE");
-  if (Modal()) {
+  if (Modal() && !FModalDeferred) {
     const Atom modal = FBackend.Intern("_NET_WM_STATE_MODAL");
     XChangeProperty(FDisplay, FWindow, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&modal),
                     1);
@@ -647,7 +821,44 @@ void TX11Window::SetBounds(const TRect& bounds) {
 
 void TX11Window::Show() {
   SetVisible(true);
+  if (Kind() != TWindowKind::Popup) {
+    // A window shown while the user works in another program waits there for the user.
+    const Time time = FBackend.UserTimeForMap();
+    FBackend.SetUserTime(FWindow, time);
+    // Some managers take the group's time for each window of the group: the group's is 0 too,
+    // until the next input.
+    if (time == 0) FBackend.SetUserTime(FBackend.Leader(), 0);
+    FUrgent = time == 0;
+    FModalDeferred = time == 0 && Modal();
+    SetWindowHints();
+    SetOwnerHints();
+  }
   XMapRaised(FDisplay, FWindow);
+  XFlush(FDisplay);
+}
+
+void TX11Window::GotFocus() {
+  SetUrgent(false);
+  if (!FModalDeferred) return;
+  FModalDeferred = false;
+  // A mapped window's state changes through the manager (EWMH: add, the state, a program's
+  // request).
+  XEvent x{};
+  x.xclient.type = ClientMessage;
+  x.xclient.window = FWindow;
+  x.xclient.message_type = FBackend.Intern("_NET_WM_STATE");
+  x.xclient.format = 32;
+  x.xclient.data.l[0] = 1;
+  x.xclient.data.l[1] = static_cast<long>(FBackend.Intern("_NET_WM_STATE_MODAL"));
+  x.xclient.data.l[3] = 1;
+  XSendEvent(FDisplay, DefaultRootWindow(FDisplay), False, SubstructureNotifyMask | SubstructureRedirectMask, &x);
+  XFlush(FDisplay);
+}
+
+void TX11Window::SetUrgent(bool urgent) {
+  if (urgent == FUrgent) return;
+  FUrgent = urgent;
+  SetWindowHints();
   XFlush(FDisplay);
 }
 
@@ -734,6 +945,8 @@ String TX11Backend::EndComposition(::Window window) {
 }
 
 void TX11Window::Activate() {
+  // While the user works in another program the window waits, asking for attention.
+  if (!FBackend.MayTakeFocus()) return SetUrgent(true);
   XRaiseWindow(FDisplay, FWindow);
   XSetInputFocus(FDisplay, FWindow, RevertToParent, CurrentTime);
   XFlush(FDisplay);
@@ -777,15 +990,19 @@ std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   XSetErrorHandler(IgnoreXError);
   XSetIOErrorHandler(QuietIOError);
   const char* name = display.empty() ? nullptr : display.c_str();
-  Display* connection = XOpenDisplay(name);
-  // A server refuses connections for a moment while it resets after its last client left.
-  for (Integer retry = 0; connection == nullptr && retry < OpenRetries; ++retry) {
+  const char* given = name != nullptr ? name : std::getenv("DISPLAY");
+  const String shown = Utf8ToString(given != nullptr ? given : "(DISPLAY)");
+  TDisplayOpening opening = OpenDisplay(name);
+  // A server refuses connections for a moment while it resets after its last client left; a
+  // refusal of this user stays one.
+  for (Integer retry = 0; opening.Connection == nullptr && opening.Refusal.empty() && retry < OpenRetries; ++retry) {
     Sleep(OpenRetryWait);
-    connection = XOpenDisplay(name);
+    opening = OpenDisplay(name);
   }
-  if (connection == nullptr) {
-    const char* shown = name != nullptr ? name : std::getenv("DISPLAY");
-    throw EBackendError(u"Cannot open the X display " + Utf8ToString(shown != nullptr ? shown : "(DISPLAY)"));
-  }
-  return std::make_unique<TX11Backend>(connection);
+  if (opening.Connection != nullptr) return std::make_unique<TX11Backend>(opening.Connection);
+  if (opening.Refusal.empty()) throw EBackendError(u"Cannot open the X display " + shown);
+  const String user = Utf8ToString(UserName());
+  throw EBackendError(u"The X display " + shown + u" refused the connection of the user " + user + u" (" +
+                      Utf8ToString(opening.Refusal) + u"). In that display's session, allow the user with \"xhost " +
+                      u"+SI:localuser:" + user + u"\", or give the user the session's cookie (XAUTHORITY)");
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -47,8 +48,9 @@ bool EncodedText(Display* display, const std::string& utf8, XICCEncodingStyle st
 
 }  // namespace
 
-TX11Selections::TX11Selections(Display* display)
+TX11Selections::TX11Selections(Display* display, std::function<void()> pump)
     : FDisplay(display),
+      FPump(std::move(pump)),
       FWindow(XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0)) {
   XSelectInput(display, FWindow, PropertyChangeMask);
 }
@@ -77,33 +79,51 @@ std::optional<String> TX11Selections::Get(TSelection selection) {
   if (auto own = FOwned.find(selection); own != FOwned.end()) return own->second;
   if (XGetSelectionOwner(FDisplay, SelectionAtom(selection)) == None) return std::nullopt;
   for (const char* target : {"UTF8_STRING", "COMPOUND_TEXT", "STRING"}) {
-    if (std::optional<String> text = Convert(SelectionAtom(selection), Intern(FDisplay, target))) return text;
+    bool answered = false;
+    if (std::optional<String> text = Convert(SelectionAtom(selection), Intern(FDisplay, target), answered)) return text;
+    if (!answered) return std::nullopt;
   }
   return std::nullopt;
+}
+
+bool TX11Selections::Held(TSelection selection) const {
+  return FOwned.contains(selection) || XGetSelectionOwner(FDisplay, SelectionAtom(selection)) != None;
+}
+
+bool TX11Selections::TakeArrived(int type, XEvent& event) {
+  const auto found = std::find_if(FArrived.begin(), FArrived.end(), [type](const XEvent& e) { return e.type == type; });
+  if (found == FArrived.end()) return XCheckTypedWindowEvent(FDisplay, FWindow, type, &event);
+  event = *found;
+  FArrived.erase(found);
+  return true;
 }
 
 bool TX11Selections::WaitFor(int type, XEvent& event) {
   const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
   for (;;) {
-    if (XCheckTypedWindowEvent(FDisplay, FWindow, type, &event)) return true;
-    // Requests for what the program itself offers are answered meanwhile.
-    XEvent request;
-    while (XCheckTypedWindowEvent(FDisplay, FWindow, SelectionRequest, &request)) Answer(request);
+    if (TakeArrived(type, event)) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
+    // The windows repaint, the manager's pings are answered and the requests for what the
+    // program itself offers are answered meanwhile.
+    if (XPending(FDisplay) > 0) {
+      FPump();
+      continue;
+    }
     pollfd connection{ConnectionNumber(FDisplay), POLLIN, 0};
-    XFlush(FDisplay);
     poll(&connection, 1, static_cast<int>(left.count()));
-    XEventsQueued(FDisplay, QueuedAfterReading);
   }
 }
 
-std::optional<String> TX11Selections::Convert(unsigned long selection, unsigned long target) {
+std::optional<String> TX11Selections::Convert(unsigned long selection, unsigned long target, bool& answered) {
   const ::Atom property = Intern(FDisplay, "VCL_SELECTION");
+  FArrived.clear();
   XDeleteProperty(FDisplay, FWindow, property);
   XConvertSelection(FDisplay, selection, target, property, FWindow, CurrentTime);
+  XFlush(FDisplay);
   XEvent answer;
-  if (!WaitFor(SelectionNotify, answer) || answer.xselection.property == None) return std::nullopt;
+  answered = WaitFor(SelectionNotify, answer);
+  if (!answered || answer.xselection.property == None) return std::nullopt;
   ::Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -196,6 +216,7 @@ void TX11Selections::Answer(const XEvent& event) {
 bool TX11Selections::Handle(const XEvent& event) {
   if (event.xany.window != FWindow) return false;
   if (event.type == SelectionRequest) Answer(event);
+  if (event.type == SelectionNotify || event.type == PropertyNotify) FArrived.push_back(event);
   if (event.type == SelectionClear) {
     std::erase_if(FOwned, [&](const auto& owned) { return SelectionAtom(owned.first) == event.xselectionclear.selection; });
   }

@@ -391,7 +391,7 @@ using FcitxTextInputX11Test = InputMethodX11Test<fixtures::TFcitxInputMethod>;
 // fcitx5 shows the composition and its candidates in a window of its own, which opens where the
 // composition starts: just below the caret of a plain edit and of the data-aware grid's editor,
 // whichever corner of the screen or of the form they are in, and below the cell of a grid typed
-// into straight away, before its editor shows.
+// into straight away, before its editor shows, also once an earlier editor was ended.
 TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
   ShowForm();
   const std::vector<TTarget> targets = Targets();
@@ -414,19 +414,29 @@ TEST_F(FcitxTextInputX11Test, TheCandidateWindowOpensJustBelowTheCaret) {
   };
   struct TCase {
     const char* Name;
+    std::vector<std::string> EndLast;  // keys that end the last case's editor before the click
     std::function<TPoint()> ClickPoint;
     std::vector<std::string> ShowEditor;  // the grid's editor is shown first (F2), so that the composition starts in it
     std::function<TSpot()> Spot;
     std::function<String()> Text;
   };
   const TCase cases[] = {
-      {"data-aware grid's editor", targets[4].ClickPoint, {"F2"}, caretOf([this] { return DBGrid->InplaceEditor(); }),
-       targets[4].Text},
-      {"plain edit", targets[0].ClickPoint, {}, caretOf([this] { return Edit; }), targets[0].Text},
-      {"data-aware grid's cell", [this] { return CellPoint(DBGrid, 2, 2); }, {}, cellOf(2, 2), targets[4].Text},
+      {"data-aware grid's editor", {}, targets[4].ClickPoint, {"F2"},
+       caretOf([this] { return DBGrid->InplaceEditor(); }), targets[4].Text},
+      {"plain edit", {}, targets[0].ClickPoint, {}, caretOf([this] { return Edit; }), targets[0].Text},
+      {"data-aware grid's cell", {}, [this] { return CellPoint(DBGrid, 2, 2); }, {}, cellOf(2, 2), targets[4].Text},
+      {"the next record's cell, the last editor ended by Return", {"Return"}, [this] { return CellPoint(DBGrid, 2, 3); },
+       {}, cellOf(2, 3), targets[4].Text},
+      {"another record's cell, the last editor ended by Escape", {"Escape"}, [this] { return CellPoint(DBGrid, 2, 1); },
+       {}, cellOf(2, 1), targets[4].Text},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (!c.EndLast.empty()) {
+      ASSERT_TRUE(Keys(c.EndLast));
+      ASSERT_TRUE(RunUntil([&] { return !DBGrid->EditorMode() || !DBGrid->InplaceEditor()->Visible(); }))
+          << "the editor ended";
+    }
     ASSERT_TRUE(ClickAt(c.ClickPoint()));
     if (!c.ShowEditor.empty()) {
       ASSERT_TRUE(Keys(c.ShowEditor));
