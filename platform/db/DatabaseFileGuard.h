@@ -52,6 +52,10 @@ class TDatabaseFileGuard {
   // Raises the in-use error of Take when a process holds the file that is not a program of
   // this system on the same lock table.
   void RefuseOtherHolders() const;
+  // Marks every descriptor of this process that has the file open close-on-exec: the engine
+  // opens it without, and a program that a process of the system starts would otherwise hold
+  // the file as a process outside the system.
+  void KeepFromChildren() const;
 
  private:
   TDatabaseFileGuard(const std::filesystem::path& file, const std::filesystem::path& lockFolder, int fd,

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/file.h>
@@ -435,6 +436,25 @@ TEST(SharedLockTableTest, AnEngineInAnotherModeIsRefusedEitherWay) {
     EXPECT_TRUE(e.HasCode(isc_already_opened)) << StringToUtf8(e.Message());
   }
   isql.Send("rollback;\nquit;\n");
+}
+
+// A program that a process of the system starts while it has a database attached does not
+// hold the file (the engine opens it without close-on-exec), so it keeps no attach off it.
+TEST(SharedLockTableTest, AProgramStartedBesideAnAttachmentDoesNotHoldTheDatabase) {
+  const TSharedDatabase database;
+  TFbAttachment first = AttachDatabase(database.File(), "SYSDBA", "");
+  std::string program = "sleep", seconds = "60";
+  char* argv[] = {program.data(), seconds.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  auto reap = ScopeExit([child] {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  });
+  TFbAttachment second = AttachDatabase(database.File(), "SYSDBA", "");
+  EXPECT_EQ(ValueOf(second.get(), 1), 0);
+  Detach(second);
+  Detach(first);
 }
 
 // Starts the system's engine on the database with the settings given, holding an uncommitted
