@@ -764,10 +764,13 @@ TEST_F(RepairToolFaultTest, ATerminationSignalStopsTheRunAfterTheSlipInHand) {
     for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], nullptr, &before[i]);
     auto restore = ScopeExit([&before, &handled] {
       for (std::size_t i = 0; i < handled.size(); ++i) sigaction(handled[i], &before[i], nullptr);
+      TakeTerminationRequest();
     });
     // A test program started under nohup would keep SIGHUP ignored, as the tool does.
     signal(SIGHUP, SIG_DFL);
     TerminateOnSignals();
+    // A run stopped by its own check may leave the request untaken: it is not the next one's.
+    TakeTerminationRequest();
     InstallSmallClient();
     const auto slipsBefore = Rows(u"SAGENSEN", u"ID");
     // The first write is the line of the first employee.
