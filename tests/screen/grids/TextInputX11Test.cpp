@@ -220,8 +220,10 @@ class TWatchdog {
 template <typename TInputMethod>
 class InputMethodX11Test : public TextInputX11Test {
  protected:
-  // A test here takes well under a minute, and several under the sanitizers on a loaded machine.
-  TWatchdog FWatchdog{std::chrono::seconds(240)};
+  // A test here takes well under a minute, and several under the sanitizers on a loaded machine,
+  // where an input method may be slow at each of its steps, whose waits are a minute each: the
+  // bound leaves them room and comes before CTest's own limit of ten minutes.
+  TWatchdog FWatchdog{std::chrono::seconds(540)};
 
   void SetUp() override {
     ASSERT_FALSE(FServer.Display().empty()) << "Xvfb could not start";
