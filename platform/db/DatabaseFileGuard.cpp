@@ -1,12 +1,10 @@
 #include "platform/db/DatabaseFileGuard.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -219,17 +217,10 @@ void TDatabaseFileGuard::RefuseOtherHolders() const {
 void TDatabaseFileGuard::KeepFromChildren() const {
   struct stat own{};
   if (::fstat(FFd.Get(), &own) != 0) return;
-  DIR* const fds = ::opendir("/proc/self/fd");
-  if (fds == nullptr) return;
-  while (const dirent* entry = ::readdir(fds)) {
-    if (entry->d_name[0] == '.') continue;
-    const int fd = std::atoi(entry->d_name);
-    struct stat status{};
-    if (::fstat(fd, &status) != 0 || status.st_dev != own.st_dev || status.st_ino != own.st_ino) continue;
+  for (const int fd : OwnDescriptorsOf({own.st_dev, own.st_ino})) {
     const int flags = ::fcntl(fd, F_GETFD);
     if (flags >= 0 && (flags & FD_CLOEXEC) == 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
   }
-  ::closedir(fds);
 }
 
 void KeepDatabaseFileGuard(const Firebird::IAttachment* attachment, std::unique_ptr<TDatabaseFileGuard> guard) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -108,10 +109,9 @@ bool MapsOneOf(const std::string& pid, const std::set<std::string>& names) {
   return false;
 }
 
-// The descriptions of the file that the process has open, and whether it maps a companion;
-// nothing when its descriptors are closed to this process or it is gone.
-void ReadOpens(const std::string& pid, TFileId file, const std::set<std::string>& companions,
-               const std::string& lockName, std::map<pid_t, TFileHolder>& holders) {
+// Calls found with the name of each descriptor of the process that has the file open; nothing
+// when its descriptors are closed to this process or it is gone.
+void ForEachDescriptorOf(const std::string& pid, TFileId file, const std::function<void(const char*)>& found) {
   const TDescriptor fds(::open(("/proc/" + pid + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fds.Get() < 0) return;
   const int readFd = ::dup(fds.Get());
@@ -120,12 +120,18 @@ void ReadOpens(const std::string& pid, TFileId file, const std::set<std::string>
     if (readFd >= 0) ::close(readFd);
     return;
   }
-  TFileHolder holder;
   while (const dirent* entry = ::readdir(dir.get())) {
     struct stat info {};
     if (entry->d_name[0] == '.' || ::fstatat(fds.Get(), entry->d_name, &info, 0) != 0) continue;
-    if (IsFile(info, file)) ReadOpenLocks(pid, entry->d_name, lockName, holder);
+    if (IsFile(info, file)) found(entry->d_name);
   }
+}
+
+// The descriptions of the file that the process has open, and whether it maps a companion.
+void ReadOpens(const std::string& pid, TFileId file, const std::set<std::string>& companions,
+               const std::string& lockName, std::map<pid_t, TFileHolder>& holders) {
+  TFileHolder holder;
+  ForEachDescriptorOf(pid, file, [&](const char* fd) { ReadOpenLocks(pid, fd, lockName, holder); });
   if (holder.Opens.empty()) return;
   holder.MapsCompanion = MapsOneOf(pid, companions);
   holders[static_cast<pid_t>(std::atoi(pid.c_str()))] = std::move(holder);
@@ -164,4 +170,10 @@ std::vector<TFileHolder> FileHolders(TFileId file, const std::vector<TFileId>& c
     found.push_back(std::move(holder));
   }
   return found;
+}
+
+std::vector<int> OwnDescriptorsOf(TFileId file) {
+  std::vector<int> descriptors;
+  ForEachDescriptorOf("self", file, [&](const char* fd) { descriptors.push_back(std::atoi(fd)); });
+  return descriptors;
 }

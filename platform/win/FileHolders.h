@@ -44,3 +44,6 @@ struct TFileHolder {
 // companions mapped. A lock of a process that this process cannot name (one of another pid
 // namespace) counts as a holder of pid 0.
 std::vector<TFileHolder> FileHolders(TFileId file, const std::vector<TFileId>& companions = {});
+
+// The descriptors of this process that have file open.
+std::vector<int> OwnDescriptorsOf(TFileId file);
