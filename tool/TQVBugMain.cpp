@@ -17,7 +17,6 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/Types.h"
-#include "platform/vcl/Colors.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Fonts.h"
 #include "platform/vcl/Forms.h"
@@ -169,8 +168,6 @@ void ReadInterfaceIni(TProgramValues& Values) {
 
 bool CheckOpenYear(const TProgramValues& Values) { return Values.Nenbun == OpenYear || Refuse(WrongYearMessage); }
 
-// A second tool on the same client is refused before it reads or writes anything of it, and
-// so is a tool whose lock cannot be made: it could not keep a second one away.
 // Where the box that says another tool has the client stands: below that tool's form, else
 // above it, centred on it within the screen, so that a double click on its OK never reaches the
 // form's button; at the screen's centre, as a box without owner, when the form is not found or
@@ -193,22 +190,20 @@ void PlaceClientBusyBox(Integer& Top, Integer& Left, const Integer Height, const
   Left = std::clamp(form.Left + (form.Width() - Width) / 2, screen.Left, std::max(screen.Left, screen.Right - Width));
 }
 
-// The box of ShowMessageBox's style 1 (the error icon on yellow, OK), placed apart from the
-// other tool's form.
+// The box of ShowMessageBox's style 1, the error, placed apart from the other tool's form.
 void ShowClientBusyBox() {
   TssMessageDialog dialog(nullptr);
   dialog.PosOption()->SetPosition(poDesigned);
   dialog.SetTitle(u"復旧処理");
   dialog.SetMsg(ClientBusyMessage);
   dialog.SetSystemName(u"復旧ツール");
-  dialog.SetIconType(mtError);
-  dialog.SetButtons({dbkOk});
-  dialog.SetDefaultButton(dbkOk);
-  dialog.SetColor(clYellow);
+  ApplyMessageBoxStyle(dialog, 1);
   dialog.OnAdjustPos = PlaceClientBusyBox;
   dialog.Execute();
 }
 
+// A second tool on the same client is refused before it reads or writes anything of it, and
+// so is a tool whose lock cannot be made: it could not keep a second one away.
 bool CheckClientFree(TRepairClientLock& Lock, const TProgramValues& Values) {
   const Cardinal error = Lock.Acquire(Values.AoCode, Values.ClCode);
   if (error == ERROR_SUCCESS) return true;

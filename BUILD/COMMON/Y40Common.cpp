@@ -62,15 +62,6 @@ TPosition MessagePosition(const TComponent* AOwner) {
   return poScreenCenter;
 }
 
-void ApplyStyle(TssMessageDialog& Dialog, Byte Style) {
-  if (Style >= MessageStyles.size()) return;
-  const TMessageStyle& style = MessageStyles[Style];
-  Dialog.SetIconType(style.Icon);
-  Dialog.SetButtons(style.Buttons);
-  Dialog.SetDefaultButton(style.DefaultButton);
-  if (style.Icon == mtError) Dialog.SetColor(clYellow);
-}
-
 // A code text of the municipality wrappers; none for the empty text.
 std::optional<Integer> MunicipalityCode(const String& CodeText) {
   if (CodeText.empty()) return std::nullopt;
@@ -108,6 +99,15 @@ void Y40Assert(bool Condition, const char16_t* Message, const char16_t* Unit, TS
                                 static_cast<Integer>(Where.Line())));
 }
 
+void ApplyMessageBoxStyle(TssMessageDialog& Dialog, Byte Style) {
+  if (Style >= MessageStyles.size()) return;
+  const TMessageStyle& style = MessageStyles[Style];
+  Dialog.SetIconType(style.Icon);
+  Dialog.SetButtons(style.Buttons);
+  Dialog.SetDefaultButton(style.DefaultButton);
+  if (style.Icon == mtError) Dialog.SetColor(clYellow);
+}
+
 TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, const String& Msg, Byte Style,
                                      const String& SystemName, Integer ErrorCode) {
   CloseOwnedPopupForms();
@@ -117,7 +117,7 @@ TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, co
   dialog.SetMsg(Msg);
   dialog.SetErrorCode(ErrorCode);
   dialog.SetSystemName(SystemName.empty() ? GetHostSystemName() : SystemName);
-  ApplyStyle(dialog, Style);
+  ApplyMessageBoxStyle(dialog, Style);
   return dialog.Execute();
 }
 

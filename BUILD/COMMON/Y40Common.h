@@ -36,6 +36,8 @@ enum TprocessModeDiv { pmdInit, pmdShinki, pmdResend, pmdSansho_Shinki, pmdSansh
 // Placed over AOwner, else over the main form, else on the screen.
 TssMDialogModalResult ShowMessageBox(TComponent* AOwner, const String& Title, const String& Msg, Byte Style,
                                      const String& SystemName, Integer ErrorCode);
+// Gives a box of the caller's own the icon, buttons, default button and colour of Style.
+void ApplyMessageBoxStyle(TssMessageDialog& Dialog, Byte Style);
 
 // Host system
 
