@@ -1,7 +1,6 @@
 #include "platform/vcl/backend/X11Backend.h"
 
 #include <poll.h>
-#include <pwd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "platform/vcl/backend/InputMethodSwitch.h"
 #include "platform/vcl/backend/X11InputMethod.h"
 #include "platform/vcl/backend/X11Selection.h"
+#include "platform/win/SystemInfo.h"
 
 namespace {
 
@@ -316,12 +316,6 @@ TDisplayOpening OpenDisplay(const char* name) {
   }
   if (const size_t end = opening.Refusal.find('\n'); end != std::string::npos) opening.Refusal.resize(end);
   return opening;
-}
-
-// The name of the account the program runs as.
-std::string UserName() {
-  const passwd* account = getpwuid(geteuid());
-  return account != nullptr ? account->pw_name : std::to_string(geteuid());
 }
 
 // Whether the screen's pixels are the buffer's (24-bit, red high, blue low), so that the
@@ -1001,7 +995,7 @@ std::unique_ptr<TBackend> CreateX11Backend(const std::string& display) {
   }
   if (opening.Connection != nullptr) return std::make_unique<TX11Backend>(opening.Connection);
   if (opening.Refusal.empty()) throw EBackendError(u"Cannot open the X display " + shown);
-  const String user = Utf8ToString(UserName());
+  const String user = GetUserName();
   throw EBackendError(u"The X display " + shown + u" refused the connection of the user " + user + u" (" +
                       Utf8ToString(opening.Refusal) + u"). In that display's session, allow the user with \"xhost " +
                       u"+SI:localuser:" + user + u"\", or give the user the session's cookie (XAUTHORITY)");
